@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+namespace Jorv::System {
+
+// The base of every exception the program raises itself. It carries a message, the
+// exception that caused it (when one exception is raised in place of another) and a
+// stack-trace text that a stack-trace provider may fill.
+class Exception : public std::exception
+{
+public:
+    explicit Exception(const QString &message);
+    Exception(const QString &message, std::exception_ptr inner);
+    ~Exception() override;
+
+    const QString &Message() const { return m_message; }
+    void SetMessage(const QString &message);
+
+    std::exception_ptr InnerException() const { return m_inner; }
+
+    const QString &StackTrace() const { return m_stackTrace; }
+    void SetStackTrace(const QString &text) { m_stackTrace = text; }
+
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+    QString m_stackTrace;
+    std::exception_ptr m_inner;
+};
+
+// An index outside a list's bounds.
+class EListError : public Exception
+{
+public:
+    using Exception::Exception;
+    static EListError IndexOutOfBounds(qsizetype index);
+};
+
+// An object used as a class it is not.
+class EInvalidCast : public Exception
+{
+public:
+    EInvalidCast();
+};
+
+// An object asked for an interface it does not implement.
+class EIntfCastError : public Exception
+{
+public:
+    EIntfCastError();
+};
+
+// The message of any exception: ours, a standard one, or a placeholder.
+QString ExceptionMessage(std::exception_ptr error);
+
+} // namespace Jorv::System
