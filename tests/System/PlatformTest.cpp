@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "System/Platform/ClassRegistry.h"
 #include "System/Platform/Exception.h"
 #include "System/Platform/Interface.h"

@@ -56,6 +56,13 @@ public:
     EIntfCastError();
 };
 
+// A file operation that failed, with the system's message for the failure.
+class EInOutError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
 // The message of any exception: ours, a standard one, or a placeholder.
 QString ExceptionMessage(std::exception_ptr error);
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "System/Platform/Method.h"
+
+#include <QObject>
+
+namespace Jorv::System {
+
+// Announces the destruction of watched objects to registered handlers, without any
+// help from the watched objects themselves.
+
+// Puts the object into the watch set: its destruction will be announced to every
+// registered handler (Sender is the object being destroyed).
+void WatchObject(QObject *object);
+
+// Registers a handler under the object it is bound to; a handler that is registered
+// already is not added again.
+void AddFreeObserver(const TNotifyEvent &handler);
+void RemoveFreeObserver(const TNotifyEvent &handler);
+
+// Ends the announcements: from then on the calls above return at once and destroying
+// objects calls no handler. Part of the program's tear-down.
+void ShutdownFreeNotification();
+
+} // namespace Jorv::System

@@ -1,0 +1,539 @@
+#include "System/StringBuilder.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+// TStringBuilder is the program's growable UTF-16 text buffer. Unlike a QString it has a
+// maximum capacity, and every operation checks its arguments before it changes anything,
+// reporting a bad argument with one of four fixed messages; callers and tests rely on
+// those texts, so they are built in one place below.
+//
+// The buffer's element count is the capacity. Characters beyond the length stay in the
+// buffer, so shortening the length and lengthening it again within the capacity brings
+// the old characters back. Growing doubles the capacity (or doubles the length, when
+// that is not enough) and stops at the maximum; shrinking happens only after Remove,
+// once three quarters of the buffer are unused.
+//
+// Index arithmetic is done in 64 bits, so that a start and a count near the 32-bit limit
+// are reported as out of bounds instead of wrapping around into the buffer.
+
+namespace Jorv::System {
+
+namespace {
+
+constexpr int MaxInt = std::numeric_limits<int>::max();
+constexpr int DefaultCapacity = 16;
+
+ERangeError CapacityError(qint64 value)
+{
+    return ERangeError(QStringLiteral("List capacity out of bounds (%1)").arg(value));
+}
+
+ERangeError IndexError(qint64 value)
+{
+    return ERangeError(QStringLiteral("List index out of bounds (%1)").arg(value));
+}
+
+ERangeError NegativeError(const QString &parameter)
+{
+    return ERangeError(QStringLiteral("Parameter %1 cannot be a negative value").arg(parameter));
+}
+
+ERangeError BufferError(const QString &name1, qint64 value1, const QString &name2, qint64 value2)
+{
+    return ERangeError(QStringLiteral("Input buffer exceeded for %1 = %2, %3 = %4")
+                           .arg(name1, QString::number(value1), name2, QString::number(value2)));
+}
+
+qint64 Doubled(qint64 value)
+{
+    if (value > MaxInt / 2)
+        throw EIntOverflow();
+    return value * 2;
+}
+
+// A substring clamped to the text: a start before the text counts as its first
+// character, and a count running past the end stops there.
+QString ClampedCopy(const QString &value, qint64 start, qint64 count)
+{
+    start = std::clamp<qint64>(start, 0, value.size());
+    count = std::clamp<qint64>(count, 0, value.size() - start);
+    return value.mid(start, count);
+}
+
+// The general number format with 15 significant digits and the locale's decimal
+// separator: fixed-point unless the value is below 0.0001 in magnitude or has more than
+// 15 digits before the point; then one digit, the rest after the point, "E", and the
+// exponent with a sign only when negative and without leading zeros.
+QString FloatToStr(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0)
+        return QStringLiteral("0");
+
+    constexpr int Precision = 15;
+    const QString scientific = QString::number(std::fabs(value), 'e', Precision - 1);
+    const qsizetype exponentAt = scientific.indexOf(u'e');
+    const int exponent = scientific.mid(exponentAt + 1).toInt();
+    QString digits = scientific.left(exponentAt).remove(u'.');
+    while (digits.size() > 1 && digits.endsWith(u'0'))
+        digits.chop(1);
+
+    const QString point = QLocale().decimalPoint();
+    QString text = value < 0 ? QStringLiteral("-") : QString();
+    if (exponent >= Precision || exponent < -4) {
+        text += digits.front();
+        if (digits.size() > 1)
+            text += point + digits.mid(1);
+        text += u'E' + QString::number(exponent);
+    } else if (exponent < 0) {
+        text += u'0' + point + QString(-exponent - 1, u'0') + digits;
+    } else {
+        const qsizetype whole = exponent + 1;
+        text += digits.left(whole).leftJustified(whole, u'0');
+        if (digits.size() > whole)
+            text += point + digits.mid(whole);
+    }
+    return text;
+}
+
+} // namespace
+
+EIntOverflow::EIntOverflow()
+    : Exception(QStringLiteral("Integer overflow"))
+{}
+
+TStringBuilder::TStringBuilder()
+    : FData(DefaultCapacity)
+{}
+
+TStringBuilder::TStringBuilder(int aCapacity)
+{
+    SetCapacity(aCapacity);
+}
+
+TStringBuilder::TStringBuilder(const QString &Value)
+    : TStringBuilder()
+{
+    Append(Value);
+}
+
+// The maximum is taken as given, even below the capacity: it limits the length from
+// now on, and growth stops at it.
+TStringBuilder::TStringBuilder(int aCapacity, int aMaxCapacity)
+    : TStringBuilder(aCapacity)
+{
+    FMaxCapacity = aMaxCapacity;
+}
+
+TStringBuilder::TStringBuilder(const QString &Value, int aCapacity)
+    : TStringBuilder(aCapacity)
+{
+    Append(Value);
+}
+
+TStringBuilder::TStringBuilder(const QString &Value, int StartIndex, int Length, int aCapacity)
+    : TStringBuilder(ClampedCopy(Value, StartIndex, Length), aCapacity)
+{}
+
+void TStringBuilder::SetCapacity(int Value)
+{
+    if (Value < FLength || Value > FMaxCapacity)
+        throw CapacityError(Value);
+    const bool shrinking = static_cast<size_t>(Value) < FData.size();
+    FData.resize(static_cast<size_t>(Value));
+    if (shrinking)
+        FData.shrink_to_fit();
+}
+
+void TStringBuilder::SetLength(int Value)
+{
+    SetLengthChecked(Value);
+}
+
+// Every operation that adds or removes characters goes through here, so the length can
+// never pass the maximum or the buffer's end.
+void TStringBuilder::SetLengthChecked(qint64 Value)
+{
+    if (Value < 0)
+        throw NegativeError(QStringLiteral("Value"));
+    if (Value > FMaxCapacity)
+        throw CapacityError(Value);
+    const int oldLength = FLength;
+    FLength = static_cast<int>(Value);
+    if (Capacity() >= FLength)
+        return;
+    // Whatever stops the buffer from growing (memory, or the doubling overflowing), the
+    // length must not stay beyond the buffer's end.
+    try {
+        GrowCapacity();
+    } catch (...) {
+        FLength = oldLength;
+        throw;
+    }
+}
+
+void TStringBuilder::GrowCapacity()
+{
+    qint64 capacity = Doubled(Capacity());
+    if (capacity < FLength)
+        capacity = Doubled(FLength);
+    SetCapacity(static_cast<int>(std::min<qint64>(capacity, FMaxCapacity)));
+}
+
+// A builder created with a capacity above its maximum would otherwise be asked to
+// shrink to a capacity that is still above the maximum, and report an error for a
+// Remove that has already been done.
+void TStringBuilder::ShrinkCapacity()
+{
+    if (FLength > Capacity() / 4)
+        return;
+    SetCapacity(std::min(std::max(Capacity() / 2, FLength), FMaxCapacity));
+}
+
+void TStringBuilder::CheckIndex(qint64 Index) const
+{
+    if (Index < 0 || Index >= FLength)
+        throw IndexError(Index);
+}
+
+void TStringBuilder::CheckInsertIndex(int Index) const
+{
+    if (Index < 0)
+        throw NegativeError(QStringLiteral("Index"));
+    if (Index > FLength)
+        throw IndexError(Index);
+}
+
+QChar TStringBuilder::GetChars(int Index) const
+{
+    if (Index < 0)
+        throw NegativeError(QStringLiteral("Index"));
+    CheckIndex(Index);
+    return FData[Index];
+}
+
+void TStringBuilder::SetChars(int Index, QChar Value)
+{
+    if (Index < 0)
+        throw NegativeError(QStringLiteral("Index"));
+    CheckIndex(Index);
+    FData[Index] = Value;
+}
+
+void TStringBuilder::AppendChars(const QChar *Chars, qint64 Count)
+{
+    InsertChars(FLength, Chars, Count);
+}
+
+void TStringBuilder::InsertChars(int Index, const QChar *Chars, qint64 Count)
+{
+    if (Count == 0)
+        return;
+    const int oldLength = FLength;
+    SetLengthChecked(oldLength + Count);
+    const auto at = FData.begin() + Index;
+    std::move_backward(at, FData.begin() + oldLength, FData.begin() + FLength);
+    std::copy(Chars, Chars + Count, at);
+}
+
+TStringBuilder &TStringBuilder::Append(const QString &Value)
+{
+    AppendChars(Value.constData(), Value.size());
+    return *this;
+}
+
+TStringBuilder &TStringBuilder::Append(QChar Value)
+{
+    AppendChars(&Value, 1);
+    return *this;
+}
+
+TStringBuilder &TStringBuilder::Append(QChar Value, int RepeatCount)
+{
+    if (RepeatCount <= 0)
+        return *this;
+    const int oldLength = FLength;
+    SetLengthChecked(qint64(oldLength) + RepeatCount);
+    std::fill(FData.begin() + oldLength, FData.begin() + FLength, Value);
+    return *this;
+}
+
+TStringBuilder &TStringBuilder::Append(double Value)
+{
+    return Append(FloatToStr(Value));
+}
+
+// 8-bit text comes in the system's local encoding.
+TStringBuilder &TStringBuilder::Append(const char *Value)
+{
+    if (!Value)
+        return *this;
+    return Append(QString::fromLocal8Bit(Value));
+}
+
+// A character array ends at its first #0, as a C string would.
+TStringBuilder &TStringBuilder::Append(std::span<const QChar> Value)
+{
+    const auto end = std::find(Value.begin(), Value.end(), QChar(0));
+    AppendChars(Value.data(), end - Value.begin());
+    return *this;
+}
+
+TStringBuilder &TStringBuilder::Append(std::span<const QChar> Value, int StartIndex, int CharCount)
+{
+    if (qint64(StartIndex) + CharCount > qint64(Value.size()) || StartIndex < 0)
+        throw IndexError(StartIndex);
+    if (CharCount < 0)
+        throw NegativeError(QStringLiteral("CharCount"));
+    AppendChars(Value.data() + StartIndex, CharCount);
+    return *this;
+}
+
+TStringBuilder &TStringBuilder::Append(const QString &Value, int StartIndex, int Count)
+{
+    if (qint64(StartIndex) + Count > Value.size() || StartIndex < 0)
+        throw IndexError(StartIndex);
+    if (Count < 0)
+        throw NegativeError(QStringLiteral("Count"));
+    AppendChars(Value.constData() + StartIndex, Count);
+    return *this;
+}
+
+TStringBuilder &TStringBuilder::AppendLine()
+{
+    return Append(QStringLiteral("\r\n"));
+}
+
+TStringBuilder &TStringBuilder::AppendLine(const QString &Value)
+{
+    return Append(Value).AppendLine();
+}
+
+TStringBuilder &TStringBuilder::Insert(int Index, const QString &Value)
+{
+    CheckInsertIndex(Index);
+    InsertChars(Index, Value.constData(), Value.size());
+    return *this;
+}
+
+TStringBuilder &TStringBuilder::Insert(int Index, QChar Value)
+{
+    CheckInsertIndex(Index);
+    InsertChars(Index, &Value, 1);
+    return *this;
+}
+
+TStringBuilder &TStringBuilder::Insert(int Index, double Value)
+{
+    return Insert(Index, FloatToStr(Value));
+}
+
+// Unlike Append, inserting an array takes every character, #0 included.
+TStringBuilder &TStringBuilder::Insert(int Index, std::span<const QChar> Value)
+{
+    CheckInsertIndex(Index);
+    InsertChars(Index, Value.data(), qint64(Value.size()));
+    return *this;
+}
+
+TStringBuilder &TStringBuilder::Insert(int Index, const QString &Value, int count)
+{
+    CheckInsertIndex(Index);
+    if (count <= 0 || Value.isEmpty())
+        return *this;
+    // One gap for all copies: the total is checked against the maximum before any
+    // memory is spent on it.
+    const int oldLength = FLength;
+    SetLengthChecked(oldLength + qint64(Value.size()) * count);
+    auto at = FData.begin() + Index;
+    std::move_backward(at, FData.begin() + oldLength, FData.begin() + FLength);
+    for (int i = 0; i < count; ++i)
+        at = std::copy(Value.begin(), Value.end(), at);
+    return *this;
+}
+
+TStringBuilder &TStringBuilder::Insert(int Index, std::span<const QChar> Value, int startIndex,
+                                       int charCount)
+{
+    if (Index < 0 || Index > FLength)
+        throw IndexError(Index);
+    if (startIndex < 0)
+        throw NegativeError(QStringLiteral("StartIndex"));
+    if (charCount < 0)
+        throw NegativeError(QStringLiteral("CharCount"));
+    if (qint64(startIndex) + charCount > qint64(Value.size()))
+        throw BufferError(QStringLiteral("StartIndex"), startIndex, QStringLiteral("CharCount"),
+                          charCount);
+    InsertChars(Index, Value.data() + startIndex, charCount);
+    return *this;
+}
+
+TStringBuilder &TStringBuilder::Remove(int StartIndex, int RemLength)
+{
+    if (RemLength == 0)
+        return *this;
+    if (StartIndex < 0)
+        throw NegativeError(QStringLiteral("StartIndex"));
+    if (RemLength < 0)
+        throw NegativeError(QStringLiteral("RemLength"));
+    CheckIndex(StartIndex);
+    CheckIndex(qint64(StartIndex) + RemLength - 1);
+    std::copy(FData.begin() + StartIndex + RemLength, FData.begin() + FLength,
+              FData.begin() + StartIndex);
+    SetLengthChecked(FLength - RemLength);
+    ShrinkCapacity();
+    return *this;
+}
+
+TStringBuilder &TStringBuilder::Replace(QChar OldChar, QChar NewChar)
+{
+    std::replace(FData.begin(), FData.begin() + FLength, OldChar, NewChar);
+    return *this;
+}
+
+TStringBuilder &TStringBuilder::Replace(QChar OldChar, QChar NewChar, int StartIndex, int Count)
+{
+    if (Count == 0)
+        return *this;
+    if (StartIndex < 0)
+        throw NegativeError(QStringLiteral("StartIndex"));
+    if (Count < 0)
+        throw NegativeError(QStringLiteral("Count"));
+    CheckIndex(StartIndex);
+    CheckIndex(qint64(StartIndex) + Count - 1);
+    const auto from = FData.begin() + StartIndex;
+    std::replace(from, from + Count, OldChar, NewChar);
+    return *this;
+}
+
+TStringBuilder &TStringBuilder::Replace(const QString &OldValue, const QString &NewValue)
+{
+    return Replace(OldValue, NewValue, 0, FLength);
+}
+
+// Scans left to right and continues after each inserted text, so a replacement is
+// never matched again. An empty OldValue occurs nowhere and changes nothing.
+TStringBuilder &TStringBuilder::Replace(const QString &OldValue, const QString &NewValue,
+                                        int StartIndex, int Count)
+{
+    if (Count == 0)
+        return *this;
+    if (StartIndex < 0)
+        throw NegativeError(QStringLiteral("StartIndex"));
+    if (Count < 0)
+        throw NegativeError(QStringLiteral("Count"));
+    if (qint64(StartIndex) + Count > FLength)
+        throw BufferError(QStringLiteral("StartIndex"), StartIndex, QStringLiteral("Count"), Count);
+    if (OldValue.isEmpty())
+        return *this;
+
+    const qint64 growth = NewValue.size() - OldValue.size();
+    qint64 position = StartIndex;
+    qint64 lastStart = qint64(StartIndex) + Count - OldValue.size();
+    while (position <= lastStart) {
+        const auto at = FData.begin() + position;
+        if (*at == OldValue.front() && std::equal(OldValue.begin(), OldValue.end(), at)) {
+            ReplaceAt(static_cast<int>(position), OldValue, NewValue);
+            position += NewValue.size();
+            lastStart += growth;
+        } else {
+            ++position;
+        }
+    }
+    return *this;
+}
+
+void TStringBuilder::ReplaceAt(int Index, const QString &OldValue, const QString &NewValue)
+{
+    const qint64 oldSize = OldValue.size();
+    const qint64 newSize = NewValue.size();
+    const int oldLength = FLength;
+    if (newSize > oldSize)
+        SetLengthChecked(oldLength + newSize - oldSize);
+    const auto tail = FData.begin() + Index + oldSize;
+    const auto tailEnd = FData.begin() + oldLength;
+    if (newSize > oldSize)
+        std::move_backward(tail, tailEnd, FData.begin() + FLength);
+    else if (newSize < oldSize)
+        std::copy(tail, tailEnd, FData.begin() + Index + newSize);
+    std::copy(NewValue.begin(), NewValue.end(), FData.begin() + Index);
+    if (newSize < oldSize)
+        SetLengthChecked(oldLength - (oldSize - newSize));
+}
+
+TStringBuilder &TStringBuilder::Clear()
+{
+    SetLengthChecked(0);
+    SetCapacity(DefaultCapacity);
+    return *this;
+}
+
+void TStringBuilder::CopyTo(int SourceIndex, std::span<QChar> Destination, int DestinationIndex,
+                            int Count) const
+{
+    if (Count < 0)
+        throw NegativeError(QStringLiteral("Count"));
+    if (DestinationIndex < 0)
+        throw NegativeError(QStringLiteral("DestinationIndex"));
+    if (qint64(DestinationIndex) + Count > qint64(Destination.size()))
+        throw BufferError(QStringLiteral("DestinationIndex"), DestinationIndex,
+                          QStringLiteral("Count"), Count);
+    if (Count == 0)
+        return;
+    CheckIndex(SourceIndex);
+    CheckIndex(qint64(SourceIndex) + Count - 1);
+    const auto from = FData.begin() + SourceIndex;
+    std::copy(from, from + Count, Destination.begin() + DestinationIndex);
+}
+
+// The limit is compared as unsigned, so that a negative request is refused as well.
+int TStringBuilder::EnsureCapacity(int aCapacity)
+{
+    if (static_cast<quint32>(aCapacity) > static_cast<quint32>(FMaxCapacity))
+        throw IndexError(aCapacity);
+    if (Capacity() < aCapacity)
+        SetCapacity(aCapacity);
+    return Capacity();
+}
+
+// Two builders are equal when they hold the same text under the same maximum; the
+// capacities do not matter.
+bool TStringBuilder::Equals(const TStringBuilder *StringBuilder) const
+{
+    if (!StringBuilder || StringBuilder->FLength != FLength
+        || StringBuilder->FMaxCapacity != FMaxCapacity)
+        return false;
+    return std::equal(FData.begin(), FData.begin() + FLength, StringBuilder->FData.begin());
+}
+
+QString TStringBuilder::ToString() const
+{
+    return QString(FData.data(), FLength);
+}
+
+QString TStringBuilder::ToString(int StartIndex, int StrLength) const
+{
+    if (StrLength == 0)
+        return QString();
+    if (StartIndex < 0)
+        throw NegativeError(QStringLiteral("StartIndex"));
+    if (StrLength < 0)
+        throw NegativeError(QStringLiteral("StrLength"));
+    CheckIndex(StartIndex);
+    CheckIndex(qint64(StartIndex) + StrLength - 1);
+    return QString(FData.data() + StartIndex, StrLength);
+}
+
+QString TStringBuilder::BoolText(bool Value)
+{
+    return Value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+} // namespace Jorv::System
