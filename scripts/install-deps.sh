@@ -9,6 +9,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libdw-dev
   sqlite3 libsqlite3-dev
+  python3
+  rapidjson-dev libuchardet-dev uchardet
+  shared-mime-info desktop-file-utils xdg-utils libfile-mimeinfo-perl
 )
 
 missing=()

@@ -1,5 +1,10 @@
+#include "System/DiagnosticsPurge.h"
+#include "System/DiagnosticsSetup.h"
+#include "System/Logging.h"
+#include "System/StelvaneFolders.h"
+#include "System/StelvaneWatchdog.h"
+
 #include <QApplication>
-#include <QGuiApplication>
 #include <QMainWindow>
 
 #include <cstdio>
@@ -11,16 +16,17 @@ namespace {
 // with a long message, so say plainly what is missing instead.
 bool displayAvailable()
 {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty())
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return true;
-    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    using namespace Jorv::System;
+
     if (!displayAvailable()) {
         std::fprintf(stderr,
                      "stelvane: no display found. Start it inside a desktop session "
@@ -29,12 +35,24 @@ int main(int argc, char *argv[])
         return EXIT_FAILURE;
     }
 
+    // Set-up before the main sequence: the data folders and portable mode first, since
+    // the diagnostics log lives below them.
+    SetUpStelvaneFolders();
+    SetUpDiagnostics();
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stelvane"));
+
+    PurgeDiagnosticsLogs();
+    StartWatchdog();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Stelvane"));
     window.resize(1024, 768);
     window.show();
-    return app.exec();
+    const int exitCode = app.exec();
+
+    TLogging::Log(QStringLiteral("Program stopping normally"));
+    TearDownDiagnostics();
+    return exitCode;
 }

@@ -63,6 +63,27 @@ public:
     using Exception::Exception;
 };
 
+// The system has run out of something a call needed, such as timers.
+class EOutOfResources : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// A text that does not convert to the value asked of it.
+class EConvertError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// A text that names no value of a property's enumeration or set.
+class EPropertyConvertError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
 // The message of any exception: ours, a standard one, or a placeholder.
 QString ExceptionMessage(std::exception_ptr error);
 

@@ -1,6 +1,7 @@
 #include "System/Platform/IniFile.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <limits>
@@ -24,6 +25,11 @@ namespace Jorv::System {
 // Integers follow the Windows INI convention of the platform's INI classes: a value
 // that is not a whole number gives the default, and Booleans are integers where any
 // value but 0 is true.
+//
+// Writing follows WritePrivateProfileString: the first entry of the key in the first
+// section of that name gets the new value; a missing key is added after the last entry
+// of that section, a missing section at the end of the file. Every other line is kept
+// as it was. The file is replaced in one step, so a reader never sees half of it.
 //
 //     TIniFile ini(QStringLiteral("/opt/stelvane/stelvane.ini"));
 //     bool portable = ini.ReadInteger(QStringLiteral("Settings"),
@@ -124,6 +130,57 @@ std::optional<int> ParseIniInteger(const QString &text)
     return int(value);
 }
 
+QString SectionName(QStringView line)
+{
+    const qsizetype close = line.indexOf(u']');
+    return close < 0 ? QString() : line.mid(1, close - 1).trimmed().toString();
+}
+
+bool IsSectionLine(QStringView line)
+{
+    return line.startsWith(u'[') && line.indexOf(u']') >= 0;
+}
+
+bool IsEntryOf(QStringView line, const QString &key)
+{
+    if (line.isEmpty() || line.front() == u';')
+        return false;
+    const qsizetype equals = line.indexOf(u'=');
+    return equals >= 0 && SameName(line.left(equals).trimmed(), key);
+}
+
+// The lines with the entry set, following the rules in the class comment.
+QStringList WithEntry(QStringList lines, const QString &section, const QString &key,
+                      const QString &value)
+{
+    const QString entry = key + u'=' + value;
+    qsizetype header = -1;
+    for (qsizetype i = 0; i < lines.size() && header < 0; ++i) {
+        const QString trimmed = lines[i].trimmed();
+        if (IsSectionLine(trimmed) && SameName(SectionName(trimmed), section))
+            header = i;
+    }
+    if (header < 0) {
+        lines.append(u'[' + section + u']');
+        lines.append(entry);
+        return lines;
+    }
+    qsizetype lastContent = header;
+    for (qsizetype i = header + 1; i < lines.size(); ++i) {
+        const QString trimmed = lines[i].trimmed();
+        if (IsSectionLine(trimmed))
+            break;
+        if (IsEntryOf(trimmed, key)) {
+            lines[i] = entry;
+            return lines;
+        }
+        if (!trimmed.isEmpty())
+            lastContent = i;
+    }
+    lines.insert(lastContent + 1, entry);
+    return lines;
+}
+
 } // namespace
 
 TIniFile::TIniFile(const QString &fileName)
@@ -180,6 +237,36 @@ int TIniFile::ReadInteger(const QString &section, const QString &key, int defaul
 bool TIniFile::ReadBool(const QString &section, const QString &key, bool defaultValue) const
 {
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+bool TIniFile::WriteString(const QString &section, const QString &key,
+                           const QString &value) const
+{
+    QByteArray bytes;
+    QFile existing(m_fileName);
+    if (existing.exists()) {
+        if (!existing.open(QIODevice::ReadOnly))
+            return false;
+        bytes = existing.readAll();
+    }
+    const QString text = DecodeText(bytes);
+    QStringList lines;
+    for (QStringView line : SplitLines(text))
+        lines.append(line.toString());
+    lines = WithEntry(lines, section, key, value);
+
+    // The file keeps the line ends it had; a new one gets those of the platform.
+    const QString lineEnd = text.contains(u"\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QSaveFile file(m_fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write((lines.join(lineEnd) + lineEnd).toUtf8());
+    return file.commit();
+}
+
+bool TIniFile::WriteInteger(const QString &section, const QString &key, int value) const
+{
+    return WriteString(section, key, QString::number(value));
 }
 
 } // namespace Jorv::System

@@ -20,6 +20,10 @@ public:
     int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
     bool ReadBool(const QString &section, const QString &key, bool defaultValue) const;
 
+    // False when the file cannot be read or written; the file is then unchanged.
+    bool WriteString(const QString &section, const QString &key, const QString &value) const;
+    bool WriteInteger(const QString &section, const QString &key, int value) const;
+
 private:
     std::optional<QString> FindValue(const QString &section, const QString &key) const;
 

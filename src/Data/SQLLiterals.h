@@ -1,0 +1,47 @@
+#pragma once
+
+#include "System/Platform/FieldType.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUuid>
+#include <QVariant>
+
+namespace Jorv::Data {
+
+// What the literal writer needs of a dataset field; the dataset layer implements it.
+class ISQLLiteralField
+{
+public:
+    virtual ~ISQLLiteralField() = default;
+
+    virtual System::TFieldType DataType() const = 0;
+    virtual bool IsNull() const = 0;
+    // Text types give a QString, integer types an integer, Boolean a bool, floating
+    // types a double, date and time types their TDateTime, byte types a QByteArray.
+    virtual QVariant Value() const = 0;
+    // The GUID as the field's dataset stores it, quoted as a literal when Quoted.
+    virtual QString GetFieldGuidText(bool Quoted) const = 0;
+    // True, with the literal, when the dataset renders the current value itself
+    // because its storage class does not match the column's type.
+    virtual bool TrySuspiciousValueAsSQL(QString &Literal) const = 0;
+};
+
+QString BytesToHex(const QByteArray &Bytes);
+// No bytes give the empty text literal ''.
+QString BytesToBlobLiteral(const QByteArray &Bytes);
+// No bytes give the empty BLOB literal x''.
+QString BytesToBlobLiteralAlways(const QByteArray &Bytes);
+// The 16 bytes in the memory order of the Windows GUID record.
+QString GuidToBlobLiteral(const QUuid &Guid);
+bool IsBlobLiteral(const QString &Text);
+// Raises System::Exception for an odd number of digits or a character that is not one.
+QByteArray HexToBytes(const QString &Text);
+// What a typed key or value stands for: an x'..' literal its bytes, a text in single
+// quotes the UTF-8 of what lies between them, anything else its own UTF-8.
+QByteArray SQLValueTextToBytes(const QString &Text);
+QString FloatToSQLLiteral(double Value);
+// False, with an empty literal, for a field type that has no literal form here.
+bool FieldToSQLLiteral(const ISQLLiteralField &Field, QString &Literal);
+
+} // namespace Jorv::Data

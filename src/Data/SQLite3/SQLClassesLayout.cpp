@@ -1,0 +1,119 @@
+#include "Data/SQLite3/SQLClassesLayout.h"
+
+#include <QStringList>
+
+namespace Jorv::SQLite3 {
+
+// Small text routines with which the syntax tree lays out the SQL it writes:
+// indentation of nested clauses and the parentheses around a column's default value.
+
+QString SpaceString(qint32 N)
+{
+    return N > 0 ? QString(N, u' ') : QString();
+}
+
+QString IndentText(const QString &Text, qint32 N, bool IndentFirst)
+{
+    QStringList lines = QString(Text).replace(QLatin1StringView("\r\n"), QLatin1StringView("\n"))
+                            .replace(u'\r', u'\n')
+                            .split(u'\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();  // a line break at the end ends the last line, opens none
+    const QString indent = SpaceString(N);
+    QString result;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            result += QLatin1StringView("\r\n");
+        if (i > 0 || IndentFirst)
+            result += indent;
+        result += lines[i];
+    }
+    return result;
+}
+
+namespace {
+
+bool isSignedDecimal(QStringView text)
+{
+    if (text.startsWith(u'+') || text.startsWith(u'-'))
+        text = text.sliced(1);
+    bool digit = false;
+    bool dot = false;
+    for (QChar c : text) {
+        if (c >= u'0' && c <= u'9') {
+            digit = true;
+        } else if (c == u'.' && !dot) {
+            dot = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+// One literal, such as 'it''s', and not two joined by an operator, such as
+// 'a' || 'b': SQLite takes only the first bare and rejects the second.
+bool isSingleQuotedLiteral(QStringView text)
+{
+    if (text.size() < 2)
+        return false;
+    const QChar quote = text.front();
+    if (quote != u'"' && quote != u'\'' && quote != u'`')
+        return false;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i] != quote)
+            continue;
+        if (i == text.size() - 1)
+            return true;
+        if (text[i + 1] != quote)
+            return false;
+        ++i;  // a doubled quote inside
+    }
+    return false;
+}
+
+bool hasNoOperatorCharacter(QStringView text)
+{
+    static const QString operatorCharacters = QStringLiteral("\"$%&'()*+,-./:;<=>?@`|");
+    for (QChar c : text)
+        if (operatorCharacters.contains(c))
+            return false;
+    return true;
+}
+
+bool isWhollyParenthesized(QStringView text)
+{
+    text = text.trimmed();
+    if (text.size() < 2 || text.front() != u'(' || text.back() != u')')
+        return false;
+    int depth = 1;
+    QChar quote;  // the open quoted stretch's character, or none
+    for (QChar c : text.sliced(1, text.size() - 2)) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')' && --depth == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// SQLite takes a number, a literal or a name bare after DEFAULT, but any other
+// expression only in parentheses. Wrapping a bare name would turn it into a column
+// reference, which SQLite rejects in a default, so names stay as they are.
+QString ParenthesizeIfNeeded(const QString &Text)
+{
+    if (isSignedDecimal(Text) || isSingleQuotedLiteral(Text) || hasNoOperatorCharacter(Text)
+        || isWhollyParenthesized(Text))
+        return Text;
+    return u'(' + Text + u')';
+}
+
+} // namespace Jorv::SQLite3

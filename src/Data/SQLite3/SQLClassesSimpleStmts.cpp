@@ -1,0 +1,411 @@
+#include "Data/SQLite3/SQLClassesSimpleStmts.h"
+
+#include "Data/QuoteTools.h"
+#include "Data/SQLLiterals.h"
+#include "System/UnicodeTools.h"
+
+// The one-line statements: transactions, savepoints, ATTACH and DETACH, maintenance,
+// DROP, PRAGMA and EXPLAIN. Each is written on one line in the style of the rest of
+// the syntax tree.
+//
+// Database keys never appear in a statement's text: that text reaches the query
+// history, the SQL log and error reports. An ATTACH shows its key as KEY '***' and
+// gives the connection a second text with KEY ?, to which the key bytes are bound. A
+// key pragma shows '***' as its value too; since SQLite takes no parameters in a
+// PRAGMA, its connection text carries the value itself and must stay out of logs.
+//
+// A PRAGMA value is written unchanged only when it is exactly one token that SQLite
+// reads as a value there (a quoted text, a blob literal, an integer or a name);
+// anything else becomes a string literal, so that no value can end the statement or
+// add to it.
+
+namespace Jorv::SQLite3 {
+
+namespace {
+
+// Shown in place of a key; SQLite still reads the statement.
+QString RedactedKey()
+{
+    return QStringLiteral("'***'");
+}
+
+bool IsHexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+
+bool IsDecimalDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// A string, name or backquoted token whose inner quotes are all doubled.
+bool IsOneQuotedToken(const QString &Value)
+{
+    const QChar first = Value.front();
+    return (first == u'"' || first == u'\'' || first == u'`') && Data::IsQuotedIdentifier(Value);
+}
+
+// x'..' with an even number of hex digits.
+bool IsOneBlobToken(const QString &Value)
+{
+    if (!Data::IsBlobLiteral(Value))
+        return false;
+    const QStringView digits = QStringView(Value).mid(2, Value.size() - 3);
+    if (digits.size() % 2 != 0)
+        return false;
+    for (QChar c : digits)
+        if (!IsHexDigit(c))
+            return false;
+    return true;
+}
+
+// SQLite's integer literals, optionally signed: decimal within 64 bits, or 0x with at
+// most 16 significant hex digits.
+bool IsSQLiteInteger(const QString &Value)
+{
+    QStringView digits(Value);
+    if (digits.startsWith(u'+') || digits.startsWith(u'-'))
+        digits = digits.mid(1);
+    if (digits.size() > 2 && digits[0] == u'0' && (digits[1] == u'x' || digits[1] == u'X')) {
+        QStringView hex = digits.mid(2);
+        for (QChar c : hex)
+            if (!IsHexDigit(c))
+                return false;
+        while (hex.size() > 1 && hex.front() == u'0')
+            hex = hex.mid(1);
+        return hex.size() <= 16;
+    }
+    if (digits.isEmpty())
+        return false;
+    for (QChar c : digits)
+        if (!IsDecimalDigit(c))
+            return false;
+    bool fits = false;
+    Value.toLongLong(&fits, 10);
+    return fits;
+}
+
+QString PragmaValueText(const QString &Value)
+{
+    if (Value.isEmpty())
+        return Value;
+    if (IsOneQuotedToken(Value) || IsOneBlobToken(Value) || IsSQLiteInteger(Value)
+        || IsValidIdentifier(Value))
+        return Value;
+    QString quoted = Value;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + quoted + u'\'';
+}
+
+// A drop statement: DROP <kind> [IF EXISTS] [schema.]name.
+QString DropText(const QString &Keywords, bool IfExists, const QString &DatabaseName,
+                 const QString &Name)
+{
+    TSQLBuilder builder;
+    builder.AppendKeyword(Keywords);
+    if (IfExists)
+        builder.AppendKeyword(QStringLiteral("IF EXISTS "));
+    AppendQualifier(builder, DatabaseName);
+    builder.AppendIdentifier(Name);
+    return builder.ToString();
+}
+
+} // namespace
+
+// --- Transactions and savepoints -------------------------------------------------------
+
+TBeginStmt::TBeginStmt()
+    : TSQLStmt(scBegin)
+{}
+
+QString TBeginStmt::GetText() const
+{
+    TSQLBuilder builder;
+    builder.AppendKeyword(QStringLiteral("BEGIN"));
+    if (!FTransactionKind.isEmpty()) {
+        builder.Append(QStringLiteral(" "));
+        builder.AppendKeyword(FTransactionKind);
+    }
+    if (FFullForm)
+        builder.AppendKeyword(QStringLiteral(" TRANSACTION"));
+    return builder.ToString();
+}
+
+TCommitStmt::TCommitStmt()
+    : TSQLStmt(scCommit)
+{}
+
+QString TCommitStmt::GetText() const
+{
+    TSQLBuilder builder;
+    builder.AppendKeyword(SQLCommand() == scEnd ? QStringLiteral("END") : QStringLiteral("COMMIT"));
+    if (FFullForm)
+        builder.AppendKeyword(QStringLiteral(" TRANSACTION"));
+    return builder.ToString();
+}
+
+TRollbackStmt::TRollbackStmt()
+    : TSQLStmt(scRollback)
+{}
+
+QString TRollbackStmt::GetText() const
+{
+    TSQLBuilder builder;
+    builder.AppendKeyword(QStringLiteral("ROLLBACK "));
+    if (FFullForm)
+        builder.AppendKeyword(QStringLiteral("TRANSACTION "));
+    if (!FSavepointName.isEmpty()) {
+        builder.AppendKeyword(QStringLiteral("TO "));
+        if (FFullSavepoint)
+            builder.AppendKeyword(QStringLiteral("SAVEPOINT "));
+        builder.AppendIdentifier(FSavepointName);
+    }
+    return builder.ToString();
+}
+
+TSavepointStmt::TSavepointStmt()
+    : TSQLStmt(scSavepoint)
+{}
+
+QString TSavepointStmt::GetText() const
+{
+    TSQLBuilder builder;
+    builder.AppendKeyword(QStringLiteral("SAVEPOINT "));
+    builder.AppendIdentifier(FSavepointName);
+    return builder.ToString();
+}
+
+TReleaseStmt::TReleaseStmt()
+    : TSQLStmt(scRelease)
+{}
+
+QString TReleaseStmt::GetText() const
+{
+    TSQLBuilder builder;
+    builder.AppendKeyword(QStringLiteral("RELEASE "));
+    if (FFullForm)
+        builder.AppendKeyword(QStringLiteral("SAVEPOINT "));
+    builder.AppendIdentifier(FSavepointName);
+    return builder.ToString();
+}
+
+// --- ATTACH and DETACH -----------------------------------------------------------------
+
+TAttachStmt::TAttachStmt()
+    : TSQLStmt(scAttach)
+{}
+
+void TAttachStmt::SetEncryptionKey(const QString &Value)
+{
+    FEncryptionKey = Data::SQLValueTextToBytes(Value);
+}
+
+QString TAttachStmt::TextWithKey(const QString &KeyText) const
+{
+    TSQLBuilder builder;
+    builder.AppendKeyword(QStringLiteral("ATTACH "));
+    if (FFullForm)
+        builder.AppendKeyword(QStringLiteral("DATABASE "));
+    builder.Append(FFileName);
+    builder.AppendKeyword(QStringLiteral(" AS "));
+    builder.AppendIdentifier(FDatabaseName);
+    if (!FEncryptionKey.isEmpty()) {
+        builder.AppendKeyword(QStringLiteral(" KEY "));
+        builder.Append(KeyText);
+    }
+    return builder.ToString();
+}
+
+QString TAttachStmt::GetText() const
+{
+    return TextWithKey(RedactedKey());
+}
+
+QString TAttachStmt::GetTextWithKeyParameter() const
+{
+    return TextWithKey(QStringLiteral("?"));
+}
+
+TDetachStmt::TDetachStmt()
+    : TSQLStmt(scDetach)
+{}
+
+QString TDetachStmt::GetText() const
+{
+    TSQLBuilder builder;
+    builder.AppendKeyword(QStringLiteral("DETACH "));
+    if (FFullForm)
+        builder.AppendKeyword(QStringLiteral("DATABASE "));
+    builder.AppendIdentifier(FDatabaseName);
+    return builder.ToString();
+}
+
+// --- Maintenance -----------------------------------------------------------------------
+
+TVacuumStmt::TVacuumStmt()
+    : TSQLStmt(scVacuum)
+{}
+
+QString TVacuumStmt::GetText() const
+{
+    TSQLBuilder builder;
+    builder.AppendKeyword(QStringLiteral("VACUUM"));
+    if (!FSchemaName.isEmpty()) {
+        builder.Append(QStringLiteral(" "));
+        builder.AppendIdentifier(FSchemaName);
+    }
+    if (!FFileName.isEmpty()) {
+        builder.AppendKeyword(QStringLiteral(" INTO "));
+        builder.Append(FFileName);
+    }
+    return builder.ToString();
+}
+
+TAnalyzeStmt::TAnalyzeStmt()
+    : TSQLStmt(scAnalyze)
+{}
+
+QString TAnalyzeStmt::GetText() const
+{
+    TSQLBuilder builder;
+    builder.AppendKeyword(QStringLiteral("ANALYZE"));
+    if (!FDatabaseName.isEmpty()) {
+        builder.Append(QStringLiteral(" "));
+        builder.AppendIdentifier(FDatabaseName);
+        if (!FTableName.isEmpty()) {
+            builder.Append(QStringLiteral("."));
+            builder.AppendIdentifier(FTableName);
+        }
+    }
+    return builder.ToString();
+}
+
+TReindexStmt::TReindexStmt()
+    : TSQLStmt(scReindex)
+{}
+
+QString TReindexStmt::GetText() const
+{
+    TSQLBuilder builder;
+    builder.AppendKeyword(QStringLiteral("REINDEX"));
+    if (FExpressions) {
+        builder.AppendKeyword(QStringLiteral(" EXPRESSIONS"));
+    } else if (!FObjectName.isEmpty()) {
+        builder.Append(QStringLiteral(" "));
+        AppendQualifier(builder, FDatabaseName);
+        builder.AppendIdentifier(FObjectName);
+    }
+    return builder.ToString();
+}
+
+// --- DROP ------------------------------------------------------------------------------
+
+TDropIndexStmt::TDropIndexStmt()
+    : TSQLStmt(scDropIndex)
+{}
+
+QString TDropIndexStmt::GetText() const
+{
+    return DropText(QStringLiteral("DROP INDEX "), FIfExists, FDatabaseName, FIndexName);
+}
+
+TDropTableStmt::TDropTableStmt()
+    : TSQLStmt(scDropTable)
+{}
+
+QString TDropTableStmt::GetText() const
+{
+    return DropText(QStringLiteral("DROP TABLE "), FIfExists, FDatabaseName, FTableName);
+}
+
+TDropTriggerStmt::TDropTriggerStmt()
+    : TSQLStmt(scDropTrigger)
+{}
+
+QString TDropTriggerStmt::GetText() const
+{
+    return DropText(QStringLiteral("DROP TRIGGER "), FIfExists, FDatabaseName, FTriggerName);
+}
+
+TDropViewStmt::TDropViewStmt()
+    : TSQLStmt(scDropView)
+{}
+
+QString TDropViewStmt::GetText() const
+{
+    return DropText(QStringLiteral("DROP VIEW "), FIfExists, FDatabaseName, FViewName);
+}
+
+// --- PRAGMA ----------------------------------------------------------------------------
+
+TPragmaStmt::TPragmaStmt()
+    : TSQLStmt(scPragma)
+{}
+
+bool TPragmaStmt::IsKeyPragma() const
+{
+    static const QString keyPragmas[] = {
+        QStringLiteral("key"),     QStringLiteral("rekey"),    QStringLiteral("hexkey"),
+        QStringLiteral("hexrekey"), QStringLiteral("textkey"), QStringLiteral("textrekey"),
+    };
+    for (const QString &name : keyPragmas)
+        if (System::SameTextFast(FPragmaName, name))
+            return true;
+    return false;
+}
+
+QString TPragmaStmt::TextWithValue(const QString &ValueText) const
+{
+    TSQLBuilder builder;
+    builder.AppendKeyword(QStringLiteral("PRAGMA "));
+    AppendQualifier(builder, FDatabaseName);
+    builder.Append(FPragmaName);
+    if (!FValue.isEmpty()) {
+        if (FUseParen) {
+            builder.Append(QStringLiteral("("));
+            builder.Append(ValueText);
+            builder.Append(QStringLiteral(")"));
+        } else {
+            builder.Append(QStringLiteral(" = "));
+            builder.Append(ValueText);
+        }
+    }
+    return builder.ToString();
+}
+
+QString TPragmaStmt::GetText() const
+{
+    return TextWithValue(IsKeyPragma() ? RedactedKey() : PragmaValueText(FValue));
+}
+
+QString TPragmaStmt::GetTextWithKey() const
+{
+    return TextWithValue(PragmaValueText(FValue));
+}
+
+// --- EXPLAIN ---------------------------------------------------------------------------
+
+TExplainStmt::TExplainStmt()
+    : TSQLStmt(scExplain)
+{}
+
+TExplainStmt::~TExplainStmt() = default;
+
+void TExplainStmt::SetStatement(std::unique_ptr<TSQLStmt> Value)
+{
+    ReplaceOwned(FStatement, std::move(Value));
+}
+
+QString TExplainStmt::GetText() const
+{
+    TSQLBuilder builder;
+    builder.AppendKeyword(QStringLiteral("EXPLAIN "));
+    if (FQueryPlan)
+        builder.AppendKeyword(QStringLiteral("QUERY PLAN "));
+    builder.Append(TextOf(FStatement.get()));
+    return builder.ToString();
+}
+
+} // namespace Jorv::SQLite3

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace Jorv::SQLite3 {
+
+// Fills Statements (cleared first) with the statements of Text, one a line, through
+// the process-wide split cache. Safe to call from any thread.
+void SplitSQLScript(const QString &Text, QStringList &Statements);
+
+// The two splitters behind SplitSQLScript; each clears Statements first.
+void SplitScriptSimple(const QString &Text, QStringList &Statements);
+void SplitScriptWithTriggers(const QString &Text, QStringList &Statements);
+
+// Text as its tokens, separated by single blanks; comments dropped.
+QString CompactSQLText(const QString &Text);
+
+// The last MaxEntries distinct texts split, oldest first out.
+class TSplitCache
+{
+public:
+    static constexpr qsizetype MaxEntries = 64;
+
+    // The statements of Text (not empty), split and cached when Text is not cached yet.
+    QStringList Statements(const QString &Text);
+    bool Contains(const QString &Text) const;
+    qsizetype Count() const;
+
+private:
+    struct Entry
+    {
+        QString text;
+        QStringList statements;
+    };
+
+    qsizetype indexOf(const QString &text) const;  // -1 when not cached
+
+    mutable std::mutex m_lock;
+    std::deque<Entry> m_entries;  // oldest first
+};
+
+TSplitCache &ScriptSplitCache();
+
+// An unchanging list of SQL words, sorted and compared without the case of A to Z.
+class TSQLWordList
+{
+public:
+    explicit TSQLWordList(QStringList words);
+
+    bool Contains(QStringView word) const;
+    const QStringList &Words() const { return m_words; }
+    qsizetype Count() const { return m_words.size(); }
+
+private:
+    QStringList m_words;
+};
+
+// A snapshot of the keyword list: a later refill does not change it.
+std::shared_ptr<const TSQLWordList> SQLiteKeywords();
+// Replaces the keyword list with the words a loaded library reports.
+void SetSQLiteKeywords(const QStringList &Words);
+void LoadDefaultSQLiteKeywords();
+const TSQLWordList &SQLiteReservedWords();
+
+bool IsSQLiteKeyword(QStringView Word);
+bool IsSQLiteReservedWord(QStringView Word);
+
+} // namespace Jorv::SQLite3

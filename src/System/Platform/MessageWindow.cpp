@@ -1,0 +1,212 @@
+#include "System/Platform/MessageWindow.h"
+
+#include "System/AppException.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QHash>
+#include <QObject>
+#include <QThread>
+#include <QTimerEvent>
+
+#include <deque>
+#include <mutex>
+
+namespace Jorv::System {
+
+// A window is a QObject of the thread that made it. A posted message waits in the
+// window's own list, and a Qt event of the type QEvent::User + message number tells the
+// window's thread to take the oldest one. The lists and the registry of windows are
+// under locks of ours, so what a worker wrote before posting is seen by the window's
+// thread whatever Qt's queue does inside, and no post can reach a window being
+// destroyed: the registry drops it first, under the same lock that posting holds.
+//
+// Timers are Qt timers of the window object. Qt hands a thread its posted events before
+// its timers, which gives the rule that a timer tick waits for the messages before it.
+
+namespace {
+
+class TMessageWindow : public QObject
+{
+public:
+    TMessageWindow(HWND handle, const TWndMethod &method)
+        : m_handle(handle)
+        , m_method(method)
+    {}
+
+    void Enqueue(const TMessage &message)
+    {
+        std::lock_guard guard(m_lock);
+        m_posted.push_back(message);
+    }
+
+    bool SetTimer(quintptr timerId, quint32 elapseMs);
+    bool KillTimer(quintptr timerId);
+
+protected:
+    bool event(QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void dispatch(TMessage &message);
+
+    const HWND m_handle;
+    const TWndMethod m_method;
+    std::mutex m_lock;
+    std::deque<TMessage> m_posted;
+    QHash<quintptr, int> m_timers; // window timer id -> Qt timer id
+};
+
+struct WindowRegistry
+{
+    std::mutex lock;
+    QHash<HWND, TMessageWindow *> windows; // Not owned: each belongs to its thread.
+    HWND lastHandle = 0;
+};
+
+// Never destroyed: windows may still be posted to while the program's statics go.
+WindowRegistry &registry()
+{
+    static auto *instance = new WindowRegistry;
+    return *instance;
+}
+
+constexpr int firstMessageEvent = QEvent::User;
+constexpr quint32 lastMessage = QEvent::MaxUser - QEvent::User;
+
+TMessageWindow *findWindow(WindowRegistry &windows, HWND window)
+{
+    return windows.windows.value(window, nullptr);
+}
+
+bool TMessageWindow::event(QEvent *event)
+{
+    const int type = event->type();
+    if (type < firstMessageEvent || type > QEvent::MaxUser)
+        return QObject::event(event);
+    TMessage message;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_posted.empty())
+            return true;
+        message = m_posted.front();
+        m_posted.pop_front();
+    }
+    dispatch(message);
+    return true;
+}
+
+void TMessageWindow::timerEvent(QTimerEvent *event)
+{
+    const quintptr timerId = m_timers.key(event->timerId(), 0);
+    TMessage message{WM_TIMER, timerId, 0, 0};
+    dispatch(message);
+}
+
+void TMessageWindow::dispatch(TMessage &message)
+{
+    try {
+        if (!m_method(message))
+            message.Result = DefWindowProc(m_handle, message.Msg, message.WParam, message.LParam);
+    } catch (...) {
+        // Nothing may leave a Qt event handler; the user learns of it as of any other.
+        HandleAppException();
+    }
+}
+
+bool TMessageWindow::SetTimer(quintptr timerId, quint32 elapseMs)
+{
+    // A thread that never ran an event loop has no dispatcher yet; making a loop gives
+    // it one, so that the timer runs once the thread processes events.
+    if (!QAbstractEventDispatcher::instance(thread())) {
+        QEventLoop makesDispatcher;
+    }
+    KillTimer(timerId);
+    const int id = startTimer(int(qMin<quint32>(elapseMs, INT_MAX)), Qt::PreciseTimer);
+    if (id == 0)
+        return false;
+    m_timers.insert(timerId, id);
+    return true;
+}
+
+bool TMessageWindow::KillTimer(quintptr timerId)
+{
+    const auto it = m_timers.constFind(timerId);
+    if (it == m_timers.constEnd())
+        return false;
+    killTimer(it.value());
+    m_timers.erase(it);
+    return true;
+}
+
+// The window when it exists and belongs to the calling thread.
+TMessageWindow *ownWindow(HWND window)
+{
+    WindowRegistry &windows = registry();
+    std::lock_guard guard(windows.lock);
+    TMessageWindow *found = findWindow(windows, window);
+    return found && found->thread() == QThread::currentThread() ? found : nullptr;
+}
+
+} // namespace
+
+HWND CreateMessageWindow(const TWndMethod &method)
+{
+    WindowRegistry &windows = registry();
+    std::lock_guard guard(windows.lock);
+    const HWND handle = ++windows.lastHandle;
+    windows.windows.insert(handle, new TMessageWindow(handle, method));
+    return handle;
+}
+
+bool DestroyWindow(HWND window)
+{
+    TMessageWindow *found;
+    {
+        WindowRegistry &windows = registry();
+        std::lock_guard guard(windows.lock);
+        found = windows.windows.take(window);
+    }
+    if (!found)
+        return false;
+    if (found->thread() == QThread::currentThread())
+        delete found;
+    else
+        found->deleteLater();
+    return true;
+}
+
+bool PostMessage(HWND window, quint32 msg, quintptr wParam, qintptr lParam)
+{
+    if (msg > lastMessage)
+        return false;
+    WindowRegistry &windows = registry();
+    std::lock_guard guard(windows.lock);
+    TMessageWindow *found = findWindow(windows, window);
+    if (!found)
+        return false;
+    found->Enqueue({msg, wParam, lParam, 0});
+    QCoreApplication::postEvent(found, new QEvent(QEvent::Type(firstMessageEvent + int(msg))));
+    return true;
+}
+
+qintptr DefWindowProc(HWND, quint32, quintptr, qintptr)
+{
+    return 0;
+}
+
+bool SetTimer(HWND window, quintptr timerId, quint32 elapseMs)
+{
+    TMessageWindow *found = ownWindow(window);
+    return found && found->SetTimer(timerId, elapseMs);
+}
+
+bool KillTimer(HWND window, quintptr timerId)
+{
+    TMessageWindow *found = ownWindow(window);
+    return found && found->KillTimer(timerId);
+}
+
+} // namespace Jorv::System

@@ -1,0 +1,104 @@
+#include "System/Platform/TextEncoding.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+// The code pages are Windows' numbers because that is how encodings are named where
+// the program keeps them; the conversion itself is Qt's, through ICU for everything
+// but the Unicode forms. A code page is listed only when a converter for it exists
+// here, so GetEncoding fails exactly where no text could be converted.
+//
+// Decoding keeps an initial byte-order mark as U+FEFF: skipping the preamble is the
+// caller's decision (ReadTextFromStream skips only the encoding's own).
+
+namespace Jorv::System {
+
+namespace {
+
+struct TCodePage
+{
+    int number;
+    const char *codec;
+};
+
+constexpr TCodePage codePages[] = {
+    {65001, "UTF-8"},          {1200, "UTF-16LE"},      {1201, "UTF-16BE"},
+    {12000, "UTF-32LE"},       {12001, "UTF-32BE"},     {20127, "US-ASCII"},
+    {1250, "windows-1250"},    {1251, "windows-1251"},  {1252, "windows-1252"},
+    {1253, "windows-1253"},    {1254, "windows-1254"},  {1255, "windows-1255"},
+    {1256, "windows-1256"},    {1257, "windows-1257"},  {1258, "windows-1258"},
+    {874, "windows-874"},      {932, "windows-31j"},    {936, "GBK"},
+    {54936, "GB18030"},        {950, "Big5"},           {949, "windows-949"},
+    {51949, "EUC-KR"},         {20932, "EUC-JP"},       {51950, "EUC-TW"},
+    {52936, "HZ-GB-2312"},     {50220, "ISO-2022-JP"},  {50225, "ISO-2022-KR"},
+    {50227, "ISO-2022-CN"},    {437, "IBM437"},         {850, "IBM850"},
+    {852, "IBM852"},           {855, "IBM855"},         {866, "IBM866"},
+    {20866, "KOI8-R"},         {21866, "KOI8-U"},       {10000, "macintosh"},
+    {10007, "x-mac-cyrillic"}, {10029, "x-mac-centraleurroman"},
+    {28591, "ISO-8859-1"},     {28592, "ISO-8859-2"},   {28593, "ISO-8859-3"},
+    {28594, "ISO-8859-4"},     {28595, "ISO-8859-5"},   {28596, "ISO-8859-6"},
+    {28597, "ISO-8859-7"},     {28598, "ISO-8859-8"},   {28599, "ISO-8859-9"},
+    {28600, "ISO-8859-10"},    {28601, "ISO-8859-11"},  {28603, "ISO-8859-13"},
+    {28604, "ISO-8859-14"},    {28605, "ISO-8859-15"},
+};
+
+QByteArray preambleOf(int codePage)
+{
+    switch (codePage) {
+    case 65001: return QByteArrayLiteral("\xEF\xBB\xBF");
+    case 1200: return QByteArrayLiteral("\xFF\xFE");
+    case 1201: return QByteArrayLiteral("\xFE\xFF");
+    case 12000: return QByteArray("\xFF\xFE\x00\x00", 4);
+    case 12001: return QByteArray("\x00\x00\xFE\xFF", 4);
+    default: return {};
+    }
+}
+
+} // namespace
+
+TEncoding::TEncoding(int codePage, const char *codec, QByteArray preamble)
+    : m_codePage(codePage)
+    , m_codec(codec)
+    , m_preamble(std::move(preamble))
+{}
+
+TEncoding TEncoding::GetEncoding(int codePage)
+{
+    for (const TCodePage &entry : codePages) {
+        if (entry.number == codePage && QStringDecoder(entry.codec).isValid())
+            return TEncoding(codePage, entry.codec, preambleOf(codePage));
+    }
+    throw EEncodingError(QStringLiteral("Invalid code page (%1)").arg(codePage));
+}
+
+const TEncoding &TEncoding::UTF8()
+{
+    static const TEncoding shared = GetEncoding(65001);
+    return shared;
+}
+
+int TEncoding::ANSICodePage()
+{
+    return 1252;
+}
+
+QByteArray TEncoding::GetBytes(QStringView text) const
+{
+    QStringEncoder encoder(m_codec, QStringConverter::Flag::Stateless);
+    return encoder.encode(text);
+}
+
+QString TEncoding::GetString(QByteArrayView bytes) const
+{
+    QStringDecoder decoder(m_codec, QStringConverter::Flag::Stateless
+                                        | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+qsizetype TEncoding::GetBufferEncoding(QByteArrayView buffer, const TEncoding &encoding)
+{
+    const QByteArray &preamble = encoding.GetPreamble();
+    return !preamble.isEmpty() && buffer.startsWith(preamble) ? preamble.size() : 0;
+}
+
+} // namespace Jorv::System

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "System/Platform/Exception.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace Jorv::System {
+
+// A code page that the system cannot convert.
+class EEncodingError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// A character encoding known by its Windows code page number, as stored settings and
+// the charset detector name them, with the byte-order mark that files in it begin with.
+class TEncoding
+{
+public:
+    // Raises EEncodingError for a code page without a converter.
+    static TEncoding GetEncoding(int codePage);
+    // The shared UTF-8 encoding, with its byte-order mark as preamble.
+    static const TEncoding &UTF8();
+    // The code page of text that names no encoding of its own.
+    static int ANSICodePage();
+
+    int CodePage() const { return m_codePage; }
+    QString Name() const { return QString::fromLatin1(m_codec); }
+    const QByteArray &GetPreamble() const { return m_preamble; }
+
+    QByteArray GetBytes(QStringView text) const;
+    // Bytes that the encoding cannot decode become replacement characters.
+    QString GetString(QByteArrayView bytes) const;
+
+    // The length of the encoding's preamble when the buffer begins with it, else 0.
+    static qsizetype GetBufferEncoding(QByteArrayView buffer, const TEncoding &encoding);
+
+private:
+    TEncoding(int codePage, const char *codec, QByteArray preamble);
+
+    int m_codePage;
+    const char *m_codec; // Not owned: a name in a static table.
+    QByteArray m_preamble;
+};
+
+} // namespace Jorv::System

@@ -1,0 +1,122 @@
+#include "QtPrinters.h"
+
+#include "DiagnosticsTestSupport.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+#include <unistd.h>
+
+using namespace DiagnosticsTest;
+
+namespace {
+
+// Records how it was started beside itself, then waits to be released, so that the
+// test can count the live copies after the program that started them has ended.
+const QByteArray StandInWatchdog = R"sh(#!/bin/sh
+dir=$(dirname "$0")
+out=$(readlink /proc/$$/fd/1)
+{
+  echo "argc=$#"
+  for a in "$@"; do echo "arg=$a"; done
+  echo "pid=$$"
+  echo "sid=$(cut -d' ' -f6 /proc/$$/stat)"
+  echo "stdout=$out"
+} > "$dir/watchdog-$$.tmp"
+mv "$dir/watchdog-$$.tmp" "$dir/watchdog-$$.txt"
+i=0
+while [ ! -e "$dir/release" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done
+)sh";
+
+// The processes whose command line names the file: a script runs as "sh <file> ...".
+QList<qint64> ProcessesRunning(const QString &file)
+{
+    QList<qint64> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const QList<QByteArray> arguments =
+            ReadBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0');
+        if (arguments.contains(QFile::encodeName(file)))
+            found.append(pid);
+    }
+    return found;
+}
+
+std::optional<QStringList> WaitForRecord(const QString &fileName)
+{
+    QDeadlineTimer deadline(60000);
+    while (!QFileInfo::exists(fileName)) {
+        if (deadline.hasExpired())
+            return std::nullopt;
+        QThread::msleep(20);
+    }
+    return QString::fromUtf8(ReadBytes(fileName)).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void Release(const QString &folder, const QList<qint64> &watchdogs)
+{
+    WriteBytes(folder + QStringLiteral("release"), "");
+    for (const qint64 pid : watchdogs) {
+        QDeadlineTimer deadline(30000);
+        while (QFileInfo::exists(QStringLiteral("/proc/%1/cmdline").arg(pid)) && !deadline.hasExpired())
+            QThread::msleep(20);
+        if (!deadline.hasExpired())
+            continue;
+        ::kill(pid_t(pid), SIGKILL); // one this test started, by its id
+    }
+}
+
+struct WatchdogCase
+{
+    const char *name;
+    const char *debugIni;
+    int started;
+};
+
+class WatchdogLaunchTest : public testing::TestWithParam<WatchdogCase>
+{};
+
+TEST_P(WatchdogLaunchTest, StartsOnceInItsOwnSessionAtTheDeepLevelOnly)
+{
+    const WatchdogCase &c = GetParam();
+    Installation install;
+    install.WriteDebugIni(c.debugIni);
+    const QString watchdog = install.Bin + QStringLiteral("StelvaneWatchdog");
+    WriteBytes(watchdog, StandInWatchdog);
+    QFile::setPermissions(watchdog, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const RunValues run = install.Run({QStringLiteral("watchdog"), QStringLiteral("watchdog")});
+
+    // The spawn has executed the watchdog before it returns, so every copy started is
+    // running once the program has ended.
+    const QList<qint64> watchdogs = ProcessesRunning(watchdog);
+    EXPECT_EQ(watchdogs.size(), c.started);
+    for (const qint64 pid : watchdogs) {
+        const std::optional<QStringList> record =
+            WaitForRecord(install.Bin + QStringLiteral("watchdog-%1.txt").arg(pid));
+        ASSERT_TRUE(record) << "the watchdog wrote no record";
+        EXPECT_EQ(*record, (QStringList{QStringLiteral("argc=2"),
+                                        QStringLiteral("arg=") + run.value(QStringLiteral("pid")),
+                                        QStringLiteral("arg=") + run.value(QStringLiteral("log")),
+                                        QStringLiteral("pid=%1").arg(pid),
+                                        QStringLiteral("sid=%1").arg(pid),
+                                        QStringLiteral("stdout=/dev/null")}));
+        EXPECT_NE(qint64(::getsid(0)), pid);
+    }
+    Release(install.Bin, watchdogs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WatchdogLaunchTest,
+                         testing::Values(WatchdogCase{"Deep", "[Debug]\nLevel=2\n", 1},
+                                         WatchdogCase{"Logging", "[Debug]\nLevel=1\n", 0},
+                                         WatchdogCase{"Off", "[Debug]\nLevel=0\n", 0}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
