@@ -11,7 +11,7 @@ packages=(
   sqlite3 libsqlite3-dev
   python3
   rapidjson-dev libuchardet-dev uchardet
-  shared-mime-info desktop-file-utils xdg-utils libfile-mimeinfo-perl
+  shared-mime-info desktop-file-utils xdg-utils libfile-mimeinfo-perl libglib2.0-bin
 )
 
 missing=()

@@ -60,9 +60,10 @@ const QMetaObject &classOfText(const TJSONValue &envelope, const QMetaObject &ex
 void SetClipboardBytes(const QString &format, const QByteArray &bytes)
 {
     checkBlockSize(bytes.size());
-    auto *data = new QMimeData; // Owned by the clipboard once set.
+    QClipboard &target = clipboard();
+    auto *data = new QMimeData; // Owned by the clipboard.
     data->setData(format, bytes);
-    clipboard().setMimeData(data);
+    target.setMimeData(data);
 }
 
 bool GetClipboardBytes(const QString &format, QByteArray &bytes)

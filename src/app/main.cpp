@@ -1,5 +1,6 @@
 #include "System/DiagnosticsPurge.h"
 #include "System/DiagnosticsSetup.h"
+#include "System/EncodingChsdet.h"
 #include "System/Logging.h"
 #include "System/StelvaneFolders.h"
 #include "System/StelvaneWatchdog.h"
@@ -39,6 +40,7 @@ int main(int argc, char *argv[])
     // the diagnostics log lives below them.
     SetUpStelvaneFolders();
     SetUpDiagnostics();
+    SetUpEncodingDetectorChsdet();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stelvane"));

@@ -211,7 +211,7 @@ void SplitScriptWithTriggers(const QString &Text, QStringList &Statements)
 // not parse: comments gone and every token set apart, 21 tokens to a line.
 QString CompactSQLText(const QString &Text)
 {
-    constexpr int TokensPerLine = 20;
+    constexpr int MaxTokensWithoutBreak = 20;
     TTokenizer tokenizer;
     tokenizer.SetText(Text);
     const qsizetype count = tokenizer.TokenCount();
@@ -224,7 +224,7 @@ QString CompactSQLText(const QString &Text)
         const bool dotFollows = i + 1 < count && tokenizer.Tokens(i + 1)->FTokenType == ttDot;
         if (token->FTokenType == ttDot || dotFollows)
             continue;
-        if (sinceBreak > TokensPerLine) {
+        if (sinceBreak > MaxTokensWithoutBreak) {
             result += QLatin1StringView("\r\n");
             sinceBreak = 0;
         } else {
