@@ -12,10 +12,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Jorv::System;
@@ -342,42 +342,58 @@ TEST(AsyncDivisor, ScalesDelaysToOneMillisecondAtLeastAndKeepsZero)
     SetAsyncDelayDivisor(saved);
 }
 
+// Runs one test of this program again in a child process with the variables given
+// added to its environment; answers its exit code. The child sees STELVANE_ASYNC_CHILD.
+int RunInChild(const char *testName, const QList<std::pair<QString, QString>> &variables = {})
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("STELVANE_ASYNC_CHILD"), QStringLiteral("1"));
+    for (const auto &[name, value] : variables)
+        environment.insert(name, value);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=") + QString::fromLatin1(testName)});
+    if (!child.waitForFinished(60000))
+        return -1;
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+}
+
+bool IsChild()
+{
+    return qEnvironmentVariableIsSet("STELVANE_ASYNC_CHILD");
+}
+
 TEST(AsyncDivisor, IsReadFromTheEnvironmentAtStart)
 {
-    if (qEnvironmentVariableIsSet("STELVANE_ASYNC_DIVISOR_CHILD")) {
+    if (IsChild()) {
         EXPECT_EQ(AsyncDelayDivisor(), 10);
         return;
     }
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("JORV_ASYNC_FAST"), QStringLiteral(" 10 "));
-    environment.insert(QStringLiteral("STELVANE_ASYNC_DIVISOR_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=AsyncDivisor.IsReadFromTheEnvironmentAtStart")});
-    ASSERT_TRUE(child.waitForFinished(30000));
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    EXPECT_EQ(RunInChild("AsyncDivisor.IsReadFromTheEnvironmentAtStart",
+                         {{QStringLiteral("JORV_ASYNC_FAST"), QStringLiteral(" 10 ")}}),
+              0);
 }
 
-// Runs in a child process: the tear-down cannot be undone.
-void ScheduleAcrossTheTearDown()
+// The tear-down cannot be undone, so it runs in a child process.
+TEST(AsyncTearDown, NoCallbackRunsAndNothingIsScheduledOnceItBegan)
 {
+    if (!IsChild()) {
+        EXPECT_EQ(RunInChild("AsyncTearDown.NoCallbackRunsAndNothingIsScheduledOnceItBegan"), 0);
+        return;
+    }
     SetAsyncDelayDivisor(10);
     int calls = 0;
     auto async = NewAsync();
     async->DoLater([&calls] { ++calls; }, toAlways, nullptr);
     std::this_thread::sleep_for(100ms); // queued to the main thread by now
     FinalizeAsync();
+    EXPECT_FALSE(async->Active());
     async->DoLater([&calls] { ++calls; }, toAlways, nullptr);
     async->DoEvery([&calls] { ++calls; return true; }, 0, nullptr);
     RunEventsFor(100);
-    std::exit(calls == 0 && !async->Active() ? 0 : 1);
-}
-
-TEST(AsyncTearDown, NoCallbackRunsAndNothingIsScheduledOnceItBegan)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(ScheduleAcrossTheTearDown(), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(calls, 0);
 }
 
 // Owners on several threads schedule, stop and go while the main thread runs the

@@ -186,15 +186,49 @@ QString TSQLList::GetText() const
 
 TExpr::TExpr() = default;
 
+// An operator chain nests one expression per operator, so a long one is freed level by
+// level from a list here rather than through the members' destructors, which would
+// use stack in proportion to its length.
+TExpr::~TExpr()
+{
+    std::vector<std::unique_ptr<TSQLBase>> nestedExprs;
+    const auto detachItems = [&nestedExprs](TSQLBaseItemList &List) {
+        while (!List.IsEmpty()) {
+            std::unique_ptr<TSQLBase> item = List.Extract(List.Count() - 1);
+            if (dynamic_cast<TExpr *>(item.get()))
+                nestedExprs.push_back(std::move(item));
+        }
+    };
+    detachItems(Items());
+    while (!nestedExprs.empty()) {
+        std::unique_ptr<TSQLBase> nested = std::move(nestedExprs.back());
+        nestedExprs.pop_back();
+        detachItems(static_cast<TExpr &>(*nested).Items());
+    }
+}
+
+// Walked with a stack of its own, for the same reason as the destructor.
 void TExpr::CollectFlatItems(std::vector<const TSQLBase *> &Items) const
 {
-    for (const auto &item : this->Items()) {
+    struct TLevel
+    {
+        const TSQLBaseItemList *List;
+        qsizetype Next;
+    };
+    std::vector<TLevel> levels{{&this->Items(), 0}};
+    while (!levels.empty()) {
+        TLevel &level = levels.back();
+        if (level.Next == level.List->Count()) {
+            levels.pop_back();
+            continue;
+        }
+        const TSQLBase *item = level.List->Items(level.Next++);
         // A nested expression kept as raw text has no items to dissolve into.
-        const auto *nested = dynamic_cast<const TExpr *>(item.get());
+        const auto *nested = dynamic_cast<const TExpr *>(item);
         if (nested && nested->FRawText.isEmpty())
-            nested->CollectFlatItems(Items);
+            levels.push_back({&nested->Items(), 0});
         else
-            Items.push_back(item.get());
+            Items.push_back(item);
     }
 }
 

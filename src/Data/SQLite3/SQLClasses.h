@@ -202,6 +202,7 @@ class TExpr : public TSQLList
 {
 public:
     TExpr();
+    ~TExpr() override;
 
     const QString &RawText() const { return FRawText; }
     void SetText(const QString &Value);

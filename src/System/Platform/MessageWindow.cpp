@@ -13,15 +13,16 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
 
 namespace Jorv::System {
 
 // A window is a QObject of the thread that made it. A posted message waits in the
 // window's own list, and a Qt event of the type QEvent::User + message number tells the
-// window's thread to take the oldest one. The lists and the registry of windows are
-// under locks of ours, so what a worker wrote before posting is seen by the window's
-// thread whatever Qt's queue does inside, and no post can reach a window being
-// destroyed: the registry drops it first, under the same lock that posting holds.
+// window's thread to take the oldest one. The window's lock is held while the event is
+// posted and taken before the event is read, so what a worker wrote before posting is
+// seen by the window's thread whatever Qt's queue does inside. No post can reach a
+// window being destroyed: the registry drops it first, under the lock that posting holds.
 //
 // Timers are Qt timers of the window object. Qt hands a thread its posted events before
 // its timers, which gives the rule that a timer tick waits for the messages before it.
@@ -36,10 +37,12 @@ public:
         , m_method(method)
     {}
 
-    void Enqueue(const TMessage &message)
+    // Any thread.
+    void Post(const TMessage &message)
     {
         std::lock_guard guard(m_lock);
         m_posted.push_back(message);
+        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(QEvent::User + int(message.Msg))));
     }
 
     bool SetTimer(quintptr timerId, quint32 elapseMs);
@@ -73,7 +76,6 @@ WindowRegistry &registry()
     return *instance;
 }
 
-constexpr int firstMessageEvent = QEvent::User;
 constexpr quint32 lastMessage = QEvent::MaxUser - QEvent::User;
 
 TMessageWindow *findWindow(WindowRegistry &windows, HWND window)
@@ -83,18 +85,22 @@ TMessageWindow *findWindow(WindowRegistry &windows, HWND window)
 
 bool TMessageWindow::event(QEvent *event)
 {
-    const int type = event->type();
-    if (type < firstMessageEvent || type > QEvent::MaxUser)
-        return QObject::event(event);
-    TMessage message;
+    bool isMessage;
+    std::optional<TMessage> message;
     {
+        // Taken before the event is read: the event is the posting thread's too.
         std::lock_guard guard(m_lock);
-        if (m_posted.empty())
-            return true;
-        message = m_posted.front();
-        m_posted.pop_front();
+        const int type = event->type();
+        isMessage = type >= QEvent::User && type <= QEvent::MaxUser;
+        if (isMessage && !m_posted.empty()) {
+            message = m_posted.front();
+            m_posted.pop_front();
+        }
     }
-    dispatch(message);
+    if (!isMessage)
+        return QObject::event(event);
+    if (message)
+        dispatch(*message);
     return true;
 }
 
@@ -187,8 +193,7 @@ bool PostMessage(HWND window, quint32 msg, quintptr wParam, qintptr lParam)
     TMessageWindow *found = findWindow(windows, window);
     if (!found)
         return false;
-    found->Enqueue({msg, wParam, lParam, 0});
-    QCoreApplication::postEvent(found, new QEvent(QEvent::Type(firstMessageEvent + int(msg))));
+    found->Post({msg, wParam, lParam, 0});
     return true;
 }
 

@@ -20,7 +20,8 @@ namespace Jorv::System {
 // Calls queued to the main thread wait in a list of ours and are run by an object that
 // lives on the main thread, one Qt event per call. The list keeps each call's tag, so
 // RemoveQueuedEvents can drop calls that Qt's event queue could not tell apart, and its
-// lock orders what the queuing thread wrote before the call runs. The object exists
+// lock, held while the event is posted and taken again before it is read, orders what
+// the queuing thread wrote before the call runs. The object exists
 // from the construction of the application object to its destruction; calls queued
 // outside that time are dropped, as no thread would ever run them.
 
@@ -60,18 +61,21 @@ MainThreadQueue &mainThreadQueue()
 
 bool TMainThreadCalls::event(QEvent *event)
 {
-    if (event->type() != CallEvent())
-        return QObject::event(event);
+    bool isCall;
     TThreadProcedure proc;
     {
+        // Taken before the event is read: the event is the queuing thread's too.
         MainThreadQueue &queue = mainThreadQueue();
         std::lock_guard guard(queue.lock);
+        isCall = event->type() == CallEvent();
         // Empty when the call was removed by RemoveQueuedEvents.
-        if (queue.calls.empty())
-            return true;
-        proc = std::move(queue.calls.front().proc);
-        queue.calls.pop_front();
+        if (isCall && !queue.calls.empty()) {
+            proc = std::move(queue.calls.front().proc);
+            queue.calls.pop_front();
+        }
     }
+    if (!isCall)
+        return QObject::event(event);
     try {
         if (proc)
             proc();

@@ -1,0 +1,405 @@
+#include "Data/SQLite3/BaseParser.h"
+
+#include "System/Platform/Exception.h"
+
+#include <array>
+#include <initializer_list>
+
+// The driver of the SQLite grammar: it owns the scanner and the statements of the
+// last parse, runs the grammar's rules over the text in its source stream and gives
+// them their primitives (advance, expect, report an error, the texts of nearby
+// symbols, peeking). Syntax errors never stop a parse: each is recorded, unless
+// another one was recorded less than two symbols before, and the rules go on, so a
+// parse always ends with whatever statements the text allowed. The recorded errors
+// turn into two texts: the listing of the whole source with a marker line under each
+// error, and the short form of it that ends at the first error.
+//
+// The rules live in this class too, by subject: the statement list here, expressions,
+// names and literals in BaseParserExpressions.cpp; the statement rules plug in through
+// sql_stmt and the query rules through select_or_with.
+//
+// Example:
+//     TSQLiteParser parser;                 // a subclass that has the statement rules
+//     parser.SourceStream() = u"select 1 +"_s;
+//     parser.Execute();
+//     parser.Successful();                  // false
+//     parser.FriendlyErrorMessage();        // "    1  select 1 +\r\n*****  ..."
+
+namespace Jorv::SQLite3 {
+
+namespace {
+
+constexpr int ErrorDistanceToRecord = 2;
+constexpr int FriendlyLineLimit = 15;
+
+struct TSymbolSet
+{
+    std::array<quint16, 12> Words{};
+
+    constexpr TSymbolSet(std::initializer_list<int> Symbols)
+    {
+        for (int symbol : Symbols)
+            Words[symbol / 16] |= quint16(1u << (symbol % 16));
+    }
+    constexpr bool Contains(int Symbol) const
+    {
+        return Symbol >= 0 && Symbol < 192 && (Words[Symbol / 16] & (1u << (Symbol % 16))) != 0;
+    }
+};
+
+constexpr TSymbolSet SymbolSets[] = {
+    {symEOF},
+    {symNOT, symNULL, symTRUE, symFALSE, symStar, symEqual, symMATCH, symDISTINCT, symISNULL,
+     symNOTNULL, symIS, symEqualEqual, symNotEqual, symLessGreater, symLIKE, symGLOB,
+     symREGEXP, symBETWEEN, symIN, symLess, symLessEqual, symGreater, symGreaterEqual,
+     symShiftLeft, symShiftRight, symBitAnd, symBitOr, symSlash, symPercent, symConcat,
+     symArrow, symLongArrow},
+    {symNATURAL, symCROSS, symINNER, symLEFT, symRIGHT, symFULL, symOUTER, symJOIN},
+    {symComma, symNATURAL, symCROSS, symINNER, symLEFT, symRIGHT, symFULL, symOUTER, symJOIN},
+    {symREPLACE, symWITH, symDELETE, symINSERT, symUPDATE, symVALUES, symSELECT},
+    {symCONSTRAINT, symCHECK, symAS, symPRIMARY, symNOT, symNULL, symUNIQUE, symDEFAULT,
+     symCOLLATE, symGENERATED, symREFERENCES},
+    {symEXPLAIN, symALTER, symDROP, symANALYZE, symATTACH, symBEGIN, symCOMMIT, symEND,
+     symROLLBACK, symREPLACE, symCREATE, symWITH, symDELETE, symINSERT, symUPDATE, symVALUES,
+     symDETACH, symPRAGMA, symREINDEX, symRELEASE, symSAVEPOINT, symSELECT, symVACUUM},
+};
+
+// The rules that found no fitting alternative, for the errors 187 to 232.
+constexpr const char *RuleErrorNames[] = {
+    "frame_limit_expr", "frame_limit_no_expr", "frame_limit_no_expr", "operand_inner",
+    "expr_current_time", "operand", "operand", "operand", "window_defn", "select_core",
+    "raise_function", "join_constraint", "join_op", "join_op", "deferrable_clause",
+    "deferrable_clause", "foreign_key_rule", "foreign_key_rule", "foreign_key_rule",
+    "foreign_key_rule", "upsert_clause", "ordering_term", "table_constraint",
+    "create_trigger_stmt", "create_table_stmt", "create_table_stmt", "compound_operator",
+    "literal_value", "signed_number", "column_constraint", "column_constraint",
+    "conflict_clause", "expr", "expr", "with_stmt", "update_stmt", "insert_stmt",
+    "insert_stmt", "explain_stmt", "drop_stmt", "create_stmt", "create_stmt", "commit_stmt",
+    "attach_stmt", "alter_table_stmt", "sql_stmt",
+};
+constexpr int FirstRuleError = MaxTerminalSymbol + 1;
+constexpr int LastRuleError = FirstRuleError + int(std::size(RuleErrorNames)) - 1;
+static_assert(LastRuleError == 232);
+static_assert(ExprTooDeepError == LastRuleError + 1);
+
+QString RightAligned(int Number)
+{
+    return QString::number(Number).rightJustified(5, u' ');
+}
+
+// The lines of a text; CR, LF and CR LF each end one, and an empty last line after a
+// final line end is not one.
+QStringList SourceLines(QStringView Text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < Text.size()) {
+        const QChar c = Text[i];
+        if (c != u'\r' && c != u'\n') {
+            ++i;
+            continue;
+        }
+        lines.append(Text.mid(start, i - start).toString());
+        i += (c == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n') ? 2 : 1;
+        start = i;
+    }
+    if (start < Text.size())
+        lines.append(Text.mid(start).toString());
+    return lines;
+}
+
+// The part of a source that the scanner reads: a 0 or a 26 ends it.
+QStringView ScannedText(const QString &Source)
+{
+    qsizetype end = 0;
+    while (end < Source.size() && Source[end] != QChar(0) && Source[end] != QChar(26))
+        ++end;
+    return QStringView(Source).left(end);
+}
+
+// The marker under a source line: blanks, or a tab where the line has one, up to the
+// column of the error.
+QString MarkerLine(const QString &SourceLine, const TCocoError &Error)
+{
+    QString marker = QStringLiteral("*****  ");
+    for (int i = 0; i < Error.Col - 1; ++i)
+        marker += (i < SourceLine.size() && SourceLine[i] == u'\t') ? u'\t' : u' ';
+    marker += QStringLiteral("^ ");
+    marker += TSQLiteBaseParser::ErrorStr(Error.ErrorCode, Error.Data);
+    marker += QStringLiteral("\r\n");
+    return marker;
+}
+
+} // namespace
+
+TSQLiteBaseParser::TSQLiteBaseParser(QObject *AOwner)
+    : QObject(AOwner)
+{}
+
+TSQLiteBaseParser::~TSQLiteBaseParser() = default;
+
+// --- One parse -------------------------------------------------------------------------
+
+void TSQLiteBaseParser::Execute()
+{
+    FErrorList.clear();
+    FListStream.clear();
+    BeforeParse();
+    Parse();
+    if (FGenListWhen == glAlways || (FGenListWhen == glOnError && !FErrorList.isEmpty()))
+        WriteListing();
+    if (FClearSourceStream)
+        FSourceStream.clear();
+}
+
+void TSQLiteBaseParser::Parse()
+{
+    FErrDist = ErrorDistanceToRecord;
+    FDepth = 0;
+    FEndedTooDeep = false;
+    FScanner.Reset(FSourceStream);
+    Get();
+    TopRule();
+}
+
+void TSQLiteBaseParser::BeforeParse()
+{
+    FSQLList.Clear();
+    FAcceptCollation = true;
+}
+
+// --- Symbols ---------------------------------------------------------------------------
+
+void TSQLiteBaseParser::Get()
+{
+    Advance(false);
+}
+
+void TSQLiteBaseParser::Advance(bool Peeking)
+{
+    for (;;) {
+        if (!Peeking)
+            HandOverComments();
+        FCurrentInputSymbol = FScanner.Get();
+        FLookaheadUsable = -1;
+        if (FCurrentInputSymbol <= MaxTerminalSymbol) {
+            ++FErrDist;
+            break;
+        }
+    }
+    AfterAdvance();
+}
+
+void TSQLiteBaseParser::HandOverComments()
+{
+    QList<TSQLComment> &comments = FScanner.LastCommentList();
+    if (comments.isEmpty())
+        return;
+    if (FInternalGrammarComment)
+        FInternalGrammarComment(*this, comments);
+    comments.clear();
+}
+
+void TSQLiteBaseParser::Expect(int Symbol)
+{
+    if (FCurrentInputSymbol == Symbol)
+        Get();
+    else
+        SynError(Symbol);
+}
+
+void TSQLiteBaseParser::SynError(int ErrorCode)
+{
+    if (FEndedTooDeep)
+        return;
+    if (FErrDist >= ErrorDistanceToRecord) {
+        const TSymbolPosition &at = FScanner.NextSymbol();
+        FErrorList.append({ErrorCode, at.Col, at.Line, QString(), 0});
+    }
+    FErrDist = 0;
+}
+
+void TSQLiteBaseParser::SemError(int ErrorCode, const QString &Data)
+{
+    if (FEndedTooDeep)
+        return;
+    if (FErrDist >= ErrorDistanceToRecord) {
+        const TSymbolPosition &at = FScanner.CurrentSymbol();
+        FErrorList.append({ErrorCode, at.Col, at.Line, Data, 1});
+    }
+    FErrDist = 0;
+}
+
+void TSQLiteBaseParser::PeekAhead(int Count, TPeeked *Peeked)
+{
+    const TSQLiteBaseParserScanner::TState state = FScanner.State();
+    const int symbol = FCurrentInputSymbol;
+    const qint8 usable = FLookaheadUsable;
+    const qsizetype comments = FScanner.LastCommentList().size();
+    for (int i = 0; i < Count; ++i) {
+        Advance(true);
+        Peeked[i] = {FCurrentInputSymbol, LookAheadString()};
+    }
+    FScanner.LastCommentList().resize(comments);
+    FScanner.SetState(state);
+    FCurrentInputSymbol = symbol;
+    FLookaheadUsable = usable;
+}
+
+QString TSQLiteBaseParser::Bookmark() const
+{
+    return QString::number(FCurrentInputSymbol) + u' ' + FScanner.Bookmark();
+}
+
+void TSQLiteBaseParser::GoToBookmark(const QString &Bookmark)
+{
+    const qsizetype blank = Bookmark.indexOf(u' ');
+    bool ok = false;
+    const int symbol = Bookmark.left(blank).toInt(&ok);
+    if (!ok || blank < 0)
+        throw System::EConvertError(QStringLiteral("'%1' is not a parser bookmark").arg(Bookmark));
+    FScanner.GoToBookmark(Bookmark.mid(blank + 1));
+    FCurrentInputSymbol = symbol;
+    FLookaheadUsable = -1;
+}
+
+bool TSQLiteBaseParser::InSymbolSet(int SetIndex, int Symbol)
+{
+    if (SetIndex < 0 || SetIndex >= int(std::size(SymbolSets)))
+        return false;
+    return SymbolSets[SetIndex].Contains(Symbol);
+}
+
+// --- Nesting ---------------------------------------------------------------------------
+
+TSQLiteBaseParser::TDepthGuard::TDepthGuard(TSQLiteBaseParser &Parser)
+    : FParser(Parser)
+{
+    ++FParser.FDepth;
+    if (FParser.FEndedTooDeep) {
+        FTooDeep = true;
+    } else if (FParser.FDepth > MaxExprDepth) {
+        FParser.SynError(ExprTooDeepError);
+        FParser.EndParseAfterTooDeep();
+        FTooDeep = true;
+    }
+}
+
+// Past the depth limit the rest of the text is read without rules, so that every rule
+// still open sees the end of the text and returns at once, and nothing more is
+// reported: the errors that would follow say nothing about the text.
+void TSQLiteBaseParser::EndParseAfterTooDeep()
+{
+    while (FCurrentInputSymbol != symEOF)
+        Get();
+    FEndedTooDeep = true;
+}
+
+// --- Statement list --------------------------------------------------------------------
+
+void TSQLiteBaseParser::TopRule()
+{
+    sql_stmt_list();
+    if (FCurrentInputSymbol != symEOF)
+        SynError(200);
+    HandOverComments();
+}
+
+// A loop rather than a rule per statement, so that a script of many thousands of
+// statements is read at a constant depth.
+void TSQLiteBaseParser::sql_stmt_list()
+{
+    for (;;) {
+        if (std::unique_ptr<TSQLStmt> statement = sql_stmt()) {
+            FSQLList.Add(std::move(statement));
+            FAcceptCollation = true;
+        }
+        if (FCurrentInputSymbol != symSemicolon)
+            return;
+        Get();
+        if (!InSymbolSet(6, FCurrentInputSymbol))
+            return;
+    }
+}
+
+std::unique_ptr<TSQLStmt> TSQLiteBaseParser::sql_stmt()
+{
+    SynError(232);
+    return nullptr;
+}
+
+std::unique_ptr<TSQLStmt> TSQLiteBaseParser::select_or_with()
+{
+    SynError(196);
+    return nullptr;
+}
+
+// --- Error texts -----------------------------------------------------------------------
+
+QString TSQLiteBaseParser::ErrorStr(int ErrorCode, const QString &Data)
+{
+    if (ErrorCode >= 0 && ErrorCode <= symBindParam)
+        return SymbolSpelling(ErrorCode) + QStringLiteral(" expected");
+    if (ErrorCode > symBindParam && ErrorCode < symInvalid)
+        return u'"' + SymbolSpelling(ErrorCode) + QStringLiteral("\" expected");
+    if (ErrorCode == symInvalid)
+        return QStringLiteral("not expected");
+    if (ErrorCode >= FirstRuleError && ErrorCode <= LastRuleError)
+        return QStringLiteral("invalid ")
+               + QLatin1StringView(RuleErrorNames[ErrorCode - FirstRuleError]);
+    if (ErrorCode == ExprTooDeepError)
+        return QStringLiteral("expression nested too deeply (more than %1 levels)").arg(MaxExprDepth);
+    QString text = QStringLiteral("Error: ") + QString::number(ErrorCode);
+    if (!Data.trimmed().isEmpty())
+        text += QStringLiteral(" (") + Data + u')';
+    return text;
+}
+
+// Every source line, numbered, with a marker line under it for each error on it; the
+// errors at the end of the text on the line after the last one follow that line.
+void TSQLiteBaseParser::WriteListing()
+{
+    const QStringList lines = SourceLines(ScannedText(FSourceStream));
+
+    QString listing;
+    for (int number = 1; number <= lines.size(); ++number) {
+        const QString &line = lines[number - 1];
+        listing += RightAligned(number) + QStringLiteral("  ") + line + QStringLiteral("\r\n");
+        const bool lastLine = number == lines.size();
+        for (const TCocoError &error : FErrorList) {
+            if (error.Line == number || (lastLine && error.Line > number))
+                listing += MarkerLine(line, error);
+        }
+    }
+    if (lines.isEmpty()) {
+        for (const TCocoError &error : FErrorList)
+            listing += MarkerLine(QString(), error);
+    }
+    const int count = int(FErrorList.size());
+    listing += QStringLiteral("\r\n") + RightAligned(count) + QStringLiteral(" error");
+    if (count != 1)
+        listing += QStringLiteral("s\r\n");
+    FListStream = listing;
+}
+
+QString TSQLiteBaseParser::FriendlyErrorMessage() const
+{
+    QStringList lines = SourceLines(FListStream);
+    qsizetype firstError = -1;
+    for (qsizetype i = 0; i < lines.size() && firstError < 0; ++i) {
+        if (lines[i].startsWith(QStringLiteral("****")))
+            firstError = i;
+    }
+    if (firstError < 0)
+        return QString();
+    lines.resize(firstError + 1);
+    if (lines.size() > FriendlyLineLimit)
+        lines.remove(0, lines.size() - FriendlyLineLimit);
+    QString result;
+    for (const QString &line : lines)
+        result += line + QStringLiteral("\r\n");
+    return result;
+}
+
+} // namespace Jorv::SQLite3

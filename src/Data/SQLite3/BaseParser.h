@@ -1,0 +1,239 @@
+#pragma once
+
+#include "Data/SQLite3/BaseParserScanner.h"
+#include "Data/SQLite3/SQLClasses.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace Jorv::SQLite3 {
+
+class TOrderingTerm;
+
+// One recorded error: where the symbol stood that it was reported at, and its kind
+// (0 syntax, 1 semantic).
+struct TCocoError
+{
+    int ErrorCode = 0;
+    int Col = 0;
+    int Line = 0;
+    QString Data;
+    int ErrorType = 0;
+};
+
+enum TGenListType : quint8 { glNever, glAlways, glOnError };
+
+// Error numbers past those of the grammar's rules.
+constexpr int ExprTooDeepError = 233;
+// As deep as SQLite lets an expression nest by default.
+constexpr int MaxExprDepth = 1000;
+
+// What type_name reads: the words of a declared type and the numbers in parentheses.
+struct TTypeNameParts
+{
+    QStringList Names;
+    QString Size;
+    QString Precision;
+    QString Scale;
+};
+
+// What indexed_column reads; Expr is empty when the column is a plain name.
+struct TIndexedColumnParts
+{
+    std::unique_ptr<TExpr> Expr;
+    QString ColumnName;
+    QString Collation;
+    QString OrderWord;
+};
+
+class TSQLiteBaseParser : public QObject
+{
+public:
+    using TCommentHandler =
+        std::function<void(TSQLiteBaseParser &Parser, const QList<TSQLComment> &Comments)>;
+
+    explicit TSQLiteBaseParser(QObject *AOwner = nullptr);
+    ~TSQLiteBaseParser() override;
+
+    // The text to parse; Execute empties it afterwards unless ClearSourceStream is off.
+    QString &SourceStream() { return FSourceStream; }
+    void Execute();
+    void Parse();
+
+    TSQLiteBaseParserScanner &GetScanner() { return FScanner; }
+    TSQLStmtList &SQLList() { return FSQLList; }
+    const TSQLStmtList &SQLList() const { return FSQLList; }
+
+    const QList<TCocoError> &ErrorList() const { return FErrorList; }
+    bool Successful() const { return FErrorList.isEmpty(); }
+    // The error listing of the last parse; empty after a successful one.
+    QString ErrorMessage() const { return FListStream; }
+    // The listing up to its first error, at most 15 lines.
+    QString FriendlyErrorMessage() const;
+    static QString ErrorStr(int ErrorCode, const QString &Data);
+
+    TGenListType GenListWhen() const { return FGenListWhen; }
+    void SetGenListWhen(TGenListType Value) { FGenListWhen = Value; }
+    bool ClearSourceStream() const { return FClearSourceStream; }
+    void SetClearSourceStream(bool Value) { FClearSourceStream = Value; }
+    void SetCommentHandler(TCommentHandler Handler) { FInternalGrammarComment = std::move(Handler); }
+
+    static constexpr int IdentSymbol() { return symIdent; }
+    static constexpr int StringLiteralSymbol() { return symStringLiteral; }
+    static constexpr int BindParamSymbol() { return symBindParam; }
+    static constexpr int PointSymbol() { return symPoint; }
+    static constexpr int NullSymbol() { return symNULL; }
+    static constexpr int UnionSymbol() { return symUNION; }
+    static constexpr int IntersectSymbol() { return symINTERSECT; }
+    static constexpr int ExceptSymbol() { return symEXCEPT; }
+    static constexpr int SelectSymbol() { return symSELECT; }
+    static constexpr int DistinctSymbol() { return symDISTINCT; }
+    static constexpr int GroupSymbol() { return symGROUP; }
+    static constexpr int JoinSymbol() { return symJOIN; }
+    static constexpr int EqualSymbol() { return symEqual; }
+    static constexpr int LessGreaterSymbol() { return symLessGreater; }
+    static constexpr int StarSymbol() { return symStar; }
+    static constexpr int FromSymbol() { return symFROM; }
+
+protected:
+    // --- Driver ------------------------------------------------------------------------
+
+    // The grammar's reset before every parse; a subclass adds its own and calls this.
+    virtual void BeforeParse();
+    // Called after every symbol read, also while peeking.
+    virtual void AfterAdvance() {}
+
+    void Get();
+    void Expect(int Symbol);
+    void SynError(int ErrorCode);
+    void SemError(int ErrorCode, const QString &Data);
+
+    int CurrentInputSymbol() const { return FCurrentInputSymbol; }
+    QString LookAheadName() const { return FScanner.GetName(FScanner.NextSymbol()); }
+    QString LookAheadString() const { return FScanner.GetString(FScanner.NextSymbol()); }
+    QString LexName() const { return FScanner.GetName(FScanner.CurrentSymbol()); }
+    QString LexString() const { return FScanner.GetString(FScanner.CurrentSymbol()); }
+    QString LastName() const { return FScanner.GetName(FScanner.LastSymbol()); }
+    QString LastString() const { return FScanner.GetString(FScanner.LastSymbol()); }
+
+    QString Bookmark() const;
+    // Raises EConvertError for a text that Bookmark did not make.
+    void GoToBookmark(const QString &Bookmark);
+
+    // Set 0 is the end of the text; sets 1 to 6 are what the rules test the lookahead
+    // against (1 an operator tail, 2 a join operator, 3 a join continuation, 4 a
+    // trigger body statement, 5 a column constraint, 6 a statement start).
+    static bool InSymbolSet(int SetIndex, int Symbol);
+
+    // One level of rule nesting. Past MaxExprDepth it reports the nesting as a syntax
+    // error and ends the parse there; a rule then does no more than return.
+    class TDepthGuard
+    {
+    public:
+        explicit TDepthGuard(TSQLiteBaseParser &Parser);
+        ~TDepthGuard() { --FParser.FDepth; }
+        TDepthGuard(const TDepthGuard &) = delete;
+        TDepthGuard &operator=(const TDepthGuard &) = delete;
+        bool TooDeep() const { return FTooDeep; }
+
+    private:
+        TSQLiteBaseParser &FParser;
+        bool FTooDeep = false;
+    };
+
+    // --- Statement list ----------------------------------------------------------------
+
+    void TopRule();
+    void sql_stmt_list();
+    // One statement from its first word, or nothing (and error 232) when no statement
+    // starts there. The statement rules fill this in.
+    virtual std::unique_ptr<TSQLStmt> sql_stmt();
+    // A query that may begin with WITH, for subqueries inside expressions. The query
+    // rules fill this in; until then a subquery is reported as a syntax error.
+    virtual std::unique_ptr<TSQLStmt> select_or_with();
+
+    // --- Expressions, names and literals -----------------------------------------------
+
+    std::unique_ptr<TExpr> expr();
+    std::unique_ptr<TExpr> operand();
+    void operand_inner(TExpr &Expr);
+    void function_call(TSQLList &Target);
+    void column_ref(TSQLList &Target);
+    QString name();
+    std::unique_ptr<TSQLItem> literal_value();
+    QString signed_number();
+    void type_name(TTypeNameParts &Type);
+    std::unique_ptr<TOrderingTerm> ordering_term();
+    TIndexedColumnParts indexed_column();
+    std::unique_ptr<TWindowDefn> window_defn();
+    std::unique_ptr<TRaise> raise_function();
+    void frame_limit(TWindowDefn &Window);
+
+    bool NameAhead();
+    bool OperandNameAhead();
+    bool TypeWordAhead();
+    bool CallAhead();
+    bool SchemaCallAhead();
+    bool StarColumnAhead();
+    bool PlainColumnAhead();
+    bool SubqueryAhead() const;
+    bool CollateAhead() const;
+    bool CurrentTimeAhead() const;
+    bool BoundWordAhead() const;
+    bool BaseWindowAhead();
+
+    bool FAcceptCollation = true;
+
+private:
+    struct TPeeked
+    {
+        int Symbol = symEOF;
+        QString Text;
+    };
+    struct TPendingTail;
+    enum class TTailEnd : quint8 { Complete, RightExpr, RightExprWithEscape };
+
+    void Advance(bool Peeking);
+    void HandOverComments();
+    // The Count symbols after the lookahead, read and unread again.
+    void PeekAhead(int Count, TPeeked *Peeked);
+    static bool IsUsableName(int Symbol, const QString &Text);
+    void EndParseAfterTooDeep();
+
+    void WriteListing();
+
+    std::unique_ptr<TExpr> ParseChain(bool RootIsOperand);
+    void ReadPrimary(TExpr &Expr);
+    TTailEnd ReadTailHead(TExpr &Expr);
+    TExpr *FinishOperand(TExpr &Expr, bool IsRootOperand);
+    void ReadInTail(TExpr &Expr);
+    void ReadParenthesised(TExpr &Expr);
+    void ReadCase(TExpr &Expr);
+    void ReadCast(TExpr &Expr);
+    void ReadExists(TExpr &Expr);
+    void ReadSubqueryOrExpr(TSQLList &Target);
+    void AddCurrent(TSQLList &Target, SQLClasses::TSQLToken Kind);
+    bool AddIf(TSQLList &Target, int Symbol, SQLClasses::TSQLToken Kind);
+    void ExpectAdd(TSQLList &Target, int Symbol, SQLClasses::TSQLToken Kind);
+
+    TSQLiteBaseParserScanner FScanner;
+    TSQLStmtList FSQLList;
+    TCommentHandler FInternalGrammarComment;
+    QString FSourceStream;
+    QString FListStream;
+    QList<TCocoError> FErrorList;
+    TGenListType FGenListWhen = glOnError;
+    bool FClearSourceStream = true;
+    int FCurrentInputSymbol = symEOF;
+    int FErrDist = 2;
+    int FDepth = 0;
+    bool FEndedTooDeep = false;
+    qint8 FLookaheadUsable = -1; // -1 not known yet
+};
+
+} // namespace Jorv::SQLite3

@@ -1,0 +1,725 @@
+#include "Data/SQLite3/BaseParser.h"
+
+#include "Data/SQLite3/SQLClassesSelect.h"
+#include "Data/SQLite3/ScriptSplitter.h"
+
+#include <vector>
+
+// The rules that read expressions and the small pieces every statement uses: names,
+// literals, signed numbers, type names, ordering terms, indexed columns, calls with
+// FILTER and OVER, window definitions and their frames, CASE, CAST and RAISE.
+//
+// An expression is not an operator tree: its TExpr lists the items in text order, and
+// the right side of every operator is a nested TExpr holding the rest of the chain, so
+// that writing the items back gives the same text. The grammar knows no precedence.
+//
+// A chain of operators nests one TExpr per operator, and read by one rule call per
+// operator it would use stack in proportion to its length, which a generated script
+// easily makes fatal. So one call of ParseChain reads a whole chain in a loop: where
+// the recursive rule would call expr for a right-hand side, the loop makes a nested
+// TExpr its new target and notes, on a list of its own, the operand that still has
+// work once that side ends (an ESCAPE, a COLLATE, an AND or "+" that follows). Real
+// nesting (parentheses, arguments, CASE, a lower bound of BETWEEN) does recurse, and a
+// depth guard bounds it.
+//
+// SQLite reads a string in an expression as a value wherever it stands, and as a name
+// only in front of a point ('t'.c); the operand rules do the same, so that 'abc' stays
+// a string when the expression is written back rather than becoming a quoted name.
+//
+// Example (a + b * c):
+//     a, "+", { b, "*", { c } }     where { } is a nested TExpr
+
+namespace Jorv::SQLite3 {
+
+using SQLClasses::TSQLToken;
+
+struct TSQLiteBaseParser::TPendingTail
+{
+    TExpr *Expr = nullptr; // Not owned: an operand of the chain, waiting for its right side.
+    bool EscapeMayFollow = false;
+};
+
+namespace {
+
+TExpr *AddNestedExpr(TSQLList &Target)
+{
+    return Target.Items().Add(std::make_unique<TExpr>());
+}
+
+template <class T>
+void AddNode(TSQLList &Target, std::unique_ptr<T> Node)
+{
+    if (Node)
+        Target.Items().Add(std::move(Node));
+}
+
+bool IsBinaryOperator(int Symbol)
+{
+    switch (Symbol) {
+    case symStar: case symSlash: case symPercent: case symLess: case symLessEqual:
+    case symGreater: case symGreaterEqual: case symShiftLeft: case symShiftRight:
+    case symBitAnd: case symBitOr: case symConcat: case symArrow: case symLongArrow:
+    case symEqual: case symEqualEqual: case symNotEqual: case symLessGreater:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// --- Lookahead tests -------------------------------------------------------------------
+
+bool TSQLiteBaseParser::IsUsableName(int Symbol, const QString &Text)
+{
+    if (Symbol != symIdent && Symbol != symStringLiteral && !IsKeywordSymbol(Symbol))
+        return false;
+    return IsValidIdentifier(Text) && !IsSQLiteReservedWord(Text);
+}
+
+bool TSQLiteBaseParser::NameAhead()
+{
+    if (FLookaheadUsable < 0)
+        FLookaheadUsable = IsUsableName(FCurrentInputSymbol, LookAheadString()) ? 1 : 0;
+    return FLookaheadUsable == 1;
+}
+
+bool TSQLiteBaseParser::OperandNameAhead()
+{
+    if (!NameAhead())
+        return false;
+    switch (FCurrentInputSymbol) {
+    case symSELECT: case symWITH: case symVALUES: case symALL: case symCAST: case symCASE:
+    case symDISTINCT: case symEXISTS: case symNOT: case symNULL: case symRAISE: case symTRUE:
+    case symFALSE:
+        return false;
+    case symStringLiteral: {
+        TPeeked after;
+        PeekAhead(1, &after);
+        return after.Symbol == symPoint;
+    }
+    default:
+        return true;
+    }
+}
+
+bool TSQLiteBaseParser::TypeWordAhead()
+{
+    if (!NameAhead())
+        return false;
+    switch (FCurrentInputSymbol) {
+    case symCONSTRAINT: case symREFERENCES: case symUNIQUE: case symNOT: case symNULL:
+    case symPRIMARY: case symCHECK: case symDEFAULT: case symCOLLATE: case symTRUE:
+    case symFALSE: case symGENERATED: case symAS:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool TSQLiteBaseParser::CallAhead()
+{
+    if (!NameAhead())
+        return false;
+    TPeeked after;
+    PeekAhead(1, &after);
+    return after.Symbol == symOpenParen;
+}
+
+bool TSQLiteBaseParser::SchemaCallAhead()
+{
+    if (!NameAhead())
+        return false;
+    TPeeked after[3];
+    PeekAhead(3, after);
+    return after[0].Symbol == symPoint && IsUsableName(after[1].Symbol, after[1].Text)
+           && after[2].Symbol == symOpenParen;
+}
+
+bool TSQLiteBaseParser::StarColumnAhead()
+{
+    if (!NameAhead())
+        return false;
+    TPeeked after[2];
+    PeekAhead(2, after);
+    return after[0].Symbol == symPoint && after[1].Symbol == symStar;
+}
+
+bool TSQLiteBaseParser::PlainColumnAhead()
+{
+    if (!NameAhead())
+        return false;
+    TPeeked after;
+    PeekAhead(1, &after);
+    switch (after.Symbol) {
+    case symCOLLATE: case symASC: case symDESC: case symAUTOINCREMENT: case symCloseParen:
+    case symComma:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TSQLiteBaseParser::SubqueryAhead() const
+{
+    return FCurrentInputSymbol == symSELECT || FCurrentInputSymbol == symVALUES
+           || FCurrentInputSymbol == symWITH;
+}
+
+bool TSQLiteBaseParser::CollateAhead() const
+{
+    return FCurrentInputSymbol == symCOLLATE && FAcceptCollation;
+}
+
+bool TSQLiteBaseParser::CurrentTimeAhead() const
+{
+    return FCurrentInputSymbol == symCURRENT_TIMESTAMP || FCurrentInputSymbol == symCURRENT_DATE
+           || FCurrentInputSymbol == symCURRENT_TIME;
+}
+
+bool TSQLiteBaseParser::BoundWordAhead() const
+{
+    return FCurrentInputSymbol == symUNBOUNDED || FCurrentInputSymbol == symCURRENT;
+}
+
+bool TSQLiteBaseParser::BaseWindowAhead()
+{
+    if (!NameAhead())
+        return false;
+    switch (FCurrentInputSymbol) {
+    case symPARTITION: case symORDER: case symRANGE: case symROWS: case symGROUPS:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// --- Items -----------------------------------------------------------------------------
+
+void TSQLiteBaseParser::AddCurrent(TSQLList &Target, TSQLToken Kind)
+{
+    Target.Add(Kind, LookAheadString());
+    Get();
+}
+
+bool TSQLiteBaseParser::AddIf(TSQLList &Target, int Symbol, TSQLToken Kind)
+{
+    if (FCurrentInputSymbol != Symbol)
+        return false;
+    AddCurrent(Target, Kind);
+    return true;
+}
+
+void TSQLiteBaseParser::ExpectAdd(TSQLList &Target, int Symbol, TSQLToken Kind)
+{
+    if (!AddIf(Target, Symbol, Kind))
+        SynError(Symbol);
+}
+
+// --- Expressions -----------------------------------------------------------------------
+
+std::unique_ptr<TExpr> TSQLiteBaseParser::expr()
+{
+    return ParseChain(false);
+}
+
+std::unique_ptr<TExpr> TSQLiteBaseParser::operand()
+{
+    return ParseChain(true);
+}
+
+// Reads an expression, or with RootIsOperand a single operand, without a rule call per
+// operator (see the comment at the top).
+std::unique_ptr<TExpr> TSQLiteBaseParser::ParseChain(bool RootIsOperand)
+{
+    auto root = std::make_unique<TExpr>();
+    const TDepthGuard depth(*this);
+    if (depth.TooDeep())
+        return root;
+    std::vector<TPendingTail> pending;
+    TExpr *target = root.get();
+    while (target) {
+        for (;;) {
+            if (FCurrentInputSymbol == symNOT)
+                AddCurrent(*target, TSQLToken::stKeyword);
+            else if (FCurrentInputSymbol == symPlus || FCurrentInputSymbol == symMinus
+                     || FCurrentInputSymbol == symTilde)
+                AddCurrent(*target, TSQLToken::stOperator);
+            else
+                break;
+        }
+        ReadPrimary(*target);
+        const TTailEnd tail = ReadTailHead(*target);
+        if (tail != TTailEnd::Complete) {
+            pending.push_back({target, tail == TTailEnd::RightExprWithEscape});
+            target = AddNestedExpr(*target);
+            continue;
+        }
+        TExpr *next = FinishOperand(*target, RootIsOperand && target == root.get());
+        while (!next && !pending.empty()) {
+            const TPendingTail waiting = pending.back();
+            pending.pop_back();
+            if (waiting.EscapeMayFollow && FCurrentInputSymbol == symESCAPE) {
+                AddCurrent(*waiting.Expr, TSQLToken::stKeyword);
+                pending.push_back({waiting.Expr, false});
+                next = AddNestedExpr(*waiting.Expr);
+            } else {
+                next = FinishOperand(*waiting.Expr, RootIsOperand && waiting.Expr == root.get());
+            }
+        }
+        target = next;
+    }
+    return root;
+}
+
+void TSQLiteBaseParser::ReadPrimary(TExpr &Expr)
+{
+    if (!OperandNameAhead())
+        operand_inner(Expr);
+    else if (CallAhead())
+        function_call(Expr);
+    else if (CurrentTimeAhead())
+        AddCurrent(Expr, TSQLToken::stKeyword);
+    else
+        column_ref(Expr);
+}
+
+// The operator tail of an operand, as far as its right-hand expression, which the
+// caller reads.
+TSQLiteBaseParser::TTailEnd TSQLiteBaseParser::ReadTailHead(TExpr &Expr)
+{
+    const bool negated = AddIf(Expr, symNOT, TSQLToken::stKeyword);
+    switch (FCurrentInputSymbol) {
+    case symNULL: case symTRUE: case symFALSE:
+        AddCurrent(Expr, TSQLToken::stKeyword);
+        return TTailEnd::Complete;
+    case symLIKE: case symGLOB: case symMATCH: case symREGEXP:
+        AddCurrent(Expr, TSQLToken::stKeyword);
+        return TTailEnd::RightExprWithEscape;
+    case symDISTINCT:
+        AddCurrent(Expr, TSQLToken::stKeyword);
+        ExpectAdd(Expr, symFROM, TSQLToken::stKeyword);
+        return TTailEnd::RightExprWithEscape;
+    case symBETWEEN:
+        AddCurrent(Expr, TSQLToken::stKeyword);
+        Expr.Items().Add(operand());
+        ExpectAdd(Expr, symAND, TSQLToken::stKeyword);
+        return TTailEnd::RightExpr;
+    case symIN:
+        ReadInTail(Expr);
+        return TTailEnd::Complete;
+    default:
+        break;
+    }
+    if (negated) {
+        SynError(193);
+        return TTailEnd::Complete;
+    }
+    if (FCurrentInputSymbol == symISNULL || FCurrentInputSymbol == symNOTNULL) {
+        AddCurrent(Expr, TSQLToken::stKeyword);
+        return TTailEnd::Complete;
+    }
+    if (FCurrentInputSymbol == symIS) {
+        AddCurrent(Expr, TSQLToken::stKeyword);
+        AddIf(Expr, symNOT, TSQLToken::stKeyword);
+        if (AddIf(Expr, symDISTINCT, TSQLToken::stKeyword))
+            ExpectAdd(Expr, symFROM, TSQLToken::stKeyword);
+        return TTailEnd::RightExpr;
+    }
+    if (IsBinaryOperator(FCurrentInputSymbol)) {
+        AddCurrent(Expr, TSQLToken::stOperator);
+        return TTailEnd::RightExpr;
+    }
+    return TTailEnd::Complete;
+}
+
+// The end of an operand: its COLLATE clause, then, as the expression it begins, an AND,
+// OR, "+" or "-" whose right side is the next target.
+TExpr *TSQLiteBaseParser::FinishOperand(TExpr &Expr, bool IsRootOperand)
+{
+    if (CollateAhead()) {
+        ExpectAdd(Expr, symCOLLATE, TSQLToken::stKeyword);
+        Expr.Add(TSQLToken::stCollateOption, name());
+    }
+    if (IsRootOperand)
+        return nullptr;
+    if (FCurrentInputSymbol == symAND || FCurrentInputSymbol == symOR) {
+        AddCurrent(Expr, TSQLToken::stKeyword);
+        return AddNestedExpr(Expr);
+    }
+    if (FCurrentInputSymbol == symPlus || FCurrentInputSymbol == symMinus) {
+        AddCurrent(Expr, TSQLToken::stOperator);
+        return AddNestedExpr(Expr);
+    }
+    return nullptr;
+}
+
+void TSQLiteBaseParser::ReadInTail(TExpr &Expr)
+{
+    AddCurrent(Expr, TSQLToken::stKeyword);
+    if (FCurrentInputSymbol == symOpenParen) {
+        AddCurrent(Expr, TSQLToken::stOpenParen);
+        if (FCurrentInputSymbol != symCloseParen) {
+            if (SubqueryAhead()) {
+                AddNode(Expr, select_or_with());
+            } else {
+                Expr.Items().Add(expr());
+                while (AddIf(Expr, symComma, TSQLToken::stComma))
+                    Expr.Items().Add(expr());
+            }
+        }
+        ExpectAdd(Expr, symCloseParen, TSQLToken::stCloseParen);
+    } else if (CallAhead()) {
+        function_call(Expr);
+    } else {
+        Expr.Add(TSQLToken::stIdentifier, name());
+        if (AddIf(Expr, symPoint, TSQLToken::stDot))
+            Expr.Add(TSQLToken::stIdentifier, name());
+    }
+}
+
+void TSQLiteBaseParser::operand_inner(TExpr &Expr)
+{
+    switch (FCurrentInputSymbol) {
+    case symIntegerLiteral:
+        AddCurrent(Expr, TSQLToken::stIntegerLiteral);
+        break;
+    case symFloatingPointLiteral:
+        AddCurrent(Expr, TSQLToken::stFloatingPointLiteral);
+        break;
+    case symBindParam:
+        AddCurrent(Expr, TSQLToken::stBindParam);
+        break;
+    case symStringLiteral: case symBlobLiteral: case symNULL: case symCURRENT_TIME:
+    case symCURRENT_DATE: case symCURRENT_TIMESTAMP:
+        AddNode(Expr, literal_value());
+        break;
+    case symTRUE: case symFALSE:
+        AddCurrent(Expr, TSQLToken::stKeyword);
+        break;
+    case symOpenParen:
+        ReadParenthesised(Expr);
+        break;
+    case symEXISTS:
+        ReadExists(Expr);
+        break;
+    case symRAISE:
+        AddNode(Expr, raise_function());
+        break;
+    case symCAST:
+        ReadCast(Expr);
+        break;
+    case symCASE:
+        ReadCase(Expr);
+        break;
+    default:
+        SynError(190);
+        break;
+    }
+}
+
+// A parenthesised expression, a row value or a scalar subquery.
+void TSQLiteBaseParser::ReadParenthesised(TExpr &Expr)
+{
+    AddCurrent(Expr, TSQLToken::stOpenParen);
+    ReadSubqueryOrExpr(Expr);
+    while (AddIf(Expr, symComma, TSQLToken::stComma))
+        ReadSubqueryOrExpr(Expr);
+    ExpectAdd(Expr, symCloseParen, TSQLToken::stCloseParen);
+}
+
+void TSQLiteBaseParser::ReadSubqueryOrExpr(TSQLList &Target)
+{
+    if (SubqueryAhead())
+        AddNode(Target, select_or_with());
+    else
+        Target.Items().Add(expr());
+}
+
+void TSQLiteBaseParser::ReadExists(TExpr &Expr)
+{
+    AddCurrent(Expr, TSQLToken::stKeyword);
+    ExpectAdd(Expr, symOpenParen, TSQLToken::stOpenParen);
+    AddNode(Expr, select_or_with());
+    ExpectAdd(Expr, symCloseParen, TSQLToken::stCloseParen);
+}
+
+void TSQLiteBaseParser::ReadCase(TExpr &Expr)
+{
+    AddCurrent(Expr, TSQLToken::stKeyword);
+    if (FCurrentInputSymbol != symWHEN)
+        Expr.Items().Add(expr());
+    do {
+        ExpectAdd(Expr, symWHEN, TSQLToken::stKeyword);
+        Expr.Items().Add(expr());
+        ExpectAdd(Expr, symTHEN, TSQLToken::stKeyword);
+        Expr.Items().Add(expr());
+    } while (FCurrentInputSymbol == symWHEN);
+    if (AddIf(Expr, symELSE, TSQLToken::stKeyword))
+        Expr.Items().Add(expr());
+    ExpectAdd(Expr, symEND, TSQLToken::stKeyword);
+}
+
+// The type words become one item; the sizes are taken as they come, whatever they are,
+// up to the closing parenthesis or the end of the text.
+void TSQLiteBaseParser::ReadCast(TExpr &Expr)
+{
+    AddCurrent(Expr, TSQLToken::stKeyword);
+    ExpectAdd(Expr, symOpenParen, TSQLToken::stOpenParen);
+    Expr.Items().Add(expr());
+    ExpectAdd(Expr, symAS, TSQLToken::stKeyword);
+    QString type = name();
+    while (TypeWordAhead())
+        type += u' ' + name();
+    Expr.Add(TSQLToken::stIdentifier, type);
+    if (AddIf(Expr, symOpenParen, TSQLToken::stOpenParen)) {
+        while (FCurrentInputSymbol != symEOF) {
+            const bool closing = FCurrentInputSymbol == symCloseParen;
+            AddCurrent(Expr, closing                                    ? TSQLToken::stCloseParen
+                             : FCurrentInputSymbol == symComma ? TSQLToken::stComma
+                                                               : TSQLToken::stNumber);
+            if (closing)
+                break;
+        }
+    }
+    ExpectAdd(Expr, symCloseParen, TSQLToken::stCloseParen);
+}
+
+// --- Calls, names and literals ---------------------------------------------------------
+
+void TSQLiteBaseParser::function_call(TSQLList &Target)
+{
+    Target.Add(TSQLToken::stFunction, name());
+    ExpectAdd(Target, symOpenParen, TSQLToken::stOpenParen);
+    if (!AddIf(Target, symStar, TSQLToken::stAll)) {
+        AddIf(Target, symDISTINCT, TSQLToken::stKeyword);
+        if (FCurrentInputSymbol != symCloseParen) {
+            Target.Items().Add(expr());
+            while (AddIf(Target, symComma, TSQLToken::stComma))
+                Target.Items().Add(expr());
+            if (AddIf(Target, symORDER, TSQLToken::stKeyword)) {
+                ExpectAdd(Target, symBY, TSQLToken::stKeyword);
+                AddNode(Target, ordering_term());
+                while (AddIf(Target, symComma, TSQLToken::stComma))
+                    AddNode(Target, ordering_term());
+            }
+        }
+    }
+    ExpectAdd(Target, symCloseParen, TSQLToken::stCloseParen);
+    if (AddIf(Target, symFILTER, TSQLToken::stKeyword)) {
+        ExpectAdd(Target, symOpenParen, TSQLToken::stOpenParen);
+        ExpectAdd(Target, symWHERE, TSQLToken::stKeyword);
+        Target.Items().Add(expr());
+        ExpectAdd(Target, symCloseParen, TSQLToken::stCloseParen);
+    }
+    if (AddIf(Target, symOVER, TSQLToken::stKeyword)) {
+        if (NameAhead())
+            Target.Add(TSQLToken::stIdentifier, name());
+        else
+            AddNode(Target, window_defn());
+    }
+}
+
+void TSQLiteBaseParser::column_ref(TSQLList &Target)
+{
+    Target.Add(TSQLToken::stIdentifier, name());
+    for (int part = 2; part <= 3 && AddIf(Target, symPoint, TSQLToken::stDot); ++part)
+        Target.Add(TSQLToken::stIdentifier, name());
+}
+
+// Takes the current symbol whatever it is; one that cannot be a name is reported where
+// it stands.
+QString TSQLiteBaseParser::name()
+{
+    const QString text = LookAheadString();
+    if (!NameAhead())
+        SynError(1);
+    Get();
+    return text;
+}
+
+std::unique_ptr<TSQLItem> TSQLiteBaseParser::literal_value()
+{
+    TSQLToken kind;
+    switch (FCurrentInputSymbol) {
+    case symStringLiteral:
+        kind = TSQLToken::stStringLiteral;
+        break;
+    case symBlobLiteral:
+        kind = TSQLToken::stBlobLiteral;
+        break;
+    case symNULL: case symCURRENT_TIME: case symCURRENT_DATE: case symCURRENT_TIMESTAMP:
+        kind = TSQLToken::stKeyword;
+        break;
+    default:
+        SynError(214);
+        return nullptr;
+    }
+    auto item = std::make_unique<TSQLItem>(kind, LookAheadString());
+    Get();
+    return item;
+}
+
+QString TSQLiteBaseParser::signed_number()
+{
+    QString number;
+    if (FCurrentInputSymbol == symPlus || FCurrentInputSymbol == symMinus) {
+        number = LookAheadString();
+        Get();
+    }
+    if (FCurrentInputSymbol == symIntegerLiteral || FCurrentInputSymbol == symFloatingPointLiteral) {
+        number += LookAheadString();
+        Get();
+    } else {
+        SynError(215);
+    }
+    return number;
+}
+
+void TSQLiteBaseParser::type_name(TTypeNameParts &Type)
+{
+    Type.Names.append(name());
+    while (TypeWordAhead())
+        Type.Names.append(name());
+    if (FCurrentInputSymbol != symOpenParen)
+        return;
+    Get();
+    Type.Size = signed_number();
+    Type.Precision = Type.Size;
+    if (FCurrentInputSymbol == symComma) {
+        Get();
+        Type.Scale = signed_number();
+    }
+    Expect(symCloseParen);
+}
+
+// --- Ordering, indexed columns, windows, RAISE -----------------------------------------
+
+std::unique_ptr<TOrderingTerm> TSQLiteBaseParser::ordering_term()
+{
+    auto term = std::make_unique<TOrderingTerm>();
+    FAcceptCollation = false;
+    term->SetExpr(expr());
+    FAcceptCollation = true;
+    if (FCurrentInputSymbol == symCOLLATE) {
+        Get();
+        term->SetCollate(name());
+    }
+    if (FCurrentInputSymbol == symASC || FCurrentInputSymbol == symDESC) {
+        term->SetOrderDir(LookAheadString());
+        Get();
+    }
+    if (FCurrentInputSymbol == symNULLS) {
+        Get();
+        if (FCurrentInputSymbol == symFIRST || FCurrentInputSymbol == symLAST) {
+            term->SetNullsOrder(LookAheadString());
+            Get();
+        } else {
+            SynError(208);
+        }
+    }
+    return term;
+}
+
+TIndexedColumnParts TSQLiteBaseParser::indexed_column()
+{
+    TIndexedColumnParts column;
+    if (PlainColumnAhead())
+        column.ColumnName = name();
+    else
+        column.Expr = expr();
+    if (FCurrentInputSymbol == symCOLLATE) {
+        Get();
+        column.Collation = name();
+    }
+    if (FCurrentInputSymbol == symASC || FCurrentInputSymbol == symDESC) {
+        column.OrderWord = LookAheadString();
+        Get();
+    }
+    return column;
+}
+
+std::unique_ptr<TWindowDefn> TSQLiteBaseParser::window_defn()
+{
+    auto window = std::make_unique<TWindowDefn>();
+    ExpectAdd(*window, symOpenParen, TSQLToken::stOpenParen);
+    if (BaseWindowAhead())
+        window->Add(TSQLToken::stIdentifier, name());
+    if (AddIf(*window, symPARTITION, TSQLToken::stKeyword)) {
+        ExpectAdd(*window, symBY, TSQLToken::stKeyword);
+        window->Items().Add(expr());
+        while (AddIf(*window, symComma, TSQLToken::stComma))
+            window->Items().Add(expr());
+    }
+    if (AddIf(*window, symORDER, TSQLToken::stKeyword)) {
+        ExpectAdd(*window, symBY, TSQLToken::stKeyword);
+        AddNode(*window, ordering_term());
+        while (AddIf(*window, symComma, TSQLToken::stComma))
+            AddNode(*window, ordering_term());
+    }
+    if (FCurrentInputSymbol == symRANGE || FCurrentInputSymbol == symROWS
+        || FCurrentInputSymbol == symGROUPS) {
+        AddCurrent(*window, TSQLToken::stKeyword);
+        if (AddIf(*window, symBETWEEN, TSQLToken::stKeyword)) {
+            frame_limit(*window);
+            ExpectAdd(*window, symAND, TSQLToken::stKeyword);
+        }
+        frame_limit(*window);
+        if (AddIf(*window, symEXCLUDE, TSQLToken::stKeyword)) {
+            if (AddIf(*window, symNO, TSQLToken::stKeyword))
+                ExpectAdd(*window, symOTHERS, TSQLToken::stKeyword);
+            else if (AddIf(*window, symCURRENT, TSQLToken::stKeyword))
+                ExpectAdd(*window, symROW, TSQLToken::stKeyword);
+            else if (!AddIf(*window, symGROUP, TSQLToken::stKeyword)
+                     && !AddIf(*window, symTIES, TSQLToken::stKeyword))
+                SynError(195);
+        }
+    }
+    ExpectAdd(*window, symCloseParen, TSQLToken::stCloseParen);
+    return window;
+}
+
+void TSQLiteBaseParser::frame_limit(TWindowDefn &Window)
+{
+    if (BoundWordAhead()) {
+        if (AddIf(Window, symUNBOUNDED, TSQLToken::stKeyword)) {
+            if (!AddIf(Window, symPRECEDING, TSQLToken::stKeyword)
+                && !AddIf(Window, symFOLLOWING, TSQLToken::stKeyword))
+                SynError(188);
+        } else {
+            AddCurrent(Window, TSQLToken::stKeyword);
+            ExpectAdd(Window, symROW, TSQLToken::stKeyword);
+        }
+        return;
+    }
+    Window.Items().Add(expr());
+    if (!AddIf(Window, symPRECEDING, TSQLToken::stKeyword)
+        && !AddIf(Window, symFOLLOWING, TSQLToken::stKeyword))
+        SynError(187);
+}
+
+std::unique_ptr<TRaise> TSQLiteBaseParser::raise_function()
+{
+    Expect(symRAISE);
+    auto raise = std::make_unique<TRaise>();
+    Expect(symOpenParen);
+    switch (FCurrentInputSymbol) {
+    case symIGNORE:
+        raise->SetRaiseKind(LookAheadString());
+        Get();
+        break;
+    case symROLLBACK: case symABORT: case symFAIL:
+        raise->SetRaiseKind(LookAheadString());
+        Get();
+        Expect(symComma);
+        raise->SetErrorMessage(expr()->GetText());
+        break;
+    default:
+        SynError(197);
+        break;
+    }
+    Expect(symCloseParen);
+    return raise;
+}
+
+} // namespace Jorv::SQLite3

@@ -1,0 +1,631 @@
+#include "Data/SQLite3/BaseParserScanner.h"
+
+#include "System/Platform/Exception.h"
+
+#include <QStringList>
+
+#include <array>
+#include <string_view>
+
+// The scanner of the SQLite grammar: it turns an SQL text into symbols, one each time
+// the parser asks, and records where each stands (line, column, offset, length).
+//
+// It reads top to bottom like SQLite's own tokenizer: a table gives every ASCII
+// character its class, and one switch on the class of a symbol's first character
+// scans the rest of it. Every code unit from 128 up behaves as a letter of a name.
+// The class table and the keyword table are built at compile time and shared by all
+// scanners, so creating a parser costs nothing and a schema refresh that parses
+// thousands of definitions does not rebuild them.
+//
+// Bad input never raises: what forms no token is the invalid symbol, which ends
+// before the first character that cannot continue it; input that ends inside an open
+// quote, string, blob or parameter suffix gives the end of the text.
+//
+// Example:
+//     TSQLiteBaseParserScanner scanner;
+//     scanner.Reset(u"select * from t"_s);
+//     scanner.Get();   // symSELECT; NextSymbol() is line 1, column 1, length 6
+
+namespace Jorv::SQLite3 {
+
+namespace {
+
+// --- Symbols ---------------------------------------------------------------------------
+
+constexpr std::array<std::string_view, MaxTerminalSymbol + 1> Spellings = {
+    "EOF", "ident", "integer_literal", "floating_point_literal", "string_literal",
+    "blob_literal", "bind_param", ";", "EXPLAIN", "QUERY", "PLAN", "ALTER", "TABLE", ".",
+    "RENAME", "ADD", "CONSTRAINT", "CHECK", "(", ")", "COLUMN", "DROP", "ANALYZE",
+    "ATTACH", "DATABASE", "AS", "KEY", "BEGIN", "DEFERRED", "IMMEDIATE", "EXCLUSIVE",
+    "TRANSACTION", "PRIMARY", "ASC", "DESC", "AUTOINCREMENT", "NOT", "NULL", "UNIQUE",
+    "DEFAULT", "TRUE", "FALSE", "COLLATE", "GENERATED", "ALWAYS", "STORED", "VIRTUAL",
+    "COMMIT", "END", "ON", "CONFLICT", "ROLLBACK", "ABORT", "FAIL", "IGNORE", "REPLACE",
+    "UNION", "ALL", "INTERSECT", "EXCEPT", "CREATE", "TEMP", "TEMPORARY", "INDEX", "IF",
+    "EXISTS", ",", "WHERE", "STRICT", "WITHOUT", "ROWID", "WITH", "RECURSIVE",
+    "MATERIALIZED", "TRIGGER", "BEFORE", "AFTER", "INSTEAD", "OF", "DELETE", "INSERT",
+    "UPDATE", "FOR", "EACH", "ROW", "STATEMENT", "WHEN", "*", "RETURNING", "FROM", "ORDER",
+    "BY", "LIMIT", "OFFSET", "DO", "NOTHING", "SET", "OR", "INTO", "VALUES", "=", "VIEW",
+    "USING", "DETACH", "REFERENCES", "DEFERRABLE", "INITIALLY", "CASCADE", "RESTRICT",
+    "NO", "ACTION", "MATCH", "NATURAL", "CROSS", "INNER", "LEFT", "RIGHT", "FULL", "OUTER",
+    "JOIN", "CURRENT_TIME", "CURRENT_DATE", "CURRENT_TIMESTAMP", "NULLS", "FIRST", "LAST",
+    "PRAGMA", "INDEXED", "RAISE", "REINDEX", "RELEASE", "SAVEPOINT", "TO", "SELECT",
+    "DISTINCT", "GROUP", "HAVING", "WINDOW", "+", "-", "FOREIGN", "VACUUM", "AND", "CAST",
+    "CASE", "THEN", "ELSE", "~", "ISNULL", "NOTNULL", "IS", "==", "!=", "<>", "LIKE",
+    "GLOB", "REGEXP", "ESCAPE", "BETWEEN", "IN", "<", "<=", ">", ">=", "<<", ">>", "&",
+    "|", "/", "%", "||", "->", "->>", "FILTER", "OVER", "UNBOUNDED", "PRECEDING",
+    "FOLLOWING", "CURRENT", "PARTITION", "RANGE", "ROWS", "GROUPS", "EXCLUDE", "OTHERS",
+    "TIES", "???",
+};
+
+// Keywords are the symbols past the token classes whose spelling is a word.
+constexpr bool IsKeywordSpelling(int Symbol)
+{
+    if (Symbol <= symBindParam || Symbol >= symInvalid)
+        return false;
+    const char first = Spellings[Symbol][0];
+    return first >= 'A' && first <= 'Z';
+}
+
+constexpr char16_t FoldedLetter(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
+}
+
+// --- Keyword table ---------------------------------------------------------------------
+
+constexpr int KeywordSlots = 512; // a power of two, well above the 153 keywords
+constexpr int MaxKeywordLength = 17; // CURRENT_TIMESTAMP
+
+constexpr unsigned KeywordHash(unsigned Hash, char16_t FoldedChar)
+{
+    return Hash * 31u + FoldedChar;
+}
+
+struct TKeywordTable
+{
+    std::array<qint16, KeywordSlots> Slots{}; // symbol numbers; 0 is a free slot
+    int Count = 0;
+};
+
+constexpr TKeywordTable BuildKeywordTable()
+{
+    TKeywordTable table;
+    for (int symbol = 0; symbol <= MaxTerminalSymbol; ++symbol) {
+        if (!IsKeywordSpelling(symbol))
+            continue;
+        unsigned hash = 0;
+        for (char c : Spellings[symbol])
+            hash = KeywordHash(hash, char16_t(c));
+        unsigned slot = hash & (KeywordSlots - 1);
+        while (table.Slots[slot] != 0)
+            slot = (slot + 1) & (KeywordSlots - 1);
+        table.Slots[slot] = qint16(symbol);
+        ++table.Count;
+    }
+    return table;
+}
+
+constexpr TKeywordTable Keywords = BuildKeywordTable();
+static_assert(Keywords.Count == 153, "every word symbol is a keyword, and there are 153");
+
+// --- Character classes -----------------------------------------------------------------
+
+enum TCharClass : quint8 {
+    En, // 0 and 26: the text ends
+    Bl, // the blank and the other control characters
+    Lt, // a letter other than X
+    Xx, // X: a name, or with a quote after it a blob
+    Dg, // a digit
+    Nm, // _ # \ ^ { } and DEL: they start and continue a name
+    Bg, // !: a name, or "!="
+    Cl, // :  a parameter
+    Ad, // @ $: a parameter; inside a name, part of it
+    Qm, // ?  a numbered parameter
+    Qt, // " ` [: a quoted name
+    Sq, // '  a string
+    Dt, // .  a point, or a number
+    Mi, // -  minus, "->", "->>" or a comment
+    Sl, // /  slash or a comment
+    Ls, // <
+    Gt, // >
+    Eq, // =
+    Pi, // |
+    Sg, // ; , ( ) * + % & ~: one character, one symbol
+    St, // ]  stray
+};
+
+//                                     0   1   2   3   4   5   6   7   8   9   A   B   C   D   E   F
+constexpr TCharClass CharClasses[128] = {
+    /* 0x00 */                         En, Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl,
+    /* 0x10 */                         Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl, En, Bl, Bl, Bl, Bl, Bl,
+    /* 0x20  !"#$%&'()*+,-./ */        Bl, Bg, Qt, Nm, Ad, Sg, Sg, Sq, Sg, Sg, Sg, Sg, Sg, Mi, Dt, Sl,
+    /* 0x30 0123456789:;<=>? */        Dg, Dg, Dg, Dg, Dg, Dg, Dg, Dg, Dg, Dg, Cl, Sg, Ls, Eq, Gt, Qm,
+    /* 0x40 @ABCDEFGHIJKLMNO */        Ad, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt,
+    /* 0x50 PQRSTUVWXYZ[\]^_ */        Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Xx, Lt, Lt, Qt, Nm, St, Nm, Nm,
+    /* 0x60 `abcdefghijklmno */        Qt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt,
+    /* 0x70 pqrstuvwxyz{|}~  */        Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Xx, Lt, Lt, Nm, Pi, Nm, Sg, Nm,
+};
+
+constexpr TCharClass ClassOf(char16_t c)
+{
+    return c < 128 ? CharClasses[c] : Nm;
+}
+
+// What may follow the first character of a name, and of a parameter's name. "$" and
+// "@" continue a name but not a parameter, so "$a$b" is two parameters.
+constexpr bool IsNameChar(char16_t c)
+{
+    switch (ClassOf(c)) {
+    case Lt: case Xx: case Dg: case Nm: case Bg: case Ad:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr bool IsParameterNameStart(char16_t c)
+{
+    switch (ClassOf(c)) {
+    case Lt: case Xx: case Nm: case Bg:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr bool IsParameterNameChar(char16_t c)
+{
+    return IsParameterNameStart(c) || ClassOf(c) == Dg;
+}
+
+constexpr bool IsDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+constexpr bool IsHexDigit(char16_t c)
+{
+    return IsDigit(c) || (FoldedLetter(c) >= u'A' && FoldedLetter(c) <= u'F');
+}
+
+constexpr int SingleCharSymbol(char16_t c)
+{
+    switch (c) {
+    case u';': return symSemicolon;
+    case u',': return symComma;
+    case u'(': return symOpenParen;
+    case u')': return symCloseParen;
+    case u'*': return symStar;
+    case u'+': return symPlus;
+    case u'%': return symPercent;
+    case u'&': return symBitAnd;
+    case u'~': return symTilde;
+    default: return symInvalid;
+    }
+}
+
+constexpr int BookmarkFields = 15;
+
+} // namespace
+
+QString SymbolSpelling(int Symbol)
+{
+    if (Symbol < 0 || Symbol > MaxTerminalSymbol)
+        return QString();
+    const std::string_view spelling = Spellings[Symbol];
+    return QString::fromLatin1(spelling.data(), qsizetype(spelling.size()));
+}
+
+bool IsKeywordSymbol(int Symbol)
+{
+    return IsKeywordSpelling(Symbol);
+}
+
+TSQLiteBaseParserScanner::TSQLiteBaseParserScanner() = default;
+
+void TSQLiteBaseParserScanner::Reset(const QString &Source)
+{
+    FSource = Source;
+    FText = reinterpret_cast<const char16_t *>(FSource.utf16());
+    FEnd = 0;
+    const int length = int(FSource.size());
+    while (FEnd < length && FText[FEnd] != 0 && FText[FEnd] != 26)
+        ++FEnd;
+    FState = TState();
+    FLastCommentList.clear();
+}
+
+char16_t TSQLiteBaseParserScanner::CharAt(int Position) const
+{
+    return Position < FEnd ? FText[Position] : char16_t(0);
+}
+
+// Moves past one character that may end a line: a carriage return does, and so does a
+// line feed that does not complete a CR LF pair.
+void TSQLiteBaseParserScanner::StepOver()
+{
+    const char16_t c = FText[FState.Position++];
+    if (c == u'\r') {
+        ++FState.Line;
+        FState.LineStart = FState.Position;
+    } else if (c == u'\n') {
+        if (FState.Position < 2 || FText[FState.Position - 2] != u'\r')
+            ++FState.Line;
+        FState.LineStart = FState.Position;
+    }
+}
+
+int TSQLiteBaseParserScanner::Get()
+{
+    for (;;) {
+        char16_t c = CharAt(FState.Position);
+        while (c != 0 && c <= u' ') {
+            StepOver();
+            c = CharAt(FState.Position);
+        }
+        const char16_t after = CharAt(FState.Position + 1);
+        if (c == u'-' && after == u'-')
+            SkipComment(true);
+        else if (c == u'/' && after == u'*')
+            SkipComment(false);
+        else
+            break;
+    }
+    FState.LastSymbol = FState.CurrentSymbol;
+    FState.CurrentSymbol = FState.NextSymbol;
+    TSymbolPosition &next = FState.NextSymbol;
+    next.Pos = FState.Position;
+    next.Line = FState.Line;
+    next.Col = FState.Position - FState.LineStart + 1;
+    const int symbol = ScanSymbol();
+    next.Len = FState.Position - next.Pos;
+    return symbol;
+}
+
+// A line comment takes its line feed with it; a block comment that is not closed runs
+// to the end of the text.
+void TSQLiteBaseParserScanner::SkipComment(bool LineComment)
+{
+    const int start = FState.Position;
+    const int line = FState.Line;
+    FState.Position += 2;
+    for (;;) {
+        const char16_t c = CharAt(FState.Position);
+        if (c == 0)
+            break;
+        if (!LineComment && c == u'*' && CharAt(FState.Position + 1) == u'/') {
+            FState.Position += 2;
+            break;
+        }
+        StepOver();
+        if (LineComment && c == u'\n')
+            break;
+    }
+    FLastCommentList.append({QString(reinterpret_cast<const QChar *>(FText + start),
+                                     FState.Position - start),
+                             line});
+}
+
+int TSQLiteBaseParserScanner::ScanSymbol()
+{
+    int &position = FState.Position;
+    const char16_t c = CharAt(position);
+    switch (ClassOf(c)) {
+    case En:
+        return symEOF;
+    case Lt:
+    case Nm:
+        return ScanName();
+    case Xx:
+        return CharAt(position + 1) == u'\'' ? ScanBlob() : ScanName();
+    case Dg:
+        return ScanNumber();
+    case Bg:
+        if (CharAt(position + 1) == u'=') {
+            position += 2;
+            return symNotEqual;
+        }
+        return ScanName();
+    case Cl:
+    case Ad:
+        return ScanParameter();
+    case Qm:
+        ++position;
+        while (IsDigit(CharAt(position)))
+            ++position;
+        return symBindParam;
+    case Qt:
+        if (c == u'[')
+            return ScanQuoted(u']', true, true);
+        if (c == u'"')
+            return ScanQuoted(u'"', true, false);
+        return ScanQuoted(u'`', false, false);
+    case Sq:
+        return ScanString();
+    case Dt:
+        if (IsDigit(CharAt(position + 1)))
+            return ScanNumber();
+        ++position;
+        return symPoint;
+    case Mi:
+        ++position;
+        if (CharAt(position) != u'>')
+            return symMinus;
+        ++position;
+        if (CharAt(position) != u'>')
+            return symArrow;
+        ++position;
+        return symLongArrow;
+    case Sl:
+        ++position;
+        return symSlash;
+    case Ls:
+        switch (CharAt(++position)) {
+        case u'=': ++position; return symLessEqual;
+        case u'>': ++position; return symLessGreater;
+        case u'<': ++position; return symShiftLeft;
+        default: return symLess;
+        }
+    case Gt:
+        switch (CharAt(++position)) {
+        case u'=': ++position; return symGreaterEqual;
+        case u'>': ++position; return symShiftRight;
+        default: return symGreater;
+        }
+    case Eq:
+        if (CharAt(++position) != u'=')
+            return symEqual;
+        ++position;
+        return symEqualEqual;
+    case Pi:
+        if (CharAt(++position) != u'|')
+            return symBitOr;
+        ++position;
+        return symConcat;
+    case Sg:
+        ++position;
+        return SingleCharSymbol(c);
+    case Bl: // blanks were skipped before the symbol started
+    case St:
+        break;
+    }
+    ++position;
+    return symInvalid;
+}
+
+// A "!" inside a name ends it when "=" follows, so that a!=b compares.
+int TSQLiteBaseParserScanner::ScanName()
+{
+    int &position = FState.Position;
+    const int start = position++;
+    for (;;) {
+        const char16_t c = CharAt(position);
+        if (!IsNameChar(c) || (c == u'!' && CharAt(position + 1) == u'='))
+            break;
+        ++position;
+    }
+    return KeywordOrIdent(start);
+}
+
+int TSQLiteBaseParserScanner::KeywordOrIdent(int Start) const
+{
+    const int length = FState.Position - Start;
+    if (length > MaxKeywordLength)
+        return symIdent;
+    unsigned hash = 0;
+    for (int i = Start; i < FState.Position; ++i) {
+        if (FText[i] >= 128)
+            return symIdent;
+        hash = KeywordHash(hash, FoldedLetter(FText[i]));
+    }
+    for (unsigned slot = hash & (KeywordSlots - 1); Keywords.Slots[slot] != 0;
+         slot = (slot + 1) & (KeywordSlots - 1)) {
+        const int symbol = Keywords.Slots[slot];
+        const std::string_view spelling = Spellings[symbol];
+        if (int(spelling.size()) != length)
+            continue;
+        bool same = true;
+        for (int i = 0; i < length && same; ++i)
+            same = FoldedLetter(FText[Start + i]) == char16_t(spelling[i]);
+        if (same)
+            return symbol;
+    }
+    return symIdent;
+}
+
+// Digits, hexadecimal after 0x, a fraction and an exponent; a single "_" may stand
+// between two digits of a run, and between the point and the first digit after it.
+int TSQLiteBaseParserScanner::ScanNumber()
+{
+    int &position = FState.Position;
+    const auto readRun = [this, &position](bool (*isDigit)(char16_t)) {
+        for (;;) {
+            while (isDigit(CharAt(position)))
+                ++position;
+            if (CharAt(position) != u'_')
+                return true;
+            ++position;
+            if (!isDigit(CharAt(position)))
+                return false;
+        }
+    };
+
+    if (CharAt(position) == u'0' && FoldedLetter(CharAt(position + 1)) == u'X') {
+        position += 2;
+        if (!IsHexDigit(CharAt(position)))
+            return symInvalid;
+        return readRun(IsHexDigit) ? symIntegerLiteral : symInvalid;
+    }
+    bool isFloat = false;
+    if (CharAt(position) != u'.' && !readRun(IsDigit))
+        return symInvalid;
+    if (CharAt(position) == u'.') {
+        isFloat = true;
+        ++position;
+        if (CharAt(position) == u'_') {
+            ++position;
+            if (!IsDigit(CharAt(position)))
+                return symInvalid;
+        }
+        if (IsDigit(CharAt(position)) && !readRun(IsDigit))
+            return symInvalid;
+    }
+    if (FoldedLetter(CharAt(position)) == u'E') {
+        isFloat = true;
+        ++position;
+        if (CharAt(position) == u'+' || CharAt(position) == u'-')
+            ++position;
+        if (!IsDigit(CharAt(position)) || !readRun(IsDigit))
+            return symInvalid;
+    }
+    return isFloat ? symFloatingPointLiteral : symIntegerLiteral;
+}
+
+// ":", "@" or "$", a name, further names after "::", and an optional suffix in
+// parentheses on one line.
+int TSQLiteBaseParserScanner::ScanParameter()
+{
+    int &position = FState.Position;
+    ++position;
+    if (!IsParameterNameStart(CharAt(position)))
+        return symInvalid;
+    for (;;) {
+        while (IsParameterNameChar(CharAt(position)))
+            ++position;
+        if (CharAt(position) != u':')
+            break;
+        ++position;
+        if (CharAt(position) != u':')
+            return symInvalid;
+        ++position;
+        if (!IsParameterNameStart(CharAt(position)))
+            return symInvalid;
+    }
+    if (CharAt(position) != u'(')
+        return symBindParam;
+    ++position;
+    for (;;) {
+        const char16_t c = CharAt(position);
+        if (c == 0)
+            return symEOF;
+        if (c == u'\n')
+            return symInvalid;
+        StepOver();
+        if (c == u')')
+            return symBindParam;
+    }
+}
+
+// A quoted name keeps its quotes; a doubled quote does not continue it.
+int TSQLiteBaseParserScanner::ScanQuoted(char16_t Closer, bool LineFeedEnds, bool BracketEnds)
+{
+    int &position = FState.Position;
+    ++position;
+    for (;;) {
+        const char16_t c = CharAt(position);
+        if (c == 0)
+            return symEOF;
+        if (c == Closer) {
+            ++position;
+            return symIdent;
+        }
+        if ((LineFeedEnds && c == u'\n') || (BracketEnds && c == u'['))
+            return symInvalid;
+        StepOver();
+    }
+}
+
+int TSQLiteBaseParserScanner::ScanString()
+{
+    int &position = FState.Position;
+    ++position;
+    for (;;) {
+        const char16_t c = CharAt(position);
+        if (c == 0)
+            return symEOF;
+        if (c == u'\'') {
+            ++position;
+            if (CharAt(position) != u'\'')
+                return symStringLiteral;
+            ++position;
+            continue;
+        }
+        StepOver();
+    }
+}
+
+int TSQLiteBaseParserScanner::ScanBlob()
+{
+    int &position = FState.Position;
+    position += 2;
+    while (IsHexDigit(CharAt(position)))
+        ++position;
+    const char16_t c = CharAt(position);
+    if (c == 0)
+        return symEOF;
+    if (c != u'\'')
+        return symInvalid;
+    ++position;
+    return symBlobLiteral;
+}
+
+QString TSQLiteBaseParserScanner::GetName(const TSymbolPosition &Symbol) const
+{
+    QString name = GetString(Symbol);
+    for (QChar &c : name)
+        c = QChar(FoldedLetter(c.unicode()));
+    return name;
+}
+
+QString TSQLiteBaseParserScanner::GetString(const TSymbolPosition &Symbol) const
+{
+    const int start = qBound(0, Symbol.Pos, int(FSource.size()));
+    const int length = qBound(0, Symbol.Len, int(FSource.size()) - start);
+    return QString(reinterpret_cast<const QChar *>(FSource.constData() + start), length);
+}
+
+QString TSQLiteBaseParserScanner::Bookmark() const
+{
+    QStringList fields;
+    fields.reserve(BookmarkFields);
+    for (int value : {FState.Position, FState.Line, FState.LineStart})
+        fields.append(QString::number(value));
+    for (const TSymbolPosition *symbol :
+         {&FState.LastSymbol, &FState.CurrentSymbol, &FState.NextSymbol}) {
+        for (int value : {symbol->Line, symbol->Col, symbol->Len, symbol->Pos})
+            fields.append(QString::number(value));
+    }
+    return fields.join(u' ');
+}
+
+void TSQLiteBaseParserScanner::GoToBookmark(const QString &Bookmark)
+{
+    const QStringList fields = Bookmark.split(u' ', Qt::SkipEmptyParts);
+    if (fields.size() != BookmarkFields)
+        throw System::EConvertError(QStringLiteral("'%1' is not a scanner bookmark").arg(Bookmark));
+    std::array<int, BookmarkFields> values{};
+    for (int i = 0; i < BookmarkFields; ++i) {
+        bool ok = false;
+        values[i] = fields[i].toInt(&ok);
+        if (!ok)
+            throw System::EConvertError(
+                QStringLiteral("'%1' is not a scanner bookmark").arg(Bookmark));
+    }
+    if (values[0] < 0 || values[0] > FEnd || values[2] < 0 || values[2] > values[0])
+        throw System::EConvertError(
+            QStringLiteral("'%1' lies outside the text being scanned").arg(Bookmark));
+    TState state;
+    state.Position = values[0];
+    state.Line = values[1];
+    state.LineStart = values[2];
+    int next = 3;
+    for (TSymbolPosition *symbol : {&state.LastSymbol, &state.CurrentSymbol, &state.NextSymbol}) {
+        symbol->Line = values[next++];
+        symbol->Col = values[next++];
+        symbol->Len = values[next++];
+        symbol->Pos = values[next++];
+    }
+    FState = state;
+}
+
+} // namespace Jorv::SQLite3
