@@ -32,7 +32,17 @@ i=0
 while [ ! -e "$dir/release" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done
 )sh";
 
+qint64 ParentOf(qint64 pid)
+{
+    // "pid (comm) state ppid ...": the command name may hold blanks, so read past its ')'.
+    const QByteArray stat = ReadBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
+}
+
 // The processes whose command line names the file: a script runs as "sh <file> ...".
+// The script's own subshells carry the same command line while they run; they are
+// children of a copy already found and are not copies themselves.
 QList<qint64> ProcessesRunning(const QString &file)
 {
     QList<qint64> found;
@@ -46,7 +56,12 @@ QList<qint64> ProcessesRunning(const QString &file)
         if (arguments.contains(QFile::encodeName(file)))
             found.append(pid);
     }
-    return found;
+    QList<qint64> copies;
+    for (const qint64 pid : found) {
+        if (!found.contains(ParentOf(pid)))
+            copies.append(pid);
+    }
+    return copies;
 }
 
 std::optional<QStringList> WaitForRecord(const QString &fileName)
