@@ -22,7 +22,8 @@ failed=0
 for i in "${!programs[@]}"; do
   name=$(basename "${programs[$i]}")
   if wait "${pids[$i]}"; then
-    echo "$name: passed ($(grep -m1 -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$logs/$name.log" || true))"
+    # The last summary is the program's own; child processes it starts print theirs too.
+    echo "$name: passed ($(grep -o '[0-9]* tests\? from [0-9]* test suites\? ran' "$logs/$name.log" | tail -n 1))"
   else
     failed=1
     echo "$name: FAILED"
