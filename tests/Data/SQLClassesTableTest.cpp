@@ -315,13 +315,16 @@ const TGoldenCase CreateTableCases[] = {
          AddColumn(*table, "e")->SetDefaultValue(QStringLiteral("'x'"));
          AddColumn(*table, "f")->SetDefaultValue(QStringLiteral("-1"));
          AddColumn(*table, "g")->SetDefaultValue(QString());
+         AddColumn(*table, "h")->SetDefaultValue(QStringLiteral("current_timestamp"));
+         AddColumn(*table, "i")->SetDefaultValue(QStringLiteral("5 not null"));
          return table;
      },
      "CREATE TABLE [n](\n  [a] DEFAULT TRUE, \n  [b] DEFAULT FALSE, \n  [c] DEFAULT (1 + 2), \n  [d] DEFAULT (1 + 2), "
-     "\n  [e] DEFAULT 'x', \n  [f] DEFAULT -1, \n  [g])",
+     "\n  [e] DEFAULT 'x', \n  [f] DEFAULT -1, \n  [g], \n  [h] DEFAULT current_timestamp, \n  [i] DEFAULT (5 not null))",
      nullptr,
      "CREATE TABLE [n](\n    [a] DEFAULT TRUE, \n    [b] DEFAULT FALSE, \n    [c] DEFAULT (1 + 2), \n    [d] DEFAULT "
-     "(1 + 2), \n    [e] DEFAULT 'x', \n    [f] DEFAULT -1, \n    [g])"},
+     "(1 + 2), \n    [e] DEFAULT 'x', \n    [f] DEFAULT -1, \n    [g], \n    [h] DEFAULT current_timestamp, \n    [i] "
+     "DEFAULT (5 not null))"},
     // Type words keep their letter case; only a word that is not a plain name is quoted.
     {"TypeNamesAsWritten",
      [] {
@@ -526,6 +529,8 @@ std::unique_ptr<TCreateTableStmt> ParentTable()
     auto *rank = AddColumn(*table, "rank", "INTEGER");
     rank->SetDefaultValue(QStringLiteral("1 + 2"));
     rank->CheckConstraints().Add(Check("rank > 0"));
+    // How the schema reports the default (5 NOT NULL).
+    AddColumn(*table, "spare")->SetDefaultValue(QStringLiteral("5 NOT NULL"));
     return table;
 }
 
@@ -587,7 +592,7 @@ std::unique_ptr<TCreateTableStmt> TempTable()
 const TSchemaCase SchemaCases[] = {
     {"ColumnsDefaultsGeneratedAndUnique", ParentTable, "main",
      "id|INTEGER|0|-|1|0; code|TEXT|1|-|0|0; price|DECIMAL(10, 2)|0|0|0|0; flag|BOOLEAN|0|TRUE|0|0; "
-     "total||0|-|0|3; label|TEXT|0|-|0|2; rank|INTEGER|0|1 + 2|0|0",
+     "total||0|-|0|3; label|TEXT|0|-|0|2; rank|INTEGER|0|1 + 2|0|0; spare||0|5 NOT NULL|0|0",
      "sqlite_autoindex_parent_1|1|u", "sqlite_autoindex_parent_1 code|0|NOCASE", "", "0|0"},
     {"CompositeKeyForeignKeysWithoutRowid", ChildTable, "main",
      "parent_id|INTEGER|1|-|1|0; pos|INTEGER|1|-|2|0; tag|TEXT|0|-|0|0; other|INTEGER|0|-|0|0",

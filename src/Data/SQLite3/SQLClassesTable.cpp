@@ -66,6 +66,24 @@ void AppendIndexColumns(TSQLBuilder &Builder, const TOwnedList<TIndexColumn> &Co
     }
 }
 
+// A default that SQLite takes bare is one token: a literal, a number or a name. A text
+// of several words without operator characters, such as 5 NOT NULL as the schema
+// reports the default (5 NOT NULL), is an expression all the same; written bare, its
+// words after the first would become constraints of the column.
+QString DefaultValueText(const QString &Text)
+{
+    const QString written = ParenthesizeIfNeeded(Text);
+    if (written != Text)
+        return written;
+    const QString trimmed = Text.trimmed();
+    if (trimmed.isEmpty() || QStringLiteral("'\"`(").contains(trimmed.front()))
+        return written;  // a quoted literal, or already in parentheses
+    for (QChar c : trimmed)
+        if (c.unicode() <= u' ')
+            return u'(' + Text + u')';
+    return written;
+}
+
 // ", " and the start of the next definition's line.
 void AppendDefinitionSeparator(TSQLBuilder &Builder)
 {
@@ -230,7 +248,7 @@ QString TColumnDef::GetText() const
         if (FDefaultValue.typeId() == QMetaType::Bool)
             builder.AppendKeyword(FDefaultValue.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
         else
-            builder.Append(ParenthesizeIfNeeded(FDefaultValue.toString()));
+            builder.Append(DefaultValueText(FDefaultValue.toString()));
     }
     if (!FCollateValue.isEmpty()) {
         AppendColumnConstraintName(builder, FCollateConstraintName);
