@@ -50,7 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
                     IndentCase{"EmptyLinesAreIndentedToo", u"a\n\nb"_s, 1, false,
                                u"a\r\n \r\n b"_s},
                     IndentCase{"Empty", u""_s, 4, true, u""_s},
-                    IndentCase{"NoIndentForNegativeN", u"a\nb"_s, -2, true, u"a\r\nb"_s}),
+                    IndentCase{"NoIndentForNegativeN", u"a\nb"_s, -2, true, u"a\r\nb"_s},
+                    IndentCase{"LineBreakInsideALiteralIsPartOfTheValue",
+                               u"select 'x\ny',\n[a\nb]"_s, 2, false,
+                               u"select 'x\ny',\r\n  [a\nb]"_s},
+                    IndentCase{"QuoteInsideACommentOpensNothing",
+                               u"a -- it's\nb /* 'c\n */ d"_s, 1, false,
+                               u"a -- it's\r\n b /* 'c\r\n  */ d"_s}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct DefaultCase
