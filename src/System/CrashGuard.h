@@ -1,9 +1,17 @@
 #pragma once
 
+#include <QString>
+
 namespace Jorv::System {
 
 // The first call of every worker thread of the program's own code: it leaves room for
 // the crash report of a stack overflow on the calling thread.
 void ApplyThreadStackGuarantee();
+
+// Records fatal faults (a stack overflow, an abort) in the run's diagnostics log the
+// moment they happen, then lets them take their course. Installs once; later calls do
+// nothing. The first form writes into this run's log.
+void ArmCrashGuard();
+void ArmCrashGuard(const QString &logFileName);
 
 } // namespace Jorv::System

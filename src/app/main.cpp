@@ -1,7 +1,12 @@
+#include "System/CrashGuard.h"
 #include "System/DiagnosticsPurge.h"
 #include "System/DiagnosticsSetup.h"
 #include "System/EncodingChsdet.h"
+#include "System/HangSampler.h"
+#include "System/HeapProbe.h"
 #include "System/Logging.h"
+#include "System/ProbeSymbols.h"
+#include "System/QueueGuard.h"
 #include "System/StelvaneFolders.h"
 #include "System/StelvaneWatchdog.h"
 
@@ -39,7 +44,16 @@ int main(int argc, char *argv[])
     // Set-up before the main sequence: the data folders and portable mode first, since
     // the diagnostics log lives below them.
     SetUpStelvaneFolders();
-    SetUpDiagnostics();
+    TProbeHooks probes;
+    probes.ArmCrashGuard = [] { ArmCrashGuard(); };
+    probes.ArmHeapProbe = [] {
+        SetUpHeapProbe();
+        SetUpProbeSymbols();
+    };
+    probes.ArmQueueGuard = &ArmQueueGuard;
+    probes.DisarmQueueGuard = &DisarmQueueGuard;
+    probes.DisarmHeapProbe = &DisarmHeapProbe;
+    SetUpDiagnostics(probes);
     SetUpEncodingDetectorChsdet();
 
     QApplication app(argc, argv);
@@ -52,7 +66,11 @@ int main(int argc, char *argv[])
     window.setWindowTitle(QStringLiteral("Stelvane"));
     window.resize(1024, 768);
     window.show();
+    if (!qEnvironmentVariableIsEmpty("JORV_HEAP_PROBE_SELFTEST"))
+        RunHeapProbeSelfTest();
+    ArmHangSampler();
     const int exitCode = app.exec();
+    StopHangSampler();
 
     TLogging::Log(QStringLiteral("Program stopping normally"));
     TearDownDiagnostics();

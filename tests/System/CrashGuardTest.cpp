@@ -30,3 +30,55 @@ TEST(ApplyThreadStackGuarantee, LeavesTheThreadOneAlternateSignalStackOfAtLeast6
 }
 
 } // namespace
+
+#include "ProbeRunSupport.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+using ProbeTest::RunProbe;
+
+constexpr const char *closingLine
+    = "=== that is 10 faults; the rest of this run is not being written down ===";
+
+TEST(CrashGuard, StackOverflowIsReportedWithThreadAndFramesBeforeTheProcessDies)
+{
+#ifdef STELVANE_SANITIZED
+    GTEST_SKIP() << "the crash guard is off in sanitizer builds";
+#endif
+    const ProbeTest::ProbeResult result = RunProbe({QStringLiteral("overflow")});
+    EXPECT_TRUE(result.crashed);
+    EXPECT_TRUE(result.log.contains(QStringLiteral("crash guard armed: stack guarantee 65536 bytes")))
+        << result.log.toStdString();
+    static const QRegularExpression report(QStringLiteral(
+        R"(\d\d:\d\d:\d\d\.\d{3}  STACK OVERFLOW \(0000000B\) at [0-9A-F]{16} on thread \d+, )"
+        R"(image base [0-9A-F]{16}\r\n  frames:( [0-9A-F]{16}){4,48}\r\n)"
+        R"(  \(the addresses above are return addresses inside the program\)\r\n)"));
+    EXPECT_TRUE(report.match(result.log).hasMatch()) << result.log.toStdString();
+}
+
+TEST(CrashGuard, TenFaultsAreReportedThenOneClosingLineThenNothing)
+{
+#ifdef STELVANE_SANITIZED
+    GTEST_SKIP() << "the crash guard is off in sanitizer builds";
+#endif
+    const ProbeTest::ProbeResult result = RunProbe({QStringLiteral("overflows"), QStringLiteral("12")});
+    EXPECT_FALSE(result.crashed) << result.log.toStdString();
+    EXPECT_EQ(result.log.count(QStringLiteral("STACK OVERFLOW")), 10) << result.log.toStdString();
+    EXPECT_EQ(result.log.count(QString::fromLatin1(closingLine)), 1) << result.log.toStdString();
+    EXPECT_TRUE(result.log.contains(QStringLiteral("Program stopped"))) << result.log.toStdString();
+}
+
+TEST(CrashGuard, AbortIsReportedUnderOneNameAndStillEndsTheProcess)
+{
+#ifdef STELVANE_SANITIZED
+    GTEST_SKIP() << "the crash guard is off in sanitizer builds";
+#endif
+    const ProbeTest::ProbeResult result = RunProbe({QStringLiteral("abort")});
+    EXPECT_TRUE(result.crashed);
+    EXPECT_EQ(result.log.count(QStringLiteral("ABORT (fail-fast or heap corruption) (00000006)")), 1)
+        << result.log.toStdString();
+}
+
+} // namespace
