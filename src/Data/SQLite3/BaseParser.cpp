@@ -19,11 +19,10 @@
 // sql_stmt and the query rules through select_or_with.
 //
 // Example:
-//     TSQLiteParser parser;                 // a subclass that has the statement rules
-//     parser.SourceStream() = u"select 1 +"_s;
-//     parser.Execute();
+//     TSQLiteHelperParser parser;           // a subclass; the facade is another
+//     parser.SetSQL(u"select 1 +"_s);       // writes the source stream and executes
 //     parser.Successful();                  // false
-//     parser.FriendlyErrorMessage();        // "    1  select 1 +\r\n*****  ..."
+//     parser.FriendlyErrorMessage();        // "    1  select 1 +\r\n*****  ...^ ...\r\n"
 
 namespace Jorv::SQLite3 {
 
@@ -239,7 +238,7 @@ void TSQLiteBaseParser::PeekAhead(int Count, TPeeked *Peeked)
     const qsizetype comments = FScanner.LastCommentList().size();
     for (int i = 0; i < Count; ++i) {
         Advance(true);
-        Peeked[i] = {FCurrentInputSymbol, LookAheadString()};
+        Peeked[i] = {FCurrentInputSymbol, FScanner.NextSymbol()};
     }
     FScanner.LastCommentList().resize(comments);
     FScanner.SetState(state);

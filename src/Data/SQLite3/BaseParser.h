@@ -193,7 +193,7 @@ private:
     struct TPeeked
     {
         int Symbol = symEOF;
-        QString Text;
+        TSymbolPosition Where;
     };
     struct TPendingTail;
     enum class TTailEnd : quint8 { Complete, RightExpr, RightExprWithEscape };
@@ -202,7 +202,7 @@ private:
     void HandOverComments();
     // The Count symbols after the lookahead, read and unread again.
     void PeekAhead(int Count, TPeeked *Peeked);
-    static bool IsUsableName(int Symbol, const QString &Text);
+    bool IsUsableName(int Symbol, const TSymbolPosition &Where) const;
     void EndParseAfterTooDeep();
 
     void WriteListing();

@@ -3,6 +3,7 @@
 #include "Data/SQLite3/SQLClassesSelect.h"
 #include "Data/SQLite3/ScriptSplitter.h"
 
+#include <array>
 #include <vector>
 
 // The rules that read expressions and the small pieces every statement uses: names,
@@ -66,21 +67,35 @@ bool IsBinaryOperator(int Symbol)
     }
 }
 
+// Every reserved word is a keyword of the scanner, so only a keyword's symbol can be
+// one; whether it is, is asked once per symbol.
+bool IsReservedSymbol(int Symbol)
+{
+    static const std::array<bool, MaxTerminalSymbol + 1> reserved = [] {
+        std::array<bool, MaxTerminalSymbol + 1> table{};
+        for (int symbol = 0; symbol <= MaxTerminalSymbol; ++symbol)
+            table[symbol] = IsKeywordSymbol(symbol) && IsSQLiteReservedWord(SymbolSpelling(symbol));
+        return table;
+    }();
+    return reserved[Symbol];
+}
+
 } // namespace
 
 // --- Lookahead tests -------------------------------------------------------------------
 
-bool TSQLiteBaseParser::IsUsableName(int Symbol, const QString &Text)
+bool TSQLiteBaseParser::IsUsableName(int Symbol, const TSymbolPosition &Where) const
 {
-    if (Symbol != symIdent && Symbol != symStringLiteral && !IsKeywordSymbol(Symbol))
-        return false;
-    return IsValidIdentifier(Text) && !IsSQLiteReservedWord(Text);
+    if (IsKeywordSymbol(Symbol))
+        return !IsReservedSymbol(Symbol);
+    return (Symbol == symIdent || Symbol == symStringLiteral)
+           && IsValidIdentifier(FScanner.GetStringInPlace(Where));
 }
 
 bool TSQLiteBaseParser::NameAhead()
 {
     if (FLookaheadUsable < 0)
-        FLookaheadUsable = IsUsableName(FCurrentInputSymbol, LookAheadString()) ? 1 : 0;
+        FLookaheadUsable = IsUsableName(FCurrentInputSymbol, FScanner.NextSymbol()) ? 1 : 0;
     return FLookaheadUsable == 1;
 }
 
@@ -132,7 +147,7 @@ bool TSQLiteBaseParser::SchemaCallAhead()
         return false;
     TPeeked after[3];
     PeekAhead(3, after);
-    return after[0].Symbol == symPoint && IsUsableName(after[1].Symbol, after[1].Text)
+    return after[0].Symbol == symPoint && IsUsableName(after[1].Symbol, after[1].Where)
            && after[2].Symbol == symOpenParen;
 }
 

@@ -235,11 +235,6 @@ void TSQLiteBaseParserScanner::Reset(const QString &Source)
     FLastCommentList.clear();
 }
 
-char16_t TSQLiteBaseParserScanner::CharAt(int Position) const
-{
-    return Position < FEnd ? FText[Position] : char16_t(0);
-}
-
 // Moves past one character that may end a line: a carriage return does, and so does a
 // line feed that does not complete a CR LF pair.
 void TSQLiteBaseParserScanner::StepOver()
@@ -579,9 +574,16 @@ QString TSQLiteBaseParserScanner::GetName(const TSymbolPosition &Symbol) const
 
 QString TSQLiteBaseParserScanner::GetString(const TSymbolPosition &Symbol) const
 {
+    QString text = GetStringInPlace(Symbol);
+    text.detach();
+    return text;
+}
+
+QString TSQLiteBaseParserScanner::GetStringInPlace(const TSymbolPosition &Symbol) const
+{
     const int start = qBound(0, Symbol.Pos, int(FSource.size()));
     const int length = qBound(0, Symbol.Len, int(FSource.size()) - start);
-    return QString(reinterpret_cast<const QChar *>(FSource.constData() + start), length);
+    return QString::fromRawData(FSource.constData() + start, length);
 }
 
 QString TSQLiteBaseParserScanner::Bookmark() const

@@ -90,6 +90,9 @@ public:
     // A symbol's text with a to z in upper case, and exactly as written.
     QString GetName(const TSymbolPosition &Symbol) const;
     QString GetString(const TSymbolPosition &Symbol) const;
+    // The same without a copy; it refers to the text and is good only while the scan
+    // lasts, for a look at it.
+    QString GetStringInPlace(const TSymbolPosition &Symbol) const;
 
     QList<TSQLComment> &LastCommentList() { return FLastCommentList; }
 
@@ -100,7 +103,8 @@ public:
     void GoToBookmark(const QString &Bookmark);
 
 private:
-    char16_t CharAt(int Position) const;
+    // Past the end of the text every character reads as 0.
+    char16_t CharAt(int Position) const { return Position < FEnd ? FText[Position] : char16_t(0); }
     void StepOver();
     void SkipComment(bool LineComment);
     int ScanSymbol();

@@ -186,11 +186,20 @@ QString TSQLList::GetText() const
 
 TExpr::TExpr() = default;
 
-// An operator chain nests one expression per operator, so a long one is freed level by
-// level from a list here rather than through the members' destructors, which would
-// use stack in proportion to its length.
+// An operator chain nests one expression per operator, and freed through the members'
+// destructors a long one would use stack in proportion to its length. Up to a modest
+// depth that is what happens; below it, the nested expressions are taken out and freed
+// one after another from a list.
 TExpr::~TExpr()
 {
+    constexpr int RecursiveDepth = 128;
+    thread_local int depth = 0;
+    if (depth < RecursiveDepth) {
+        ++depth;
+        Items().Clear();
+        --depth;
+        return;
+    }
     std::vector<std::unique_ptr<TSQLBase>> nestedExprs;
     const auto detachItems = [&nestedExprs](TSQLBaseItemList &List) {
         while (!List.IsEmpty()) {
