@@ -1,6 +1,6 @@
 #include "Data/SQLite3/SQLClassesDataChange.h"
 
-#include "Data/SQLite3/SQLClassesIndent.h"
+#include "Data/SQLite3/SQLClassesLayout.h"
 #include "Data/SQLite3/SQLClassesLayout.h"
 #include "System/Platform/Exception.h"
 
@@ -77,7 +77,7 @@ void AppendLimitPart(TSQLBuilder &Builder, const QString &Word, const TExpr *Exp
 {
     Builder.Append(Word);
     Builder.Append(QStringLiteral(" "));
-    AppendAlignedSQL(Builder, TextOf(Expression));
+    AppendAligned(Builder, TextOf(Expression));
 }
 
 } // namespace
@@ -177,7 +177,7 @@ QString TUpsertClause::GetText() const
         AppendNewLine(builder);
         builder.AppendKeyword(QStringLiteral("WHERE "));
         AppendNewIndentedLine(builder);
-        AppendAlignedSQL(builder, FConflictWhereExpr->GetText());
+        AppendAligned(builder, FConflictWhereExpr->GetText());
     }
     AppendNewLine(builder);
     builder.AppendKeyword(QStringLiteral("DO"));
@@ -193,7 +193,7 @@ QString TUpsertClause::GetText() const
         AppendNewLine(builder);
         builder.AppendKeyword(QStringLiteral("WHERE"));
         AppendNewIndentedLine(builder);
-        AppendAlignedSQL(builder, FUpdateWhereExpr->GetText());
+        AppendAligned(builder, FUpdateWhereExpr->GetText());
     }
     return builder.ToString();
 }
@@ -215,7 +215,7 @@ QString TReturningTerm::GetText() const
     if (!FExpr)
         return QString();
     TSQLBuilder builder;
-    AppendAlignedSQL(builder, FExpr->GetText());
+    AppendAligned(builder, FExpr->GetText());
     if (!FColumnAlias.isEmpty()) {
         builder.Append(QStringLiteral(" "));
         if (FUseAs)

@@ -1,6 +1,6 @@
 #include "Data/SQLite3/SQLClassesSchemaObjects.h"
 
-#include "Data/SQLite3/SQLClassesIndent.h"
+#include "Data/SQLite3/SQLClassesLayout.h"
 #include "Data/SQLite3/SQLClassesLayout.h"
 #include "Data/SQLite3/SQLClassesSelect.h"
 #include "System/UnicodeTools.h"
@@ -96,7 +96,7 @@ QString TIndexColumn::GetText() const
 {
     TSQLBuilder builder;
     if (FExpr)
-        AppendAlignedSQL(builder, FExpr->GetText());
+        AppendAligned(builder, FExpr->GetText());
     else
         builder.AppendIdentifier(FColumnName);
     if (!FCollation.isEmpty()) {
@@ -169,7 +169,7 @@ QString TCreateIndexStmt::TextInForm(bool OneLine) const
         AppendNewLine(builder);
         builder.AppendKeyword(QStringLiteral("WHERE"));
         AppendNewIndentedLine(builder);
-        AppendAlignedSQL(builder, FWhere->GetText());
+        AppendAligned(builder, FWhere->GetText());
     }
     return builder.ToString();
 }
@@ -348,10 +348,10 @@ QString TCreateTriggerStmt::GetText() const
     }
     if (HasText(FWhenExpression.get())) {
         builder.AppendKeyword(QStringLiteral(" WHEN "));
-        AppendAlignedSQL(builder, FWhenExpression->GetText());
+        AppendAligned(builder, FWhenExpression->GetText());
     }
     builder.AppendKeyword(QStringLiteral("\r\nBEGIN\r\n"));
-    builder.Append(IndentSQLText(TriggerBody(), TabWidth(), true));
+    builder.Append(IndentText(TriggerBody(), TabWidth(), true));
     AppendNewLine(builder);
     builder.AppendKeyword(QStringLiteral("END"));
     return builder.ToString();

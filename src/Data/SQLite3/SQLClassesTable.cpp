@@ -1,7 +1,7 @@
 #include "Data/SQLite3/SQLClassesTable.h"
 
 #include "Data/QuoteTools.h"
-#include "Data/SQLite3/SQLClassesIndent.h"
+#include "Data/SQLite3/SQLClassesLayout.h"
 #include "Data/SQLite3/SQLClassesLayout.h"
 
 // The nodes of CREATE TABLE and ALTER TABLE. Their text is the DDL that the program
@@ -315,7 +315,7 @@ QString TCheckConstraint::GetText() const
     AppendNamePart(builder);
     builder.AppendKeyword(QStringLiteral("CHECK("));
     if (FExpr)
-        AppendAlignedSQL(builder, FExpr->GetText());
+        AppendAligned(builder, FExpr->GetText());
     else
         builder.Append(FExprText.trimmed());
     builder.Append(QStringLiteral(")"));
