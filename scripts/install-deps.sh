@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libdw-dev
-  sqlite3 libsqlite3-dev
+  sqlite3 libsqlite3-dev sqlite3-doc
   python3
   rapidjson-dev libuchardet-dev uchardet
   shared-mime-info desktop-file-utils xdg-utils libfile-mimeinfo-perl libglib2.0-bin

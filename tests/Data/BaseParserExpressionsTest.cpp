@@ -44,6 +44,10 @@ QString Dump(const TSQLBase *Node)
     }
     if (const auto *raise = dynamic_cast<const TRaise *>(Node))
         return u"raise("_s + raise->RaiseKind() + u", "_s + raise->ErrorMessage() + u')';
+    if (dynamic_cast<const TSelectStmt *>(Node))
+        return u"select"_s;
+    if (dynamic_cast<const TWithStmt *>(Node))
+        return u"with"_s;
     return u"?"_s;
 }
 
@@ -128,6 +132,11 @@ const TExprCase ExprCases[] = {
     {"Raise", u"RAISE(ABORT, 'no ' || 'way')"_s, u"raise(ABORT, 'no ' || 'way')"_s},
     {"RaiseIgnore", u"raise(ignore)"_s, u"raise(ignore, )"_s},
     {"RowValue", u"(1, 2)"_s, u"( {int:1} , {int:2} )"_s},
+    {"ScalarSubquery", u"(SELECT 1)"_s, u"( select )"_s},
+    {"SubqueriesInARow", u"((SELECT 1), 2, (VALUES (3)))"_s,
+     u"( {( select )} , {int:2} , {( select )} )"_s},
+    {"ExistsNestsASelect", u"EXISTS (VALUES (1))"_s, u"kw:EXISTS ( select )"_s},
+    {"InSubquery", u"x IN (WITH c AS (SELECT 1) SELECT * FROM c)"_s, u"id:x kw:IN ( with )"_s},
     {"CurrentTime", u"CURRENT_TIMESTAMP"_s, u"kw:CURRENT_TIMESTAMP"_s},
     {"ThreePartColumn", u"main.t.c"_s, u"id:main . id:t . id:c"_s},
     {"StringIsAValue", u"'abc' || ''"_s, u"str:'abc' op:|| {str:''}"_s},
@@ -183,8 +192,6 @@ const TErrorCase ErrorCases[] = {
     {"BoundWithoutDirection", u"f() OVER (ROWS 1 x)"_s, u"invalid frame_limit_expr"_s},
     {"BadExclude", u"f() OVER (ROWS 1 PRECEDING EXCLUDE x)"_s, u"invalid window_defn"_s},
     {"OperatorAfterCollate", u"a COLLATE NOCASE = b"_s, u"invalid join_op"_s},
-    {"SubqueryBeforeTheQueryRules", u"(SELECT 1)"_s, u"invalid select_core"_s},
-    {"ExistsBeforeTheQueryRules", u"EXISTS (VALUES (1))"_s, u"invalid select_core"_s},
     {"UnclosedParenthesis", u"(1 + 2"_s, u"\")\" expected"_s},
 };
 

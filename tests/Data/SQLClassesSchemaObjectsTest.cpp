@@ -209,16 +209,24 @@ const TGoldenCase TriggerCases[] = {
      nullptr,
      "CREATE TRIGGER [trg] AFTER INSERT ON [t] FOR EACH ROW\nBEGIN\n    SELECT 1;\n    DELETE FROM\n        [t2]\n    "
      "WHERE\n        [a] = 1;\nEND"},
-    {"RawBodyWrittenIndented",
+    {"ParsedBodyFollowsTheStyle",
      [] {
          auto trigger = Trigger("BEFORE", "DELETE");
-         trigger->SetTriggerBody(QStringLiteral("SELECT 1;\nSELECT 2;"));
+         trigger->SetTriggerBody(QStringLiteral("select 1;\nselect 2"));
          return trigger;
      },
-     "CREATE TRIGGER [trg] BEFORE DELETE ON [t]\nBEGIN\n  SELECT 1;\n  SELECT 2;\nEND",
-     "create trigger [trg] before delete on [t]\nbegin\n  SELECT 1;\n  SELECT 2;\nend",
-     "CREATE TRIGGER [trg] BEFORE DELETE ON [t]\nBEGIN\n    SELECT 1;\n    SELECT 2;\nEND",
-     "create trigger [trg] before delete on [t]\nbegin\n    SELECT 1;\n    SELECT 2;\nend"},
+     "CREATE TRIGGER [trg] BEFORE DELETE ON [t]\nBEGIN\n  SELECT 1;\n  SELECT 2;\nEND", nullptr,
+     "CREATE TRIGGER [trg] BEFORE DELETE ON [t]\nBEGIN\n    SELECT 1;\n    SELECT 2;\nEND"},
+    {"UnparsedBodyWrittenIndentedAsGiven",
+     [] {
+         auto trigger = Trigger("BEFORE", "DELETE");
+         trigger->SetTriggerBody(QStringLiteral("SELECT 1;\nSELEKT 2;"));
+         return trigger;
+     },
+     "CREATE TRIGGER [trg] BEFORE DELETE ON [t]\nBEGIN\n  SELECT 1;\n  SELEKT 2;\nEND",
+     "create trigger [trg] before delete on [t]\nbegin\n  SELECT 1;\n  SELEKT 2;\nend",
+     "CREATE TRIGGER [trg] BEFORE DELETE ON [t]\nBEGIN\n    SELECT 1;\n    SELEKT 2;\nEND",
+     "create trigger [trg] before delete on [t]\nbegin\n    SELECT 1;\n    SELEKT 2;\nend", TCheck::None},
     {"OrdinaryTriggerQualifiesItsName", [] { return QualifiedTrigger(false, false); },
      "CREATE TRIGGER [main].[trg] AFTER INSERT ON [t]\nBEGIN\n  SELECT 1;\nEND", nullptr,
      "CREATE TRIGGER [main].[trg] AFTER INSERT ON [t]\nBEGIN\n    SELECT 1;\nEND"},
@@ -417,57 +425,57 @@ TEST(SQLClassesIndexColumnTest, ExpressionTextAndCopies)
     EXPECT_NE(copy.Expr(), column.Expr());
     EXPECT_EQ(copy.Text(), column.Text());
 
-    // Until the parser installs itself, a text is kept as given.
     column.SetExprText(QStringLiteral("upper(name)"));
-    EXPECT_EQ(column.Text(), QStringLiteral("upper(name)"));
+    EXPECT_EQ(column.Text(), QStringLiteral("UPPER ([name])"));
+    const TIndexColumn parsedCopy(column);
+    ASSERT_NE(parsedCopy.Expr(), nullptr);
+    EXPECT_EQ(parsedCopy.Expr()->RawText(), QString()) << "the copy parses the text again";
+    EXPECT_EQ(parsedCopy.Text(), QStringLiteral("UPPER ([name])"));
+
+    column.SetExprText(QStringLiteral("a, b"));
+    EXPECT_EQ(column.Text(), QStringLiteral("a, b")) << "not one expression: kept as given";
     column.SetExprText(QString());
     EXPECT_EQ(column.Expr(), nullptr);
     EXPECT_EQ(column.Text(), QStringLiteral("[name]"));
 }
 
-// Parses "SELECT 1;" and the like into SELECT 1 statements; anything with "error"
-// does not parse.
-std::unique_ptr<TSQLStmtList> FakeBodyParser(const QString &Text)
-{
-    if (Text.contains(QStringLiteral("error")))
-        return nullptr;
-    auto statements = std::make_unique<TSQLStmtList>();
-    for (qsizetype i = 0; i < Text.count(u';'); ++i)
-        statements->Add(SelectOne());
-    return statements;
-}
-
-class SQLClassesTriggerBodyTest : public testing::Test
-{
-protected:
-    ~SQLClassesTriggerBodyTest() override { InstallTriggerBodyParser(nullptr); }
-};
-
-TEST_F(SQLClassesTriggerBodyTest, RawBodyUntilAStatementComes)
+TEST(SQLClassesTriggerBodyTest, ParsedBodyBecomesStatements)
 {
     auto trigger = Trigger("AFTER", "INSERT");
-    trigger->SetTriggerBody(QStringLiteral("SELECT 1;"));
+    trigger->SetTriggerBody(QStringLiteral("insert into log values (new.a); delete from t2 where a = 1;"));
+    EXPECT_TRUE(trigger->HasValidBody());
+    ASSERT_EQ(trigger->Statements().Count(), 2);
+    EXPECT_EQ(trigger->Statements()[0]->SQLCommand(), scInsert);
+    EXPECT_EQ(trigger->Statements()[1]->SQLCommand(), scDelete);
+}
+
+TEST(SQLClassesTriggerBodyTest, UnparsedBodyIsKeptUntilAStatementComes)
+{
+    auto trigger = Trigger("AFTER", "INSERT");
+    trigger->SetTriggerBody(QStringLiteral("insert into log values (1);\nsyntax error;"));
     EXPECT_FALSE(trigger->HasValidBody());
-    EXPECT_EQ(trigger->TriggerBody(), QStringLiteral("SELECT 1;\r\n"));
+    EXPECT_TRUE(trigger->Statements().IsEmpty()) << "the statements before the error are not kept";
+    EXPECT_EQ(trigger->TriggerBody(), QStringLiteral("insert into log values (1);\nsyntax error;\r\n"));
 
     trigger->Statements().Add(SelectOne());
     trigger->Statements().Delete(0);
     EXPECT_EQ(trigger->TriggerBody(), QStringLiteral("\r\n")) << "a change to the statements drops the raw body";
 }
 
-TEST_F(SQLClassesTriggerBodyTest, InstalledParserFillsTheStatements)
+// What the trigger writes from a body it parsed, SQLite takes and runs.
+TEST(SQLClassesTriggerBodyTest, ParsedBodyRunsInSQLite)
 {
-    InstallTriggerBodyParser(FakeBodyParser);
+    TTestDatabase database(QStringLiteral("CREATE TABLE t(a); CREATE TABLE log(n, note);"));
     auto trigger = Trigger("AFTER", "INSERT");
-    trigger->SetTriggerBody(QStringLiteral("select 1; select 1;"));
-    EXPECT_TRUE(trigger->HasValidBody());
-    EXPECT_EQ(trigger->Statements().Count(), 2);
-    EXPECT_EQ(trigger->TriggerBody(), QStringLiteral("SELECT 1;\r\nSELECT 1;\r\n"));
-
-    trigger->SetTriggerBody(QStringLiteral("syntax error;"));
-    EXPECT_FALSE(trigger->HasValidBody());
-    EXPECT_EQ(trigger->Text(), QStringLiteral("CREATE TRIGGER [trg] AFTER INSERT ON [t]\r\nBEGIN\r\n  syntax "
-                                              "error;\r\nEND"));
+    trigger->SetTriggerBody(QStringLiteral("insert into log select new.a * 2, 'it''s -- not a comment' "
+                                           "where new.a > 0; -- a note\nupdate log set n = n + 1;"));
+    ASSERT_TRUE(trigger->HasValidBody());
+    QString error;
+    database.Rows(trigger->Text(), &error);
+    ASSERT_EQ(error, QString()) << trigger->Text().toStdString();
+    database.Rows(QStringLiteral("INSERT INTO t VALUES (5)"), &error);
+    EXPECT_EQ(database.Rows(QStringLiteral("SELECT n, note FROM log")),
+              (std::vector<std::vector<QString>>{{QStringLiteral("1:11"), QStringLiteral("3:it's -- not a comment")}}));
 }
 
 } // namespace

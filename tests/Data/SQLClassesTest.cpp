@@ -115,60 +115,61 @@ TEST(SQLClassesExpressionTreeTest, NestedRawTextIsWrittenInItsPlace)
 {
     auto expression = Expr("a =");
     auto raw = std::make_unique<TExpr>();
-    raw->SetText(QStringLiteral("b + 1"));
+    raw->SetText(QStringLiteral("b +"));
     expression->Items().Add(std::move(raw));
 
-    EXPECT_EQ(expression->Text(), QStringLiteral("[a] = b + 1"));
+    EXPECT_EQ(expression->Text(), QStringLiteral("[a] = b +"));
 }
 
 // ---------------------------------------------------------------------------------------
-// Writing an expression's text: through the parser once it is installed, raw before.
+// Writing an expression's text: one expression becomes items, anything else stays raw.
 
-std::unique_ptr<TExpr> ParseSingleNames(const QString &Text)
+struct TExprTextCase
 {
-    // Stands in for the parser: one expression unless the text is a list.
-    if (Text.contains(u','))
-        return nullptr;
-    return Expr(Text);
-}
-
-class SQLClassesExpressionTextTest : public testing::Test
-{
-protected:
-    ~SQLClassesExpressionTextTest() override { InstallExprTextParser(nullptr); }
+    const char *Name;
+    QString Text;
+    QString Written;
+    bool Raw;
 };
 
-TEST_F(SQLClassesExpressionTextTest, WithoutParserTextIsKeptRaw)
+void PrintTo(const TExprTextCase &Case, std::ostream *os)
 {
-    TExpr expression;
-    expression.SetText(QStringLiteral("lower(a)"));
-    TSQLStyle lowerCase(1, 2);
-    EXPECT_EQ(expression.Text(), QStringLiteral("lower(a)"));
-    EXPECT_TRUE(expression.Items().IsEmpty());
+    *os << Case.Name;
 }
 
-TEST_F(SQLClassesExpressionTextTest, BlankTextEmptiesTheExpression)
+class SQLClassesExpressionTextTest : public testing::TestWithParam<TExprTextCase>
+{};
+
+TEST_P(SQLClassesExpressionTextTest, ReadsBackAsExpected)
 {
+    const TExprTextCase &c = GetParam();
     TExpr expression;
-    expression.Add(TSQLToken::stIdentifier, QStringLiteral("a"));
-    expression.SetText(QStringLiteral(" \t\r\n"));
-    EXPECT_EQ(expression.Text(), QString());
-    EXPECT_TRUE(expression.Items().IsEmpty());
-    EXPECT_TRUE(expression.RawText().isEmpty());
+    expression.Add(TSQLToken::stIdentifier, QStringLiteral("previous"));
+    expression.SetText(c.Text);
+    EXPECT_EQ(expression.Text(), c.Written);
+    EXPECT_EQ(expression.RawText(), c.Raw ? c.Text : QString());
+    EXPECT_EQ(expression.Items().IsEmpty(), c.Raw || c.Written.isEmpty());
+    if (c.Raw) {
+        TSQLStyle lowerCase(1, 2);
+        EXPECT_EQ(expression.Text(), c.Text) << "a raw text keeps its letter case";
+    }
 }
 
-TEST_F(SQLClassesExpressionTextTest, InstalledParserFillsTheItems)
-{
-    InstallExprTextParser(ParseSingleNames);
-    TExpr expression;
-    expression.SetText(QStringLiteral("lower(name)"));
-    EXPECT_EQ(expression.Text(), QStringLiteral("LOWER ([name])"));
-    EXPECT_TRUE(expression.RawText().isEmpty());
-
-    expression.SetText(QStringLiteral("a, b"));
-    EXPECT_EQ(expression.Text(), QStringLiteral("a, b"));
-    EXPECT_TRUE(expression.Items().IsEmpty());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SQLClassesExpressionTextTest,
+    testing::Values(TExprTextCase{"Empty", QString(), QString(), false},
+                    TExprTextCase{"BlanksAndControls", QStringLiteral(" \t\r\n"), QString(), false},
+                    TExprTextCase{"Function", QStringLiteral("lower(name)"), QStringLiteral("LOWER ([name])"), false},
+                    TExprTextCase{"AliasDropped", QStringLiteral("x AS y"), QStringLiteral("[x]"), false},
+                    TExprTextCase{"FromClauseDropped", QStringLiteral("x + 1 from t"), QStringLiteral("[x] + 1"),
+                                  false},
+                    TExprTextCase{"List", QStringLiteral("a, b"), QStringLiteral("a, b"), true},
+                    TExprTextCase{"Star", QStringLiteral("*"), QStringLiteral("*"), true},
+                    TExprTextCase{"SecondStatement", QStringLiteral("1; drop table t"),
+                                  QStringLiteral("1; drop table t"), true},
+                    TExprTextCase{"BadSQL", QStringLiteral("a +"), QStringLiteral("a +"), true},
+                    TExprTextCase{"RawKeptUntrimmed", QStringLiteral(" a,\tb "), QStringLiteral(" a,\tb "), true}),
+    [](const testing::TestParamInfo<TExprTextCase> &Info) { return std::string(Info.param.Name); });
 
 // ---------------------------------------------------------------------------------------
 // The builder.
@@ -260,6 +261,9 @@ INSTANTIATE_TEST_SUITE_P(
                     IdentifierCase{"Blank", "a b", false}, IdentifierCase{"BracketInside", "[a]b]", false},
                     IdentifierCase{"LoneDoubleQuote", "\"", false}, IdentifierCase{"Empty", "", false},
                     IdentifierCase{"LineBreakInQuotes", "\"a\nb\"", false},
+                    IdentifierCase{"DoubledQuoteInside", "\"odd \"\"name\"\"\"", true},
+                    IdentifierCase{"DoubledBackQuoteInside", "`a``b`", true},
+                    IdentifierCase{"LoneQuoteInside", "\"a\"b\"", false},
                     IdentifierCase{"Dot", "a.b", false}, IdentifierCase{"Parenthesis", "f(x)", false}),
     [](const testing::TestParamInfo<IdentifierCase> &info) { return std::string(info.param.name); });
 

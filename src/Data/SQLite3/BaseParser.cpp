@@ -14,9 +14,10 @@
 // turn into two texts: the listing of the whole source with a marker line under each
 // error, and the short form of it that ends at the first error.
 //
-// The rules live in this class too, by subject: the statement list here, expressions,
-// names and literals in BaseParserExpressions.cpp; the statement rules plug in through
-// sql_stmt and the query rules through select_or_with.
+// The rules live in this class too, by subject: the statement list and the simple
+// statements in BaseParserStatements.cpp, expressions, names and literals in
+// BaseParserExpressions.cpp, queries and data changes in BaseParserQueries.cpp and
+// schema definitions in BaseParserSchema.cpp.
 //
 // Example:
 //     TSQLiteHelperParser parser;           // a subclass; the facade is another
@@ -293,45 +294,6 @@ void TSQLiteBaseParser::EndParseAfterTooDeep()
     while (FCurrentInputSymbol != symEOF)
         Get();
     FEndedTooDeep = true;
-}
-
-// --- Statement list --------------------------------------------------------------------
-
-void TSQLiteBaseParser::TopRule()
-{
-    sql_stmt_list();
-    if (FCurrentInputSymbol != symEOF)
-        SynError(200);
-    HandOverComments();
-}
-
-// A loop rather than a rule per statement, so that a script of many thousands of
-// statements is read at a constant depth.
-void TSQLiteBaseParser::sql_stmt_list()
-{
-    for (;;) {
-        if (std::unique_ptr<TSQLStmt> statement = sql_stmt()) {
-            FSQLList.Add(std::move(statement));
-            FAcceptCollation = true;
-        }
-        if (FCurrentInputSymbol != symSemicolon)
-            return;
-        Get();
-        if (!InSymbolSet(6, FCurrentInputSymbol))
-            return;
-    }
-}
-
-std::unique_ptr<TSQLStmt> TSQLiteBaseParser::sql_stmt()
-{
-    SynError(232);
-    return nullptr;
-}
-
-std::unique_ptr<TSQLStmt> TSQLiteBaseParser::select_or_with()
-{
-    SynError(196);
-    return nullptr;
 }
 
 // --- Error texts -----------------------------------------------------------------------

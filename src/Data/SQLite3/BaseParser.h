@@ -14,6 +14,43 @@
 namespace Jorv::SQLite3 {
 
 class TOrderingTerm;
+class TExplainStmt;
+class TAnalyzeStmt;
+class TAttachStmt;
+class TBeginStmt;
+class TCommitStmt;
+class TRollbackStmt;
+class TDetachStmt;
+class TPragmaStmt;
+class TReindexStmt;
+class TReleaseStmt;
+class TSavepointStmt;
+class TVacuumStmt;
+class TWithStmt;
+class TCteTableName;
+class TSelectStmt;
+class TSelectCore;
+class TResultColumn;
+class TJoinSource;
+class TJoinConstraint;
+class TSingleSource;
+class TInsertStmt;
+class TUpsertClause;
+class TUpdateStmt;
+class TUpdateItem;
+class TDeleteStmt;
+class TQualifiedTableName;
+class TReturningClause;
+class TReturningTerm;
+class TCreateTableStmt;
+class TColumnDef;
+class TForeignKeyClause;
+struct TForeignKeyRule;
+class TCreateIndexStmt;
+class TCreateViewStmt;
+class TCreateTriggerStmt;
+class TCreateVirtualTableStmt;
+class TAlterTableStmt;
 
 // One recorded error: where the symbol stood that it was reported at, and its kind
 // (0 syntax, 1 semantic).
@@ -146,16 +183,110 @@ protected:
         bool FTooDeep = false;
     };
 
-    // --- Statement list ----------------------------------------------------------------
+    // --- Statement list and simple statements (BaseParserStatements.cpp) ---------------
 
     void TopRule();
     void sql_stmt_list();
     // One statement from its first word, or nothing (and error 232) when no statement
-    // starts there. The statement rules fill this in.
+    // starts there. Virtual so that a test grammar can point it at a smaller rule.
     virtual std::unique_ptr<TSQLStmt> sql_stmt();
-    // A query that may begin with WITH, for subqueries inside expressions. The query
-    // rules fill this in; until then a subquery is reported as a syntax error.
-    virtual std::unique_ptr<TSQLStmt> select_or_with();
+    std::unique_ptr<TExplainStmt> explain_stmt();
+    std::unique_ptr<TSQLStmt> drop_stmt();
+    std::unique_ptr<TAnalyzeStmt> analyze_stmt();
+    std::unique_ptr<TAttachStmt> attach_stmt();
+    std::unique_ptr<TBeginStmt> begin_stmt();
+    std::unique_ptr<TCommitStmt> commit_stmt();
+    std::unique_ptr<TRollbackStmt> rollback_stmt();
+    std::unique_ptr<TDetachStmt> detach_stmt();
+    std::unique_ptr<TPragmaStmt> pragma_stmt();
+    std::unique_ptr<TReindexStmt> reindex_stmt();
+    std::unique_ptr<TReleaseStmt> release_stmt();
+    std::unique_ptr<TSavepointStmt> savepoint_stmt();
+    std::unique_ptr<TVacuumStmt> vacuum_stmt();
+    QString pragma_value();
+    std::unique_ptr<TSQLStmt> StatementByFirstWord(int NoStatementError);
+    // name [. name]: a single name is the object's; with a point the first one is the
+    // schema's. DatabaseName is left alone when no point follows.
+    void ReadQualifiedName(QString &DatabaseName, QString &ObjectName);
+
+    // --- Queries and data changes (BaseParserQueries.cpp) ------------------------------
+
+    // A query that may begin with WITH: subqueries, view bodies, AS SELECT.
+    std::unique_ptr<TSQLStmt> select_or_with();
+    std::unique_ptr<TWithStmt> with_stmt();
+    std::unique_ptr<TCteTableName> cte_table_name();
+    std::unique_ptr<TSelectStmt> select_stmt();
+    QString compound_operator();
+    std::unique_ptr<TSelectCore> select_core();
+    std::unique_ptr<TResultColumn> result_column();
+    std::unique_ptr<TJoinSource> join_clause();
+    QString join_op();
+    std::unique_ptr<TJoinConstraint> join_constraint();
+    std::unique_ptr<TSingleSource> table_or_subquery();
+    std::unique_ptr<TInsertStmt> insert_stmt();
+    std::unique_ptr<TUpsertClause> upsert_clause();
+    std::unique_ptr<TUpdateStmt> update_stmt();
+    std::unique_ptr<TUpdateItem> update_item();
+    std::unique_ptr<TDeleteStmt> delete_stmt();
+    std::unique_ptr<TQualifiedTableName> qualified_table_name();
+    std::unique_ptr<TReturningClause> returning_clause();
+    std::unique_ptr<TReturningTerm> returning_term();
+    // Private steps of the query rules go here.
+    bool ConsumeIf(int Symbol);
+    // "(" name {"," name} ")".
+    void ReadParenthesisedNames(QStringList &Names);
+    // [AS] name after a FROM item, result column or RETURNING term. Without AS a name is
+    // the alias only when EndsItem does not claim it as what follows the item. Gives
+    // whether AS was written.
+    bool ReadAlias(QString &Alias, bool (*EndsItem)(int Symbol));
+    // OR and a conflict word after INSERT or UPDATE, appended to Kind as written.
+    void ReadOrConflict(QString &Kind, int ErrorCode);
+    template <class TStmt>
+    void ReadOrderByAndLimit(TStmt &Stmt);
+    std::unique_ptr<TSQLStmt> WithMainStatement();
+
+    // --- Schema definitions (BaseParserSchema.cpp) -------------------------------------
+
+    std::unique_ptr<TSQLStmt> create_stmt();
+    std::unique_ptr<TCreateTableStmt> create_table_stmt();
+    std::unique_ptr<TColumnDef> column_def();
+    void column_constraint(TColumnDef &Column);
+    void table_constraint(TCreateTableStmt &Table);
+    std::unique_ptr<TForeignKeyClause> foreign_key_clause();
+    void foreign_key_rule(TForeignKeyRule &Rule);
+    void deferrable_clause(TForeignKeyClause &Clause);
+    QString conflict_clause();
+    std::unique_ptr<TCreateIndexStmt> create_index_stmt();
+    std::unique_ptr<TCreateViewStmt> create_view_stmt();
+    std::unique_ptr<TCreateTriggerStmt> create_trigger_stmt();
+    std::unique_ptr<TCreateVirtualTableStmt> create_virtual_table_stmt();
+    void module_arguments(QStringList &Arguments);
+    std::unique_ptr<TAlterTableStmt> alter_table_stmt();
+    // Private steps of the schema rules go here.
+    bool ReadIfNotExists();
+    void ReadNameList(QStringList &Names);
+    void ReadIndexColumns(TOwnedList<class TIndexColumn> &Columns);
+    void AppendExpected(QString &Text, int Symbol);
+    QString OptionalConflictClause();
+    std::unique_ptr<TSQLStmt> CreateWithTemporaryWord();
+    void ReadTableDefinitions(TCreateTableStmt &Table);
+    void ReadTableOptions(TCreateTableStmt &Table);
+    void ReadTableOption(TCreateTableStmt &Table);
+    void ReadGeneratedColumn(TColumnDef &Column, const QString &ConstraintName);
+    void ReadNullConstraint(TColumnDef &Column, const QString &ConstraintName);
+    void ReadDefaultValue(TColumnDef &Column);
+    void ReadLooseDeferrableClause(TColumnDef &Column);
+    bool DeferrableAhead();
+    QString ForeignKeyAction();
+    void ReadTriggerTime(TCreateTriggerStmt &Trigger);
+    void ReadTriggerEvent(TCreateTriggerStmt &Trigger);
+    void ReadTriggerBody(TCreateTriggerStmt &Trigger);
+    std::unique_ptr<TSQLStmt> TriggerBodyStatement();
+    void ReadColumnWord(TAlterTableStmt &Alter);
+    void ReadAlterRename(TAlterTableStmt &Alter);
+    void ReadAlterAdd(TAlterTableStmt &Alter);
+    void ReadAlterDrop(TAlterTableStmt &Alter);
+    void ReadAlterColumn(TAlterTableStmt &Alter);
 
     // --- Expressions, names and literals -----------------------------------------------
 

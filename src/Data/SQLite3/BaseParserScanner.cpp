@@ -511,7 +511,9 @@ int TSQLiteBaseParserScanner::ScanParameter()
     }
 }
 
-// A quoted name keeps its quotes; a doubled quote does not continue it.
+// A quoted name keeps its quotes. Inside double quotes or back quotes a doubled quote
+// stands for one and continues the name, as in SQLite: the schema SQLite stores for a
+// table named odd "name" reads CREATE TABLE "odd ""name""".
 int TSQLiteBaseParserScanner::ScanQuoted(char16_t Closer, bool LineFeedEnds, bool BracketEnds)
 {
     int &position = FState.Position;
@@ -522,6 +524,10 @@ int TSQLiteBaseParserScanner::ScanQuoted(char16_t Closer, bool LineFeedEnds, boo
             return symEOF;
         if (c == Closer) {
             ++position;
+            if (Closer != u']' && CharAt(position) == Closer) {
+                ++position;
+                continue;
+            }
             return symIdent;
         }
         if ((LineFeedEnds && c == u'\n') || (BracketEnds && c == u'['))

@@ -1,7 +1,9 @@
 #include "Data/SQLite3/SQLClasses.h"
 
 #include "Data/QuoteTools.h"
+#include "Data/SQLite3/SQLClassesHelperParser.h"
 #include "Data/SQLite3/SQLClassesLayout.h"
+#include "Data/SQLite3/SQLClassesSelect.h"
 #include "System/UnicodeTools.h"
 
 // The syntax tree of SQLite statements writes itself back as normalised SQL: every
@@ -40,8 +42,6 @@ QString WrappedConditionBreak()
     return QStringLiteral("\r\n  ");
 }
 
-constinit std::atomic<TExprTextParser> g_exprTextParser{nullptr};
-
 QString WithLetterCase(const QString &Value, quint8 LetterCase)
 {
     QString result = Value;
@@ -53,6 +53,17 @@ QString WithLetterCase(const QString &Value, quint8 LetterCase)
             c = QChar(u + (u'a' - u'A'));
     }
     return result;
+}
+
+// The expression of a SELECT that has exactly one result column, when that column has
+// one (a "*" has none).
+TExpr *SoleResultExpression(TSQLStmt *Statement)
+{
+    const auto *select = dynamic_cast<TSelectStmt *>(Statement);
+    if (!select || !select->SelectCore())
+        return nullptr;
+    const TOwnedList<TResultColumn> &columns = select->SelectCore()->Columns();
+    return columns.Count() == 1 ? columns[0]->Expr() : nullptr;
 }
 
 bool IsBlankOrControl(QChar c)
@@ -122,13 +133,20 @@ bool IsQuoteOrBracket(char16_t c)
 }
 
 // Whether the inner characters of a quoted name are all allowed; the closing quote may
-// not occur inside, nor may a line break.
+// not occur inside, nor may a line break. A quote that closes with itself stands inside
+// doubled, as SQLite writes a name such as "odd ""name""".
 bool InnerCharactersAllowed(const QString &Text, char16_t Forbidden1, char16_t Forbidden2)
 {
+    const bool doubledQuoteAllowed = Forbidden1 == Forbidden2;
     for (qsizetype i = 1; i + 1 < Text.size(); ++i) {
         const char16_t c = Text[i].unicode();
         if (c > 255)
             continue;
+        if (doubledQuoteAllowed && c == Forbidden1 && i + 2 < Text.size()
+            && Text[i + 1].unicode() == c) {
+            ++i;
+            continue;
+        }
         if (c == u'\r' || c == u'\n' || c == Forbidden1 || c == Forbidden2)
             return false;
     }
@@ -256,19 +274,15 @@ void TExpr::SetText(const QString &Value)
     FRawText.clear();
     if (IsBlankOrControlOnly(Value))
         return;
-    if (TExprTextParser parser = g_exprTextParser.load()) {
-        std::unique_ptr<TExpr> parsed = parser(Value);
-        if (parsed && parsed->FRawText.isEmpty() && !parsed->Items().IsEmpty()) {
-            Items() = std::move(parsed->Items());
-            return;
-        }
+    // The grammar has no rule that reads an expression alone; as the one result
+    // column of a SELECT it is read with everything an expression may hold.
+    QString unusedError;
+    const std::unique_ptr<TSQLStmt> parsed = ParseSingleStatement(QStringLiteral("SELECT ") + Value, unusedError);
+    if (TExpr *expression = SoleResultExpression(parsed.get())) {
+        Items() = std::move(expression->Items());
+        return;
     }
     FRawText = Value;
-}
-
-void InstallExprTextParser(TExprTextParser Parser)
-{
-    g_exprTextParser.store(Parser);
 }
 
 TSQLStmt::TSQLStmt(TSQLCommand SQLCommand)

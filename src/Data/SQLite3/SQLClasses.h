@@ -205,6 +205,9 @@ public:
     ~TExpr() override;
 
     const QString &RawText() const { return FRawText; }
+    // Parses Value as one expression into the items; a text that is not exactly one
+    // expression (a list, a "*", bad SQL) is kept raw and written back as given. An
+    // alias or a FROM clause after the expression is dropped.
     void SetText(const QString &Value);
 
     QString GetText() const override;
@@ -214,12 +217,6 @@ private:
 
     QString FRawText;
 };
-
-// Turns the text of one expression into an expression node, or gives null when the
-// text is not a single expression. The parser installs it; until then expression
-// texts are kept as they were given.
-using TExprTextParser = std::unique_ptr<TExpr> (*)(const QString &Text);
-void InstallExprTextParser(TExprTextParser Parser);
 
 class TWindowDefn : public TSQLList
 {

@@ -2,6 +2,8 @@
 
 #include "Data/SQLite3/BaseParser.h"
 
+#include <memory>
+
 namespace Jorv::SQLite3 {
 
 // The parser that the syntax tree uses for fragments (a trigger body, an expression
@@ -18,5 +20,10 @@ public:
 private:
     QString FSQL;
 };
+
+// The one statement of Text, handed to the caller; null when the text does not parse
+// (ErrorMessage is then the short listing of the first error) or when it holds no
+// statement or more than one (ErrorMessage is then empty).
+std::unique_ptr<TSQLStmt> ParseSingleStatement(const QString &Text, QString &ErrorMessage);
 
 } // namespace Jorv::SQLite3

@@ -1,6 +1,6 @@
 #include "Data/SQLite3/SQLClassesSchemaObjects.h"
 
-#include "Data/SQLite3/SQLClassesLayout.h"
+#include "Data/SQLite3/SQLClassesHelperParser.h"
 #include "Data/SQLite3/SQLClassesLayout.h"
 #include "Data/SQLite3/SQLClassesSelect.h"
 #include "System/UnicodeTools.h"
@@ -17,19 +17,18 @@
 //       [b] DESC)
 //
 // Texts that the design pages take from the user (an index column's expression, a
-// trigger body) are parsed into nodes when the parser has installed itself; a text that
-// does not parse, or any text before then, is kept as given and written back unchanged.
+// trigger body) are parsed into nodes; a text that does not parse is kept as given and
+// written back unchanged.
 //
 // A schema name is written on a trigger's own name, except for a temporary trigger:
 // SQLite keeps those in the temp schema, refuses a qualified name for them, and takes
 // the schema on the table instead. TEMP and TEMPORARY are the same word to SQLite, so
-// both move it.
+// both move it. A schema given for the table itself (SQLite stores a temporary trigger
+// on a main table as CREATE TRIGGER x ... ON main.t) is written there as it is.
 
 namespace Jorv::SQLite3 {
 
 namespace {
-
-constinit std::atomic<TTriggerBodyParser> g_triggerBodyParser{nullptr};
 
 int TabWidth()
 {
@@ -263,11 +262,6 @@ void TTriggerStatementList::Clear()
     FOnChanged();
 }
 
-void InstallTriggerBodyParser(TTriggerBodyParser Parser)
-{
-    g_triggerBodyParser.store(Parser);
-}
-
 TCreateTriggerStmt::TCreateTriggerStmt()
     : TSQLStmt(scCreateTrigger)
     , FWhenExpression(std::make_unique<TExpr>())
@@ -300,15 +294,14 @@ QString TCreateTriggerStmt::TriggerBody() const
 void TCreateTriggerStmt::SetTriggerBody(const QString &Value)
 {
     FStatements.Clear();
-    std::unique_ptr<TSQLStmtList> parsed;
-    if (TTriggerBodyParser parser = g_triggerBodyParser.load())
-        parsed = parser(Value);
-    if (!parsed) {
+    TSQLiteHelperParser parser;
+    parser.SetSQL(Value);
+    if (!parser.Successful()) {
         FTriggerBody = Value;
         return;
     }
-    while (!parsed->IsEmpty())
-        FStatements.Add(parsed->Extract(0));
+    while (!parser.SQLList().IsEmpty())
+        FStatements.Add(parser.SQLList().Extract(0));
     FTriggerBody.clear();
 }
 
@@ -339,7 +332,9 @@ QString TCreateTriggerStmt::GetText() const
         }
     }
     builder.AppendKeyword(QStringLiteral(" ON "));
-    if (temporary)
+    if (!FTableDatabaseName.isEmpty())
+        AppendQualifier(builder, FTableDatabaseName);
+    else if (temporary)
         AppendQualifier(builder, FDatabaseName);
     builder.AppendIdentifier(FTableName);
     if (!FTriggerAction.isEmpty()) {

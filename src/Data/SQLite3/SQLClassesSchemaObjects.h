@@ -141,11 +141,6 @@ private:
     std::function<void()> FOnChanged;
 };
 
-// Turns the text of a trigger body into its statements, or gives null when the text
-// does not parse. The parser installs it; until then bodies are kept as they were given.
-using TTriggerBodyParser = std::unique_ptr<TSQLStmtList> (*)(const QString &Text);
-void InstallTriggerBodyParser(TTriggerBodyParser Parser);
-
 class TCreateTriggerStmt : public TSQLStmt
 {
 public:
@@ -160,6 +155,10 @@ public:
     void SetIfNotExists(bool Value) { FIfNotExists = Value; }
     const QString &TableName() const { return FTableName; }
     void SetTableName(const QString &Value) { FTableName = Value; }
+    // The schema written on the table after ON; when empty, a temporary trigger's
+    // DatabaseName stands there.
+    const QString &TableDatabaseName() const { return FTableDatabaseName; }
+    void SetTableDatabaseName(const QString &Value) { FTableDatabaseName = Value; }
     const QString &DatabaseName() const { return FDatabaseName; }
     void SetDatabaseName(const QString &Value) { FDatabaseName = Value; }
     const QString &WhenClause() const { return FWhenClause; }
@@ -179,6 +178,8 @@ public:
 
     // The statements, each ending in ";", or the raw text of a body that did not parse.
     QString TriggerBody() const;
+    // Parses Value as the body's statements; a body that does not parse is kept raw
+    // and written back as given.
     void SetTriggerBody(const QString &Value);
     bool HasValidBody() const { return !FStatements.IsEmpty(); }
 
@@ -189,6 +190,7 @@ private:
     bool FTemp = false;
     bool FIfNotExists = false;
     QString FTableName;
+    QString FTableDatabaseName;
     QString FDatabaseName;
     QString FWhenClause;
     QString FDatabaseEvent;

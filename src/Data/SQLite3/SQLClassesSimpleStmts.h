@@ -111,10 +111,10 @@ public:
     // For the connection: the key, if any, is the parameter of KEY ?, to be bound
     // with EncryptionKey().
     QString GetTextWithKeyParameter() const;
-
-private:
+    // The text with KeyText written as the key, if there is one.
     QString TextWithKey(const QString &KeyText) const;
 
+private:
     QString FDatabaseName;
     QString FFileName;
     bool FFullForm = false;

@@ -83,3 +83,6 @@ protected:
 };
 
 } // namespace Jorv::SQLite3
+
+// The rest of the unit: the statement classifier TSQLParser, built on TTokenizer.
+#include "Data/SQLite3/TinyParserClassifier.h"

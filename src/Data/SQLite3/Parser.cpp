@@ -1,0 +1,214 @@
+#include "Data/SQLite3/Parser.h"
+
+#include "Data/QuoteTools.h"
+#include "Data/SQLite3/ScriptSplitter.h"
+
+#include <QHash>
+
+// The parser that the rest of the program uses: the grammar's parser with a second
+// try on the compacted text when the first one fails (a text the grammar's scanner
+// reads differently from SQLite, such as a "//" note, often parses once compacted),
+// and a record of every token read, so that questions about keywords, parameters and
+// positions need no second scan. The questions themselves are in ParserQuestions.cpp.
+//
+// The parse cache hands out parsers shared: a cached parser is parsed once, when it is
+// made, and never again, so any number of threads may hold and ask it. A miss makes a
+// new parser outside the lock and swaps it into an entry; whoever still holds the
+// parser that was there keeps a parser whose answers have not changed.
+//
+// Example:
+//     auto parser = TSQLiteParser::GetParser(u"  select a from t  "_s);
+//     parser->GetSQL();              // "select a from t"
+//     parser->GetFirstTableName();   // "t"
+
+namespace Jorv::SQLite3 {
+
+namespace {
+
+bool IsBlankOrControl(QChar C)
+{
+    return C.unicode() <= u' ';
+}
+
+// Text without blanks and control characters at either end, as a view into it.
+QStringView TrimmedView(const QString &Text)
+{
+    QStringView view(Text);
+    while (!view.isEmpty() && IsBlankOrControl(view.front()))
+        view = view.sliced(1);
+    while (!view.isEmpty() && IsBlankOrControl(view.back()))
+        view.chop(1);
+    return view;
+}
+
+const QString FilterPrefix = QStringLiteral("select * from mytable where ");
+
+// Word in place of the characters at Position, kept apart from what stands on either
+// side: "b<>NULL" becomes "b IS NOT NULL".
+void ReplaceWithWord(QString &Text, qsizetype Position, qsizetype Len, const QString &Word)
+{
+    QString spaced = Word;
+    if (Position > 0 && !Text[Position - 1].isSpace())
+        spaced.prepend(u' ');
+    if (Position + Len < Text.size() && !Text[Position + Len].isSpace())
+        spaced.append(u' ');
+    Text.replace(Position, Len, spaced);
+}
+
+bool IsNullComparison(const TTokenInfoList &Tokens, qsizetype Index)
+{
+    return Index + 1 < Tokens.size() && Tokens[Index + 1].InputSymbol == symNULL;
+}
+
+} // namespace
+
+// --- Parsing ---------------------------------------------------------------------------
+
+TSQLiteParser::TSQLiteParser(QObject *AOwner)
+    : TSQLiteBaseParser(AOwner)
+{}
+
+TSQLiteParser::~TSQLiteParser() = default;
+
+void TSQLiteParser::SetSQL(const QString &Value)
+{
+    if (Value == FSQL)
+        return;
+    FSQL = Value;
+    FPreprocessedSQL = Value;
+    ParseText(Value);
+    if (Successful())
+        return;
+    const QString compacted = CompactSQLText(Value);
+    if (compacted == Value)
+        return; // the same text parses the same way again
+    FPreprocessedSQL = compacted;
+    ParseText(compacted);
+}
+
+void TSQLiteParser::ParseText(const QString &Text)
+{
+    SourceStream() = Text;
+    Execute();
+}
+
+void TSQLiteParser::BeforeParse()
+{
+    TSQLiteBaseParser::BeforeParse();
+    FLastPosition = -1;
+    FTokens.clear();
+}
+
+// Peeking reads symbols again after going back; only a symbol past the last one
+// recorded is new.
+void TSQLiteParser::AfterAdvance()
+{
+    const int symbol = CurrentInputSymbol();
+    if (symbol == symEOF)
+        return;
+    const TSymbolPosition &at = GetScanner().NextSymbol();
+    if (at.Pos <= FLastPosition)
+        return;
+    FTokens.append({symbol, LookAheadName(), LookAheadString(), at.Pos, at.Len});
+    FLastPosition = at.Pos;
+}
+
+// --- Parse cache -----------------------------------------------------------------------
+
+std::shared_ptr<const ISQLiteParser> TSQLiteParser::GetParser(const QString &Text)
+{
+    return ParseCache().Get(Text);
+}
+
+TSQLiteParseCache &ParseCache()
+{
+    static TSQLiteParseCache cache;
+    return cache;
+}
+
+std::shared_ptr<const ISQLiteParser> TSQLiteParseCache::Get(const QString &Text)
+{
+    const QStringView trimmed = TrimmedView(Text);
+    const size_t hash = qHash(trimmed);
+    {
+        std::lock_guard lock(FLock);
+        const int index = IndexOf(trimmed, hash);
+        if (index >= 0)
+            return FEntries[size_t(index)].Parser;
+    }
+
+    auto parser = std::make_shared<TSQLiteParser>();
+    // A cached parser belongs to no thread: it takes no events, and it must not keep
+    // the bookkeeping of the worker thread that happened to make it alive after that
+    // thread has ended, to be torn down on whichever thread frees the parser.
+    parser->moveToThread(nullptr);
+    // Keeping the caller's string when nothing was trimmed lets a later lookup with the
+    // same string find it equal without comparing characters.
+    parser->SetSQL(trimmed.size() == Text.size() ? Text : trimmed.toString());
+
+    std::shared_ptr<const TSQLiteParser> replaced; // freed after the lock is let go
+    std::lock_guard lock(FLock);
+    const int index = IndexOf(trimmed, hash);
+    if (index >= 0)
+        return FEntries[size_t(index)].Parser; // parsed meanwhile by another thread
+    if (FEntries.size() < size_t(MaxParsers)) {
+        FEntries.push_back({hash, parser});
+    } else {
+        FRotatingIndex = (FRotatingIndex + 1) % int(FEntries.size());
+        TEntry &entry = FEntries[size_t(FRotatingIndex)];
+        replaced = std::exchange(entry.Parser, parser);
+        entry.Hash = hash;
+    }
+    return parser;
+}
+
+int TSQLiteParseCache::IndexOf(QStringView Text, size_t Hash) const
+{
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        const TEntry &entry = FEntries[i];
+        if (entry.Hash == Hash && entry.Parser->SQL() == Text)
+            return int(i);
+    }
+    return -1;
+}
+
+int TSQLiteParseCache::Count() const
+{
+    std::lock_guard lock(FLock);
+    return int(FEntries.size());
+}
+
+std::shared_ptr<const ISQLiteParser> TSQLiteParseCache::Entry(int Index) const
+{
+    std::lock_guard lock(FLock);
+    if (Index < 0 || size_t(Index) >= FEntries.size())
+        return nullptr;
+    return FEntries[size_t(Index)].Parser;
+}
+
+// --- Filters ---------------------------------------------------------------------------
+
+// The filter is parsed as the condition of a query so that its tokens are SQLite's;
+// walking them from the end keeps the positions of the earlier ones valid while the
+// text changes behind them.
+QString ConvertFilterExpressionToSQLite(const QString &Filter, const QStringList &Names)
+{
+    TSQLiteParser parser;
+    parser.SetSQL(FilterPrefix + Filter);
+    QString result = parser.PreprocessedSQL();
+    const TTokenInfoList &tokens = parser.Tokens();
+    for (qsizetype i = tokens.size() - 1; i >= 0; --i) {
+        const TTokenInfo &token = tokens[i];
+        if (token.InputSymbol == symIdent && Data::ContainsObjectName(Names, token.CurrentString))
+            return QString();
+        if (!IsNullComparison(tokens, i))
+            continue;
+        if (token.InputSymbol == symEqual)
+            ReplaceWithWord(result, token.Position, token.Len, QStringLiteral("IS"));
+        else if (token.InputSymbol == symLessGreater)
+            ReplaceWithWord(result, token.Position, token.Len, QStringLiteral("IS NOT"));
+    }
+    return result.mid(FilterPrefix.size());
+}
+
+} // namespace Jorv::SQLite3

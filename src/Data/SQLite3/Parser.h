@@ -1,0 +1,205 @@
+#pragma once
+
+#include "Data/SQLite3/BaseParser.h"
+#include "Data/SQLite3/InfoRecs.h"
+#include "System/Platform/Interface.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Jorv::SQLite3 {
+
+class TExtensionList;
+
+// One token the parser read: its symbol, its text folded (a to z upper case) and as
+// written, and where it stands in the parsed text (0-based, UTF-16 units).
+class TTokenInfo
+{
+public:
+    int InputSymbol = 0;
+    QString CurrentName;
+    QString CurrentString;
+    int Position = 0;
+    int Len = 0;
+};
+using TTokenInfoList = QList<TTokenInfo>;
+
+// The questions the program asks about a parsed text. "Empty" below: the text is
+// empty after trimming blanks and control characters; an empty parser answers false,
+// nothing, an empty text or scUnknown to every question about statements or tokens.
+class ISQLiteParser : public virtual System::IInterface
+{
+public:
+    JORV_INTERFACE_ID("{93B63766-6826-4358-A1CF-F794BC256F83}")
+
+    virtual QString GetSQL() const = 0;
+    virtual void SetSQL(const QString &Value) = 0;
+    virtual QString GetErrorMessage() const = 0;
+    virtual QString GetFriendlyErrorMessage() const = 0;
+    // The kind of GetMainStmt, scUnknown without one.
+    virtual TSQLCommand GetMainSQLCommand() const = 0;
+    // The first statement, or the statement under its WITH clauses; owned by the parser.
+    virtual const TSQLStmt *GetMainStmt() const = 0;
+    virtual const TTokenInfoList &GetTokens() const = 0;
+    // The text the statements and token positions belong to: the text itself, or its
+    // compacted form when only that parsed.
+    virtual QString GetPreprocessedSQL() const = 0;
+    virtual const TSQLStmtList &GetSQLList() const = 0;
+    virtual bool Successful() const = 0;
+    // The ordering terms of a first SELECT, joined with ", ".
+    virtual QString GetOrderBy() const = 0;
+    virtual bool HasOrderBy() const = 0;
+    virtual bool HasExpressionColumns() const = 0;
+    virtual bool IsSelectSQL() const = 0;
+    virtual bool IsRollbackSQL() const = 0;
+    virtual bool IsAlterSQL() const = 0;
+    virtual bool IsExplainSQL() const = 0;
+    virtual bool IsCompoundSelect() const = 0;
+    // The kind of the first statement (scWith for one that begins with WITH).
+    virtual TSQLCommand GetSQLCommand() const = 0;
+    // Appends the tables the SELECT statements read, as often as they occur.
+    virtual void GetTableNames(QStringList &List) const = 0;
+    virtual QString GetFirstTableName() const = 0;
+    virtual int GetTableCount() const = 0;
+    virtual QString GetSavepointName() const = 0;
+    virtual QString GetDatabaseName() const = 0;
+    virtual QByteArray GetEncryptionKey() const = 0;
+    virtual bool IsWithoutRowID() const = 0;
+    virtual bool IsStrict() const = 0;
+    virtual bool IsLoadExtension() const = 0;
+    // A SELECT of plain columns without DISTINCT, GROUP BY, compounds or subqueries.
+    virtual bool IsSimpleSelect() const = 0;
+    // A SELECT cut before its first FROM.
+    virtual void SplitSelectStatement(QString &SelectClause, QString &SQLTail) const = 0;
+    // The text with schema names dropped before "table.*", formatted; raises when the
+    // text does not parse.
+    virtual QString PostProcessBuilderOutput() const = 0;
+    // Appends every bind parameter in reading order, repeats included.
+    virtual void GetParams(QStringList &Params) const = 0;
+    virtual void GetFieldInfo(TFieldInfoRecs &FieldInfoRecs, TTableInfoRecs &TableInfoRecs) const = 0;
+    // The primary-key columns of a CREATE TABLE, joined with ";".
+    virtual QString GetPrimaryKeyColumns() const = 0;
+    // Adds the extensions the text loads with load_extension().
+    virtual void GetExtensionInfo(TExtensionList &Extensions) const = 0;
+};
+
+class TSQLiteParser : public TSQLiteBaseParser, public ISQLiteParser
+{
+public:
+    explicit TSQLiteParser(QObject *AOwner = nullptr);
+    ~TSQLiteParser() override;
+
+    // A parser of the process-wide cache holding Text trimmed. It is shared and never
+    // parsed again: a later miss puts a new parser in its cache entry, so a caller may
+    // keep it as long as it likes and use it on any thread.
+    static std::shared_ptr<const ISQLiteParser> GetParser(const QString &Text);
+
+    // --- Properties --------------------------------------------------------------------
+
+    const QString &SQL() const { return FSQL; }
+    void SetSQL(const QString &Value) override;
+    const QString &PreprocessedSQL() const { return FPreprocessedSQL; }
+    const TTokenInfoList &Tokens() const { return FTokens; }
+    const TSQLStmt *MainStmt() const;
+    TSQLCommand MainSQLCommand() const;
+    bool Successful() const override { return TSQLiteBaseParser::Successful(); }
+    using TSQLiteBaseParser::ErrorMessage;
+    using TSQLiteBaseParser::FriendlyErrorMessage;
+    using TSQLiteBaseParser::SQLList;
+
+    // --- ISQLiteParser -----------------------------------------------------------------
+
+    QString GetSQL() const override { return FSQL; }
+    QString GetErrorMessage() const override { return ErrorMessage(); }
+    QString GetFriendlyErrorMessage() const override { return FriendlyErrorMessage(); }
+    TSQLCommand GetMainSQLCommand() const override { return MainSQLCommand(); }
+    const TSQLStmt *GetMainStmt() const override { return MainStmt(); }
+    const TTokenInfoList &GetTokens() const override { return FTokens; }
+    QString GetPreprocessedSQL() const override { return FPreprocessedSQL; }
+    const TSQLStmtList &GetSQLList() const override { return SQLList(); }
+    QString GetOrderBy() const override;
+    bool HasOrderBy() const override;
+    bool HasExpressionColumns() const override;
+    bool IsSelectSQL() const override;
+    bool IsRollbackSQL() const override;
+    bool IsAlterSQL() const override;
+    bool IsExplainSQL() const override;
+    bool IsCompoundSelect() const override;
+    TSQLCommand GetSQLCommand() const override;
+    void GetTableNames(QStringList &List) const override;
+    QString GetFirstTableName() const override;
+    int GetTableCount() const override;
+    QString GetSavepointName() const override;
+    QString GetDatabaseName() const override;
+    QByteArray GetEncryptionKey() const override;
+    bool IsWithoutRowID() const override;
+    bool IsStrict() const override;
+    bool IsLoadExtension() const override;
+    bool IsSimpleSelect() const override;
+    void SplitSelectStatement(QString &SelectClause, QString &SQLTail) const override;
+    QString PostProcessBuilderOutput() const override;
+    void GetParams(QStringList &Params) const override;
+    void GetFieldInfo(TFieldInfoRecs &FieldInfoRecs, TTableInfoRecs &TableInfoRecs) const override;
+    QString GetPrimaryKeyColumns() const override;
+    void GetExtensionInfo(TExtensionList &Extensions) const override;
+
+protected:
+    void BeforeParse() override;
+    void AfterAdvance() override;
+
+private:
+    // FSQL empty after trimming: every question about it answers nothing.
+    bool IsEmpty() const;
+    const TSQLStmt *FirstStmt() const;
+    bool HasTokenSymbol(int Symbol, qsizetype From = 0) const;
+    void ParseText(const QString &Text);
+
+    int FLastPosition = -1;
+    QString FSQL;
+    QString FPreprocessedSQL;
+    TTokenInfoList FTokens;
+};
+
+// The parsers of the last texts asked about. A hit compares stored hashes first and
+// the text only on an equal hash; a miss parses outside the lock and puts a new
+// parser into the next entry, from the second one on in turn once all are used.
+class TSQLiteParseCache
+{
+public:
+    static constexpr int MaxParsers = 64;
+
+    // The parser of Text trimmed, parsed at most once while it stays cached.
+    std::shared_ptr<const ISQLiteParser> Get(const QString &Text);
+    int Count() const;
+    // The parser in an entry, to look at the order of replacement.
+    std::shared_ptr<const ISQLiteParser> Entry(int Index) const;
+
+private:
+    struct TEntry
+    {
+        size_t Hash = 0;
+        std::shared_ptr<const TSQLiteParser> Parser;
+    };
+
+    // -1 when not cached.
+    int IndexOf(QStringView Text, size_t Hash) const;
+
+    mutable std::mutex FLock;
+    std::vector<TEntry> FEntries;
+    int FRotatingIndex = 0;
+};
+
+// The cache behind TSQLiteParser::GetParser.
+TSQLiteParseCache &ParseCache();
+
+// A dataset filter as SQLite evaluates it: "= NULL" becomes "IS NULL" and "<> NULL"
+// "IS NOT NULL"; empty when the filter names one of Names.
+QString ConvertFilterExpressionToSQLite(const QString &Filter, const QStringList &Names);
+
+} // namespace Jorv::SQLite3

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Data/SQLite3/SQLClasses.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace Jorv::SQLite3 {
+
+// The one statement of Text, handed to the caller; null when the text does not parse
+// (ErrorMessage is then the full error listing) or holds no statement or several
+// (ErrorMessage is then empty).
+std::unique_ptr<TSQLStmt> ParseStatement(const QString &Text, QString &ErrorMessage);
+std::unique_ptr<TSQLStmt> TryParseStatement(const QString &Text);
+// Raises System::Exception "Parsing unsuccessful: " and the error listing when
+// ParseStatement gives nothing.
+std::unique_ptr<TSQLStmt> ParseStatementOrRaise(const QString &Text);
+
+// Whether the character at Index (1-based) is ";"; false for an index outside Text.
+bool EndsWithSemicolon(const QString &Text, int Index);
+// Text ended by ";": unchanged when its last character is a ";" that ends a
+// statement; a comment left open at the end is closed first.
+QString AddTrailingSemicolon(const QString &Text);
+
+// Every statement of the script regenerated in the configured style, each followed by
+// ";" and an empty line. Raises System::Exception with the error listing when the
+// script does not parse.
+QString FormatSQLScript(const QString &Text);
+
+} // namespace Jorv::SQLite3
