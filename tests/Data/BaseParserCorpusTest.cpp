@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 
+#include "Data/SQLite3/ParserTools.h"
 #include "Data/SQLite3/SQLClassesHelperParser.h"
 
 #include <QDir>
@@ -20,7 +21,7 @@
 // SQLite's own documentation (Debian's sqlite3-doc) and the schema that the sqlite3
 // shell stores for a database full of every kind of definition. Whatever SQLite
 // prepares must parse (none of the examples falls under the grammar's documented
-// differences from SQLite); what the tree writes back must be prepared too; and
+// differences from SQLite); the script formatter's text of it must be prepared too; and
 // definitions written back must build the same tables, indexes and foreign keys as the
 // originals.
 
@@ -254,7 +255,8 @@ void CheckStatements(const QString &Where, const QStringList &Statements, TFindi
                                      + Parser.FriendlyErrorMessage().trimmed();
         } else {
             ++Findings.Parsed;
-            written = Parser.SQLList()[0]->GetText();
+            // Written back the way the SQL pages reformat a script, ";" and all.
+            written = FormatSQLScript(statement);
             if (!original.Prepares(written)) {
                 Findings.NotRegenerated << Where + u": "_s + statement + u"\n  => "_s + written
                                                + u"\n  "_s + original.Error();
