@@ -208,6 +208,8 @@ protected:
     // name [. name]: a single name is the object's; with a point the first one is the
     // schema's. DatabaseName is left alone when no point follows.
     void ReadQualifiedName(QString &DatabaseName, QString &ObjectName);
+    // name {"," name}.
+    void ReadNameList(QStringList &Names);
 
     // --- Queries and data changes (BaseParserQueries.cpp) ------------------------------
 
@@ -264,7 +266,6 @@ protected:
     std::unique_ptr<TAlterTableStmt> alter_table_stmt();
     // Private steps of the schema rules go here.
     bool ReadIfNotExists();
-    void ReadNameList(QStringList &Names);
     void ReadIndexColumns(TOwnedList<class TIndexColumn> &Columns);
     void AppendExpected(QString &Text, int Symbol);
     QString OptionalConflictClause();

@@ -101,9 +101,7 @@ bool TSQLiteBaseParser::ConsumeIf(int Symbol)
 void TSQLiteBaseParser::ReadParenthesisedNames(QStringList &Names)
 {
     Expect(symOpenParen);
-    do
-        Names.append(name());
-    while (ConsumeIf(symComma));
+    ReadNameList(Names);
     Expect(symCloseParen);
 }
 

@@ -68,15 +68,6 @@ bool TSQLiteBaseParser::ReadIfNotExists()
     return true;
 }
 
-void TSQLiteBaseParser::ReadNameList(QStringList &Names)
-{
-    Names.append(name());
-    while (FCurrentInputSymbol == symComma) {
-        Get();
-        Names.append(name());
-    }
-}
-
 void TSQLiteBaseParser::ReadIndexColumns(TOwnedList<TIndexColumn> &Columns)
 {
     Columns.Add(IndexColumnOf(indexed_column()));
@@ -445,9 +436,7 @@ void TSQLiteBaseParser::table_constraint(TCreateTableStmt &Table)
         auto foreignKey = std::make_unique<TForeignKeyTableConstraint>(constraintName);
         Get();
         Expect(symKEY);
-        Expect(symOpenParen);
-        ReadNameList(foreignKey->Columns());
-        Expect(symCloseParen);
+        ReadParenthesisedNames(foreignKey->Columns());
         foreignKey->SetForeignKeyClause(foreign_key_clause());
         Table.ForeignKeys().Add(std::move(foreignKey));
         break;
@@ -465,11 +454,8 @@ std::unique_ptr<TForeignKeyClause> TSQLiteBaseParser::foreign_key_clause()
     auto clause = std::make_unique<TForeignKeyClause>();
     Expect(symREFERENCES);
     clause->SetParentTable(name());
-    if (FCurrentInputSymbol == symOpenParen) {
-        Get();
-        ReadNameList(clause->ParentColumns());
-        Expect(symCloseParen);
-    }
+    if (FCurrentInputSymbol == symOpenParen)
+        ReadParenthesisedNames(clause->ParentColumns());
     TForeignKeyRule rule;
     while (FCurrentInputSymbol == symON || FCurrentInputSymbol == symMATCH) {
         foreign_key_rule(rule);
@@ -618,11 +604,9 @@ std::unique_ptr<TCreateViewStmt> TSQLiteBaseParser::create_view_stmt()
     view->SetDatabaseName(databaseName);
     view->SetViewName(viewName);
     if (FCurrentInputSymbol == symOpenParen) {
-        Get();
         QStringList columns;
-        ReadNameList(columns);
+        ReadParenthesisedNames(columns);
         view->SetColumns(columns);
-        Expect(symCloseParen);
     }
     Expect(symAS);
     view->SetSelectStmt(select_or_with());

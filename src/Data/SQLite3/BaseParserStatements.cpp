@@ -115,6 +115,15 @@ void TSQLiteBaseParser::ReadQualifiedName(QString &DatabaseName, QString &Object
     }
 }
 
+void TSQLiteBaseParser::ReadNameList(QStringList &Names)
+{
+    Names.append(name());
+    while (FCurrentInputSymbol == symComma) {
+        Get();
+        Names.append(name());
+    }
+}
+
 // --- EXPLAIN, transactions and savepoints -----------------------------------------------
 
 std::unique_ptr<TExplainStmt> TSQLiteBaseParser::explain_stmt()
