@@ -1,5 +1,7 @@
 #include "QtPrinters.h"
 
+#include "SQLClassesTestSupport.h"
+
 #include "Data/SQLite3/ParserTools.h"
 #include "Data/SQLite3/SQLClassesHelperParser.h"
 
@@ -27,100 +29,14 @@
 
 using namespace Jorv::SQLite3;
 using namespace Qt::StringLiterals;
+using SQLClassesTest::Describe;
+using SQLClassesTest::Exec;
+using SQLClassesTest::TTestDatabase;
+using SQLClassesTest::Value;
 
 namespace {
 
 const char *const DocFolder = "/usr/share/doc/sqlite3";
-
-// A database of the test's own, for preparing and running statements.
-class TScratch
-{
-public:
-    TScratch() { sqlite3_open(":memory:", &FDb); }
-    explicit TScratch(const QString &FileName)
-    {
-        sqlite3_open_v2(FileName.toUtf8().constData(), &FDb, SQLITE_OPEN_READONLY, nullptr);
-    }
-    ~TScratch() { sqlite3_close(FDb); }
-    TScratch(const TScratch &) = delete;
-    TScratch &operator=(const TScratch &) = delete;
-
-    // Whether SQLite reads the text as exactly one statement.
-    bool Prepares(const QString &Text) const
-    {
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray utf8 = Text.toUtf8();
-        const char *tail = nullptr;
-        const bool ok = sqlite3_prepare_v2(FDb, utf8.constData(), int(utf8.size()), &stmt, &tail)
-                            == SQLITE_OK
-                        && stmt && QByteArray(tail).trimmed().isEmpty();
-        sqlite3_finalize(stmt);
-        return ok;
-    }
-    bool Exec(const QString &Text) const
-    {
-        return sqlite3_exec(FDb, Text.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    QString Error() const { return QString::fromUtf8(sqlite3_errmsg(FDb)); }
-
-    // Every row of a query, its columns joined by "|".
-    QStringList Rows(const QString &Query, const QString &Argument = {}) const
-    {
-        QStringList rows;
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(FDb, Query.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-            return {u"(error: %1)"_s.arg(Error())};
-        const QByteArray argument = Argument.toUtf8();
-        if (!Argument.isNull())
-            sqlite3_bind_text(stmt, 1, argument.constData(), int(argument.size()), SQLITE_STATIC);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            QStringList columns;
-            for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-                columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)));
-            rows << columns.join(u'|');
-        }
-        sqlite3_finalize(stmt);
-        return rows;
-    }
-
-    // What the tables, indexes and foreign keys of the database are. SQLite keeps
-    // declared types and default texts as written, and the tree writes keywords in its
-    // own case and spacing, so those two are compared without case and blanks.
-    QString Fingerprint() const
-    {
-        QString print;
-        const QStringList objects = Rows(
-            u"SELECT type, name FROM sqlite_schema WHERE name NOT LIKE 'sqlite_%' ORDER BY name"_s);
-        for (const QString &object : objects) {
-            const QString type = object.section(u'|', 0, 0);
-            const QString name = object.section(u'|', 1);
-            print += object + u'\n';
-            // A view's column without an alias is named after its expression as written,
-            // which the tree writes in its own style; such names are left out.
-            const QString columnName = type == u"view"
-                                           ? u"iif(name GLOB '*[^A-Za-z0-9_]*', '', name)"_s
-                                           : u"name"_s;
-            if (type == u"table" || type == u"view") {
-                for (const QString &column : Rows(
-                         u"SELECT cid, "_s + columnName
-                             + u", upper(replace(type, ' ', '')), \"notnull\","
-                               " upper(replace(replace(dflt_value, ' ', ''), char(10), '')), pk,"
-                               " hidden FROM pragma_table_xinfo(?)"_s,
-                         name))
-                    print += u"  column "_s + column + u'\n';
-                for (const QString &key : Rows(u"SELECT * FROM pragma_foreign_key_list(?)"_s, name))
-                    print += u"  foreign key "_s + key + u'\n';
-            } else if (type == u"index") {
-                for (const QString &column : Rows(u"SELECT * FROM pragma_index_xinfo(?)"_s, name))
-                    print += u"  index column "_s + column + u'\n';
-            }
-        }
-        return print;
-    }
-
-private:
-    sqlite3 *FDb = nullptr;
-};
 
 // The statements of a block of example text, as SQLite would split them.
 QStringList SplitStatements(const QString &Block)
@@ -242,10 +158,10 @@ struct TFindings
 void CheckStatements(const QString &Where, const QStringList &Statements, TFindings &Findings,
                      TSQLiteHelperParser &Parser)
 {
-    TScratch original;
-    TScratch regenerated;
+    const TTestDatabase original{QString()};
+    const TTestDatabase regenerated{QString()};
     for (const QString &statement : Statements) {
-        if (!original.Prepares(statement))
+        if (!original.PrepareError(statement).isEmpty())
             continue;
         ++Findings.Prepared;
         Parser.SetSQL(statement);
@@ -257,22 +173,23 @@ void CheckStatements(const QString &Where, const QStringList &Statements, TFindi
             ++Findings.Parsed;
             // Written back the way the SQL pages reformat a script, ";" and all.
             written = FormatSQLScript(statement);
-            if (!original.Prepares(written)) {
+            if (const QString error = original.PrepareError(written); !error.isEmpty()) {
                 Findings.NotRegenerated << Where + u": "_s + statement + u"\n  => "_s + written
-                                               + u"\n  "_s + original.Error();
+                                               + u"\n  "_s + error;
                 written.clear();
             }
         }
-        if (IsDefinition(statement) && original.Exec(statement)) {
+        if (IsDefinition(statement) && Exec(original, statement).isEmpty()) {
             const QString fromTree = written.isEmpty() ? statement : written;
-            if (!regenerated.Exec(fromTree))
-                Findings.SchemaDiffers << Where + u": "_s + fromTree + u"\n  "_s + regenerated.Error();
+            if (const QString error = Exec(regenerated, fromTree); !error.isEmpty())
+                Findings.SchemaDiffers << Where + u": "_s + fromTree + u"\n  "_s + error;
         }
     }
-    const QString before = original.Fingerprint();
-    const QString after = regenerated.Fingerprint();
+    const QStringList before = Describe(original);
+    const QStringList after = Describe(regenerated);
     if (before != after)
-        Findings.SchemaDiffers << Where + u": schema\n"_s + before + u"  <>\n"_s + after;
+        Findings.SchemaDiffers << Where + u": schema\n"_s + before.join(u'\n') + u"\n  <>\n"_s
+                                      + after.join(u'\n');
 }
 
 TEST(BaseParserCorpusTest, DocumentationExamplesParseAndWriteBack)
@@ -323,8 +240,10 @@ CREATE INDEX "ix odd" ON "odd ""name""" ("select", [order] ASC);
 CREATE VIEW v_parent (pid, pcode) AS SELECT id, code FROM parent WHERE flag ORDER BY code LIMIT 5;
 CREATE VIEW v_join AS SELECT p.id, c.total FROM parent p LEFT JOIN child AS c ON c.parent_id = p.id
   UNION ALL SELECT 1, 2 EXCEPT SELECT id, 0 FROM strict_t;
+-- A view column without an alias is named after its expression as written, and the tree
+-- writes expressions in its own style, so this one has an alias.
 CREATE VIEW v_with AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 5)
-  SELECT x, count(*) OVER (ORDER BY x ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) FROM n;
+  SELECT x, count(*) OVER (ORDER BY x ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) AS running FROM n;
 CREATE TRIGGER tr_ins AFTER INSERT ON parent FOR EACH ROW WHEN new.id > 0
 BEGIN
   INSERT INTO child (id, parent_id) VALUES (new.id, new.id) ON CONFLICT DO NOTHING;
@@ -363,13 +282,15 @@ TEST(BaseParserCorpusTest, StoredSchemaOfTheShellParsesAndWritesBack)
     QTemporaryDir dir;
     const QString fileName = MakeFixtureDatabase(dir);
     ASSERT_FALSE(fileName.isEmpty()) << "the sqlite3 shell is missing: scripts/install-deps.sh";
-    TScratch fixture(fileName);
+    const TTestDatabase reader(u"ATTACH '%1' AS fixture"_s.arg(fileName));
     // The shadow tables of virtual tables are made by their modules and sqlite_sequence
     // by SQLite, not by the user, and cannot be made by hand.
-    const QStringList stored = fixture.Rows(
-        u"SELECT sql FROM sqlite_schema WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite%'"
-        " AND name NOT IN (SELECT name FROM pragma_table_list WHERE type = 'shadow')"
-        " ORDER BY rowid"_s);
+    QStringList stored;
+    for (const auto &row : reader.Rows(
+             u"SELECT sql FROM fixture.sqlite_schema WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite%'"
+             " AND name NOT IN (SELECT name FROM pragma_table_list WHERE schema = 'fixture'"
+             " AND type = 'shadow') ORDER BY rowid"_s))
+        stored << Value(row[0]);
     ASSERT_GT(stored.size(), 15);
 
     TSQLiteHelperParser parser;

@@ -4,7 +4,10 @@
 
 #include <QSet>
 
+#include <map>
 #include <stdexcept>
+
+using namespace Qt::StringLiterals;
 
 namespace SQLClassesTest {
 
@@ -71,6 +74,81 @@ std::vector<std::vector<QString>> TTestDatabase::Rows(const QString &SQL, QStrin
         *Error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(FDb));
     sqlite3_finalize(statement);
     return rows;
+}
+
+// --- Schema comparison -----------------------------------------------------------------
+
+QString Exec(const TTestDatabase &Db, const QString &SQL)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(Db.Handle(), SQL.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK)
+        return {};
+    const QString message = QString::fromUtf8(error ? error : "failed");
+    sqlite3_free(error);
+    return message;
+}
+
+// The values of a result, without the storage-class tags that Rows puts before them.
+QString Value(const QString &Tagged)
+{
+    return Tagged.mid(Tagged.indexOf(u':') + 1);
+}
+
+QStringList Lines(const std::vector<std::vector<QString>> &Rows)
+{
+    QStringList lines;
+    for (const auto &row : Rows) {
+        QStringList values;
+        for (const QString &value : row)
+            values << value;
+        lines << values.join(u'|');
+    }
+    return lines;
+}
+
+
+// What SQLite reports of every table, view, index and trigger. Blanks in declared types
+// and defaults are dropped, as the tree writes its own; the numbering of foreign keys
+// and automatic indexes follows the order in which the tree writes its constraints, so
+// they are compared as sets.
+QStringList Describe(const TTestDatabase &Db)
+{
+    QStringList lines = Lines(Db.Rows(u"SELECT schema, name, type, ncol, wr, strict FROM pragma_table_list "_s
+                                      "ORDER BY schema, name"_s));
+    lines << Lines(Db.Rows(u"SELECT 'main', type, name, tbl_name FROM sqlite_schema UNION ALL "_s
+                           "SELECT 'temp', type, name, tbl_name FROM sqlite_temp_schema "
+                           "WHERE name NOT LIKE 'sqlite_autoindex%' ORDER BY 1, 2, 3"_s));
+    for (const auto &table : Db.Rows(u"SELECT schema, name FROM pragma_table_list "_s
+                                     "WHERE name NOT LIKE 'sqlite%' ORDER BY schema, name"_s)) {
+        const QString schema = Value(table[0]);
+        const QString name = Value(table[1]);
+        const QString pragma = u"SELECT * FROM pragma_%1('%2', '"_s + schema + u"')"_s;
+        for (auto column : Db.Rows(pragma.arg(u"table_xinfo"_s, name))) {
+            for (int field : {2, 4})
+                column[field].remove(u' ');
+            lines << name + u": "_s + QStringList(column.begin(), column.end()).join(u'|');
+        }
+        std::map<QString, QStringList> foreignKeys;
+        for (const auto &row : Db.Rows(pragma.arg(u"foreign_key_list"_s, name)))
+            foreignKeys[row[0]] << QStringList(row.begin() + 1, row.end()).join(u'|');
+        QStringList keys;
+        for (const auto &[id, rows] : foreignKeys)
+            keys << name + u" fk: "_s + rows.join(u"; "_s);
+        QStringList indexes;
+        for (const auto &index : Db.Rows(pragma.arg(u"index_list"_s, name))) {
+            const QString indexName = Value(index[1]);
+            QString text = name + u" index: "_s
+                           + (indexName.startsWith(u"sqlite_autoindex"_s) ? u"(auto)"_s : indexName);
+            for (int field : {2, 3, 4})
+                text += u'|' + index[field];
+            text += u" ("_s + Lines(Db.Rows(pragma.arg(u"index_xinfo"_s, indexName))).join(u"; "_s) + u')';
+            indexes << text;
+        }
+        keys.sort();
+        indexes.sort();
+        lines << keys << indexes;
+    }
+    return lines;
 }
 
 // --- Style -----------------------------------------------------------------------------

@@ -46,6 +46,16 @@ private:
     sqlite3 *FDb = nullptr; // Owned.
 };
 
+// Runs a script; empty when it succeeded, else what SQLite said.
+QString Exec(const TTestDatabase &Db, const QString &SQL);
+// A value of Rows without the storage-class tag in front of it.
+QString Value(const QString &Tagged);
+// Each row of Rows as one line, its tagged values joined by "|".
+QStringList Lines(const std::vector<std::vector<QString>> &Rows);
+// What SQLite reports of every table, view, index and trigger of the database, to
+// compare a schema built from written-back SQL with the original.
+QStringList Describe(const TTestDatabase &Db);
+
 // Sets the builder's style for one test and puts the previous one back.
 class TSQLStyle
 {
