@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test headless.
+# STELVANE_SANITIZE=1 runs them on the AddressSanitizer and UndefinedBehaviorSanitizer
+# build (build-asan/) instead of the normal one (build/).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-scripts/build.sh build
+if [ "${STELVANE_SANITIZE:-0}" = 1 ]; then
+  dir=build-asan
+  scripts/build.sh "$dir" -DSTELVANE_SANITIZE=ON -DSTELVANE_BENCHMARKS=OFF
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+else
+  dir=build
+  scripts/build.sh "$dir"
+fi
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
+ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 300

@@ -1,3 +1,13 @@
+# How every library and test program of the tree is built, in one place, so that the
+# build-speed settings below apply to all of them alike.
+
+function(stelvane_speed_up target)
+  if(STELVANE_UNITY)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${STELVANE_UNITY_BATCH})
+  endif()
+endfunction()
+
 # One library per folder of src/. Sources are picked up from the folder (and its
 # subfolders) so that adding a unit never means editing a list; the dependencies
 # between libraries are written here once, where the build enforces them.
@@ -12,15 +22,40 @@ function(stelvane_add_library name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  stelvane_speed_up(${name})
+endfunction()
+
+# Whether a test file holds a test that the ThreadSanitizer pass runs (a suite or test
+# named with "Thread", the pass's filter), or no test at all (shared test support).
+function(stelvane_is_thread_test_source file result)
+  file(STRINGS ${file} tests REGEX "^ *TEST(_F|_P)? *\\(")
+  set(${result} OFF PARENT_SCOPE)
+  if(NOT tests)
+    set(${result} ON PARENT_SCOPE)
+  endif()
+  foreach(line IN LISTS tests)
+    if(line MATCHES "^ *TEST(_F|_P)? *\\([^)]*Thread")
+      set(${result} ON PARENT_SCOPE)
+    endif()
+  endforeach()
 endfunction()
 
 # One test program per folder of tests/, mirroring src/. Only the folder's own files
 # belong to it: subfolders hold helper programs and fixtures. OWN_MAIN: the folder has
 # a main() of its own (to make an application object first) instead of GoogleTest's.
+# The ThreadSanitizer tree runs only the thread tests, so it compiles only their files.
 function(stelvane_add_tests name)
   cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(STELVANE_TSAN)
+    foreach(file IN LISTS sources)
+      stelvane_is_thread_test_source(${file} keep)
+      if(NOT keep)
+        list(REMOVE_ITEM sources ${file})
+      endif()
+    endforeach()
+  endif()
   if(NOT sources)
     return()
   endif()
@@ -28,9 +63,12 @@ function(stelvane_add_tests name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    STELVANE_FIXTURE_DIR="${CMAKE_BINARY_DIR}/tests/fixtures")
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
+  stelvane_speed_up(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -59,7 +59,7 @@ bool IsLetter(QChar C)
 }
 
 // Only ASCII digits below U+0100; above, any decimal digit.
-bool IsDigit(QChar C)
+bool IsAsciiDigit(QChar C)
 {
     if (C.unicode() <= 0xFF)
         return C >= u'0' && C <= u'9';
@@ -260,10 +260,10 @@ void SetRestoreQuotingStyle(bool Value)
 
 bool IsPlainIdentifier(const QString &Name)
 {
-    if (Name.isEmpty() || IsDigit(Name[0]))
+    if (Name.isEmpty() || IsAsciiDigit(Name[0]))
         return false;
     for (const QChar c : Name) {
-        if (!IsLetter(c) && !IsDigit(c) && c != u'_')
+        if (!IsLetter(c) && !IsAsciiDigit(c) && c != u'_')
             return false;
     }
     return true;

@@ -63,7 +63,7 @@ struct ProcessFolders
     std::shared_ptr<IAppFolders> folders;
 };
 
-ProcessFolders &Process()
+ProcessFolders &ProcessAppFolders()
 {
     static ProcessFolders process;
     return process;
@@ -73,7 +73,7 @@ ProcessFolders &Process()
 
 std::shared_ptr<IAppFolders> AppFolders()
 {
-    ProcessFolders &process = Process();
+    ProcessFolders &process = ProcessAppFolders();
     std::lock_guard guard(process.lock);
     if (!process.folders)
         process.folders = std::make_shared<TAppFolders>();
@@ -82,7 +82,7 @@ std::shared_ptr<IAppFolders> AppFolders()
 
 void SetAppFolders(std::shared_ptr<IAppFolders> folders)
 {
-    ProcessFolders &process = Process();
+    ProcessFolders &process = ProcessAppFolders();
     std::lock_guard guard(process.lock);
     process.folders = std::move(folders);
 }

@@ -43,7 +43,7 @@ namespace Jorv::System {
 namespace {
 
 constexpr std::size_t guaranteeBytes = 64 * 1024;
-constexpr int maxReports = 10;
+constexpr int maxFaultReports = 10;
 constexpr int maxFrames = 48;
 
 // The bounds of the calling thread's stack, read when it takes the guarantee, because
@@ -276,18 +276,18 @@ void Record(int signal, const siginfo_t *info)
     if (!name || g_guard.busy.exchange(1) == 1)
         return;
     ++g_guard.faults;
-    if (g_guard.faults <= maxReports) {
+    if (g_guard.faults <= maxFaultReports) {
         WriteFaultReport(name, signal, info);
         // After an abort the process is going down; nothing more of it is written.
         if (signal != SIGABRT)
             g_guard.busy.store(0);
-    } else if (g_guard.faults == maxReports + 1) {
+    } else if (g_guard.faults == maxFaultReports + 1) {
         g_guard.text.Add("=== that is 10 faults; the rest of this run is not being written down ===\r\n");
         g_guard.text.WriteTo(g_guard.logFd);
     }
 }
 
-void PassOn(int signal, siginfo_t *info, void *context)
+void PassFaultOn(int signal, siginfo_t *info, void *context)
 {
     const struct sigaction &previous = g_guard.previous[SignalIndex(signal)];
     if (previous.sa_flags & SA_SIGINFO) {
@@ -316,7 +316,7 @@ void PassOn(int signal, siginfo_t *info, void *context)
     const int savedErrno = errno;
     Record(signal, info);
     errno = savedErrno;
-    PassOn(signal, info, context);
+    PassFaultOn(signal, info, context);
 }
 
 } // namespace

@@ -35,7 +35,7 @@ namespace Jorv::System {
 namespace {
 
 constinit std::atomic<int> g_level{dlOff};
-constinit std::atomic<bool> g_setUp{false};
+constinit std::atomic<bool> g_switchesSetUp{false};
 
 QString &LogFileName()
 {
@@ -43,7 +43,7 @@ QString &LogFileName()
     return name;
 }
 
-QString SettingsSubFolder()
+QString DebugSettingsSubFolder()
 {
     return QStringLiteral("Settings/");
 }
@@ -100,7 +100,7 @@ bool IsDeepDiagnostics()
 
 QString GetSettingsFolder()
 {
-    return WithTrailingDelimiter(AppFolders()->GetUserDataPath()) + SettingsSubFolder();
+    return WithTrailingDelimiter(AppFolders()->GetUserDataPath()) + DebugSettingsSubFolder();
 }
 
 QString GetDebugIniFileName()
@@ -193,7 +193,7 @@ void SetEnvironmentIfUnset(const char *name, const QByteArray &value)
 
 void SetUpDebugSwitches(const std::function<void()> &armCrashGuard)
 {
-    if (g_setUp.exchange(true))
+    if (g_switchesSetUp.exchange(true))
         return;
     const TDiagnosticLevel level = EffectiveLevel(ReadDebugLevelSetting());
     g_level = level;

@@ -58,7 +58,7 @@ constexpr std::size_t smallestWatched = 8;
 constexpr std::size_t largestWatched = 1024;
 constexpr std::uint64_t fillValue = 0x0000BADD00000000ull;
 constexpr int releaseFrames = 8;
-constexpr int maxReports = 50;
+constexpr int maxProbeReports = 50;
 
 struct TBlockSizeEntry
 {
@@ -457,7 +457,7 @@ void WriteReport(const siginfo_t *info, void *context)
 
     TReportText &text = g_report.text;
     const int count = g_probe.reports.fetch_add(1) + 1;
-    if (count <= maxReports) {
+    if (count <= maxProbeReports) {
         text.Add("\r\n");
         text.AddTimestamp();
         text.Add("=== a released object was used again ===\r\n  thread    : ");
@@ -494,7 +494,7 @@ void WriteReport(const siginfo_t *info, void *context)
             }
         text.WriteTo(g_probe.logFd);
         findings.WriteTo(g_probe.logFd);
-    } else if (count == maxReports + 1) {
+    } else if (count == maxProbeReports + 1) {
         text.Add("\r\n");
         text.AddTimestamp();
         text.Add("=== that is 50 findings; the rest of this run is not being written down ===\r\n");
@@ -503,7 +503,7 @@ void WriteReport(const siginfo_t *info, void *context)
     findings.WriteTo(-1); // drops what was not written
 }
 
-void PassOn(int signal, siginfo_t *info, void *context)
+void PassProbeSignalOn(int signal, siginfo_t *info, void *context)
 {
     const struct sigaction &previous = g_probe.previous[signal == SIGSEGV ? 0 : 1];
     if (previous.sa_flags & SA_SIGINFO) {
@@ -537,7 +537,7 @@ void PassOn(int signal, siginfo_t *info, void *context)
             siglongjmp(*t_selfTestRecovery, 1);
     }
     errno = savedErrno;
-    PassOn(signal, info, context);
+    PassProbeSignalOn(signal, info, context);
 }
 
 } // namespace

@@ -73,7 +73,7 @@ bool IsMainThread()
 
 constexpr qint64 ReportMaxAgeDays = 7;
 
-constinit std::atomic<bool> g_setUp{false};
+constinit std::atomic<bool> g_profilerSetUp{false};
 
 } // namespace
 
@@ -268,7 +268,7 @@ void DeleteOldReports(const QString &folder)
 
 void SetUpProfiler()
 {
-    if (!ProfilingEnabled() || g_setUp.exchange(true))
+    if (!ProfilingEnabled() || g_profilerSetUp.exchange(true))
         return;
     TLogging::SetActive(true);
     auto profiler = std::make_shared<TProfiler>();
@@ -285,7 +285,7 @@ void SetUpProfiler()
 
 void TearDownProfiler()
 {
-    if (g_setUp.exchange(false))
+    if (g_profilerSetUp.exchange(false))
         TLogging::SetProfiler(nullptr);
 }
 

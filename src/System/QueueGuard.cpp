@@ -43,7 +43,7 @@ struct TQueueGuardState
     std::mutex slotLock;
 };
 
-TQueueGuardState &State()
+TQueueGuardState &GuardState()
 {
     static TQueueGuardState state;
     return state;
@@ -66,7 +66,7 @@ void ArmQueueGuard()
     const QString value = qEnvironmentVariable("JORV_QUEUE_GUARD").trimmed();
     if (value.isEmpty())
         return;
-    TQueueGuardState &state = State();
+    TQueueGuardState &state = GuardState();
     std::lock_guard guard(state.lock);
     if (state.armed)
         return;
@@ -84,7 +84,7 @@ void ArmQueueGuard()
 
 void DisarmQueueGuard()
 {
-    TQueueGuardState &state = State();
+    TQueueGuardState &state = GuardState();
     std::lock_guard guard(state.lock);
     state.armed = false;
     std::vector<TThreadProcedure> released;
@@ -96,7 +96,7 @@ void DisarmQueueGuard()
 
 TThreadProcedure GuardQueuedProc(const TThreadProcedure &closure)
 {
-    TQueueGuardState &state = State();
+    TQueueGuardState &state = GuardState();
     if (!state.armed || !closure)
         return closure;
     auto wrapper = std::make_shared<TGuardedProc>();

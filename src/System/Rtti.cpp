@@ -16,7 +16,7 @@ namespace {
 
 enum class PropertyKind { Value, Object, Event, Unsupported };
 
-bool isStringLike(QMetaType type)
+bool isStringLikeType(QMetaType type)
 {
     const QMetaType string = QMetaType::fromType<QString>();
     return QMetaType::canConvert(type, string) && QMetaType::canConvert(string, type);
@@ -25,7 +25,7 @@ bool isStringLike(QMetaType type)
 // What the tools can do with a property: plain values are copied and compared by
 // value, object references by reference (copy) or deeply (compare), events by their
 // method reference. Lists of values, records, maps and raw pointers are refused.
-PropertyKind kindOf(const QMetaProperty &property)
+PropertyKind propertyKindOf(const QMetaProperty &property)
 {
     if (property.isEnumType())
         return PropertyKind::Value;
@@ -61,7 +61,7 @@ PropertyKind kindOf(const QMetaProperty &property)
     default:
         break;
     }
-    if (type.id() >= QMetaType::User && isStringLike(type))
+    if (type.id() >= QMetaType::User && isStringLikeType(type))
         return PropertyKind::Value;
     return PropertyKind::Unsupported;
 }
@@ -145,7 +145,7 @@ void CopyObjectProperties(const QObject *source, QObject *target)
             continue;
         const QString name = QString::fromLatin1(property.name());
         try {
-            if (kindOf(property) == PropertyKind::Unsupported)
+            if (propertyKindOf(property) == PropertyKind::Unsupported)
                 throw Exception(QStringLiteral("Unsupported property type: %1").arg(name));
             property.write(target, property.read(source));
         } catch (...) {
@@ -228,7 +228,7 @@ bool TPropertyComparer::SameProperty(const QObject *source, const QObject *targe
     const QMetaProperty property = findProperty(source->metaObject(), propertyName);
     if (!property.isValid() || !isReadWrite(property))
         return true;
-    switch (kindOf(property)) {
+    switch (propertyKindOf(property)) {
     case PropertyKind::Value:
     case PropertyKind::Event:
         return property.read(source) == property.read(target);

@@ -100,7 +100,7 @@ private:
     QHash<const QObject *, HandlerList> m_observers; // keyed by the handler's bound object
 };
 
-FreeNotificationRegistry &registry()
+FreeNotificationRegistry &freeNotificationRegistry()
 {
     // Never destroyed: objects are still released while static destructors run.
     static auto *instance = new FreeNotificationRegistry;
@@ -111,22 +111,22 @@ FreeNotificationRegistry &registry()
 
 void WatchObject(QObject *object)
 {
-    registry().watch(object);
+    freeNotificationRegistry().watch(object);
 }
 
 void AddFreeObserver(const TNotifyEvent &handler)
 {
-    registry().add(handler);
+    freeNotificationRegistry().add(handler);
 }
 
 void RemoveFreeObserver(const TNotifyEvent &handler)
 {
-    registry().remove(handler);
+    freeNotificationRegistry().remove(handler);
 }
 
 void ShutdownFreeNotification()
 {
-    registry().shutdown();
+    freeNotificationRegistry().shutdown();
 }
 
 } // namespace Jorv::System

@@ -222,7 +222,7 @@ QString stackText(void *const *frames, int count)
 
 // Lines as the platform's string lists read a text: CR LF, LF or CR end a line, and a
 // break at the very end does not start another line.
-QStringList splitLines(const QString &text)
+QStringList splitTraceLines(const QString &text)
 {
     QStringList lines;
     qsizetype start = 0;
@@ -288,7 +288,7 @@ QString compactLine(const QString &line)
 
 QString SkipStackTraceHeader(const QString &text)
 {
-    const QStringList lines = splitLines(text);
+    const QStringList lines = splitTraceLines(text);
     QString result;
     for (qsizetype i = HeaderLineCount; i < lines.size(); ++i)
         result += lines[i] + QStringLiteral("\r\n");
@@ -298,7 +298,7 @@ QString SkipStackTraceHeader(const QString &text)
 QString CompactStackTrace(const QString &text)
 {
     constexpr qsizetype MaxCompactLines = 11;
-    const QStringList lines = splitLines(text);
+    const QStringList lines = splitTraceLines(text);
     QString result;
     for (qsizetype i = 0; i < qMin(lines.size(), MaxCompactLines); ++i) {
         if (!result.isEmpty())

@@ -39,7 +39,7 @@ QStringList PreviousAppDirs()
             QStringLiteral("Stelvane/Orlith 5 - 32bit/")};
 }
 
-QString SettingsSubFolder()
+QString StelvaneSettingsSubFolder()
 {
     return QStringLiteral("Settings/");
 }
@@ -61,21 +61,21 @@ struct ProcessState
     std::shared_ptr<TStelvaneAppFolders> folders;
 };
 
-ProcessState &Process()
+ProcessState &StelvaneProcess()
 {
     static ProcessState state;
     return state;
 }
 
-const TStelvaneAppFolders &ProcessFolders()
+const TStelvaneAppFolders &StelvaneProcessFolders()
 {
     SetUpStelvaneFolders();
-    return *Process().folders;
+    return *StelvaneProcess().folders;
 }
 
 QString SettingsFolderOf(const TStelvaneAppFolders &folders)
 {
-    return WithTrailingDelimiter(folders.GetUserDataPath()) + SettingsSubFolder();
+    return WithTrailingDelimiter(folders.GetUserDataPath()) + StelvaneSettingsSubFolder();
 }
 
 } // namespace
@@ -111,7 +111,7 @@ bool ReadPortableFlag(const TSpecialFolders &specialFolders)
 
 void SetUpStelvaneFolders()
 {
-    ProcessState &state = Process();
+    ProcessState &state = StelvaneProcess();
     std::call_once(state.setUp, [&state] {
         state.portable = ReadPortableFlag(TSpecialFolders::OfProcess());
         state.folders = std::make_shared<TStelvaneAppFolders>(state.portable);
@@ -122,17 +122,17 @@ void SetUpStelvaneFolders()
 bool IsPortableMode()
 {
     SetUpStelvaneFolders();
-    return Process().portable;
+    return StelvaneProcess().portable;
 }
 
 QString GetUserDataFolder()
 {
-    return ProcessFolders().GetUserDataPath();
+    return StelvaneProcessFolders().GetUserDataPath();
 }
 
 QString GetCommonDataFolder()
 {
-    return ProcessFolders().GetCommonDataPath();
+    return StelvaneProcessFolders().GetCommonDataPath();
 }
 
 TSettingsMigration::TSettingsMigration(const TStelvaneAppFolders &folders)
@@ -148,7 +148,7 @@ QString TSettingsMigration::FindPreviousSettingsFolder() const
         return {};
     for (const QString &previousAppDir : PreviousAppDirs()) {
         const QString folder = WithTrailingDelimiter(userData) + previousAppDir
-                               + SettingsSubFolder();
+                               + StelvaneSettingsSubFolder();
         if (QFileInfo(folder + SettingsFileName()).isFile())
             return folder;
     }
@@ -187,17 +187,17 @@ void TSettingsMigration::MigrateSettingsFolder(const QString &oldFolder) const
 
 QString FindPreviousSettingsFolder()
 {
-    return TSettingsMigration(ProcessFolders()).FindPreviousSettingsFolder();
+    return TSettingsMigration(StelvaneProcessFolders()).FindPreviousSettingsFolder();
 }
 
 QString FindSettingsToMigrate()
 {
-    return TSettingsMigration(ProcessFolders()).FindSettingsToMigrate();
+    return TSettingsMigration(StelvaneProcessFolders()).FindSettingsToMigrate();
 }
 
 void MigrateSettingsFolder(const QString &oldFolder)
 {
-    TSettingsMigration(ProcessFolders()).MigrateSettingsFolder(oldFolder);
+    TSettingsMigration(StelvaneProcessFolders()).MigrateSettingsFolder(oldFolder);
 }
 
 } // namespace Jorv::System

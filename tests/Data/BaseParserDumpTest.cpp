@@ -1,7 +1,9 @@
 #include "QtPrinters.h"
+#include "SharedFixture.h"
 
 #include "Data/SQLite3/SQLClassesHelperParser.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -39,38 +41,43 @@ INSERT INTO item SELECT i, 'item ''' || i || '''; -- not a comment',
   printf('%.400c', char(65 + i % 26)), randomblob(64), i * 0.25 FROM n;
 )sql";
 
-QString MakeDump(const QTemporaryDir &Dir, qsizetype *RowCount)
+constexpr qsizetype DumpRows = DumpSize / 600;
+
+// Writes the dump of a database of DumpRows rows to DumpPath.
+bool MakeDump(const QString &DumpPath)
 {
-    const QString fileName = Dir.filePath(u"dump.db"_s);
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(u"dump.db"_s);
     sqlite3 *db = nullptr;
     sqlite3_open(fileName.toUtf8().constData(), &db);
     sqlite3_exec(db, Schema, nullptr, nullptr, nullptr);
-    const qsizetype rows = DumpSize / 600;
     sqlite3_stmt *insert = nullptr;
     sqlite3_prepare_v2(db, Rows, -1, &insert, nullptr);
-    sqlite3_bind_int64(insert, 1, rows);
+    sqlite3_bind_int64(insert, 1, DumpRows);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     const int rc = sqlite3_step(insert);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_finalize(insert);
     sqlite3_close(db);
     if (rc != SQLITE_DONE)
-        return {};
-    *RowCount = rows;
+        return false;
 
     QProcess shell;
+    shell.setStandardOutputFile(DumpPath);
     shell.start(QStandardPaths::findExecutable(u"sqlite3"_s), {fileName, u".dump"_s});
-    shell.waitForFinished(120000);
-    return QString::fromUtf8(shell.readAllStandardOutput());
+    return shell.waitForFinished(120000) && shell.exitStatus() == QProcess::NormalExit
+        && shell.exitCode() == 0;
 }
 
 TEST(BaseParserDumpTest, FiftyMegabyteDumpParsesOnASmallStack)
 {
     ASSERT_FALSE(QStandardPaths::findExecutable(u"sqlite3"_s).isEmpty())
         << "the sqlite3 shell is missing: scripts/install-deps.sh installs it";
-    QTemporaryDir dir;
-    qsizetype rows = 0;
-    const QString dump = MakeDump(dir, &rows);
+    const QString dumpPath = SharedFixture(u"dump-50mb-items.sql"_s, MakeDump);
+    ASSERT_FALSE(dumpPath.isEmpty()) << "the 50 MB dump could not be made";
+    QFile dumpFile(dumpPath);
+    ASSERT_TRUE(dumpFile.open(QIODevice::ReadOnly));
+    const QString dump = QString::fromUtf8(dumpFile.readAll());
     ASSERT_GT(dump.size(), DumpSize * 9 / 10);
 
     bool successful = false;
@@ -90,7 +97,7 @@ TEST(BaseParserDumpTest, FiftyMegabyteDumpParsesOnASmallStack)
 
     EXPECT_TRUE(successful) << firstError.toStdString();
     // PRAGMA, BEGIN, the four definitions, one INSERT per row, COMMIT.
-    EXPECT_EQ(statements, rows + 7);
+    EXPECT_EQ(statements, DumpRows + 7);
 }
 
 } // namespace

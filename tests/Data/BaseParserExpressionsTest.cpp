@@ -268,15 +268,6 @@ TEST(BaseParserRulesTest, RaiseKeepsTheTextOfItsMessage)
 
 // --- Long chains and deep nesting --------------------------------------------------------
 
-QString Repeated(const QString &Part, int Count)
-{
-    QString text;
-    text.reserve(Part.size() * Count);
-    for (int i = 0; i < Count; ++i)
-        text += Part;
-    return text;
-}
-
 struct TChainCase
 {
     const char *Name;
@@ -299,11 +290,11 @@ TEST_P(BaseParserLongChains, ParseAndWriteBackWithoutDeepRecursion)
     constexpr int Terms = 200000;
     const TChainCase &chain = GetParam();
     TTestGrammar parser;
-    parser.ParseText(u"SELECT "_s + Repeated(chain.Term, Terms - 1) + chain.Last);
+    parser.ParseText(u"SELECT "_s + chain.Term.repeated(Terms - 1) + chain.Last);
     ASSERT_TRUE(parser.Successful()) << parser.FriendlyErrorMessage().toStdString();
     const QString written = parser.FirstExpr()->GetText();
     // Long conditions are written one a line; compare the words.
-    EXPECT_EQ(written.simplified(), (Repeated(chain.WrittenTerm, Terms - 1) + chain.WrittenLast).simplified());
+    EXPECT_EQ(written.simplified(), (chain.WrittenTerm.repeated(Terms - 1) + chain.WrittenLast).simplified());
 }
 
 const TChainCase ChainCases[] = {
@@ -338,8 +329,8 @@ TEST_P(BaseParserDeepNesting, StopsAtTheDepthLimitWithOneError)
 {
     const TNestingCase &nesting = GetParam();
     const auto text = [&nesting](int Depth) {
-        return u"SELECT "_s + Repeated(nesting.Open, Depth) + nesting.Inner
-               + Repeated(nesting.Close, Depth) + u"; SELECT 2"_s;
+        return u"SELECT "_s + nesting.Open.repeated(Depth) + nesting.Inner
+               + nesting.Close.repeated(Depth) + u"; SELECT 2"_s;
     };
     TTestGrammar parser;
     parser.ParseText(text(10000));
@@ -381,7 +372,7 @@ TEST(BaseParserDeepTreeTest, WritesAndFreesDeepTreesItDidNotParse)
         last = last->Items().Add(std::make_unique<TExpr>());
     }
     last->Add(TSQLToken::stIntegerLiteral, u"2"_s);
-    EXPECT_EQ(chain->GetText(), Repeated(u"1 + "_s, Depth) + u"2"_s);
+    EXPECT_EQ(chain->GetText(), u"1 + "_s.repeated(Depth) + u"2"_s);
     chain.reset();
 
     constexpr int Parentheses = 10000;
@@ -394,7 +385,7 @@ TEST(BaseParserDeepTreeTest, WritesAndFreesDeepTreesItDidNotParse)
         last = inner;
     }
     last->Add(TSQLToken::stIdentifier, u"x"_s);
-    EXPECT_EQ(nested->GetText(), Repeated(u"("_s, Parentheses) + u"[x]"_s + Repeated(u")"_s, Parentheses));
+    EXPECT_EQ(nested->GetText(), u"("_s.repeated(Parentheses) + u"[x]"_s + u")"_s.repeated(Parentheses));
 }
 
 } // namespace

@@ -427,19 +427,19 @@ INSTANTIATE_TEST_SUITE_P(BaseParser, BaseParserQueryShapes, testing::ValuesIn(Sh
 
 // --- Errors ------------------------------------------------------------------------------
 
-struct TErrorCase
+struct TQueryErrorCase
 {
     const char *Name;
     QString Text;
     std::vector<int> Errors;
 };
 
-void PrintTo(const TErrorCase &Case, std::ostream *os)
+void PrintTo(const TQueryErrorCase &Case, std::ostream *os)
 {
     *os << Case.Name;
 }
 
-class BaseParserQueryErrors : public testing::TestWithParam<TErrorCase>
+class BaseParserQueryErrors : public testing::TestWithParam<TQueryErrorCase>
 {};
 
 TEST_P(BaseParserQueryErrors, AreReportedAndTheStatementKept)
@@ -450,7 +450,7 @@ TEST_P(BaseParserQueryErrors, AreReportedAndTheStatementKept)
     EXPECT_EQ(parser.SQLList().Count(), 1);
 }
 
-const TErrorCase ErrorCases[] = {
+const TQueryErrorCase QueryErrorCases[] = {
     // The FROM clause is still read as one.
     {"NoResultColumn", u"SELECT FROM t"_s, {1}},
     {"NoCoreAfterACompoundOperator", u"SELECT 1 UNION 2"_s, {196}},
@@ -465,7 +465,7 @@ const TErrorCase ErrorCases[] = {
     {"AliasOfAQualifiedTableNeedsAs", u"UPDATE t x SET a = 1"_s, {symSET}},
 };
 
-INSTANTIATE_TEST_SUITE_P(BaseParser, BaseParserQueryErrors, testing::ValuesIn(ErrorCases),
+INSTANTIATE_TEST_SUITE_P(BaseParser, BaseParserQueryErrors, testing::ValuesIn(QueryErrorCases),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
 TEST(BaseParserQueryErrorsTest, MissingColumnIsCalledAnIdentifier)
@@ -514,15 +514,6 @@ TEST(BaseParserQueryErrorsTest, FailedStatementsKeepWhatWasRead)
 
 // --- Deep nesting ------------------------------------------------------------------------
 
-QString Repeated(const QString &Part, int Count)
-{
-    QString text;
-    text.reserve(Part.size() * Count);
-    for (int i = 0; i < Count; ++i)
-        text += Part;
-    return text;
-}
-
 // Runs Work on a thread with a stack of this size, so that the test sees what a small
 // stack allows rather than what the test runner's thread happens to have.
 void RunOnStack(uint StackBytes, const std::function<void()> &Work)
@@ -546,7 +537,7 @@ constexpr uint ParserStack = 1u << 20;
 constexpr uint ParserStack = 1u << 20;
 #endif
 
-struct TNestingCase
+struct TQueryNestingCase
 {
     const char *Name;
     QString Head;
@@ -555,20 +546,20 @@ struct TNestingCase
     QString Close;
 };
 
-void PrintTo(const TNestingCase &Case, std::ostream *os)
+void PrintTo(const TQueryNestingCase &Case, std::ostream *os)
 {
     *os << Case.Name;
 }
 
-class BaseParserNestedQueries : public testing::TestWithParam<TNestingCase>
+class BaseParserNestedQueries : public testing::TestWithParam<TQueryNestingCase>
 {};
 
 TEST_P(BaseParserNestedQueries, StopAtTheDepthLimitOnASmallStack)
 {
-    const TNestingCase &nesting = GetParam();
+    const TQueryNestingCase &nesting = GetParam();
     const auto text = [&nesting](int Depth) {
-        return nesting.Head + Repeated(nesting.Open, Depth) + nesting.Inner
-               + Repeated(nesting.Close, Depth) + u"; SELECT 2"_s;
+        return nesting.Head + nesting.Open.repeated(Depth) + nesting.Inner
+               + nesting.Close.repeated(Depth) + u"; SELECT 2"_s;
     };
     std::vector<int> deepErrors;
     qsizetype deepStatements = -1;
@@ -600,7 +591,7 @@ TEST_P(BaseParserNestedQueries, StopAtTheDepthLimitOnASmallStack)
     EXPECT_TRUE(shallowWrittenBackAlike);
 }
 
-const TNestingCase NestingCases[] = {
+const TQueryNestingCase QueryNestingCases[] = {
     {"ScalarSubqueries", u"SELECT "_s, u"(SELECT "_s, u"1"_s, u")"_s},
     {"InSubqueries", u"SELECT "_s, u"1 IN (SELECT "_s, u"1"_s, u")"_s},
     {"ExistsSubqueries", u"SELECT "_s, u"EXISTS (SELECT "_s, u"1"_s, u")"_s},
@@ -612,7 +603,7 @@ const TNestingCase NestingCases[] = {
     {"MixedSubqueries", u"INSERT INTO t (a) SELECT "_s, u"(SELECT * FROM (VALUES ("_s, u"1"_s, u")))"_s},
 };
 
-INSTANTIATE_TEST_SUITE_P(BaseParser, BaseParserNestedQueries, testing::ValuesIn(NestingCases),
+INSTANTIATE_TEST_SUITE_P(BaseParser, BaseParserNestedQueries, testing::ValuesIn(QueryNestingCases),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -361,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(BaseParser, BaseParserSchemaNodes, testing::ValuesIn(No
 
 // --- Errors -----------------------------------------------------------------------------------
 
-struct TErrorCase
+struct TSchemaErrorCase
 {
     const char *Name;
     QString Text;
@@ -369,12 +369,12 @@ struct TErrorCase
     int Statements = 1;
 };
 
-void PrintTo(const TErrorCase &Case, std::ostream *os)
+void PrintTo(const TSchemaErrorCase &Case, std::ostream *os)
 {
     *os << Case.Name;
 }
 
-class BaseParserSchemaErrors : public testing::TestWithParam<TErrorCase>
+class BaseParserSchemaErrors : public testing::TestWithParam<TSchemaErrorCase>
 {};
 
 TEST_P(BaseParserSchemaErrors, ReportTheFirstProblemAndKeepTheStatement)
@@ -387,7 +387,7 @@ TEST_P(BaseParserSchemaErrors, ReportTheFirstProblemAndKeepTheStatement)
     EXPECT_EQ(parser.SQLList().Count(), GetParam().Statements);
 }
 
-const TErrorCase ErrorCases[] = {
+const TSchemaErrorCase SchemaErrorCases[] = {
     {"TempIndex", u"CREATE TEMP INDEX i ON t(a)"_s, u"invalid create_stmt"_s, 0},
     {"CreateOfUnknownKind", u"CREATE SCHEMA s"_s, u"invalid create_stmt"_s, 0},
     {"TableWithoutDefinition", u"CREATE TABLE t"_s, u"invalid create_table_stmt"_s},
@@ -412,7 +412,7 @@ const TErrorCase ErrorCases[] = {
     {"IndexOnQualifiedTable", u"CREATE INDEX i ON s.t(a)"_s, u"\"(\" expected"_s},
 };
 
-INSTANTIATE_TEST_SUITE_P(BaseParser, BaseParserSchemaErrors, testing::ValuesIn(ErrorCases),
+INSTANTIATE_TEST_SUITE_P(BaseParser, BaseParserSchemaErrors, testing::ValuesIn(SchemaErrorCases),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
 TEST(BaseParserSchemaTest, UnclosedModuleArgumentsEndAtTheEndOfTheText)

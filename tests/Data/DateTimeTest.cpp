@@ -17,24 +17,24 @@ namespace {
 
 constexpr double MSecsPerDay = 86400000.0;
 
-struct TextCase
+struct DateTextCase
 {
     const char *name;
     TDateTime value;
     QString dateTime;
 };
 
-void PrintTo(const TextCase &c, std::ostream *os)
+void PrintTo(const DateTextCase &c, std::ostream *os)
 {
     *os << c.name;
 }
 
-class DateTimeToSQLTextTest : public testing::TestWithParam<TextCase>
+class DateTimeToSQLTextTest : public testing::TestWithParam<DateTextCase>
 {};
 
 TEST_P(DateTimeToSQLTextTest, WritesFixedDigits)
 {
-    const TextCase &c = GetParam();
+    const DateTextCase &c = GetParam();
     EXPECT_EQ(DateTimeToSQLText(c.value), c.dateTime);
     EXPECT_EQ(DateToSQLText(c.value), c.dateTime.left(10));
     EXPECT_EQ(TimeToSQLText(c.value), c.dateTime.mid(11));
@@ -43,20 +43,20 @@ TEST_P(DateTimeToSQLTextTest, WritesFixedDigits)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DateTimeToSQLTextTest,
     testing::Values(
-        TextCase{"DayZero", 0, "1899-12-30 00:00:00.000"},
-        TextCase{"Noon", 0.5, "1899-12-30 12:00:00.000"},
-        TextCase{"MillisecondsRoundedNotCut", EncodeDateTime({2024, 2, 29, 12, 0, 0, 123}),
+        DateTextCase{"DayZero", 0, "1899-12-30 00:00:00.000"},
+        DateTextCase{"Noon", 0.5, "1899-12-30 12:00:00.000"},
+        DateTextCase{"MillisecondsRoundedNotCut", EncodeDateTime({2024, 2, 29, 12, 0, 0, 123}),
                  "2024-02-29 12:00:00.123"},
-        TextCase{"RoundingUpToMidnightIsTheNextDay", 1.0 - 0.4 / MSecsPerDay,
+        DateTextCase{"RoundingUpToMidnightIsTheNextDay", 1.0 - 0.4 / MSecsPerDay,
                  "1899-12-31 00:00:00.000"},
         // Before day zero the days count back while the time still counts forward.
-        TextCase{"BeforeDayZero", -1.25, "1899-12-29 06:00:00.000"},
-        TextCase{"FirstDay", EncodeDateTime({1, 1, 1, 0, 0, 0, 0}), "0001-01-01 00:00:00.000"},
-        TextCase{"LastMoment", EncodeDateTime({9999, 12, 31, 23, 59, 59, 999}),
+        DateTextCase{"BeforeDayZero", -1.25, "1899-12-29 06:00:00.000"},
+        DateTextCase{"FirstDay", EncodeDateTime({1, 1, 1, 0, 0, 0, 0}), "0001-01-01 00:00:00.000"},
+        DateTextCase{"LastMoment", EncodeDateTime({9999, 12, 31, 23, 59, 59, 999}),
                  "9999-12-31 23:59:59.999"},
-        TextCase{"BeyondTheLastDayClamped", 1e300, "9999-12-31 23:59:59.999"},
-        TextCase{"BeforeTheFirstDayClamped", -1e300, "0001-01-01 00:00:00.000"},
-        TextCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(),
+        DateTextCase{"BeyondTheLastDayClamped", 1e300, "9999-12-31 23:59:59.999"},
+        DateTextCase{"BeforeTheFirstDayClamped", -1e300, "0001-01-01 00:00:00.000"},
+        DateTextCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(),
                  "1899-12-30 00:00:00.000"}),
     [](const auto &info) { return std::string(info.param.name); });
 

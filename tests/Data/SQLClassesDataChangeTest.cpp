@@ -13,8 +13,6 @@ using namespace SQLClassesTest;
 
 namespace {
 
-const QString LongCondition = QStringLiteral("col_one = 1 AND col_two = 2 OR col_three = 3 AND col_four = 4");
-
 std::unique_ptr<TQualifiedTableName> Target(const char *Name)
 {
     auto target = std::make_unique<TQualifiedTableName>();

@@ -9,17 +9,8 @@
 
 using namespace Jorv::SQLite3;
 using namespace SQLClassesTest;
-using SQLClasses::TSQLToken;
 
 namespace {
-
-const QString LongCondition = QStringLiteral("col_one = 1 AND col_two = 2 OR col_three = 3 AND col_four = 4");
-
-std::unique_ptr<TIndexColumn> Key(const char *Name, const char *Collation = "", const char *OrderDir = "")
-{
-    return std::make_unique<TIndexColumn>(nullptr, QString::fromUtf8(Name), QString::fromUtf8(Collation),
-                                          QString::fromUtf8(OrderDir));
-}
 
 std::unique_ptr<TCreateIndexStmt> Index(const QString &Name, std::initializer_list<const char *> Columns)
 {
@@ -124,7 +115,7 @@ const TGoldenCase IndexCases[] = {
     {"BlankWhereIsNone",
      [] {
          auto index = Index(QStringLiteral("ix"), {"a"});
-         index->Where()->Add(TSQLToken::stNone, QStringLiteral("  "));
+         index->Where()->Add(SQLClasses::TSQLToken::stNone, QStringLiteral("  "));
          return index;
      },
      "CREATE INDEX [ix] ON [t]([a])"},

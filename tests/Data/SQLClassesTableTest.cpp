@@ -45,12 +45,6 @@ TColumnDef *AddColumn(TCreateTableStmt &Table, const char *Name, const char *Typ
     return Table.ColumnDefs().Add(NewColumn(Name, Type));
 }
 
-std::unique_ptr<TIndexColumn> Key(const char *Name, const char *Collation = "", const char *OrderDir = "")
-{
-    return std::make_unique<TIndexColumn>(nullptr, QString::fromUtf8(Name), QString::fromUtf8(Collation),
-                                          QString::fromUtf8(OrderDir));
-}
-
 std::unique_ptr<TCheckConstraint> Check(const char *ExprSQL, const char *Name = "")
 {
     auto check = std::make_unique<TCheckConstraint>(QString::fromUtf8(Name));

@@ -12,7 +12,6 @@
 
 using namespace Jorv::SQLite3;
 using namespace SQLClassesTest;
-using SQLClasses::TSQLToken;
 
 namespace {
 
@@ -144,7 +143,7 @@ TEST_P(SQLClassesExpressionTextTest, ReadsBackAsExpected)
 {
     const TExprTextCase &c = GetParam();
     TExpr expression;
-    expression.Add(TSQLToken::stIdentifier, QStringLiteral("previous"));
+    expression.Add(SQLClasses::TSQLToken::stIdentifier, QStringLiteral("previous"));
     expression.SetText(c.Text);
     EXPECT_EQ(expression.Text(), c.Written);
     EXPECT_EQ(expression.RawText(), c.Raw ? c.Text : QString());

@@ -330,6 +330,12 @@ std::unique_ptr<TExpr> Expr(const QString &SQL)
     return expression;
 }
 
+std::unique_ptr<Jorv::SQLite3::TIndexColumn> Key(const char *Name, const char *Collation, const char *OrderDir)
+{
+    return std::make_unique<Jorv::SQLite3::TIndexColumn>(nullptr, QString::fromUtf8(Name), QString::fromUtf8(Collation),
+                                                         QString::fromUtf8(OrderDir));
+}
+
 std::unique_ptr<Jorv::SQLite3::TSingleSourceTable> Table(const QString &Name, const QString &Alias,
                                                          bool UseAs)
 {

@@ -7,6 +7,7 @@
 #include "QtPrinters.h"
 
 #include "Data/SQLite3/SQLClasses.h"
+#include "Data/SQLite3/SQLClassesSchemaObjects.h"
 #include "Data/SQLite3/SQLClassesSelect.h"
 
 #include <QTemporaryDir>
@@ -74,6 +75,14 @@ private:
 // groups nested expressions.
 std::unique_ptr<TExpr> Expr(const QString &SQL);
 void AppendTokens(Jorv::SQLite3::TSQLList &List, const QString &SQL);
+
+// An index column; Collation empty or "NOCASE", OrderDir empty or "DESC".
+std::unique_ptr<Jorv::SQLite3::TIndexColumn> Key(const char *Name, const char *Collation = "",
+                                                 const char *OrderDir = "");
+
+// A condition long enough to be wrapped at the line width.
+inline const QString LongCondition =
+    QStringLiteral("col_one = 1 AND col_two = 2 OR col_three = 3 AND col_four = 4");
 
 // Query pieces; expressions are given as SQL (see Expr).
 std::unique_ptr<Jorv::SQLite3::TSingleSourceTable> Table(const QString &Name, const QString &Alias = {},

@@ -13,19 +13,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct SplitCase
+struct ScriptCase
 {
     const char *name;
     QString text;
     QStringList statements;
 };
 
-void PrintTo(const SplitCase &c, std::ostream *os)
+void PrintTo(const ScriptCase &c, std::ostream *os)
 {
     *os << c.name;
 }
 
-class SplitCaseTest : public testing::TestWithParam<SplitCase>
+class SplitCaseTest : public testing::TestWithParam<ScriptCase>
 {};
 
 TEST_P(SplitCaseTest, GivesItsStatements)
@@ -35,7 +35,7 @@ TEST_P(SplitCaseTest, GivesItsStatements)
     EXPECT_EQ(statements, GetParam().statements);
 }
 
-const SplitCase splitCases[] = {
+const ScriptCase splitCases[] = {
     {"Empty", u""_s, {}},
     {"TwoStatements", u"select 1; select 2"_s, {u"select 1;"_s, u" select 2"_s}},
     {"TrailingLineBreakIsALine", u"select 1;\n"_s, {u"select 1;"_s, u"\n"_s}},

@@ -18,7 +18,7 @@ QString labelName(TSQLTokenType label)
 }
 
 // Each token as "text:label"; with Sections, as "text@section".
-QStringList describe(TSQLParser &parser, bool Sections)
+QStringList describeClassified(TSQLParser &parser, bool Sections)
 {
     QStringList result;
     for (qsizetype i = 0; i < parser.TokenCount(); ++i) {
@@ -49,7 +49,7 @@ TEST_P(ClassifierLabelTest, LabelsEveryToken)
 {
     TSQLParser parser;
     parser.SetText(GetParam().text);
-    EXPECT_EQ(describe(parser, false), GetParam().tokens);
+    EXPECT_EQ(describeClassified(parser, false), GetParam().tokens);
     EXPECT_EQ(labelName(parser.SQLCommand()), labelName(GetParam().command));
 }
 
@@ -300,7 +300,7 @@ TEST_P(ClassifierSectionTest, TracksTheClause)
 {
     TSQLParser parser;
     parser.SetText(GetParam().text);
-    EXPECT_EQ(describe(parser, true), GetParam().tokens);
+    EXPECT_EQ(describeClassified(parser, true), GetParam().tokens);
 }
 
 const SectionCase sectionCases[] = {

@@ -41,7 +41,7 @@ private:
 };
 
 // Records, on the main thread, the callbacks that ran.
-class TRecorder : public QObject
+class TAsyncRecorder : public QObject
 {
 public:
     void M() { seen.append(QStringLiteral("M")); }
@@ -51,7 +51,7 @@ public:
     {
         seen.append(QStringLiteral("again"));
         if (seen.size() < 2)
-            async->DoLater(TThreadMethod(this, &TRecorder::Again), toIfNotQueued, nullptr);
+            async->DoLater(TThreadMethod(this, &TAsyncRecorder::Again), toIfNotQueued, nullptr);
     }
 
     bool PollTwice()
@@ -71,7 +71,7 @@ public:
 
 // Lets the scheduler run and the main thread take what it queued, then a little more,
 // so that a callback that should not come has had its chance.
-void Settle(const TRecorder &recorder, qsizetype expected)
+void Settle(const TAsyncRecorder &recorder, qsizetype expected)
 {
     RunEventsUntil([&] { return recorder.seen.size() >= expected; }, 2000);
     RunEventsFor(60);
@@ -80,7 +80,7 @@ void Settle(const TRecorder &recorder, qsizetype expected)
 struct SchedulingCase
 {
     const char *name;
-    std::function<void(IAsync &, TRecorder &)> schedule;
+    std::function<void(IAsync &, TAsyncRecorder &)> schedule;
     QStringList expected;
 };
 
@@ -98,7 +98,7 @@ protected:
 TEST_P(AsyncSchedulingTest, RunsOnTheMainThreadExactly)
 {
     const SchedulingCase &c = GetParam();
-    TRecorder recorder;
+    TAsyncRecorder recorder;
     recorder.async = NewAsync();
     c.schedule(*recorder.async, recorder);
     Settle(recorder, c.expected.size());
@@ -107,60 +107,60 @@ TEST_P(AsyncSchedulingTest, RunsOnTheMainThreadExactly)
 
 const SchedulingCase schedulingCases[] = {
     {"MethodIfNotQueuedThreeTimesRunsOnce",
-     [](IAsync &a, TRecorder &r) {
+     [](IAsync &a, TAsyncRecorder &r) {
          for (int i = 0; i < 3; ++i)
-             a.DoLater(TThreadMethod(&r, &TRecorder::M), toIfNotQueued, nullptr);
+             a.DoLater(TThreadMethod(&r, &TAsyncRecorder::M), toIfNotQueued, nullptr);
      },
      {"M"}},
     {"MethodAlwaysThreeTimesRunsThrice",
-     [](IAsync &a, TRecorder &r) {
+     [](IAsync &a, TAsyncRecorder &r) {
          for (int i = 0; i < 3; ++i)
-             a.DoLater(TThreadMethod(&r, &TRecorder::M), toAlways, nullptr);
+             a.DoLater(TThreadMethod(&r, &TAsyncRecorder::M), toAlways, nullptr);
      },
      {"M", "M", "M"}},
     {"ProceduresAlwaysRunInTheOrderOfTheCalls",
-     [](IAsync &a, TRecorder &r) {
+     [](IAsync &a, TAsyncRecorder &r) {
          for (const char *name : {"1", "2", "3", "4", "5"})
              a.DoLater(r.Note(QString::fromLatin1(name)), toAlways, nullptr);
      },
      {"1", "2", "3", "4", "5"}},
     {"SameProcedureIfNotQueuedRunsOnce",
-     [](IAsync &a, TRecorder &r) {
+     [](IAsync &a, TAsyncRecorder &r) {
          const TThreadProcedure p = r.Note(QStringLiteral("p"));
          for (int i = 0; i < 3; ++i)
              a.DoAfter(p, 50, toIfNotQueued, nullptr);
      },
      {"p"}},
     {"EqualButSeparateProceduresIfNotQueuedEachRun",
-     [](IAsync &a, TRecorder &r) {
+     [](IAsync &a, TAsyncRecorder &r) {
          a.DoLater(r.Note(QStringLiteral("p")), toIfNotQueued, nullptr);
          a.DoLater(r.Note(QStringLiteral("p")), toIfNotQueued, nullptr);
      },
      {"p", "p"}},
     {"CallbackReschedulingItselfIfNotQueuedRunsAgain",
-     [](IAsync &a, TRecorder &r) { a.DoLater(TThreadMethod(&r, &TRecorder::Again), toIfNotQueued, nullptr); },
+     [](IAsync &a, TAsyncRecorder &r) { a.DoLater(TThreadMethod(&r, &TAsyncRecorder::Again), toIfNotQueued, nullptr); },
      {"again", "again"}},
     {"ShorterDelayArrivesFirst",
-     [](IAsync &a, TRecorder &r) {
+     [](IAsync &a, TAsyncRecorder &r) {
          a.DoAfter(r.Note(QStringLiteral("late")), 300, toAlways, nullptr);
          a.DoAfter(r.Note(QStringLiteral("soon")), 0, toAlways, nullptr);
      },
      {"soon", "late"}},
     {"RaisingCallbackIsDroppedAndOthersRun",
-     [](IAsync &a, TRecorder &r) {
+     [](IAsync &a, TAsyncRecorder &r) {
          a.DoLater([] { throw std::runtime_error("refresh failed"); }, toAlways, nullptr);
          a.DoLater(r.Note(QStringLiteral("after")), toAlways, nullptr);
      },
      {"after"}},
     {"StoppedOwnerSchedulesNothing",
-     [](IAsync &a, TRecorder &r) {
+     [](IAsync &a, TAsyncRecorder &r) {
          a.StopAllTasks();
          a.DoAfter(r.Note(QStringLiteral("p")), 0, toAlways, nullptr);
          a.DoEvery([&r] { r.M(); return true; }, 10, nullptr);
      },
      {}},
     {"ReactivatedOwnerSchedulesAgain",
-     [](IAsync &a, TRecorder &r) {
+     [](IAsync &a, TAsyncRecorder &r) {
          a.StopAllTasks();
          a.DoAfter(r.Note(QStringLiteral("stopped")), 0, toAlways, nullptr);
          a.SetActive(true);
@@ -168,7 +168,7 @@ const SchedulingCase schedulingCases[] = {
      },
      {"active"}},
     {"ReactivationDoesNotBringBackWhatTheStopCancelled",
-     [](IAsync &a, TRecorder &r) {
+     [](IAsync &a, TAsyncRecorder &r) {
          a.DoAfter(r.Note(QStringLiteral("cancelled")), 200, toAlways, nullptr);
          a.DoEvery([&r] { r.M(); return true; }, 200, nullptr);
          a.StopAllTasks();
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Async, AsyncSchedulingTest, testing::ValuesIn(schedulin
 struct RepeatCase
 {
     const char *name;
-    std::function<void(IAsync &, TRecorder &)> schedule;
+    std::function<void(IAsync &, TAsyncRecorder &)> schedule;
     qsizetype expectedCalls;
 };
 
@@ -202,7 +202,7 @@ protected:
 TEST_P(AsyncRepeatTest, StopsCallingOnceTheCallbackAnswersFalseOrRaises)
 {
     const RepeatCase &c = GetParam();
-    TRecorder recorder;
+    TAsyncRecorder recorder;
     recorder.async = NewAsync();
     c.schedule(*recorder.async, recorder);
     RunEventsUntil([&] { return recorder.seen.size() >= c.expectedCalls; }, 2000);
@@ -212,17 +212,17 @@ TEST_P(AsyncRepeatTest, StopsCallingOnceTheCallbackAnswersFalseOrRaises)
 
 const RepeatCase repeatCases[] = {
     {"FunctionAtZeroIntervalUntilFalse",
-     [](IAsync &a, TRecorder &r) {
+     [](IAsync &a, TAsyncRecorder &r) {
          a.DoEvery([&r] { r.M(); return r.seen.size() < 3; }, 0, nullptr);
      },
      3},
     {"FunctionThatRaises",
-     [](IAsync &a, TRecorder &r) {
+     [](IAsync &a, TAsyncRecorder &r) {
          a.DoEvery([&r]() -> bool { r.M(); throw std::runtime_error("poll failed"); }, 10, nullptr);
      },
      1},
     {"MethodUntilFalse",
-     [](IAsync &a, TRecorder &r) { a.DoEvery(TThreadBoolMethod(&r, &TRecorder::PollTwice), 10, nullptr); },
+     [](IAsync &a, TAsyncRecorder &r) { a.DoEvery(TThreadBoolMethod(&r, &TAsyncRecorder::PollTwice), 10, nullptr); },
      2},
 };
 
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Async, AsyncRepeatTest, testing::ValuesIn(repeatCases),
 TEST(AsyncOrder, EntriesDueInOnePassAreQueuedInTheOrderScheduled)
 {
     AsyncFixture fast;
-    TRecorder recorder;
+    TAsyncRecorder recorder;
     auto async = NewAsync();
     HoldAsyncScheduler(true);
     async->DoAfter(recorder.Note(QStringLiteral("first scheduled, due later")), 100, toAlways, nullptr);

@@ -15,22 +15,12 @@ using namespace Jorv::System::Tests;
 
 namespace {
 
-const bool classesRegistered = [] {
+const bool clipboardClassesRegistered = [] {
     RegisterClass(&TTestItem::staticMetaObject);
     RegisterClass(&TTestDerivedItem::staticMetaObject);
     RegisterClass(&TTestItemList::staticMetaObject);
     return true;
 }();
-
-QString messageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QStringLiteral("(nothing raised)");
-}
 
 // The clipboard needs a QGuiApplication, which this program does not have: the
 // operations run in a helper that makes one, one output line per operation.

@@ -30,7 +30,7 @@ public:
     int count = 0;
 };
 
-void WriteFile(const QString &fileName, const QByteArray &content,
+void WriteWatchedFile(const QString &fileName, const QByteArray &content,
                QIODevice::OpenMode mode = QIODevice::WriteOnly)
 {
     QFile file(fileName);
@@ -101,7 +101,7 @@ void MakeDatabase(const QString &folder)
 
 void MakeText(const QString &folder)
 {
-    WriteFile(folder + QStringLiteral("/notes.txt"), "alpha\nbeta\n");
+    WriteWatchedFile(folder + QStringLiteral("/notes.txt"), "alpha\nbeta\n");
 }
 
 const FileChangeCase fileChangeCases[] = {
@@ -112,7 +112,7 @@ const FileChangeCase fileChangeCases[] = {
      },
      1},
     {"WriteToAnotherFileOfTheFolder", "t.db", MakeDatabase,
-     [](const QString &f) { WriteFile(f + QStringLiteral("/t.db.bak"), "copy"); }, 0},
+     [](const QString &f) { WriteWatchedFile(f + QStringLiteral("/t.db.bak"), "copy"); }, 0},
     {"RenameReplaceBySedInPlace", "notes.txt", MakeText,
      [](const QString &f) {
          RunProgram(QStringLiteral("sed"), {QStringLiteral("-i"), QStringLiteral("s/alpha/gamma/"),
@@ -122,7 +122,7 @@ const FileChangeCase fileChangeCases[] = {
     {"SeveralWritesWithinMilliseconds", "notes.txt", MakeText,
      [](const QString &f) {
          for (int i = 0; i < 5; ++i)
-             WriteFile(f + QStringLiteral("/notes.txt"), "more\n", QIODevice::Append);
+             WriteWatchedFile(f + QStringLiteral("/notes.txt"), "more\n", QIODevice::Append);
      },
      1},
     {"WatchedFileDeleted", "notes.txt", MakeText,
@@ -171,17 +171,17 @@ TEST_P(FileNotificationFolderTest, ReportsChangesInTheFolderAndWithSubtreeBelowI
 
 const FolderChangeCase folderChangeCases[] = {
     {"FileWrittenInTheFolder", false,
-     [](const QString &f) { WriteFile(f + QStringLiteral("/a.txt"), "a"); }, true},
+     [](const QString &f) { WriteWatchedFile(f + QStringLiteral("/a.txt"), "a"); }, true},
     {"FileWrittenBelowWithoutSubtree", false,
-     [](const QString &f) { WriteFile(f + QStringLiteral("/sub/a.txt"), "a"); }, false},
+     [](const QString &f) { WriteWatchedFile(f + QStringLiteral("/sub/a.txt"), "a"); }, false},
     {"FileWrittenBelowWithSubtree", true,
-     [](const QString &f) { WriteFile(f + QStringLiteral("/sub/a.txt"), "a"); }, true},
+     [](const QString &f) { WriteWatchedFile(f + QStringLiteral("/sub/a.txt"), "a"); }, true},
     {"FileWrittenInAFolderMadeAfterTheStart", true,
      [](const QString &f) {
          // Let the new folder's watch be set up first: it is the write below that counts.
          ASSERT_TRUE(QDir(f).mkpath(QStringLiteral("sub/new")));
          RunEventsFor(100);
-         WriteFile(f + QStringLiteral("/sub/new/a.txt"), "a");
+         WriteWatchedFile(f + QStringLiteral("/sub/new/a.txt"), "a");
      },
      true},
 };
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(FileNotification, FileNotificationFolderTest,
                          testing::ValuesIn(folderChangeCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-class TRecordingLogger : public ILogger
+class TNotificationLogger : public ILogger
 {
 public:
     void Log(const QString &msg, const QString &params) override
@@ -229,7 +229,7 @@ protected:
         TLogging::SetSinksActive(m_sinksWereActive);
     }
 
-    std::shared_ptr<TRecordingLogger> logger = std::make_shared<TRecordingLogger>();
+    std::shared_ptr<TNotificationLogger> logger = std::make_shared<TNotificationLogger>();
 
 private:
     bool m_wasActive = false;
@@ -261,7 +261,7 @@ TEST_F(FileNotificationFailureTest, AWatchThatCannotStartStaysEnabledAndLogsWhy)
         EXPECT_TRUE(watch.Enabled());
         EXPECT_TRUE(logger->Lines().contains(c.logged)) << logger->Lines().join(u'\n').toStdString();
         ASSERT_TRUE(QDir().mkpath(missing));
-        WriteFile(missing + QStringLiteral("/t.db"), "now it exists");
+        WriteWatchedFile(missing + QStringLiteral("/t.db"), "now it exists");
         RunEventsFor(100);
         EXPECT_EQ(counter.count, 0);
     }

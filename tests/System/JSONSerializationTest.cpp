@@ -152,23 +152,13 @@ using namespace Jorv::System::Tests;
 
 namespace {
 
-const bool classesRegistered = [] {
+const bool jsonClassesRegistered = [] {
     for (const QMetaObject *cls :
          {&TTestItem::staticMetaObject, &TTestDerivedItem::staticMetaObject,
           &TJsonSettings::staticMetaObject, &TDLTypeMappingExt::staticMetaObject})
         RegisterClass(cls);
     return true;
 }();
-
-QString messageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QStringLiteral("(nothing raised)");
-}
 
 // The text of a settings envelope with the content given.
 QString settingsText(const char *content)

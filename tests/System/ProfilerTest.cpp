@@ -63,7 +63,7 @@ void BusyFor(std::chrono::microseconds span)
     }
 }
 
-class TRecordingLogger : public ILogger
+class TProfilerLogger : public ILogger
 {
 public:
     void Log(const QString &msg, const QString &params) override
@@ -109,7 +109,7 @@ protected:
     QTemporaryDir m_dir;
     const bool m_wasActive = TLogging::Active();
     const bool m_sinksWereActive = TLogging::SinksActive();
-    std::shared_ptr<TRecordingLogger> m_sink = std::make_shared<TRecordingLogger>();
+    std::shared_ptr<TProfilerLogger> m_sink = std::make_shared<TProfilerLogger>();
     std::shared_ptr<TProfiler> m_profiler = std::make_shared<TProfiler>();
 };
 
@@ -170,7 +170,7 @@ TEST_F(ProfilerTest, RunWithoutTimedCallsWritesNoReport)
 
 TEST_F(ProfilerTest, CallsOnOtherThreadsAreNotTimed)
 {
-    std::shared_ptr<IInterface> call = std::make_shared<TRecordingLogger>();
+    std::shared_ptr<IInterface> call = std::make_shared<TProfilerLogger>();
     std::thread([&] { call = m_profiler->BeginProc(QStringLiteral("Worker"), QString()); }).join();
     EXPECT_EQ(call, nullptr);
 }

@@ -109,16 +109,6 @@ public:
 
 namespace {
 
-QString messageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QStringLiteral("(nothing raised)");
-}
-
 TEST(RttiTest, PublishedPropertiesLeaveOutQObjectsOwn)
 {
     QStringList names;

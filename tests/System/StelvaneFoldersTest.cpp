@@ -32,10 +32,10 @@ QByteArray ReadFile(const QString &fileName)
 
 // A temporary installation: bin/stelvane (not created unless a test copies one in),
 // its INI file beside it, and a home folder.
-class Installation
+class PortableInstallation
 {
 public:
-    Installation()
+    PortableInstallation()
         : Root(WithTrailingDelimiter(m_dir.path()))
         , Bin(Root + QStringLiteral("bin/"))
         , Executable(Bin + QStringLiteral("stelvane"))
@@ -80,7 +80,7 @@ class PortableSwitchTest : public testing::TestWithParam<PortableCase>
 TEST_P(PortableSwitchTest, OnlyANonZeroIntegerMakesBothFoldersTheExecutablesFolder)
 {
     const PortableCase &c = GetParam();
-    Installation install;
+    PortableInstallation install;
     if (c.ini)
         WriteFile(install.Executable + QStringLiteral(".ini"), *c.ini);
 
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 // The process-wide service, seen from a real program copied beside an INI file.
-QMap<QString, QString> RunPrintAppFolders(const Installation &install)
+QMap<QString, QString> RunPrintAppFolders(const PortableInstallation &install)
 {
     QFile::remove(install.Executable);
     EXPECT_TRUE(QFile::copy(QStringLiteral(PRINT_APP_FOLDERS_PATH), install.Executable));
@@ -136,7 +136,7 @@ QMap<QString, QString> RunPrintAppFolders(const Installation &install)
 
 TEST(StelvaneFoldersProcessTest, PortableProgramKeepsItsDataBesideItself)
 {
-    Installation install;
+    PortableInstallation install;
     WriteFile(install.Executable + QStringLiteral(".ini"), "[Settings]\r\nPortable=1\r\n");
     const QMap<QString, QString> folders = RunPrintAppFolders(install);
     EXPECT_EQ(folders.value(QStringLiteral("portable")), QStringLiteral("1"));
@@ -146,7 +146,7 @@ TEST(StelvaneFoldersProcessTest, PortableProgramKeepsItsDataBesideItself)
 
 TEST(StelvaneFoldersProcessTest, InstalledProgramUsesTheDataHomeAndTheShareFolder)
 {
-    Installation install;
+    PortableInstallation install;
     const QMap<QString, QString> folders = RunPrintAppFolders(install);
     EXPECT_EQ(folders.value(QStringLiteral("portable")), QStringLiteral("0"));
     EXPECT_EQ(folders.value(QStringLiteral("user")), install.UserFolder());
@@ -171,7 +171,7 @@ class SettingsOfferTest : public testing::TestWithParam<OfferCase>
 TEST_P(SettingsOfferTest, OffersThePreviousVersionOnlyWhenThereIsNothingNewer)
 {
     const OfferCase &c = GetParam();
-    Installation install;
+    PortableInstallation install;
     if (c.previous64)
         WriteFile(install.PreviousSettings("64bit") + QStringLiteral("Settings.json"), "{}");
     if (c.previous32)
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingsMigrationTest, PreviousSettingsFolderNeedsASettingsFile)
 {
-    Installation install;
+    PortableInstallation install;
     QDir().mkpath(install.PreviousSettings("64bit") + QStringLiteral("Settings.json"));
     WriteFile(install.PreviousSettings("64bit") + QStringLiteral("Other.json"), "{}");
     const TStelvaneAppFolders folders = install.Folders(false);
@@ -206,7 +206,7 @@ TEST(SettingsMigrationTest, PreviousSettingsFolderNeedsASettingsFile)
 
 TEST(SettingsMigrationTest, CopiesTheOldFilesOverTheCurrentOnesButNoSubFolders)
 {
-    Installation install;
+    PortableInstallation install;
     const QString old = install.PreviousSettings("64bit");
     WriteFile(old + QStringLiteral("Settings.json"), "old settings");
     WriteFile(old + QStringLiteral("Query_1.sql"), "select 1");
@@ -226,7 +226,7 @@ TEST(SettingsMigrationTest, CopiesTheOldFilesOverTheCurrentOnesButNoSubFolders)
 
 TEST(SettingsMigrationTest, MissingOldFolderStillCreatesTheTarget)
 {
-    Installation install;
+    PortableInstallation install;
     const TStelvaneAppFolders folders = install.Folders(false);
     TSettingsMigration(folders).MigrateSettingsFolder(install.PreviousSettings("64bit"));
     const QDir target(install.UserFolder() + QStringLiteral("Settings"));
@@ -236,7 +236,7 @@ TEST(SettingsMigrationTest, MissingOldFolderStillCreatesTheTarget)
 
 TEST(SettingsMigrationTest, FailedCopyRaisesAndStopsTheRest)
 {
-    Installation install;
+    PortableInstallation install;
     const QString old = install.PreviousSettings("64bit");
     WriteFile(old + QStringLiteral("a.json"), "a");
     WriteFile(old + QStringLiteral("b.json"), "b");

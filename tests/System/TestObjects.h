@@ -8,6 +8,7 @@
 #include "System/Collections.h"
 #include "System/NotifyProperty.h"
 #include "System/Platform/ClassRegistry.h"
+#include "System/Platform/Exception.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -143,5 +144,16 @@ public:
     TPropertyChangedEvent PropertyEvent() { return {this, &TRecorder::OnPropertyChanged}; }
     TPropertyChangedEvent OtherEvent() { return {this, &TRecorder::OnOther}; }
 };
+
+// The message of the exception that action raises.
+inline QString messageOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return QStringLiteral("(nothing raised)");
+}
 
 } // namespace Jorv::System::Tests

@@ -32,7 +32,6 @@
 
 namespace Jorv::SQLite3 {
 
-using SQLClasses::TSQLToken;
 
 struct TSQLiteBaseParser::TPendingTail
 {
@@ -211,13 +210,13 @@ bool TSQLiteBaseParser::BaseWindowAhead()
 
 // --- Items -----------------------------------------------------------------------------
 
-void TSQLiteBaseParser::AddCurrent(TSQLList &Target, TSQLToken Kind)
+void TSQLiteBaseParser::AddCurrent(TSQLList &Target, SQLClasses::TSQLToken Kind)
 {
     Target.Add(Kind, LookAheadString());
     Get();
 }
 
-bool TSQLiteBaseParser::AddIf(TSQLList &Target, int Symbol, TSQLToken Kind)
+bool TSQLiteBaseParser::AddIf(TSQLList &Target, int Symbol, SQLClasses::TSQLToken Kind)
 {
     if (FCurrentInputSymbol != Symbol)
         return false;
@@ -225,7 +224,7 @@ bool TSQLiteBaseParser::AddIf(TSQLList &Target, int Symbol, TSQLToken Kind)
     return true;
 }
 
-void TSQLiteBaseParser::ExpectAdd(TSQLList &Target, int Symbol, TSQLToken Kind)
+void TSQLiteBaseParser::ExpectAdd(TSQLList &Target, int Symbol, SQLClasses::TSQLToken Kind)
 {
     if (!AddIf(Target, Symbol, Kind))
         SynError(Symbol);
@@ -256,10 +255,10 @@ std::unique_ptr<TExpr> TSQLiteBaseParser::ParseChain(bool RootIsOperand)
     while (target) {
         for (;;) {
             if (FCurrentInputSymbol == symNOT)
-                AddCurrent(*target, TSQLToken::stKeyword);
+                AddCurrent(*target, SQLClasses::TSQLToken::stKeyword);
             else if (FCurrentInputSymbol == symPlus || FCurrentInputSymbol == symMinus
                      || FCurrentInputSymbol == symTilde)
-                AddCurrent(*target, TSQLToken::stOperator);
+                AddCurrent(*target, SQLClasses::TSQLToken::stOperator);
             else
                 break;
         }
@@ -275,7 +274,7 @@ std::unique_ptr<TExpr> TSQLiteBaseParser::ParseChain(bool RootIsOperand)
             const TPendingTail waiting = pending.back();
             pending.pop_back();
             if (waiting.EscapeMayFollow && FCurrentInputSymbol == symESCAPE) {
-                AddCurrent(*waiting.Expr, TSQLToken::stKeyword);
+                AddCurrent(*waiting.Expr, SQLClasses::TSQLToken::stKeyword);
                 pending.push_back({waiting.Expr, false});
                 next = AddNestedExpr(*waiting.Expr);
             } else {
@@ -294,7 +293,7 @@ void TSQLiteBaseParser::ReadPrimary(TExpr &Expr)
     else if (CallAhead())
         function_call(Expr);
     else if (CurrentTimeAhead())
-        AddCurrent(Expr, TSQLToken::stKeyword);
+        AddCurrent(Expr, SQLClasses::TSQLToken::stKeyword);
     else
         column_ref(Expr);
 }
@@ -303,22 +302,22 @@ void TSQLiteBaseParser::ReadPrimary(TExpr &Expr)
 // caller reads.
 TSQLiteBaseParser::TTailEnd TSQLiteBaseParser::ReadTailHead(TExpr &Expr)
 {
-    const bool negated = AddIf(Expr, symNOT, TSQLToken::stKeyword);
+    const bool negated = AddIf(Expr, symNOT, SQLClasses::TSQLToken::stKeyword);
     switch (FCurrentInputSymbol) {
     case symNULL: case symTRUE: case symFALSE:
-        AddCurrent(Expr, TSQLToken::stKeyword);
+        AddCurrent(Expr, SQLClasses::TSQLToken::stKeyword);
         return TTailEnd::Complete;
     case symLIKE: case symGLOB: case symMATCH: case symREGEXP:
-        AddCurrent(Expr, TSQLToken::stKeyword);
+        AddCurrent(Expr, SQLClasses::TSQLToken::stKeyword);
         return TTailEnd::RightExprWithEscape;
     case symDISTINCT:
-        AddCurrent(Expr, TSQLToken::stKeyword);
-        ExpectAdd(Expr, symFROM, TSQLToken::stKeyword);
+        AddCurrent(Expr, SQLClasses::TSQLToken::stKeyword);
+        ExpectAdd(Expr, symFROM, SQLClasses::TSQLToken::stKeyword);
         return TTailEnd::RightExprWithEscape;
     case symBETWEEN:
-        AddCurrent(Expr, TSQLToken::stKeyword);
+        AddCurrent(Expr, SQLClasses::TSQLToken::stKeyword);
         Expr.Items().Add(operand());
-        ExpectAdd(Expr, symAND, TSQLToken::stKeyword);
+        ExpectAdd(Expr, symAND, SQLClasses::TSQLToken::stKeyword);
         return TTailEnd::RightExpr;
     case symIN:
         ReadInTail(Expr);
@@ -331,18 +330,18 @@ TSQLiteBaseParser::TTailEnd TSQLiteBaseParser::ReadTailHead(TExpr &Expr)
         return TTailEnd::Complete;
     }
     if (FCurrentInputSymbol == symISNULL || FCurrentInputSymbol == symNOTNULL) {
-        AddCurrent(Expr, TSQLToken::stKeyword);
+        AddCurrent(Expr, SQLClasses::TSQLToken::stKeyword);
         return TTailEnd::Complete;
     }
     if (FCurrentInputSymbol == symIS) {
-        AddCurrent(Expr, TSQLToken::stKeyword);
-        AddIf(Expr, symNOT, TSQLToken::stKeyword);
-        if (AddIf(Expr, symDISTINCT, TSQLToken::stKeyword))
-            ExpectAdd(Expr, symFROM, TSQLToken::stKeyword);
+        AddCurrent(Expr, SQLClasses::TSQLToken::stKeyword);
+        AddIf(Expr, symNOT, SQLClasses::TSQLToken::stKeyword);
+        if (AddIf(Expr, symDISTINCT, SQLClasses::TSQLToken::stKeyword))
+            ExpectAdd(Expr, symFROM, SQLClasses::TSQLToken::stKeyword);
         return TTailEnd::RightExpr;
     }
     if (IsBinaryOperator(FCurrentInputSymbol)) {
-        AddCurrent(Expr, TSQLToken::stOperator);
+        AddCurrent(Expr, SQLClasses::TSQLToken::stOperator);
         return TTailEnd::RightExpr;
     }
     return TTailEnd::Complete;
@@ -353,17 +352,17 @@ TSQLiteBaseParser::TTailEnd TSQLiteBaseParser::ReadTailHead(TExpr &Expr)
 TExpr *TSQLiteBaseParser::FinishOperand(TExpr &Expr, bool IsRootOperand)
 {
     if (CollateAhead()) {
-        ExpectAdd(Expr, symCOLLATE, TSQLToken::stKeyword);
-        Expr.Add(TSQLToken::stCollateOption, name());
+        ExpectAdd(Expr, symCOLLATE, SQLClasses::TSQLToken::stKeyword);
+        Expr.Add(SQLClasses::TSQLToken::stCollateOption, name());
     }
     if (IsRootOperand)
         return nullptr;
     if (FCurrentInputSymbol == symAND || FCurrentInputSymbol == symOR) {
-        AddCurrent(Expr, TSQLToken::stKeyword);
+        AddCurrent(Expr, SQLClasses::TSQLToken::stKeyword);
         return AddNestedExpr(Expr);
     }
     if (FCurrentInputSymbol == symPlus || FCurrentInputSymbol == symMinus) {
-        AddCurrent(Expr, TSQLToken::stOperator);
+        AddCurrent(Expr, SQLClasses::TSQLToken::stOperator);
         return AddNestedExpr(Expr);
     }
     return nullptr;
@@ -371,25 +370,25 @@ TExpr *TSQLiteBaseParser::FinishOperand(TExpr &Expr, bool IsRootOperand)
 
 void TSQLiteBaseParser::ReadInTail(TExpr &Expr)
 {
-    AddCurrent(Expr, TSQLToken::stKeyword);
+    AddCurrent(Expr, SQLClasses::TSQLToken::stKeyword);
     if (FCurrentInputSymbol == symOpenParen) {
-        AddCurrent(Expr, TSQLToken::stOpenParen);
+        AddCurrent(Expr, SQLClasses::TSQLToken::stOpenParen);
         if (FCurrentInputSymbol != symCloseParen) {
             if (SubqueryAhead()) {
                 AddNode(Expr, select_or_with());
             } else {
                 Expr.Items().Add(expr());
-                while (AddIf(Expr, symComma, TSQLToken::stComma))
+                while (AddIf(Expr, symComma, SQLClasses::TSQLToken::stComma))
                     Expr.Items().Add(expr());
             }
         }
-        ExpectAdd(Expr, symCloseParen, TSQLToken::stCloseParen);
+        ExpectAdd(Expr, symCloseParen, SQLClasses::TSQLToken::stCloseParen);
     } else if (CallAhead()) {
         function_call(Expr);
     } else {
-        Expr.Add(TSQLToken::stIdentifier, name());
-        if (AddIf(Expr, symPoint, TSQLToken::stDot))
-            Expr.Add(TSQLToken::stIdentifier, name());
+        Expr.Add(SQLClasses::TSQLToken::stIdentifier, name());
+        if (AddIf(Expr, symPoint, SQLClasses::TSQLToken::stDot))
+            Expr.Add(SQLClasses::TSQLToken::stIdentifier, name());
     }
 }
 
@@ -397,20 +396,20 @@ void TSQLiteBaseParser::operand_inner(TExpr &Expr)
 {
     switch (FCurrentInputSymbol) {
     case symIntegerLiteral:
-        AddCurrent(Expr, TSQLToken::stIntegerLiteral);
+        AddCurrent(Expr, SQLClasses::TSQLToken::stIntegerLiteral);
         break;
     case symFloatingPointLiteral:
-        AddCurrent(Expr, TSQLToken::stFloatingPointLiteral);
+        AddCurrent(Expr, SQLClasses::TSQLToken::stFloatingPointLiteral);
         break;
     case symBindParam:
-        AddCurrent(Expr, TSQLToken::stBindParam);
+        AddCurrent(Expr, SQLClasses::TSQLToken::stBindParam);
         break;
     case symStringLiteral: case symBlobLiteral: case symNULL: case symCURRENT_TIME:
     case symCURRENT_DATE: case symCURRENT_TIMESTAMP:
         AddNode(Expr, literal_value());
         break;
     case symTRUE: case symFALSE:
-        AddCurrent(Expr, TSQLToken::stKeyword);
+        AddCurrent(Expr, SQLClasses::TSQLToken::stKeyword);
         break;
     case symOpenParen:
         ReadParenthesised(Expr);
@@ -436,11 +435,11 @@ void TSQLiteBaseParser::operand_inner(TExpr &Expr)
 // A parenthesised expression, a row value or a scalar subquery.
 void TSQLiteBaseParser::ReadParenthesised(TExpr &Expr)
 {
-    AddCurrent(Expr, TSQLToken::stOpenParen);
+    AddCurrent(Expr, SQLClasses::TSQLToken::stOpenParen);
     ReadSubqueryOrExpr(Expr);
-    while (AddIf(Expr, symComma, TSQLToken::stComma))
+    while (AddIf(Expr, symComma, SQLClasses::TSQLToken::stComma))
         ReadSubqueryOrExpr(Expr);
-    ExpectAdd(Expr, symCloseParen, TSQLToken::stCloseParen);
+    ExpectAdd(Expr, symCloseParen, SQLClasses::TSQLToken::stCloseParen);
 }
 
 void TSQLiteBaseParser::ReadSubqueryOrExpr(TSQLList &Target)
@@ -453,83 +452,83 @@ void TSQLiteBaseParser::ReadSubqueryOrExpr(TSQLList &Target)
 
 void TSQLiteBaseParser::ReadExists(TExpr &Expr)
 {
-    AddCurrent(Expr, TSQLToken::stKeyword);
-    ExpectAdd(Expr, symOpenParen, TSQLToken::stOpenParen);
+    AddCurrent(Expr, SQLClasses::TSQLToken::stKeyword);
+    ExpectAdd(Expr, symOpenParen, SQLClasses::TSQLToken::stOpenParen);
     AddNode(Expr, select_or_with());
-    ExpectAdd(Expr, symCloseParen, TSQLToken::stCloseParen);
+    ExpectAdd(Expr, symCloseParen, SQLClasses::TSQLToken::stCloseParen);
 }
 
 void TSQLiteBaseParser::ReadCase(TExpr &Expr)
 {
-    AddCurrent(Expr, TSQLToken::stKeyword);
+    AddCurrent(Expr, SQLClasses::TSQLToken::stKeyword);
     if (FCurrentInputSymbol != symWHEN)
         Expr.Items().Add(expr());
     do {
-        ExpectAdd(Expr, symWHEN, TSQLToken::stKeyword);
+        ExpectAdd(Expr, symWHEN, SQLClasses::TSQLToken::stKeyword);
         Expr.Items().Add(expr());
-        ExpectAdd(Expr, symTHEN, TSQLToken::stKeyword);
+        ExpectAdd(Expr, symTHEN, SQLClasses::TSQLToken::stKeyword);
         Expr.Items().Add(expr());
     } while (FCurrentInputSymbol == symWHEN);
-    if (AddIf(Expr, symELSE, TSQLToken::stKeyword))
+    if (AddIf(Expr, symELSE, SQLClasses::TSQLToken::stKeyword))
         Expr.Items().Add(expr());
-    ExpectAdd(Expr, symEND, TSQLToken::stKeyword);
+    ExpectAdd(Expr, symEND, SQLClasses::TSQLToken::stKeyword);
 }
 
 // The type words become one item; the sizes are taken as they come, whatever they are,
 // up to the closing parenthesis or the end of the text.
 void TSQLiteBaseParser::ReadCast(TExpr &Expr)
 {
-    AddCurrent(Expr, TSQLToken::stKeyword);
-    ExpectAdd(Expr, symOpenParen, TSQLToken::stOpenParen);
+    AddCurrent(Expr, SQLClasses::TSQLToken::stKeyword);
+    ExpectAdd(Expr, symOpenParen, SQLClasses::TSQLToken::stOpenParen);
     Expr.Items().Add(expr());
-    ExpectAdd(Expr, symAS, TSQLToken::stKeyword);
+    ExpectAdd(Expr, symAS, SQLClasses::TSQLToken::stKeyword);
     QString type = name();
     while (TypeWordAhead())
         type += u' ' + name();
-    Expr.Add(TSQLToken::stIdentifier, type);
-    if (AddIf(Expr, symOpenParen, TSQLToken::stOpenParen)) {
+    Expr.Add(SQLClasses::TSQLToken::stIdentifier, type);
+    if (AddIf(Expr, symOpenParen, SQLClasses::TSQLToken::stOpenParen)) {
         while (FCurrentInputSymbol != symEOF) {
             const bool closing = FCurrentInputSymbol == symCloseParen;
-            AddCurrent(Expr, closing                                    ? TSQLToken::stCloseParen
-                             : FCurrentInputSymbol == symComma ? TSQLToken::stComma
-                                                               : TSQLToken::stNumber);
+            AddCurrent(Expr, closing                                    ? SQLClasses::TSQLToken::stCloseParen
+                             : FCurrentInputSymbol == symComma ? SQLClasses::TSQLToken::stComma
+                                                               : SQLClasses::TSQLToken::stNumber);
             if (closing)
                 break;
         }
     }
-    ExpectAdd(Expr, symCloseParen, TSQLToken::stCloseParen);
+    ExpectAdd(Expr, symCloseParen, SQLClasses::TSQLToken::stCloseParen);
 }
 
 // --- Calls, names and literals ---------------------------------------------------------
 
 void TSQLiteBaseParser::function_call(TSQLList &Target)
 {
-    Target.Add(TSQLToken::stFunction, name());
-    ExpectAdd(Target, symOpenParen, TSQLToken::stOpenParen);
-    if (!AddIf(Target, symStar, TSQLToken::stAll)) {
-        AddIf(Target, symDISTINCT, TSQLToken::stKeyword);
+    Target.Add(SQLClasses::TSQLToken::stFunction, name());
+    ExpectAdd(Target, symOpenParen, SQLClasses::TSQLToken::stOpenParen);
+    if (!AddIf(Target, symStar, SQLClasses::TSQLToken::stAll)) {
+        AddIf(Target, symDISTINCT, SQLClasses::TSQLToken::stKeyword);
         if (FCurrentInputSymbol != symCloseParen) {
             Target.Items().Add(expr());
-            while (AddIf(Target, symComma, TSQLToken::stComma))
+            while (AddIf(Target, symComma, SQLClasses::TSQLToken::stComma))
                 Target.Items().Add(expr());
-            if (AddIf(Target, symORDER, TSQLToken::stKeyword)) {
-                ExpectAdd(Target, symBY, TSQLToken::stKeyword);
+            if (AddIf(Target, symORDER, SQLClasses::TSQLToken::stKeyword)) {
+                ExpectAdd(Target, symBY, SQLClasses::TSQLToken::stKeyword);
                 AddNode(Target, ordering_term());
-                while (AddIf(Target, symComma, TSQLToken::stComma))
+                while (AddIf(Target, symComma, SQLClasses::TSQLToken::stComma))
                     AddNode(Target, ordering_term());
             }
         }
     }
-    ExpectAdd(Target, symCloseParen, TSQLToken::stCloseParen);
-    if (AddIf(Target, symFILTER, TSQLToken::stKeyword)) {
-        ExpectAdd(Target, symOpenParen, TSQLToken::stOpenParen);
-        ExpectAdd(Target, symWHERE, TSQLToken::stKeyword);
+    ExpectAdd(Target, symCloseParen, SQLClasses::TSQLToken::stCloseParen);
+    if (AddIf(Target, symFILTER, SQLClasses::TSQLToken::stKeyword)) {
+        ExpectAdd(Target, symOpenParen, SQLClasses::TSQLToken::stOpenParen);
+        ExpectAdd(Target, symWHERE, SQLClasses::TSQLToken::stKeyword);
         Target.Items().Add(expr());
-        ExpectAdd(Target, symCloseParen, TSQLToken::stCloseParen);
+        ExpectAdd(Target, symCloseParen, SQLClasses::TSQLToken::stCloseParen);
     }
-    if (AddIf(Target, symOVER, TSQLToken::stKeyword)) {
+    if (AddIf(Target, symOVER, SQLClasses::TSQLToken::stKeyword)) {
         if (NameAhead())
-            Target.Add(TSQLToken::stIdentifier, name());
+            Target.Add(SQLClasses::TSQLToken::stIdentifier, name());
         else
             AddNode(Target, window_defn());
     }
@@ -537,9 +536,9 @@ void TSQLiteBaseParser::function_call(TSQLList &Target)
 
 void TSQLiteBaseParser::column_ref(TSQLList &Target)
 {
-    Target.Add(TSQLToken::stIdentifier, name());
-    for (int part = 2; part <= 3 && AddIf(Target, symPoint, TSQLToken::stDot); ++part)
-        Target.Add(TSQLToken::stIdentifier, name());
+    Target.Add(SQLClasses::TSQLToken::stIdentifier, name());
+    for (int part = 2; part <= 3 && AddIf(Target, symPoint, SQLClasses::TSQLToken::stDot); ++part)
+        Target.Add(SQLClasses::TSQLToken::stIdentifier, name());
 }
 
 // Takes the current symbol whatever it is; one that cannot be a name is reported where
@@ -555,16 +554,16 @@ QString TSQLiteBaseParser::name()
 
 std::unique_ptr<TSQLItem> TSQLiteBaseParser::literal_value()
 {
-    TSQLToken kind;
+    SQLClasses::TSQLToken kind;
     switch (FCurrentInputSymbol) {
     case symStringLiteral:
-        kind = TSQLToken::stStringLiteral;
+        kind = SQLClasses::TSQLToken::stStringLiteral;
         break;
     case symBlobLiteral:
-        kind = TSQLToken::stBlobLiteral;
+        kind = SQLClasses::TSQLToken::stBlobLiteral;
         break;
     case symNULL: case symCURRENT_TIME: case symCURRENT_DATE: case symCURRENT_TIMESTAMP:
-        kind = TSQLToken::stKeyword;
+        kind = SQLClasses::TSQLToken::stKeyword;
         break;
     default:
         SynError(214);
@@ -657,59 +656,59 @@ TIndexedColumnParts TSQLiteBaseParser::indexed_column()
 std::unique_ptr<TWindowDefn> TSQLiteBaseParser::window_defn()
 {
     auto window = std::make_unique<TWindowDefn>();
-    ExpectAdd(*window, symOpenParen, TSQLToken::stOpenParen);
+    ExpectAdd(*window, symOpenParen, SQLClasses::TSQLToken::stOpenParen);
     if (BaseWindowAhead())
-        window->Add(TSQLToken::stIdentifier, name());
-    if (AddIf(*window, symPARTITION, TSQLToken::stKeyword)) {
-        ExpectAdd(*window, symBY, TSQLToken::stKeyword);
+        window->Add(SQLClasses::TSQLToken::stIdentifier, name());
+    if (AddIf(*window, symPARTITION, SQLClasses::TSQLToken::stKeyword)) {
+        ExpectAdd(*window, symBY, SQLClasses::TSQLToken::stKeyword);
         window->Items().Add(expr());
-        while (AddIf(*window, symComma, TSQLToken::stComma))
+        while (AddIf(*window, symComma, SQLClasses::TSQLToken::stComma))
             window->Items().Add(expr());
     }
-    if (AddIf(*window, symORDER, TSQLToken::stKeyword)) {
-        ExpectAdd(*window, symBY, TSQLToken::stKeyword);
+    if (AddIf(*window, symORDER, SQLClasses::TSQLToken::stKeyword)) {
+        ExpectAdd(*window, symBY, SQLClasses::TSQLToken::stKeyword);
         AddNode(*window, ordering_term());
-        while (AddIf(*window, symComma, TSQLToken::stComma))
+        while (AddIf(*window, symComma, SQLClasses::TSQLToken::stComma))
             AddNode(*window, ordering_term());
     }
     if (FCurrentInputSymbol == symRANGE || FCurrentInputSymbol == symROWS
         || FCurrentInputSymbol == symGROUPS) {
-        AddCurrent(*window, TSQLToken::stKeyword);
-        if (AddIf(*window, symBETWEEN, TSQLToken::stKeyword)) {
+        AddCurrent(*window, SQLClasses::TSQLToken::stKeyword);
+        if (AddIf(*window, symBETWEEN, SQLClasses::TSQLToken::stKeyword)) {
             frame_limit(*window);
-            ExpectAdd(*window, symAND, TSQLToken::stKeyword);
+            ExpectAdd(*window, symAND, SQLClasses::TSQLToken::stKeyword);
         }
         frame_limit(*window);
-        if (AddIf(*window, symEXCLUDE, TSQLToken::stKeyword)) {
-            if (AddIf(*window, symNO, TSQLToken::stKeyword))
-                ExpectAdd(*window, symOTHERS, TSQLToken::stKeyword);
-            else if (AddIf(*window, symCURRENT, TSQLToken::stKeyword))
-                ExpectAdd(*window, symROW, TSQLToken::stKeyword);
-            else if (!AddIf(*window, symGROUP, TSQLToken::stKeyword)
-                     && !AddIf(*window, symTIES, TSQLToken::stKeyword))
+        if (AddIf(*window, symEXCLUDE, SQLClasses::TSQLToken::stKeyword)) {
+            if (AddIf(*window, symNO, SQLClasses::TSQLToken::stKeyword))
+                ExpectAdd(*window, symOTHERS, SQLClasses::TSQLToken::stKeyword);
+            else if (AddIf(*window, symCURRENT, SQLClasses::TSQLToken::stKeyword))
+                ExpectAdd(*window, symROW, SQLClasses::TSQLToken::stKeyword);
+            else if (!AddIf(*window, symGROUP, SQLClasses::TSQLToken::stKeyword)
+                     && !AddIf(*window, symTIES, SQLClasses::TSQLToken::stKeyword))
                 SynError(195);
         }
     }
-    ExpectAdd(*window, symCloseParen, TSQLToken::stCloseParen);
+    ExpectAdd(*window, symCloseParen, SQLClasses::TSQLToken::stCloseParen);
     return window;
 }
 
 void TSQLiteBaseParser::frame_limit(TWindowDefn &Window)
 {
     if (BoundWordAhead()) {
-        if (AddIf(Window, symUNBOUNDED, TSQLToken::stKeyword)) {
-            if (!AddIf(Window, symPRECEDING, TSQLToken::stKeyword)
-                && !AddIf(Window, symFOLLOWING, TSQLToken::stKeyword))
+        if (AddIf(Window, symUNBOUNDED, SQLClasses::TSQLToken::stKeyword)) {
+            if (!AddIf(Window, symPRECEDING, SQLClasses::TSQLToken::stKeyword)
+                && !AddIf(Window, symFOLLOWING, SQLClasses::TSQLToken::stKeyword))
                 SynError(188);
         } else {
-            AddCurrent(Window, TSQLToken::stKeyword);
-            ExpectAdd(Window, symROW, TSQLToken::stKeyword);
+            AddCurrent(Window, SQLClasses::TSQLToken::stKeyword);
+            ExpectAdd(Window, symROW, SQLClasses::TSQLToken::stKeyword);
         }
         return;
     }
     Window.Items().Add(expr());
-    if (!AddIf(Window, symPRECEDING, TSQLToken::stKeyword)
-        && !AddIf(Window, symFOLLOWING, TSQLToken::stKeyword))
+    if (!AddIf(Window, symPRECEDING, SQLClasses::TSQLToken::stKeyword)
+        && !AddIf(Window, symFOLLOWING, SQLClasses::TSQLToken::stKeyword))
         SynError(187);
 }
 

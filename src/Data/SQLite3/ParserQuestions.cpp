@@ -25,7 +25,6 @@
 
 namespace Jorv::SQLite3 {
 
-using SQLClasses::TSQLToken;
 
 namespace {
 
@@ -36,12 +35,12 @@ const TSQLItem *LeafAt(const TExpr &Expr, qsizetype Index)
     return dynamic_cast<const TSQLItem *>(Expr.Items()[Index]);
 }
 
-bool IsLeafOf(const TExpr &Expr, qsizetype Index, std::initializer_list<TSQLToken> Kinds)
+bool IsLeafOf(const TExpr &Expr, qsizetype Index, std::initializer_list<SQLClasses::TSQLToken> Kinds)
 {
     const TSQLItem *leaf = LeafAt(Expr, Index);
     if (!leaf)
         return false;
-    for (TSQLToken kind : Kinds) {
+    for (SQLClasses::TSQLToken kind : Kinds) {
         if (leaf->SQLToken() == kind)
             return true;
     }
@@ -55,7 +54,7 @@ bool IsPlainColumn(const TResultColumn &Column)
     if (!expr)
         return true;
     for (qsizetype i = 0; i < expr->Items().Count(); ++i) {
-        if (!IsLeafOf(*expr, i, {TSQLToken::stIdentifier, TSQLToken::stDot, TSQLToken::stAll}))
+        if (!IsLeafOf(*expr, i, {SQLClasses::TSQLToken::stIdentifier, SQLClasses::TSQLToken::stDot, SQLClasses::TSQLToken::stAll}))
             return false;
     }
     return true;
@@ -177,11 +176,11 @@ bool ColumnParts(const TResultColumn &Column, TColumnParts &Parts)
     }
     const auto text = [expr](qsizetype Index) { return LeafAt(*expr, Index)->Value(); };
     const auto isName = [expr](qsizetype Index) {
-        return IsLeafOf(*expr, Index, {TSQLToken::stIdentifier});
+        return IsLeafOf(*expr, Index, {SQLClasses::TSQLToken::stIdentifier});
     };
-    const auto isDot = [expr](qsizetype Index) { return IsLeafOf(*expr, Index, {TSQLToken::stDot}); };
+    const auto isDot = [expr](qsizetype Index) { return IsLeafOf(*expr, Index, {SQLClasses::TSQLToken::stDot}); };
     const auto isLast = [expr](qsizetype Index) {
-        return IsLeafOf(*expr, Index, {TSQLToken::stIdentifier, TSQLToken::stAll});
+        return IsLeafOf(*expr, Index, {SQLClasses::TSQLToken::stIdentifier, SQLClasses::TSQLToken::stAll});
     };
     switch (expr->Items().Count()) {
     case 1:

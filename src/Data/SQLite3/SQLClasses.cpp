@@ -25,7 +25,6 @@
 
 namespace Jorv::SQLite3 {
 
-using SQLClasses::TSQLToken;
 
 constinit std::atomic<quint8> KeywordCase{0};
 constinit std::atomic<quint8> FunctionNameCase{0};
@@ -66,7 +65,7 @@ TExpr *SoleResultExpression(TSQLStmt *Statement)
     return columns.Count() == 1 ? columns[0]->Expr() : nullptr;
 }
 
-bool IsBlankOrControl(QChar c)
+bool IsBlankOrControlChar(QChar c)
 {
     return c.unicode() <= u' ';
 }
@@ -74,7 +73,7 @@ bool IsBlankOrControl(QChar c)
 bool IsBlankOrControlOnly(const QString &Text)
 {
     for (QChar c : Text)
-        if (!IsBlankOrControl(c))
+        if (!IsBlankOrControlChar(c))
             return false;
     return true;
 }
@@ -165,7 +164,7 @@ bool IsUnquotedNameCharacter(char16_t c)
 
 TSQLBase::~TSQLBase() = default;
 
-TSQLItem::TSQLItem(TSQLToken SQLToken, const QString &Value)
+TSQLItem::TSQLItem(SQLClasses::TSQLToken SQLToken, const QString &Value)
     : FSQLToken(SQLToken)
     , FValue(Value)
 {}
@@ -173,12 +172,12 @@ TSQLItem::TSQLItem(TSQLToken SQLToken, const QString &Value)
 QString TSQLItem::GetText() const
 {
     switch (FSQLToken) {
-    case TSQLToken::stKeyword:
+    case SQLClasses::TSQLToken::stKeyword:
         return TSQLBuilder::GetAsKeyword(FValue);
-    case TSQLToken::stCollateOption:
-    case TSQLToken::stIdentifier:
+    case SQLClasses::TSQLToken::stCollateOption:
+    case SQLClasses::TSQLToken::stIdentifier:
         return TSQLBuilder::GetAsIdentifier(FValue);
-    case TSQLToken::stFunction:
+    case SQLClasses::TSQLToken::stFunction:
         return TSQLBuilder::GetAsFunction(FValue);
     default:
         return FValue;
@@ -192,7 +191,7 @@ QString TSQLBaseItemList::Text() const
 
 TSQLList::TSQLList() = default;
 
-TSQLItem *TSQLList::Add(TSQLToken SQLToken, const QString &Value)
+TSQLItem *TSQLList::Add(SQLClasses::TSQLToken SQLToken, const QString &Value)
 {
     return FItems.AddNew<TSQLItem>(SQLToken, Value);
 }

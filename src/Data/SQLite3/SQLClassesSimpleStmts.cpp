@@ -29,7 +29,7 @@ QString RedactedKey()
     return QStringLiteral("'***'");
 }
 
-bool IsHexDigit(QChar c)
+bool IsHexDigitChar(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
@@ -56,7 +56,7 @@ bool IsOneBlobToken(const QString &Value)
     if (digits.size() % 2 != 0)
         return false;
     for (QChar c : digits)
-        if (!IsHexDigit(c))
+        if (!IsHexDigitChar(c))
             return false;
     return true;
 }
@@ -71,7 +71,7 @@ bool IsSQLiteInteger(const QString &Value)
     if (digits.size() > 2 && digits[0] == u'0' && (digits[1] == u'x' || digits[1] == u'X')) {
         QStringView hex = digits.mid(2);
         for (QChar c : hex)
-            if (!IsHexDigit(c))
+            if (!IsHexDigitChar(c))
                 return false;
         while (hex.size() > 1 && hex.front() == u'0')
             hex = hex.mid(1);

@@ -45,7 +45,7 @@ void AppendColumnConstraintName(TSQLBuilder &Builder, const QString &ConstraintN
     Builder.AppendIdentifier(ConstraintName);
 }
 
-void AppendNameList(TSQLBuilder &Builder, const QStringList &Names)
+void AppendColumnNameList(TSQLBuilder &Builder, const QStringList &Names)
 {
     Builder.Append(QStringLiteral("("));
     for (qsizetype i = 0; i < Names.size(); ++i) {
@@ -359,7 +359,7 @@ QString TForeignKeyTableConstraint::GetText() const
     AppendNamePart(builder);
     builder.AppendKeyword(QStringLiteral("FOREIGN KEY"));
     if (!FColumns.isEmpty())
-        AppendNameList(builder, FColumns);
+        AppendColumnNameList(builder, FColumns);
     builder.Append(QStringLiteral(" "));
     builder.Append(TextOf(ForeignKeyClause()));
     return builder.ToString();
@@ -385,7 +385,7 @@ QString TForeignKeyClause::GetText() const
     builder.AppendKeyword(QStringLiteral("REFERENCES "));
     builder.AppendIdentifier(FParentTable);
     if (!FParentColumns.isEmpty())
-        AppendNameList(builder, FParentColumns);
+        AppendColumnNameList(builder, FParentColumns);
     if (!FOnDeleteAction.isEmpty()) {
         builder.AppendKeyword(QStringLiteral(" ON DELETE "));
         builder.AppendKeyword(FOnDeleteAction);

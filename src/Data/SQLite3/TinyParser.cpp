@@ -37,7 +37,7 @@ bool isHexDigit(QChar c)
     return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-bool isBlank(QChar c)
+bool isBlankChar(QChar c)
 {
     return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
 }
@@ -119,7 +119,7 @@ private:
         case u'\r':
         case u' ':
             if (!finishWord())
-                while (m_pos < m_end && isBlank(m_text[m_pos]))
+                while (m_pos < m_end && isBlankChar(m_text[m_pos]))
                     ++m_pos;
             return;
         case u'"':

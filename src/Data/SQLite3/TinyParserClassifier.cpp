@@ -377,7 +377,7 @@ constexpr auto SplitKeywordList()
     return keywords;
 }
 
-constexpr auto Keywords = SplitKeywordList();
+constexpr auto ClassifierKeywords = SplitKeywordList();
 
 constexpr QLatin1StringView IfNotExists[] = {QLatin1StringView("IF"),
                                              QLatin1StringView("NOT"),
@@ -654,7 +654,7 @@ bool TSQLParser::ApplyHeadPhase(qsizetype Index, TSQLTokenType Section)
 
 bool TSQLParser::ApplyKeywordPhase(qsizetype Index)
 {
-    for (const TKeyword &keyword : Keywords) {
+    for (const TKeyword &keyword : ClassifierKeywords) {
         const bool matched = keyword.Count == 1
                                  ? MatchToken(Index, keyword.Words[0], keyword.Label)
                                  : MergeTokens(Index, keyword.WordList(), keyword.Label);

@@ -70,7 +70,7 @@ struct WindowRegistry
 };
 
 // Never destroyed: windows may still be posted to while the program's statics go.
-WindowRegistry &registry()
+WindowRegistry &windowRegistry()
 {
     static auto *instance = new WindowRegistry;
     return *instance;
@@ -150,7 +150,7 @@ bool TMessageWindow::KillTimer(quintptr timerId)
 // The window when it exists and belongs to the calling thread.
 TMessageWindow *ownWindow(HWND window)
 {
-    WindowRegistry &windows = registry();
+    WindowRegistry &windows = windowRegistry();
     std::lock_guard guard(windows.lock);
     TMessageWindow *found = findWindow(windows, window);
     return found && found->thread() == QThread::currentThread() ? found : nullptr;
@@ -160,7 +160,7 @@ TMessageWindow *ownWindow(HWND window)
 
 HWND CreateMessageWindow(const TWndMethod &method)
 {
-    WindowRegistry &windows = registry();
+    WindowRegistry &windows = windowRegistry();
     std::lock_guard guard(windows.lock);
     const HWND handle = ++windows.lastHandle;
     windows.windows.insert(handle, new TMessageWindow(handle, method));
@@ -171,7 +171,7 @@ bool DestroyWindow(HWND window)
 {
     TMessageWindow *found;
     {
-        WindowRegistry &windows = registry();
+        WindowRegistry &windows = windowRegistry();
         std::lock_guard guard(windows.lock);
         found = windows.windows.take(window);
     }
@@ -188,7 +188,7 @@ bool PostMessage(HWND window, quint32 msg, quintptr wParam, qintptr lParam)
 {
     if (msg > lastMessage)
         return false;
-    WindowRegistry &windows = registry();
+    WindowRegistry &windows = windowRegistry();
     std::lock_guard guard(windows.lock);
     TMessageWindow *found = findWindow(windows, window);
     if (!found)

@@ -35,7 +35,7 @@ struct TSamplerState
     TThreadSample buffer; // written by the handler, so never on a stack that may be gone
 };
 
-TSamplerState &State()
+TSamplerState &SamplerState()
 {
     static TSamplerState *state = new TSamplerState; // outlives late samples at exit
     return *state;
@@ -44,7 +44,7 @@ TSamplerState &State()
 void SampleHandler(int, siginfo_t *, void *)
 {
     const int savedErrno = errno;
-    TSamplerState &state = State();
+    TSamplerState &state = SamplerState();
     const unsigned sequence = state.wanted.load();
     if (sequence & 1u) {
         int marker = 0;
@@ -89,7 +89,7 @@ bool SampleThread(pid_t threadId, TThreadSample &sample)
     Q_UNUSED(sample);
     return false;
 #else
-    TSamplerState &state = State();
+    TSamplerState &state = SamplerState();
     std::lock_guard guard(state.lock);
     if (!Install(state))
         return false;
