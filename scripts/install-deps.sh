@@ -9,10 +9,16 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libdw-dev
   sqlite3 libsqlite3-dev sqlite3-doc
+  libicu-dev libsqlcipher0 sqlcipher openssl
   python3
   rapidjson-dev libuchardet-dev uchardet
   shared-mime-info desktop-file-utils xdg-utils libfile-mimeinfo-perl libglib2.0-bin
 )
+# The SQLite builds take their sources from npm packages (`npm pack`); any npm will
+# do, Debian's only where there is none.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,3 +1,5 @@
+#include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/DriverHack.h"
 #include "System/CrashGuard.h"
 #include "System/DiagnosticsPurge.h"
 #include "System/DiagnosticsSetup.h"
@@ -40,6 +42,12 @@ int main(int argc, char *argv[])
                      "QT_QPA_PLATFORM (for example offscreen).\n");
         return EXIT_FAILURE;
     }
+
+    // Before any thread starts, so that every thread inherits the floating-point
+    // masks: errors inside SQLite then give infinities and NaNs, not a crash. The
+    // driver class is settled before anything asks for the driver.
+    Jorv::SQLite3::StartUpSQLite3Driver();
+    Jorv::SQLite3::SQLite3DriverList().SetDriverClass(&Jorv::SQLite3::TSQLite3DriverHack::Create);
 
     // Set-up before the main sequence: the data folders and portable mode first, since
     // the diagnostics log lives below them.

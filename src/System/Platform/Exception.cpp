@@ -34,6 +34,30 @@ EIntfCastError::EIntfCastError()
     : Exception(QStringLiteral("Interface not supported"))
 {}
 
+namespace {
+
+// The path from the source tree's "src/" on, so that messages read the same whichever
+// folder the program was built in.
+QString sourceFileName(const char *path)
+{
+    const QString file = QString::fromUtf8(path);
+    const qsizetype tree = file.lastIndexOf(QLatin1StringView("/src/"));
+    if (tree >= 0)
+        return file.mid(tree + 1);
+    return file.mid(file.lastIndexOf(u'/') + 1);
+}
+
+} // namespace
+
+EAssertionFailed::EAssertionFailed(const QString &failure, std::source_location where)
+    : Exception(QStringLiteral("%1 (%2, line %3)")
+                    .arg(failure, sourceFileName(where.file_name()))
+                    .arg(where.line()))
+    , m_failure(failure)
+    , m_sourceFile(sourceFileName(where.file_name()))
+    , m_line(int(where.line()))
+{}
+
 QString ExceptionMessage(std::exception_ptr error)
 {
     if (!error)

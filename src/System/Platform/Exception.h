@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <exception>
+#include <source_location>
 
 namespace Jorv::System {
 
@@ -82,6 +83,24 @@ class EPropertyConvertError : public Exception
 {
 public:
     using Exception::Exception;
+};
+
+// A condition the program's own logic relies on did not hold. Raised in every build:
+// the message names what failed and where, "<failure> (<source file>, line <n>)".
+class EAssertionFailed : public Exception
+{
+public:
+    explicit EAssertionFailed(const QString &failure,
+                              std::source_location where = std::source_location::current());
+
+    const QString &Failure() const { return m_failure; }
+    const QString &SourceFile() const { return m_sourceFile; }
+    int Line() const { return m_line; }
+
+private:
+    QString m_failure;
+    QString m_sourceFile;
+    int m_line = 0;
 };
 
 // The message of any exception: ours, a standard one, or a placeholder.
