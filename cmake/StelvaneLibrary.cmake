@@ -5,6 +5,10 @@ function(stelvane_speed_up target)
   if(STELVANE_UNITY)
     set_target_properties(${target} PROPERTIES
       UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${STELVANE_UNITY_BATCH})
+    # A batch includes its files, so the compiler takes their anonymous namespaces
+    # for a header's and warns of types that use them; in one file per compile they
+    # are what they should be.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
