@@ -12,7 +12,11 @@ if [ "${STELVANE_SANITIZE:-0}" = 1 ]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
   dir=build
-  scripts/build.sh "$dir"
+  # CI's trees are never stepped through in a debugger: line tables are enough there
+  # and compile in about half the time of full debug information.
+  debug_info=-g
+  [ -n "${CI:-}" ] && debug_info=-g1
+  scripts/build.sh "$dir" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 $debug_info -DNDEBUG"
 fi
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 300

@@ -73,6 +73,19 @@ function(stelvane_add_tests name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   stelvane_speed_up(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  stelvane_add_test_shards(${name})
+endfunction()
+
+# ctest runs a test program in a few shards (GoogleTest's own sharding) rather than one
+# process per test: starting a process, and Qt in it, for each of thousands of tests
+# would cost more than the tests themselves. One test alone:
+# build/tests/Data/test_Data --gtest_filter='Suite.Name'.
+set(STELVANE_TEST_SHARDS 4 CACHE STRING "ctest entries each test program is split into")
+function(stelvane_add_test_shards name)
+  math(EXPR last "${STELVANE_TEST_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}/${shard} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name}/${shard} PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${STELVANE_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()
