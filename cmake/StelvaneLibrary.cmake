@@ -67,8 +67,10 @@ function(stelvane_add_tests name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
+  # Relative paths only (tests/BuildTree.h says why).
   target_compile_definitions(${name} PRIVATE
-    STELVANE_FIXTURE_DIR="${CMAKE_BINARY_DIR}/tests/fixtures")
+    STELVANE_BUILD_ROOT="$<PATH:RELATIVE_PATH,${CMAKE_BINARY_DIR},$<TARGET_FILE_DIR:${name}>>"
+    STELVANE_FIXTURE_DIR="tests/fixtures")
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()

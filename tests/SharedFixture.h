@@ -5,6 +5,8 @@
 // that needs them. ctest runs tests as parallel processes, so the making is guarded by
 // a lock file, and a fixture appears under its name only once it is complete.
 
+#include "BuildTree.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +25,7 @@
 // changes: a fixture of the old name is never made again.
 inline QString SharedFixture(const QString &Name, const std::function<bool(const QString &)> &Make)
 {
-    const QString folder = QStringLiteral(STELVANE_FIXTURE_DIR);
+    const QString folder = BuildTreePath(STELVANE_FIXTURE_DIR);
     if (!QDir().mkpath(folder))
         return {};
     const QString path = folder + u'/' + Name;

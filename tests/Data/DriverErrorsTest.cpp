@@ -2,6 +2,7 @@
 // in the statement text. The shell and Debian's library are the judges of messages,
 // codes and offsets; the driver runs on a private copy of the bundled library.
 
+#include "BuildTree.h"
 #include "Data/SQLite3/Driver.h"
 #include "DriverTestSupport.h"
 
@@ -59,7 +60,7 @@ public:
 class DriverErrorsTest : public ::testing::Test
 {
 protected:
-    TOpenDriver open{QStringLiteral(BUNDLED_SQLITE_PATH)};
+    TOpenDriver open{BuildTreePath(BUNDLED_SQLITE_PATH)};
 };
 
 TEST_F(DriverErrorsTest, ConstraintFailureCarriesSQLitesMessageAndBothCodes)
@@ -115,7 +116,7 @@ class DriverMessageTest : public ::testing::TestWithParam<TMessageCase>
 
 TEST_P(DriverMessageTest, HandlesMessageIsCleanedAndCompleted)
 {
-    TOpenDriver open(QStringLiteral(BUNDLED_SQLITE_PATH));
+    TOpenDriver open(BuildTreePath(BUNDLED_SQLITE_PATH));
     TSQLite3Driver &driver = open.Driver;
     // A function that fails with its argument as message, so that the handle's
     // message can be any text.
@@ -147,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DriverErrorsTest, FailureWithoutAnyTextStillRaises)
 {
     // A fresh handle says "not an error"; the table speaks instead.
-    TOpenDriver fresh(QStringLiteral(BUNDLED_SQLITE_PATH));
+    TOpenDriver fresh(BuildTreePath(BUNDLED_SQLITE_PATH));
     EXPECT_EQ(RaisedBy([&] { fresh.Driver.sqlite3drv_check_error_msg(fresh.Db, 1, nullptr); }).Message(),
               QStringLiteral("SQL error or missing database"));
     EXPECT_EQ(RaisedBy([&] { fresh.Driver.sqlite3drv_check_error_msg(nullptr, 26, nullptr); }).Message(),
@@ -182,7 +183,7 @@ class DriverErrorPositionTest : public ::testing::TestWithParam<TPositionCase>
 // the table are counted by hand in UTF-16 units.
 TEST_P(DriverErrorPositionTest, ErrorIsPlacedWhereSQLitePointsAt)
 {
-    TOpenDriver open(QStringLiteral(BUNDLED_SQLITE_PATH));
+    TOpenDriver open(BuildTreePath(BUNDLED_SQLITE_PATH));
     const QString sql = QString::fromUtf8(GetParam().SQL);
     const int rc = open.Run(sql);
     ASSERT_EQ(rc, SQLITE_ERROR);
@@ -227,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DriverErrorDetailsTest, LibraryWithoutOffsetsAndExtendedCodesFallsBack)
 {
-    TOpenDriver open(QStringLiteral(SQLITE_NO_ERROR_DETAILS_PATH));
+    TOpenDriver open(BuildTreePath(SQLITE_NO_ERROR_DETAILS_PATH));
     ASSERT_EQ(open.Run(QStringLiteral("select 1 frm t")), SQLITE_ERROR);
     EXPECT_EQ(open.Driver.sqlite3drv_get_error_byte_offset(open.Db), -1);
 

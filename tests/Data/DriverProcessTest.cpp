@@ -2,6 +2,7 @@
 // which this test program links and so cannot load as a copy apart, judged by
 // Debian's sqlite3 shell; and with floating-point traps armed before start-up.
 
+#include "BuildTree.h"
 #include "DriverTestSupport.h"
 
 #include <QMap>
@@ -21,7 +22,7 @@ struct THelperRun
 THelperRun runHelper(const QStringList &arguments)
 {
     QProcess helper;
-    helper.start(QStringLiteral(DRIVER_RUN_PATH), arguments);
+    helper.start(BuildTreePath(DRIVER_RUN_PATH), arguments);
     THelperRun run;
     if (!helper.waitForFinished(60000)) {
         ADD_FAILURE() << "DriverRun did not finish";

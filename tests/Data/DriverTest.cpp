@@ -2,6 +2,7 @@
 // (or a build no one else loads): an unload shuts SQLite down inside the file, which
 // must never reach the copy that test_Data links as its oracle.
 
+#include "BuildTree.h"
 #include "Data/SQLite3/Driver.h"
 #include "Data/SQLite3/DriverHack.h"
 #include "Data/SQLite3/ScriptSplitter.h"
@@ -54,7 +55,7 @@ class DriverTest : public ::testing::Test
 {
 protected:
     TLibraryFolder folder;
-    const QString bundled = folder.Add(QStringLiteral(BUNDLED_SQLITE_PATH));
+    const QString bundled = folder.Add(BuildTreePath(BUNDLED_SQLITE_PATH));
 };
 
 TEST_F(DriverTest, BundledLibraryOffersEveryFeatureAndHandsOverItsRoutineTable)
@@ -213,7 +214,7 @@ TEST_F(DriverTest, TheSameFileByAnotherPathLoadsOnce)
 struct TUnsuitableLibrary
 {
     const char *Case;
-    const char *Path;
+    QString Path;
     bool Opens; // the system loads it, so the driver holds a handle for a moment
 };
 
@@ -228,12 +229,12 @@ class UnsuitableLibraryTest : public ::testing::TestWithParam<TUnsuitableLibrary
 TEST_P(UnsuitableLibraryTest, LoadsNothingAndLeavesTheDriverReadyForAnother)
 {
     TLibraryFolder folder;
-    const QString good = folder.Add(QStringLiteral(BUNDLED_SQLITE_PATH));
+    const QString good = folder.Add(BuildTreePath(BUNDLED_SQLITE_PATH));
     TSQLite3DriverHack driver;
     ASSERT_TRUE(driver.sqlite3drv_load_library(good));
     const quint32 generation = driver.LoadGeneration();
 
-    EXPECT_FALSE(driver.sqlite3drv_load_library(QString::fromUtf8(GetParam().Path)));
+    EXPECT_FALSE(driver.sqlite3drv_load_library(GetParam().Path));
     EXPECT_FALSE(driver.DriverLoaded());
     EXPECT_EQ(driver.sqlite3_api_routines, nullptr);
     EXPECT_FALSE(driver.sqlite3drv_driver_present());
@@ -252,18 +253,18 @@ INSTANTIATE_TEST_SUITE_P(
     Libraries, UnsuitableLibraryTest,
     ::testing::Values(
         // An SQLite 3.39 without sqlite3_create_window_function.
-        TUnsuitableLibrary{"SQLCipher", "libsqlcipher.so.0", true},
-        TUnsuitableLibrary{"NotSQLiteAtAll", "libz.so.1", true},
-        TUnsuitableLibrary{"NotSQLiteByItsName", NOT_SQLITE_PATH, true},
-        TUnsuitableLibrary{"LinksSQLiteWithoutBeingIt", SQLITE_WRAPPER_PATH, true},
-        TUnsuitableLibrary{"LastRequiredEntryPointMissing", SQLITE_NO_DB_READONLY_PATH, true},
-        TUnsuitableLibrary{"NoSuchFile", "/nonexistent/libsqlite3.so", false}),
+        TUnsuitableLibrary{"SQLCipher", QStringLiteral("libsqlcipher.so.0"), true},
+        TUnsuitableLibrary{"NotSQLiteAtAll", QStringLiteral("libz.so.1"), true},
+        TUnsuitableLibrary{"NotSQLiteByItsName", BuildTreePath(NOT_SQLITE_PATH), true},
+        TUnsuitableLibrary{"LinksSQLiteWithoutBeingIt", BuildTreePath(SQLITE_WRAPPER_PATH), true},
+        TUnsuitableLibrary{"LastRequiredEntryPointMissing", BuildTreePath(SQLITE_NO_DB_READONLY_PATH), true},
+        TUnsuitableLibrary{"NoSuchFile", QStringLiteral("/nonexistent/libsqlite3.so"), false}),
     [](const auto &info) { return std::string(info.param.Case); });
 
 TEST(DriverVariantTest, WithoutKeysOfTheFirstKindOnlyTheSecondIsOffered)
 {
     TSQLite3Driver driver;
-    ASSERT_TRUE(driver.sqlite3drv_load_library(QStringLiteral(SQLITE_NO_KEY_V1_PATH)));
+    ASSERT_TRUE(driver.sqlite3drv_load_library(BuildTreePath(SQLITE_NO_KEY_V1_PATH)));
     EXPECT_FALSE(driver.sqlite3drv_supports_encryption());
     EXPECT_TRUE(driver.sqlite3drv_supports_encryption_v2());
     EXPECT_EQ(driver.GetDescription(),
@@ -274,7 +275,7 @@ TEST(DriverVariantTest, OldLibraryCountsChangesWithTheNarrowFunctions)
 {
     TLibraryFolder folder;
     TSQLite3Driver driver;
-    ASSERT_TRUE(driver.sqlite3drv_load_library(folder.Add(QStringLiteral(OLD_SQLITE_PATH))));
+    ASSERT_TRUE(driver.sqlite3drv_load_library(folder.Add(BuildTreePath(OLD_SQLITE_PATH))));
     EXPECT_EQ(driver.GetDescription(), QStringLiteral("libsqlite3-334.so 3.34.0 [FTS3 FTS4 FTS5 RTREE]"));
     EXPECT_EQ(driver.sqlite3_changes64, nullptr);
     EXPECT_EQ(driver.sqlite3_error_offset, nullptr);
@@ -310,7 +311,7 @@ TEST_F(DriverTest, OnlyTheListsDriverKeepsTheKeywordList)
 
     {
         TSQLite3Driver other;
-        ASSERT_TRUE(other.sqlite3drv_load_library(folder.Add(QStringLiteral(OLD_SQLITE_PATH))));
+        ASSERT_TRUE(other.sqlite3drv_load_library(folder.Add(BuildTreePath(OLD_SQLITE_PATH))));
         other.sqlite3drv_unload_library();
     }
     EXPECT_EQ(SQLiteKeywords(), filled);
@@ -345,7 +346,7 @@ TEST(DriverListTest, DriverClassIsFixedOnceTheDriverExists)
 TEST(DriverListTest, FreeingTheListUnloadsItsDriver)
 {
     TLibraryFolder folder;
-    const QString bundled = folder.Add(QStringLiteral(BUNDLED_SQLITE_PATH));
+    const QString bundled = folder.Add(BuildTreePath(BUNDLED_SQLITE_PATH));
     LoadDefaultSQLiteKeywords();
     const auto defaults = SQLiteKeywords();
     {
@@ -362,10 +363,10 @@ TEST(DriverListTest, FreeingTheListUnloadsItsDriver)
 TEST(FindSQLiteLibrariesTest, ListsTheFoldersSQLiteLibrariesWithoutLoadingTheLoadedOneAgain)
 {
     TLibraryFolder folder;
-    const QString loaded = folder.Add(QStringLiteral(BUNDLED_SQLITE_PATH));
-    const QString old = folder.Add(QStringLiteral(OLD_SQLITE_PATH));
-    folder.Add(QStringLiteral(NOT_SQLITE_PATH));
-    folder.Add(QStringLiteral(BUNDLED_SQLITE_PATH), QStringLiteral("libother.so"));
+    const QString loaded = folder.Add(BuildTreePath(BUNDLED_SQLITE_PATH));
+    const QString old = folder.Add(BuildTreePath(OLD_SQLITE_PATH));
+    folder.Add(BuildTreePath(NOT_SQLITE_PATH));
+    folder.Add(BuildTreePath(BUNDLED_SQLITE_PATH), QStringLiteral("libother.so"));
 
     TSQLite3Driver &shared = SQLite3Driver();
     ASSERT_FALSE(shared.DriverLoaded()) << "another test left the process's driver loaded";

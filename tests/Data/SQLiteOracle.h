@@ -11,6 +11,8 @@
 // library through the driver load copies of their own, so no shutdown of theirs
 // reaches an oracle's SQLite.
 
+#include "BuildTree.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -112,7 +114,7 @@ public:
         if (source == Source::Debian)
             return QStringLiteral("sqlite3");
 #ifdef SQLITE_SHELL_352_PATH
-        return QStringLiteral(SQLITE_SHELL_352_PATH);
+        return BuildTreePath(SQLITE_SHELL_352_PATH);
 #else
         throw std::logic_error("this test program was built without SQLITE_SHELL_352_PATH");
 #endif
@@ -186,7 +188,7 @@ private:
         switch (source) {
         case Source::Bundled: {
 #ifdef BUNDLED_SQLITE_PATH
-            static const Api api = LoadedApi(BUNDLED_SQLITE_PATH);
+            static const Api api = LoadedApi(BuildTreePath(BUNDLED_SQLITE_PATH).toUtf8().constData());
             return api;
 #else
             throw std::logic_error("this test program was built without BUNDLED_SQLITE_PATH");
@@ -194,7 +196,7 @@ private:
         }
         case Source::Old: {
 #ifdef OLD_SQLITE_PATH
-            static const Api api = LoadedApi(OLD_SQLITE_PATH);
+            static const Api api = LoadedApi(BuildTreePath(OLD_SQLITE_PATH).toUtf8().constData());
             return api;
 #else
             throw std::logic_error("this test program was built without OLD_SQLITE_PATH");

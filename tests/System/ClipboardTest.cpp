@@ -1,3 +1,4 @@
+#include "BuildTree.h"
 #include "QtPrinters.h"
 
 #include "TestObjects.h"
@@ -27,7 +28,7 @@ const bool clipboardClassesRegistered = [] {
 QStringList runSession(const QStringList &operations)
 {
     QProcess process;
-    process.start(QStringLiteral(CLIPBOARD_SESSION_PATH), operations);
+    process.start(BuildTreePath(CLIPBOARD_SESSION_PATH), operations);
     EXPECT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);

@@ -3,6 +3,7 @@
 // Shared by the diagnostics tests: a temporary installation of the DiagnosticsRun
 // helper with its own home folder, and small file and process tools.
 
+#include "BuildTree.h"
 #include "QtPrinters.h"
 
 #include <QByteArray>
@@ -98,7 +99,7 @@ public:
         , DefaultDiagnostics(UserData + QStringLiteral("Diagnostics/"))
     {
         QDir().mkpath(Bin);
-        EXPECT_TRUE(QFile::copy(QStringLiteral(DIAGNOSTICS_RUN_PATH), Program));
+        EXPECT_TRUE(QFile::copy(BuildTreePath(DIAGNOSTICS_RUN_PATH), Program));
         m_environment = QProcessEnvironment::systemEnvironment();
         m_environment.insert(QStringLiteral("HOME"), Root + QStringLiteral("home"));
         m_environment.insert(QStringLiteral("XDG_DATA_HOME"), DataHome);

@@ -2,6 +2,7 @@
 
 // Runs the ProbeRun helper in a home of its own and gives back its log's text.
 
+#include "BuildTree.h"
 #include "QtPrinters.h"
 
 #include <QFile>
@@ -36,7 +37,7 @@ inline ProbeResult RunProbe(const QStringList &arguments,
 
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(PROBE_RUN_PATH), arguments);
+    process.start(BuildTreePath(PROBE_RUN_PATH), arguments);
     ProbeResult result;
     if (!process.waitForFinished(120000)) {
         process.kill();

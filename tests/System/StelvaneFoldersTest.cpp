@@ -1,3 +1,4 @@
+#include "BuildTree.h"
 #include "System/Platform/Exception.h"
 #include "System/StelvaneFolders.h"
 
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
 QMap<QString, QString> RunPrintAppFolders(const PortableInstallation &install)
 {
     QFile::remove(install.Executable);
-    EXPECT_TRUE(QFile::copy(QStringLiteral(PRINT_APP_FOLDERS_PATH), install.Executable));
+    EXPECT_TRUE(QFile::copy(BuildTreePath(PRINT_APP_FOLDERS_PATH), install.Executable));
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), install.Home);

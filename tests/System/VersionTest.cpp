@@ -1,3 +1,4 @@
+#include "BuildTree.h"
 #include "System/Platform/SpecialFolders.h"
 #include "System/Version.h"
 
@@ -40,7 +41,7 @@ TEST(VersionTest, OtherFilesHaveNoResource)
     file.close();
 
     for (const QString &name :
-         {plain, dir.filePath(QStringLiteral("missing.exe")), QStringLiteral(PRINT_APP_FOLDERS_PATH),
+         {plain, dir.filePath(QStringLiteral("missing.exe")), BuildTreePath(PRINT_APP_FOLDERS_PATH),
           QString()}) {
         const TVersion version(name);
         EXPECT_EQ(version.FileName(), name);
