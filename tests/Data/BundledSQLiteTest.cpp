@@ -2,6 +2,7 @@
 // library and the 3.52 shell the tests use. Judged by outside programs where one
 // exists (Debian's sqlite3 and sqlcipher, OpenSSL) and by the libraries themselves.
 
+#include "ProgramRun.h"
 #include "QtPrinters.h"
 
 #include "SQLiteOracle.h"
@@ -9,7 +10,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMessageAuthenticationCode>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,32 +19,6 @@
 namespace {
 
 using Source = SQLiteOracle::Source;
-
-struct ProgramResult
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ProgramResult RunProgram(const QString &program, const QStringList &arguments,
-                  const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(program, arguments);
-    ProgramResult result;
-    if (!process.waitForStarted(30000)) {
-        result.err = "cannot start " + program.toUtf8();
-        return result;
-    }
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(120000);
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
-}
 
 QByteArray ReadFile(const QString &path)
 {
@@ -243,7 +217,7 @@ protected:
     // `openssl kdf` PBKDF2 with HMAC-SHA512.
     QByteArray Pbkdf2Sha512(const QByteArray &password, const QByteArray &salt, int iterations)
     {
-        const ProgramResult r = RunProgram(
+        const TProgramRun r = RunProgram(
             QStringLiteral("openssl"),
             {QStringLiteral("kdf"), QStringLiteral("-keylen"), QStringLiteral("32"),
              QStringLiteral("-kdfopt"), QStringLiteral("digest:SHA512"), QStringLiteral("-kdfopt"),
@@ -252,8 +226,8 @@ protected:
              QStringLiteral("hexsalt:") + QString::fromLatin1(salt.toHex()),
              QStringLiteral("-kdfopt"), QStringLiteral("iter:%1").arg(iterations),
              QStringLiteral("PBKDF2")});
-        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
-        return QByteArray::fromHex(r.out.trimmed().replace(':', ""));
+        EXPECT_EQ(r.ExitCode, 0) << r.Errors.constData();
+        return QByteArray::fromHex(r.Output.trimmed().replace(':', ""));
     }
 
     QTemporaryDir m_dir;
@@ -287,16 +261,16 @@ TEST_F(BundledSQLiteKeysTest, WritesPagesInSQLCipher4Format)
     hmac.addData(QByteArray("\x01\x00\x00\x00", 4)); // page number, little-endian
     EXPECT_EQ(hmac.result().toHex().toStdString(), storedHmac.toHex().toStdString());
 
-    const ProgramResult plain = RunProgram(
+    const TProgramRun plain = RunProgram(
         QStringLiteral("openssl"),
         {QStringLiteral("enc"), QStringLiteral("-d"), QStringLiteral("-aes-256-cbc"),
          QStringLiteral("-nopad"), QStringLiteral("-K"), QString::fromLatin1(key.toHex()),
          QStringLiteral("-iv"), QString::fromLatin1(iv.toHex())},
         cipherText);
-    ASSERT_EQ(plain.exitCode, 0) << plain.err.constData();
+    ASSERT_EQ(plain.ExitCode, 0) << plain.Errors.constData();
     // The database header from byte 16 on: page size 4096, 80 reserved bytes per
     // page, the fixed payload fractions 64, 32, 32.
-    EXPECT_EQ(plain.out.left(8).toHex().toStdString(), "1000010150402020");
+    EXPECT_EQ(plain.Output.left(8).toHex().toStdString(), "1000010150402020");
 }
 
 // Debian's sqlcipher is SQLCipher 3.4, which cannot read SQLCipher 4's format; a
@@ -317,15 +291,15 @@ TEST_F(BundledSQLiteKeysTest, DebiansSqlcipherReadsADatabaseWithTheSameKeyOnly)
              Case{"no key", "select x from t;\n", false},
              Case{"another key", "PRAGMA key='secret';\nselect x from t;\n", false},
          }) {
-        const ProgramResult r = RunProgram(QStringLiteral("sqlcipher"), {path}, c.script);
+        const TProgramRun r = RunProgram(QStringLiteral("sqlcipher"), {path}, c.script);
         if (c.opens) {
-            EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err.constData();
-            EXPECT_EQ(r.out.trimmed().toStdString(), "kept secret") << c.name;
+            EXPECT_EQ(r.ExitCode, 0) << c.name << ": " << r.Errors.constData();
+            EXPECT_EQ(r.Output.trimmed().toStdString(), "kept secret") << c.name;
         } else {
-            EXPECT_NE(r.exitCode, 0) << c.name;
-            EXPECT_TRUE(r.err.contains("file is encrypted or is not a database") ||
-                        r.err.contains("file is not a database"))
-                << c.name << ": " << r.err.constData();
+            EXPECT_NE(r.ExitCode, 0) << c.name;
+            EXPECT_TRUE(r.Errors.contains("file is encrypted or is not a database") ||
+                        r.Errors.contains("file is not a database"))
+                << c.name << ": " << r.Errors.constData();
         }
     }
 }
@@ -381,13 +355,13 @@ TEST(OldSQLiteTest, IsSQLite334WithWindowFunctionsAndNothingNewer)
 TEST(SQLiteShell352Test, IsSQLite352WithWhatDebiansShellLacks)
 {
     const QString shell = SQLiteOracle::Shell(Source::Bundled);
-    const ProgramResult version = RunProgram(shell, {QStringLiteral("-version")});
-    EXPECT_TRUE(version.out.startsWith("3.52.0 ")) << version.out.constData();
-    const ProgramResult values = RunProgram(
+    const TProgramRun version = RunProgram(shell, {QStringLiteral("-version")});
+    EXPECT_TRUE(version.Output.startsWith("3.52.0 ")) << version.Output.constData();
+    const TProgramRun values = RunProgram(
         shell, {QStringLiteral(":memory:"),
                 QStringLiteral("select json(jsonb('[1,{\"a\":2}]')), 1_000, sqrt(4)")});
-    EXPECT_EQ(values.out.trimmed().toStdString(), "[1,{\"a\":2}]|1000|2.0")
-        << values.err.constData();
+    EXPECT_EQ(values.Output.trimmed().toStdString(), "[1,{\"a\":2}]|1000|2.0")
+        << values.Errors.constData();
 }
 
 // `.recover` reads the pages of a file that Debian's shell wrote, and Debian's shell
@@ -399,19 +373,19 @@ TEST(SQLiteShell352Test, RecoversADatabase)
     const QString original = dir.filePath(QStringLiteral("original.db"));
     const QString recovered = dir.filePath(QStringLiteral("recovered.db"));
     const auto debian = [](const QString &database, const QByteArray &script) {
-        return RunProgram(QStringLiteral("sqlite3"), {database}, script).out.toStdString();
+        return RunProgram(QStringLiteral("sqlite3"), {database}, script).Output.toStdString();
     };
     ASSERT_EQ(RunProgram(QStringLiteral("sqlite3"), {original},
                          "create table t(a integer primary key, b text);"
                          "insert into t(b) values ('one'), ('two'), (x'00ff');"
                          "create index t_b on t(b);")
-                  .exitCode,
+                  .ExitCode,
               0);
 
-    const ProgramResult dump =
+    const TProgramRun dump =
         RunProgram(SQLiteOracle::Shell(Source::Bundled), {original, QStringLiteral(".recover")});
-    ASSERT_EQ(dump.exitCode, 0) << dump.err.constData();
-    ASSERT_EQ(RunProgram(QStringLiteral("sqlite3"), {recovered}, dump.out).exitCode, 0);
+    ASSERT_EQ(dump.ExitCode, 0) << dump.Errors.constData();
+    ASSERT_EQ(RunProgram(QStringLiteral("sqlite3"), {recovered}, dump.Output).ExitCode, 0);
 
     const QByteArray content = "select a, quote(b) from t order by a;";
     EXPECT_EQ(debian(recovered, content), "1|'one'\n2|'two'\n3|X'00FF'\n");

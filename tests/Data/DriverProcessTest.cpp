@@ -4,9 +4,9 @@
 
 #include "BuildTree.h"
 #include "DriverTestSupport.h"
+#include "ProgramRun.h"
 
 #include <QMap>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -21,18 +21,11 @@ struct THelperRun
 
 THelperRun runHelper(const QStringList &arguments)
 {
-    QProcess helper;
-    helper.start(BuildTreePath(DRIVER_RUN_PATH), arguments);
+    const TProgramRun helper = RunProgram(BuildTreePath(DRIVER_RUN_PATH), arguments);
     THelperRun run;
-    if (!helper.waitForFinished(60000)) {
-        ADD_FAILURE() << "DriverRun did not finish";
-        helper.kill();
-        helper.waitForFinished();
-        return run;
-    }
-    run.Crashed = helper.exitStatus() == QProcess::CrashExit;
-    run.ExitCode = helper.exitCode();
-    for (const QString &line : QString::fromUtf8(helper.readAllStandardOutput()).split(u'\n')) {
+    run.Crashed = helper.Crashed;
+    run.ExitCode = helper.ExitCode;
+    for (const QString &line : QString::fromUtf8(helper.Output).split(u'\n')) {
         const qsizetype equals = line.indexOf(u'=');
         if (equals > 0)
             run.Values.insert(line.left(equals), line.mid(equals + 1));

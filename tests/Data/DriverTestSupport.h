@@ -5,11 +5,11 @@
 // sqlite3 shell, whose answers the driver's are compared with.
 
 #include "Data/SQLite3/Driver.h"
+#include "ProgramRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -49,20 +49,8 @@ struct TShellRun
 // Runs Debian's sqlite3 shell with the arguments given.
 inline TShellRun RunShell(const QStringList &arguments)
 {
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), arguments);
-    shell.closeWriteChannel();
-    TShellRun run;
-    if (!shell.waitForFinished(60000)) {
-        ADD_FAILURE() << "the sqlite3 shell did not finish";
-        shell.kill();
-        shell.waitForFinished();
-        return run;
-    }
-    run.ExitCode = shell.exitCode();
-    run.Output = QString::fromUtf8(shell.readAllStandardOutput());
-    run.Errors = QString::fromUtf8(shell.readAllStandardError());
-    return run;
+    const TProgramRun run = RunProgram(QStringLiteral("sqlite3"), arguments);
+    return {run.ExitCode, QString::fromUtf8(run.Output), QString::fromUtf8(run.Errors)};
 }
 
 // What the shell reports of a statement that does not prepare: SQLite's message and
