@@ -114,6 +114,8 @@ const TExprCase ExprCases[] = {
     {"CallWithoutArguments", u"random()"_s, u"fn:random ( )"_s},
     {"AggregateWithOrder", u"group_concat(DISTINCT x ORDER BY y DESC)"_s,
      u"fn:group_concat ( kw:DISTINCT {id:x} kw:ORDER kw:BY term({id:y} - DESC -) )"_s},
+    {"OrderedAggregateWithoutArguments", u"count(ORDER BY a)"_s,
+     u"fn:count ( kw:ORDER kw:BY term({id:a} - - -) )"_s},
     {"FilterAndWindowName", u"sum(x) FILTER (WHERE x > 0) OVER w"_s,
      u"fn:sum ( {id:x} ) kw:FILTER ( kw:WHERE {id:x op:> {int:0}} ) kw:OVER id:w"_s},
     {"WindowDefinition", u"sum(x) OVER (PARTITION BY a ROWS BETWEEN 1 PRECEDING AND CURRENT ROW)"_s,
@@ -130,6 +132,7 @@ const TExprCase ExprCases[] = {
     {"CastWithSize", u"CAST(x AS VARCHAR(10))"_s, u"kw:CAST ( {id:x} kw:AS id:VARCHAR ( num:10 ) )"_s},
     {"CastWordsBecomeOneItem", u"CAST(x AS UNSIGNED  BIG INT)"_s,
      u"kw:CAST ( {id:x} kw:AS id:UNSIGNED BIG INT )"_s},
+    {"CastToNoType", u"CAST(x AS )"_s, u"kw:CAST ( {id:x} kw:AS )"_s},
     {"CastSizesAreTakenAsTheyCome", u"CAST(x AS DECIMAL(a, -))"_s,
      u"kw:CAST ( {id:x} kw:AS id:DECIMAL ( num:a , num:- ) )"_s},
     {"CaseWithBase", u"CASE x WHEN 1 THEN 'a' WHEN 2 THEN 'b' ELSE NULL END"_s,
@@ -195,6 +198,8 @@ TEST_P(BaseParserExpressionErrors, ReportTheFirstProblem)
 const TErrorCase ErrorCases[] = {
     // What SQLite rejects too (checked against it below).
     {"OrInTheLowerBoundOfBetween", u"x BETWEEN a OR b AND c"_s, u"\"AND\" expected"_s},
+    {"WithinGroup", u"count(a) WITHIN GROUP (ORDER BY a)"_s, u"invalid join_op"_s},
+    {"CastToASizeWithoutAType", u"CAST(x AS (10))"_s, u"ident expected"_s},
     {"NotWithoutATail", u"x NOT y"_s, u"invalid operand"_s},
     {"NoOperand", u")"_s, u"invalid operand_inner"_s},
     {"InvalidSymbolAsOperand", u"1 + ]"_s, u"invalid operand_inner"_s},
@@ -499,7 +504,9 @@ const TStoredFormCase StoredFormCases[] = {
     {"CollateInAnOrderedParenthesis", u"SELECT a FROM t ORDER BY (a COLLATE nocase) DESC, b"_s},
     {"OperatorAfterAnOrderedCollate", u"SELECT a FROM t ORDER BY a COLLATE nocase || '', b"_s},
     {"TermCollationAfterAnotherOne", u"SELECT a FROM t ORDER BY a COLLATE nocase COLLATE binary, b"_s},
+    {"OrderedAggregateWithoutArguments", u"SELECT count(ORDER BY a) FILTER (WHERE x > 1) FROM t"_s},
     {"AggregateOrderedByACollation", u"SELECT group_concat(a, '' ORDER BY b COLLATE nocase) FROM t"_s},
+    {"CastToNoType", u"SELECT CAST('1' AS ), typeof(CAST('1' AS )) FROM t"_s},
 };
 
 INSTANTIATE_TEST_SUITE_P(BaseParser, BaseParserStoredForms, testing::ValuesIn(StoredFormCases),

@@ -589,10 +589,13 @@ void TSQLiteBaseParser::ReadCast(TExpr &Expr)
     ExpectAdd(Expr, symOpenParen, SQLClasses::TSQLToken::stOpenParen);
     Expr.Items().Add(expr());
     ExpectAdd(Expr, symAS, SQLClasses::TSQLToken::stKeyword);
-    QString type = name();
-    while (TypeWordAhead())
-        type += u' ' + name();
-    Expr.Add(SQLClasses::TSQLToken::stIdentifier, type);
+    // SQLite takes an empty type, CAST(x AS ), and gives the value no affinity.
+    if (FCurrentInputSymbol != symCloseParen) {
+        QString type = name();
+        while (TypeWordAhead())
+            type += u' ' + name();
+        Expr.Add(SQLClasses::TSQLToken::stIdentifier, type);
+    }
     if (AddIf(Expr, symOpenParen, SQLClasses::TSQLToken::stOpenParen)) {
         while (FCurrentInputSymbol != symEOF) {
             const bool closing = FCurrentInputSymbol == symCloseParen;
@@ -614,16 +617,17 @@ void TSQLiteBaseParser::function_call(TSQLList &Target)
     ExpectAdd(Target, symOpenParen, SQLClasses::TSQLToken::stOpenParen);
     if (!AddIf(Target, symStar, SQLClasses::TSQLToken::stAll)) {
         AddIf(Target, symDISTINCT, SQLClasses::TSQLToken::stKeyword);
-        if (FCurrentInputSymbol != symCloseParen) {
+        // An aggregate may be ordered without arguments of its own: count(ORDER BY a).
+        if (FCurrentInputSymbol != symCloseParen && FCurrentInputSymbol != symORDER) {
             Target.Items().Add(expr());
             while (AddIf(Target, symComma, SQLClasses::TSQLToken::stComma))
                 Target.Items().Add(expr());
-            if (AddIf(Target, symORDER, SQLClasses::TSQLToken::stKeyword)) {
-                ExpectAdd(Target, symBY, SQLClasses::TSQLToken::stKeyword);
+        }
+        if (AddIf(Target, symORDER, SQLClasses::TSQLToken::stKeyword)) {
+            ExpectAdd(Target, symBY, SQLClasses::TSQLToken::stKeyword);
+            AddNode(Target, ordering_term());
+            while (AddIf(Target, symComma, SQLClasses::TSQLToken::stComma))
                 AddNode(Target, ordering_term());
-                while (AddIf(Target, symComma, SQLClasses::TSQLToken::stComma))
-                    AddNode(Target, ordering_term());
-            }
         }
     }
     ExpectAdd(Target, symCloseParen, SQLClasses::TSQLToken::stCloseParen);
