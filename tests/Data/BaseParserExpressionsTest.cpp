@@ -512,4 +512,25 @@ const TStoredFormCase StoredFormCases[] = {
 INSTANTIATE_TEST_SUITE_P(BaseParser, BaseParserStoredForms, testing::ValuesIn(StoredFormCases),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
+// A parenthesised default keeps its collation, as SQLite stores it.
+TEST(BaseParserStoredFormsTest, ParenthesisedDefaultKeepsItsCollation)
+{
+    const QString table =
+        u"CREATE TABLE d(a DEFAULT ('X' COLLATE nocase = 'x'), b DEFAULT ('x' COLLATE nocase))"_s;
+    SQLiteOracle sqlite(SQLiteOracle::Source::Bundled);
+    ASSERT_EQ(sqlite.Exec(table), std::nullopt);
+
+    QString errors;
+    const QString written = WrittenStatement(table, &errors);
+    ASSERT_FALSE(written.isEmpty()) << errors.toStdString();
+    EXPECT_EQ(WithoutLayout(written), WithoutLayout(table)) << written.toStdString();
+
+    SQLiteOracle copy(SQLiteOracle::Source::Bundled);
+    ASSERT_EQ(copy.Exec(written), std::nullopt) << written.toStdString();
+    for (SQLiteOracle *db : {&sqlite, &copy}) {
+        ASSERT_EQ(db->Exec(u"INSERT INTO d DEFAULT VALUES"_s), std::nullopt);
+        EXPECT_EQ(db->Query(u"SELECT a FROM d"_s)->Integer, 1);
+    }
+}
+
 } // namespace
