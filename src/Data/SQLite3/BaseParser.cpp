@@ -109,11 +109,11 @@ QStringList SourceLines(QStringView Text)
     return lines;
 }
 
-// The part of a source that the scanner reads: a 0 or a 26 ends it.
+// The part of a source that the scanner reads: a 0 ends it.
 QStringView ScannedText(const QString &Source)
 {
     qsizetype end = 0;
-    while (end < Source.size() && Source[end] != QChar(0) && Source[end] != QChar(26))
+    while (end < Source.size() && Source[end] != QChar(0))
         ++end;
     return QStringView(Source).left(end);
 }
