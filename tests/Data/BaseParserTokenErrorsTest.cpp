@@ -86,9 +86,6 @@ struct TTokenTextCase
 {
     const char *Name;
     QString SQL;
-    // The facade tries a compacted form of a text that fails, made by the light
-    // tokenizer, which reads "/*" at the end as a comment and so drops it.
-    bool CompactedAlike = true;
 };
 
 void PrintTo(const TTokenTextCase &Case, std::ostream *os)
@@ -116,8 +113,6 @@ TEST_P(BaseParserTokenErrors, AreRefusedWhereSQLiteRefusesThem)
             << parser.ErrorMessage().toStdString();
     }
 
-    if (!GetParam().CompactedAlike)
-        return;
     TSQLiteParser facade;
     facade.SetSQL(sql);
     EXPECT_FALSE(facade.Successful()) << facade.PreprocessedSQL().toStdString();
@@ -162,7 +157,7 @@ const TTokenTextCase RefusedCases[] = {
     {"UnclosedDoubleQuotes", u"SELECT 1 \"abc"_s},
     {"UnclosedBrackets", u"SELECT [abc"_s},
     {"UnclosedBackQuotes", u"SELECT `abc"_s},
-    {"SlashStarAtTheEnd", u"SELECT 1 /*"_s, false},
+    {"SlashStarAtTheEnd", u"SELECT 1 /*"_s},
     {"SlashStarAloneAtTheEnd", u"SELECT /*"_s},
     // Parameters
     {"HashAlone", u"SELECT #"_s},
