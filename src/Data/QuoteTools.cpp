@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace Jorv::Data {
@@ -134,6 +136,62 @@ QString UndoubledInner(const QString &Name, QChar Quote)
     return result;
 }
 
+// The words that SQLite does not read as a name wherever a generated statement puts
+// one: its reserved words (a column or table of that name cannot be written bare),
+// the words that read as a value (NULL, TRUE, FALSE and the CURRENT_ clock values,
+// which SQLite takes for the value even where a name may stand), CAST and RAISE,
+// which open an expression, IF, which CREATE TABLE reads as IF NOT EXISTS, and the
+// join and LIKE words, which SQLite takes for an operator or a join after a table or a
+// result column, so that they cannot stand as a bare alias. The other keywords reach
+// the grammar as names through SQLite's fallback and stay bare. Measured against
+// SQLite 3.53 and 3.40 (the same list); sorted, upper case.
+constexpr std::string_view WordsThatCannotStandBare[] = {
+    "ADD", "ALL", "ALTER", "AND", "AS", "AUTOINCREMENT", "BETWEEN", "CASE", "CAST", "CHECK",
+    "COLLATE", "COMMIT", "CONSTRAINT", "CREATE", "CROSS", "CURRENT_DATE", "CURRENT_TIME",
+    "CURRENT_TIMESTAMP", "DEFAULT", "DEFERRABLE", "DELETE", "DISTINCT", "DROP", "ELSE",
+    "ESCAPE", "EXCEPT", "EXISTS", "FALSE", "FOREIGN", "FROM", "FULL", "GLOB", "GROUP",
+    "HAVING", "IF", "IN", "INDEX", "INDEXED", "INNER", "INSERT", "INTERSECT", "INTO", "IS",
+    "ISNULL", "JOIN", "LEFT", "LIKE", "LIMIT", "MATCH", "NATURAL", "NOT", "NOTHING",
+    "NOTNULL", "NULL", "ON", "OR", "ORDER", "OUTER", "PRIMARY", "RAISE", "REFERENCES",
+    "REGEXP", "RETURNING", "RIGHT", "SELECT", "SET", "TABLE", "THEN", "TO", "TRANSACTION",
+    "TRUE", "UNION", "UNIQUE", "UPDATE", "USING", "VALUES", "WHEN", "WHERE",
+};
+
+constexpr bool IsSortedUpperCase()
+{
+    for (size_t i = 0; i + 1 < std::size(WordsThatCannotStandBare); ++i)
+        if (!(WordsThatCannotStandBare[i] < WordsThatCannotStandBare[i + 1]))
+            return false;
+    return true;
+}
+static_assert(IsSortedUpperCase());
+
+// SQLite folds only A to Z when it matches a keyword.
+bool CannotStandBare(const QString &Name)
+{
+    constexpr size_t longest = sizeof("CURRENT_TIMESTAMP") - 1;
+    if (Name.size() < 2 || size_t(Name.size()) > longest)
+        return false;
+    char upper[longest];
+    for (qsizetype i = 0; i < Name.size(); ++i) {
+        char16_t c = Name[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            c -= u'a' - u'A';
+        if (!((c >= u'A' && c <= u'Z') || c == u'_'))
+            return false;
+        upper[i] = char(c);
+    }
+    const std::string_view word(upper, size_t(Name.size()));
+    return std::binary_search(std::begin(WordsThatCannotStandBare),
+                              std::end(WordsThatCannotStandBare), word);
+}
+
+// A raw name that SQLite reads as this very name when it is written without quotes.
+bool StandsBare(const QString &Raw)
+{
+    return IsPlainIdentifier(Raw) && !CannotStandBare(Raw);
+}
+
 bool IsStar(const QString &Written)
 {
     return System::Trim(Written) == u"*";
@@ -199,7 +257,7 @@ QString QuotePart(const TNamePart &Part, const QString &Pair)
 
 QString QuotePartIfNeeded(const TNamePart &Part, const QString &Pair)
 {
-    return IsPlainIdentifier(Part.Raw) ? Part.Raw : QuotePart(Part, Pair);
+    return StandsBare(Part.Raw) ? Part.Raw : QuotePart(Part, Pair);
 }
 
 QString JoinQualified(const QString &Schema, const QString &Name)
@@ -305,9 +363,9 @@ QString DequoteIdentifier(const QString &Name)
 QString QuoteIdentifierIfNeeded(const QString &Name)
 {
     if (!IsQuotedIdentifier(Name))
-        return IsPlainIdentifier(Name) ? Name : QuoteIdentifier(Name);
+        return StandsBare(Name) ? Name : QuoteIdentifier(Name);
     const QString raw = DequoteIdentifier(Name);
-    return IsPlainIdentifier(raw) ? raw : QuoteIdentifierAlways(raw);
+    return StandsBare(raw) ? raw : QuoteIdentifierAlways(raw);
 }
 
 QString QuoteNonEmptyIdentifierIfNeeded(const QString &Name)

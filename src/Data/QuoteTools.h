@@ -25,6 +25,7 @@ void SetRestoreQuotingStyle(bool Value);
 // is one as the database stores it (sqlite_master, pragma results), where quote
 // characters are part of the name.
 
+// Letters, digits and underscores, not starting with a digit; keywords count too.
 bool IsPlainIdentifier(const QString &Name);
 bool IsQuotedIdentifier(const QString &Name);
 // Quotes a raw name, whatever it looks like.
@@ -33,6 +34,8 @@ QString QuoteIdentifierAlways(const QString &Name);
 // name in single quotes is quoted again in the configured style.
 QString QuoteIdentifier(const QString &Name);
 QString DequoteIdentifier(const QString &Name);
+// A name as SQL, without quotes where SQLite reads it bare as the same name: a plain
+// identifier that is none of SQLite's reserved or value words (null, true, select).
 QString QuoteIdentifierIfNeeded(const QString &Name);
 QString QuoteNonEmptyIdentifierIfNeeded(const QString &Name);
 

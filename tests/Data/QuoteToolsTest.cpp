@@ -90,8 +90,17 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     QuoteIdentifierIfNeeded, QuoteToolsTextTest,
     testing::Values(
-        TextCase{"PlainStays", QuoteIdentifierIfNeeded, "Order", "Order"},
-        TextCase{"KeywordStays", QuoteIdentifierIfNeeded, "select", "select"},
+        TextCase{"PlainStays", QuoteIdentifierIfNeeded, "Orders", "Orders"},
+        TextCase{"ReservedWordQuoted", QuoteIdentifierIfNeeded, "select", "[select]"},
+        TextCase{"ReservedWordOfAnyCaseQuoted", QuoteIdentifierIfNeeded, "Order", "[Order]"},
+        TextCase{"QuotedReservedWordKeepsItsQuotes", QuoteIdentifierIfNeeded, "\"null\"",
+                 "[null]"},
+        TextCase{"ValueWordQuoted", QuoteIdentifierIfNeeded, "true", "[true]"},
+        TextCase{"ClockWordQuoted", QuoteIdentifierIfNeeded, "current_timestamp",
+                 "[current_timestamp]"},
+        TextCase{"FallbackKeywordStays", QuoteIdentifierIfNeeded, "key", "key"},
+        TextCase{"WordContainingAKeywordStays", QuoteIdentifierIfNeeded, "selected", "selected"},
+        TextCase{"NonAsciiLookAlikeStays", QuoteIdentifierIfNeeded, "n\u00fcll", "n\u00fcll"},
         TextCase{"LatinLetterStays", QuoteIdentifierIfNeeded, "café", "café"},
         TextCase{"UnderscoreFirstStays", QuoteIdentifierIfNeeded, "_1", "_1"},
         TextCase{"DigitFirstQuoted", QuoteIdentifierIfNeeded, "1abc", "[1abc]"},
@@ -101,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"NonLatinDigitFirstQuoted", QuoteIdentifierIfNeeded, "\u0663a", "[\u0663a]"},
         TextCase{"NonLatinDigitLaterStays", QuoteIdentifierIfNeeded, "a\u0663", "a\u0663"},
         TextCase{"SurrogatePairQuoted", QuoteIdentifierIfNeeded, "a\U0001F600", "[a\U0001F600]"},
-        TextCase{"NeedlessQuotesDropped", QuoteIdentifierIfNeeded, "[Order]", "Order"},
+        TextCase{"NeedlessQuotesDropped", QuoteIdentifierIfNeeded, "[Orders]", "Orders"},
         TextCase{"NeededQuotesKept", QuoteIdentifierIfNeeded, "[a b]", "[a b]"},
         TextCase{"EmptyQuoted", QuoteIdentifierIfNeeded, "", "[]"},
         TextCase{"StarStays", QuoteIdentifierIfNeeded, "*", "*"},
@@ -142,7 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"RequoteIfNeeded", RequoteQualifiedNameIfNeeded, "[main].[a b]", "main.[a b]"},
         TextCase{"RequoteIfNeededKeepsBracketsOfName", RequoteQualifiedNameIfNeeded,
                  "\"[x]\"", "\"[x]\""},
+        TextCase{"RequoteIfNeededQuotesAReservedName", RequoteQualifiedNameIfNeeded,
+                 "\"main\".\"order\"", "main.[order]"},
+        TextCase{"RequoteIfNeededLeavesAFallbackNameBare", RequoteQualifiedNameIfNeeded,
+                 "[temp].[key]", "temp.key"},
         TextCase{"QualifyPlain", QualifyWithMainSchema, "t", "main.t"},
+        TextCase{"QualifyQuotesAReservedName", QualifyWithMainSchema, "null", "main.[null]"},
         TextCase{"QualifyQuoted", QualifyWithMainSchema, "[my t]", "main.[my t]"},
         TextCase{"QualifyKeepsSchema", QualifyWithMainSchema, "temp.t", "temp.t"},
         TextCase{"QualifyKeepsBracketsOfName", QualifyWithMainSchema, "\"[x]\"",
@@ -152,6 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"RemoveMainKeepsNeededQuotes", RemoveMainSchema, "[main].[a b]", "[a b]"},
         TextCase{"RemoveMainKeepsBracketsOfName", RemoveMainSchema, "main.\"[x]\"",
                  "\"[x]\""},
+        TextCase{"RemoveMainKeepsAReservedNameQuoted", RemoveMainSchema, "main.\"from\"",
+                 "[from]"},
         TextCase{"RemoveOtherSchemaUnchanged", RemoveMainSchema, "temp.t", "temp.t"},
         TextCase{"RemoveWithoutSchemaUnchanged", RemoveMainSchema, "t", "t"},
         // A schema really called [main] is not main.
@@ -384,6 +400,7 @@ TEST(JoinIdentifierListTest, QuotesEachLineAndSpacesCommas)
     const QStringList list{"a", "b c"};
     EXPECT_EQ(JoinIdentifierList(list, false, u','), "a, [b c]");
     EXPECT_EQ(JoinIdentifierList(list, false, u';'), "a;[b c]");
+    EXPECT_EQ(JoinIdentifierList({"key", "group"}, false, u','), "key, [group]");
     EXPECT_EQ(JoinIdentifierList(list, true, u','), "[a], [b c]");
     EXPECT_EQ(list, (QStringList{"a", "b c"}));
     EXPECT_EQ(JoinIdentifierList({}, true, u','), "");
@@ -484,12 +501,6 @@ QStringList GeneratedNames()
     return unique;
 }
 
-bool IsKeyword(const QString &name)
-{
-    const QByteArray utf8 = name.toUtf8();
-    return sqlite3_keyword_check(utf8.constData(), int(utf8.size())) != 0;
-}
-
 class NameOracleTest : public testing::TestWithParam<TQuoteChars>
 {
 protected:
@@ -524,12 +535,10 @@ TEST_P(NameOracleTest, EveryWrittenFormNamesItsOwnTable)
                           RequoteQualifiedName(QStringLiteral("main.") + sql),
                           QuoteQualifiedName(QStringLiteral("main"), sql),
                           QuoteThreePartName(QString(), QStringLiteral("main"), sql)};
-        if (!(IsPlainIdentifier(name) && IsKeyword(name))) {
-            forms << QuoteIdentifierIfNeeded(sql) << QuoteNonEmptyIdentifierIfNeeded(sql)
-                  << RequoteQualifiedNameIfNeeded(QStringLiteral("main.") + sql)
-                  << QualifyWithMainSchema(sql) << RemoveMainSchema(QStringLiteral("main.") + sql)
-                  << QuoteQualifiedNameIfNeeded(QStringLiteral("main"), sql);
-        }
+        forms << QuoteIdentifierIfNeeded(sql) << QuoteNonEmptyIdentifierIfNeeded(sql)
+              << RequoteQualifiedNameIfNeeded(QStringLiteral("main.") + sql)
+              << QualifyWithMainSchema(sql) << RemoveMainSchema(QStringLiteral("main.") + sql)
+              << QuoteQualifiedNameIfNeeded(QStringLiteral("main"), sql);
         for (const QString &form : forms) {
             const auto row = db.Query(QStringLiteral("select x from %1").arg(form));
             ASSERT_TRUE(row) << "name " << name.toStdString() << " written " << form.toStdString()
@@ -558,6 +567,100 @@ TEST_P(NameOracleTest, DropsTheBracketNamedTableAlone)
     ASSERT_TRUE(left);
     EXPECT_EQ(left->Text, "x");
 }
+
+// ---------------------------------------------------------------------------------------
+// SQLite as the judge of which words need quotes: every keyword the library knows, and
+// the words it reads as values, written by QuoteIdentifierIfNeeded into each place
+// where generated SQL puts a bare name, must name the column, the table or the alias.
+// A keyword that SQLite takes bare in all those places must stay bare.
+
+using SQLiteSource = SQLiteOracle::Source;
+
+QStringList KeywordsOf(SQLiteSource source)
+{
+    using CountFunction = int (*)();
+    using NameFunction = int (*)(int, const char **, int *);
+    auto count = &sqlite3_keyword_count;
+    auto name = &sqlite3_keyword_name;
+    if (void *library = SQLiteOracle::LibraryHandle(source)) {
+        count = reinterpret_cast<CountFunction>(dlsym(library, "sqlite3_keyword_count"));
+        name = reinterpret_cast<NameFunction>(dlsym(library, "sqlite3_keyword_name"));
+    }
+    QStringList words;
+    if (!count || !name)
+        return words;
+    for (int i = 0; i < count(); ++i) {
+        const char *text = nullptr;
+        int length = 0;
+        if (name(i, &text, &length) == SQLITE_OK)
+            words << QString::fromUtf8(text, length);
+    }
+    return words;
+}
+
+// The places a bare word failed to stand for the name it was meant to be, each as the
+// statement that showed it; empty when it stood everywhere.
+QStringList PlacesThatMisreadTheName(SQLiteSource source, const QString &word)
+{
+    SQLiteOracle db(source);
+    QStringList misread;
+    const auto expect42 = [&](const QString &sql) {
+        const auto row = db.Query(sql);
+        if (!row || row->Type != SQLITE_INTEGER || row->Integer != 42)
+            misread << sql;
+    };
+    if (db.Exec(QStringLiteral("create table %1(%1 int)").arg(word)))
+        return {QStringLiteral("create table %1(%1 int)").arg(word)};
+    db.Exec(QStringLiteral("insert into %1 values(42)").arg(word));
+    expect42(QStringLiteral("select %1 from %1").arg(word));
+    expect42(QStringLiteral("select %1.%1 from %1").arg(word));
+    expect42(QStringLiteral("select x.%1 from %1 as x").arg(word));
+    expect42(QStringLiteral("select %1.%1 from %1 %1 where %1.%1 = 42").arg(word));
+    expect42(QStringLiteral("select 42 %1").arg(word));
+    expect42(QStringLiteral("select main.%1.%1 from main.%1").arg(word));
+    return misread;
+}
+
+class ReservedWordOracleTest : public testing::TestWithParam<SQLiteSource>
+{};
+
+TEST_P(ReservedWordOracleTest, QuotesExactlyTheWordsSQLiteWouldMisread)
+{
+    QStringList keywords = KeywordsOf(GetParam());
+    ASSERT_FALSE(keywords.isEmpty());
+    for (const QString &keyword : keywords) {
+        for (const QString &word : {keyword.toLower(), keyword}) {
+            const QString written = QuoteIdentifierIfNeeded(word);
+            EXPECT_EQ(PlacesThatMisreadTheName(GetParam(), written), QStringList())
+                << "written " << written.toStdString();
+            if (written == word)
+                continue;
+            // Quoted: SQLite must have needed it.
+            EXPECT_NE(PlacesThatMisreadTheName(GetParam(), word), QStringList())
+                << word.toStdString() << " was quoted but stands bare";
+        }
+    }
+    // Not keywords to SQLite, but values wherever no column of that name is in reach.
+    SQLiteOracle db(GetParam());
+    for (const QString &word : {QStringLiteral("true"), QStringLiteral("FALSE")}) {
+        const auto value = db.Query(QStringLiteral("select %1").arg(word));
+        ASSERT_TRUE(value) << word.toStdString();
+        EXPECT_NE(QuoteIdentifierIfNeeded(word), word);
+        EXPECT_EQ(PlacesThatMisreadTheName(GetParam(), QuoteIdentifierIfNeeded(word)),
+                  QStringList());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, ReservedWordOracleTest,
+                         testing::Values(SQLiteSource::Bundled, SQLiteSource::Debian,
+                                         SQLiteSource::Old),
+                         [](const auto &info) {
+                             switch (info.param) {
+                             case SQLiteSource::Bundled: return std::string("Bundled");
+                             case SQLiteSource::Old: return std::string("Old");
+                             default: return std::string("Debian");
+                             }
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Styles, NameOracleTest, testing::Values(qcBrackets, qcDoubleQuotes),
                          [](const auto &info) {

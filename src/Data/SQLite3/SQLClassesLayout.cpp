@@ -142,12 +142,22 @@ bool isSingleQuotedLiteral(QStringView text)
     return false;
 }
 
-bool hasNoOperatorCharacter(QStringView text)
+// One word as SQLite spells a name or a keyword (letters, digits, "_" and any
+// character beyond ASCII) or one name in brackets, blanks around it aside; or no text
+// at all, which has nothing to wrap. "not 1" is two words and "~1" no word: SQLite
+// takes neither bare.
+bool isOneWordOrNothing(QStringView text)
 {
-    static const QString operatorCharacters = QStringLiteral("\"$%&'()*+,-./:;<=>?@`|");
-    for (QChar c : text)
-        if (operatorCharacters.contains(c))
+    text = text.trimmed();
+    if (text.startsWith(u'[') && text.indexOf(u']') == text.size() - 1)
+        return true;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool wordCharacter = u >= 0x80 || u == u'_' || (u >= u'0' && u <= u'9')
+                                   || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+        if (!wordCharacter)
             return false;
+    }
     return true;
 }
 
@@ -180,7 +190,7 @@ bool isWhollyParenthesized(QStringView text)
 // reference, which SQLite rejects in a default, so names stay as they are.
 QString ParenthesizeIfNeeded(const QString &Text)
 {
-    if (isSignedDecimal(Text) || isSingleQuotedLiteral(Text) || hasNoOperatorCharacter(Text)
+    if (isSignedDecimal(Text) || isSingleQuotedLiteral(Text) || isOneWordOrNothing(Text)
         || isWhollyParenthesized(Text))
         return Text;
     return u'(' + Text + u')';
