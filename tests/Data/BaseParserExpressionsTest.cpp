@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 
 #include "BaseParserTestGrammar.h"
+#include "SQLiteOracle.h"
 
 #include <QStringList>
 
@@ -91,8 +92,14 @@ const TExprCase ExprCases[] = {
     {"BetweenParenthesisedBound", u"x NOT BETWEEN (a + 1) AND b"_s,
      u"id:x kw:NOT kw:BETWEEN {( {id:a op:+ {int:1}} )} kw:AND {id:b}"_s},
     {"CollateInTheRightSide", u"a = b COLLATE NOCASE"_s, u"id:a op:= {id:b kw:COLLATE coll:NOCASE}"_s},
-    {"SecondCollateBelongsToTheOuterOperand", u"x = y COLLATE a COLLATE b AND z"_s,
-     u"id:x op:= {id:y kw:COLLATE coll:a} kw:COLLATE coll:b kw:AND {id:z}"_s},
+    {"CollateClausesStayWithTheirOperand", u"x = y COLLATE a COLLATE b AND z"_s,
+     u"id:x op:= {id:y kw:COLLATE coll:a kw:COLLATE coll:b kw:AND {id:z}}"_s},
+    {"OperatorAfterCollate", u"a COLLATE nocase = 'x'"_s, u"id:a kw:COLLATE coll:nocase op:= {str:'x'}"_s},
+    {"TailsFollowEachOther", u"x NOTNULL IN (1) = 0"_s, u"id:x kw:NOTNULL kw:IN ( {int:1} ) op:= {int:0}"_s},
+    {"ArithmeticLowerBoundOfBetween", u"x BETWEEN y + 1 AND y + 2"_s,
+     u"id:x kw:BETWEEN {id:y op:+ {int:1}} kw:AND {id:y op:+ {int:2}}"_s},
+    {"BetweenInALowerBoundTakesTheFirstAnd", u"x BETWEEN y BETWEEN 1 AND 2 AND 3"_s,
+     u"id:x kw:BETWEEN {id:y kw:BETWEEN {int:1} kw:AND {int:2}} kw:AND {int:3}"_s},
     {"LikeWithEscape", u"x LIKE 'a%' ESCAPE '!' AND y"_s,
      u"id:x kw:LIKE {str:'a%'} kw:ESCAPE {str:'!' kw:AND {id:y}}"_s},
     {"EscapeGoesToTheInnermostLike", u"a LIKE b LIKE c ESCAPE d ESCAPE e"_s,
@@ -107,6 +114,8 @@ const TExprCase ExprCases[] = {
     {"CallWithoutArguments", u"random()"_s, u"fn:random ( )"_s},
     {"AggregateWithOrder", u"group_concat(DISTINCT x ORDER BY y DESC)"_s,
      u"fn:group_concat ( kw:DISTINCT {id:x} kw:ORDER kw:BY term({id:y} - DESC -) )"_s},
+    {"OrderedAggregateWithoutArguments", u"count(ORDER BY a)"_s,
+     u"fn:count ( kw:ORDER kw:BY term({id:a} - - -) )"_s},
     {"FilterAndWindowName", u"sum(x) FILTER (WHERE x > 0) OVER w"_s,
      u"fn:sum ( {id:x} ) kw:FILTER ( kw:WHERE {id:x op:> {int:0}} ) kw:OVER id:w"_s},
     {"WindowDefinition", u"sum(x) OVER (PARTITION BY a ROWS BETWEEN 1 PRECEDING AND CURRENT ROW)"_s,
@@ -123,6 +132,7 @@ const TExprCase ExprCases[] = {
     {"CastWithSize", u"CAST(x AS VARCHAR(10))"_s, u"kw:CAST ( {id:x} kw:AS id:VARCHAR ( num:10 ) )"_s},
     {"CastWordsBecomeOneItem", u"CAST(x AS UNSIGNED  BIG INT)"_s,
      u"kw:CAST ( {id:x} kw:AS id:UNSIGNED BIG INT )"_s},
+    {"CastToNoType", u"CAST(x AS )"_s, u"kw:CAST ( {id:x} kw:AS )"_s},
     {"CastSizesAreTakenAsTheyCome", u"CAST(x AS DECIMAL(a, -))"_s,
      u"kw:CAST ( {id:x} kw:AS id:DECIMAL ( num:a , num:- ) )"_s},
     {"CaseWithBase", u"CASE x WHEN 1 THEN 'a' WHEN 2 THEN 'b' ELSE NULL END"_s,
@@ -171,14 +181,25 @@ class BaseParserExpressionErrors : public testing::TestWithParam<TErrorCase>
 
 TEST_P(BaseParserExpressionErrors, ReportTheFirstProblem)
 {
+    const QString text = u"SELECT "_s + GetParam().Text;
     TTestGrammar parser;
-    parser.ParseText(u"SELECT "_s + GetParam().Text);
+    parser.ParseText(text);
     EXPECT_FALSE(parser.Successful());
     EXPECT_EQ(parser.FirstErrorText(), GetParam().FirstError);
+
+    SQLiteOracle sqlite(SQLiteOracle::Source::Bundled);
+    const std::optional<QString> refusal = sqlite.Exec(text);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_TRUE(refusal->contains(u"syntax error"_s) || refusal->contains(u"incomplete input"_s)
+                || refusal->contains(u"unrecognized token"_s))
+        << refusal->toStdString();
 }
 
 const TErrorCase ErrorCases[] = {
-    {"ArithmeticLowerBoundOfBetween", u"x BETWEEN a + 1 AND b"_s, u"\"AND\" expected"_s},
+    // What SQLite rejects too (checked against it below).
+    {"OrInTheLowerBoundOfBetween", u"x BETWEEN a OR b AND c"_s, u"\"AND\" expected"_s},
+    {"WithinGroup", u"count(a) WITHIN GROUP (ORDER BY a)"_s, u"invalid join_op"_s},
+    {"CastToASizeWithoutAType", u"CAST(x AS (10))"_s, u"ident expected"_s},
     {"NotWithoutATail", u"x NOT y"_s, u"invalid operand"_s},
     {"NoOperand", u")"_s, u"invalid operand_inner"_s},
     {"InvalidSymbolAsOperand", u"1 + ]"_s, u"invalid operand_inner"_s},
@@ -191,22 +212,34 @@ const TErrorCase ErrorCases[] = {
     {"UnboundedWithoutDirection", u"f() OVER (ROWS UNBOUNDED x)"_s, u"invalid frame_limit_no_expr"_s},
     {"BoundWithoutDirection", u"f() OVER (ROWS 1 x)"_s, u"invalid frame_limit_expr"_s},
     {"BadExclude", u"f() OVER (ROWS 1 PRECEDING EXCLUDE x)"_s, u"invalid window_defn"_s},
-    {"OperatorAfterCollate", u"a COLLATE NOCASE = b"_s, u"invalid join_op"_s},
     {"UnclosedParenthesis", u"(1 + 2"_s, u"\")\" expected"_s},
 };
 
 INSTANTIATE_TEST_SUITE_P(BaseParser, BaseParserExpressionErrors, testing::ValuesIn(ErrorCases),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
-TEST(BaseParserRulesTest, OrderingTermTakesItsCollationOutsideTheExpression)
+// Only the last COLLATE of a term, with nothing of the expression after it, is the
+// term's own; every other one belongs to the expression.
+TEST(BaseParserRulesTest, OrderingTermTakesItsTrailingCollationOutsideTheExpression)
 {
+    const std::pair<QString, QString> cases[] = {
+        {u"a COLLATE NOCASE DESC NULLS LAST"_s, u"term({id:a} NOCASE DESC LAST)"_s},
+        {u"b = a COLLATE NOCASE"_s, u"term({id:b op:= {id:a}} NOCASE - -)"_s},
+        {u"a COLLATE x COLLATE y DESC"_s, u"term({id:a kw:COLLATE coll:x} y DESC -)"_s},
+        {u"a COLLATE NOCASE || 'x' ASC"_s, u"term({id:a kw:COLLATE coll:NOCASE op:|| {str:'x'}} - ASC -)"_s},
+        {u"a LIKE b COLLATE x ESCAPE c"_s,
+         u"term({id:a kw:LIKE {id:b kw:COLLATE coll:x} kw:ESCAPE {id:c}} - - -)"_s},
+        {u"(a COLLATE NOCASE)"_s, u"term({( {id:a kw:COLLATE coll:NOCASE} )} - - -)"_s},
+        {u"f(a COLLATE NOCASE) COLLATE BINARY"_s,
+         u"term({fn:f ( {id:a kw:COLLATE coll:NOCASE} )} BINARY - -)"_s},
+    };
     TTestGrammar parser(TRule::OrderingTerm);
-    parser.ParseText(u"a COLLATE NOCASE DESC NULLS LAST"_s);
-    ASSERT_TRUE(parser.Successful());
-    EXPECT_EQ(Dump(parser.Term.get()), u"term({id:a} NOCASE DESC LAST)"_s);
+    for (const auto &[text, dump] : cases) {
+        parser.ParseText(text);
+        EXPECT_TRUE(parser.Successful()) << text.toStdString();
+        EXPECT_EQ(Dump(parser.Term.get()), dump);
+    }
 
-    parser.ParseText(u"(a COLLATE NOCASE)"_s);
-    EXPECT_EQ(parser.FirstErrorText(), u"\")\" expected"_s);
     parser.ParseText(u"a NULLS middle"_s);
     EXPECT_EQ(parser.FirstErrorText(), u"invalid ordering_term"_s);
 }
@@ -314,7 +347,6 @@ struct TNestingCase
     QString Open;
     QString Inner;
     QString Close;
-    bool ParsesBelowTheLimit = true;
 };
 
 void PrintTo(const TNestingCase &Case, std::ostream *os)
@@ -338,8 +370,6 @@ TEST_P(BaseParserDeepNesting, StopsAtTheDepthLimitWithOneError)
     EXPECT_EQ(parser.SQLList().Count(), 1);
     EXPECT_FALSE(parser.FirstExpr()->GetText().isEmpty());
 
-    if (!nesting.ParsesBelowTheLimit)
-        return;
     parser.ParseText(text(MaxExprDepth - 1));
     EXPECT_TRUE(parser.Successful()) << parser.FriendlyErrorMessage().toStdString();
     EXPECT_EQ(parser.SQLList().Count(), 2);
@@ -351,9 +381,8 @@ const TNestingCase NestingCases[] = {
     {"Calls", u"f("_s, u"1"_s, u")"_s},
     {"Cases", u"CASE WHEN "_s, u"1"_s, u" THEN 1 END"_s},
     {"Casts", u"CAST("_s, u"1"_s, u" AS INT)"_s},
-    // The first upper bound takes every AND that follows, so this text never parses;
-    // it nests by the lower bounds alone, without a parenthesis or an argument.
-    {"LowerBoundsOfBetween", u"x BETWEEN "_s, u"1"_s, u" AND 2"_s, false},
+    // Nests by the lower bounds alone, without a parenthesis or an argument.
+    {"LowerBoundsOfBetween", u"x BETWEEN "_s, u"1"_s, u" AND 2"_s},
     {"InLists", u"x IN ("_s, u"1"_s, u")"_s},
 };
 
@@ -386,6 +415,122 @@ TEST(BaseParserDeepTreeTest, WritesAndFreesDeepTreesItDidNotParse)
     }
     last->Add(TSQLToken::stIdentifier, u"x"_s);
     EXPECT_EQ(nested->GetText(), u"("_s.repeated(Parentheses) + u"[x]"_s + u")"_s.repeated(Parentheses));
+}
+
+// --- Forms SQLite accepts and stores ---------------------------------------------------
+
+// Each statement prepares in the bundled SQLite; the parser reads it, and its written-back
+// text has the same tokens in the same order, writes back to itself once more, and gives
+// SQLite's rows. The rows make each form matter: collations change equality and order.
+struct TStoredFormCase
+{
+    const char *Name;
+    QString SQL;
+};
+
+void PrintTo(const TStoredFormCase &Case, std::ostream *os)
+{
+    *os << Case.Name;
+}
+
+class BaseParserStoredForms : public testing::TestWithParam<TStoredFormCase>
+{};
+
+const QString StoredFormsFixture[] = {
+    u"CREATE TABLE t(a TEXT, b TEXT, c TEXT, x, y)"_s,
+    u"INSERT INTO t VALUES ('x', 'B', 'b', 1, 1), ('X', 'a', 'A', NULL, 2), ('y', 'c', 'C', 2, 3), "
+    "('Y', 'D', 'd', 3, 1)"_s,
+};
+
+// The oracle answers one value at a time, so the rows are asked for one by one.
+QString OracleRows(SQLiteOracle &SQLite, const QString &SQL)
+{
+    QStringList rows;
+    for (int row = 0;; ++row) {
+        const auto value = SQLite.Query(SQL + u" LIMIT 1 OFFSET "_s + QString::number(row));
+        if (!value)
+            break;
+        rows << QString::number(value->Type) + u':' + value->Text + QString::number(value->Integer);
+    }
+    return rows.join(u" | "_s);
+}
+
+// The text without its layout, quotes of names and letter case: what the tokens say.
+QString WithoutLayout(QString SQL)
+{
+    SQL.remove(u'[').remove(u']');
+    return SQL.simplified().remove(u' ').toUpper();
+}
+
+QString WrittenStatement(const QString &SQL, QString *Errors)
+{
+    TSQLiteBaseParser parser;
+    parser.SourceStream() = SQL;
+    parser.Execute();
+    *Errors = parser.ErrorMessage();
+    return parser.Successful() && parser.SQLList().Count() == 1 ? parser.SQLList()[0]->GetText() : QString();
+}
+
+TEST_P(BaseParserStoredForms, ParseAndWriteBackAsSQLiteReadsThem)
+{
+    const QString &sql = GetParam().SQL;
+    SQLiteOracle sqlite(SQLiteOracle::Source::Bundled);
+    for (const QString &step : StoredFormsFixture)
+        ASSERT_EQ(sqlite.Exec(step), std::nullopt);
+    ASSERT_EQ(sqlite.Exec(sql), std::nullopt) << sqlite.Version().toStdString();
+
+    QString errors;
+    const QString written = WrittenStatement(sql, &errors);
+    ASSERT_FALSE(written.isEmpty()) << errors.toStdString();
+    EXPECT_EQ(WithoutLayout(written), WithoutLayout(sql)) << written.toStdString();
+    EXPECT_EQ(WrittenStatement(written, &errors), written) << errors.toStdString();
+    EXPECT_EQ(OracleRows(sqlite, written), OracleRows(sqlite, sql)) << written.toStdString();
+}
+
+const TStoredFormCase StoredFormCases[] = {
+    {"OperatorAfterCollate", u"SELECT a COLLATE nocase = 'x' FROM t"_s},
+    {"InAfterCollate", u"SELECT b COLLATE nocase IN (SELECT c FROM t) FROM t"_s},
+    {"TwoCollations", u"SELECT a COLLATE binary COLLATE nocase = 'x' FROM t"_s},
+    {"OperatorAfterIn", u"SELECT x IN (1, 2) = 1 FROM t"_s},
+    {"OperatorAfterIsNull", u"SELECT x ISNULL = 0 FROM t"_s},
+    {"InAfterNotNull", u"SELECT x NOTNULL IN (1) FROM t"_s},
+    {"InAfterNotIn", u"SELECT (SELECT x) NOT IN (2, 3) IN (1) FROM t"_s},
+    {"OperatorAfterAnOrderedCollatedArgument",
+     u"SELECT max(b COLLATE nocase) || '' FROM t GROUP BY y ORDER BY max(b COLLATE nocase) || ''"_s},
+    {"ArithmeticLowerBoundOfBetween", u"SELECT x BETWEEN y - 1 AND y + 1 FROM t"_s},
+    {"CollateInACondition",
+     u"SELECT a FROM t WHERE a COLLATE nocase = 'x' AND b COLLATE nocase IN ('b', 'A')"_s},
+    {"CollateInAnOrderedCall", u"SELECT a FROM t ORDER BY coalesce(a COLLATE nocase, ''), b"_s},
+    {"CollateInAnOrderedParenthesis", u"SELECT a FROM t ORDER BY (a COLLATE nocase) DESC, b"_s},
+    {"OperatorAfterAnOrderedCollate", u"SELECT a FROM t ORDER BY a COLLATE nocase || '', b"_s},
+    {"TermCollationAfterAnotherOne", u"SELECT a FROM t ORDER BY a COLLATE nocase COLLATE binary, b"_s},
+    {"OrderedAggregateWithoutArguments", u"SELECT count(ORDER BY a) FILTER (WHERE x > 1) FROM t"_s},
+    {"AggregateOrderedByACollation", u"SELECT group_concat(a, '' ORDER BY b COLLATE nocase) FROM t"_s},
+    {"CastToNoType", u"SELECT CAST('1' AS ), typeof(CAST('1' AS )) FROM t"_s},
+};
+
+INSTANTIATE_TEST_SUITE_P(BaseParser, BaseParserStoredForms, testing::ValuesIn(StoredFormCases),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
+
+// A parenthesised default keeps its collation, as SQLite stores it.
+TEST(BaseParserStoredFormsTest, ParenthesisedDefaultKeepsItsCollation)
+{
+    const QString table =
+        u"CREATE TABLE d(a DEFAULT ('X' COLLATE nocase = 'x'), b DEFAULT ('x' COLLATE nocase))"_s;
+    SQLiteOracle sqlite(SQLiteOracle::Source::Bundled);
+    ASSERT_EQ(sqlite.Exec(table), std::nullopt);
+
+    QString errors;
+    const QString written = WrittenStatement(table, &errors);
+    ASSERT_FALSE(written.isEmpty()) << errors.toStdString();
+    EXPECT_EQ(WithoutLayout(written), WithoutLayout(table)) << written.toStdString();
+
+    SQLiteOracle copy(SQLiteOracle::Source::Bundled);
+    ASSERT_EQ(copy.Exec(written), std::nullopt) << written.toStdString();
+    for (SQLiteOracle *db : {&sqlite, &copy}) {
+        ASSERT_EQ(db->Exec(u"INSERT INTO d DEFAULT VALUES"_s), std::nullopt);
+        EXPECT_EQ(db->Query(u"SELECT a FROM d"_s)->Integer, 1);
+    }
 }
 
 } // namespace

@@ -292,6 +292,7 @@ protected:
     // --- Expressions, names and literals -----------------------------------------------
 
     std::unique_ptr<TExpr> expr();
+    // An expression that ends before an AND or OR of its own (the lower bound of BETWEEN).
     std::unique_ptr<TExpr> operand();
     void operand_inner(TExpr &Expr);
     void function_call(TSQLList &Target);
@@ -328,7 +329,11 @@ private:
         TSymbolPosition Where;
     };
     struct TPendingTail;
-    enum class TTailEnd : quint8 { Complete, RightExpr, RightExprWithEscape };
+    struct TChain;
+    class TNestedCollation;
+    // What one operator tail read: none, a whole one, a NOT that starts none, or one
+    // whose right-hand expression follows.
+    enum class TTailEnd : quint8 { None, Complete, Invalid, RightExpr, RightExprWithEscape };
 
     void Advance(bool Peeking);
     void HandOverComments();
@@ -339,10 +344,13 @@ private:
 
     void WriteListing();
 
-    std::unique_ptr<TExpr> ParseChain(bool RootIsOperand);
+    std::unique_ptr<TExpr> ParseChain(bool StopsBeforeAndOr, QString *TrailingCollation);
     void ReadPrimary(TExpr &Expr);
+    TTailEnd ReadTails(TExpr &Expr, TChain &Chain);
     TTailEnd ReadTailHead(TExpr &Expr);
-    TExpr *FinishOperand(TExpr &Expr, bool IsRootOperand);
+    bool ReadCollateClause(TExpr &Expr, TChain &Chain);
+    bool ContinuesChain(const TChain &Chain) const;
+    TExpr *FinishOperand(TExpr &Expr, const TChain &Chain);
     void ReadInTail(TExpr &Expr);
     void ReadParenthesised(TExpr &Expr);
     void ReadCase(TExpr &Expr);

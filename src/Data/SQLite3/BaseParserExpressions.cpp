@@ -3,6 +3,7 @@
 #include "Data/SQLite3/SQLClassesSelect.h"
 #include "Data/SQLite3/ScriptSplitter.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -14,14 +15,23 @@
 // the right side of every operator is a nested TExpr holding the rest of the chain, so
 // that writing the items back gives the same text. The grammar knows no precedence.
 //
+// An operand is prefix operators, a primary, then any number of tails and COLLATE
+// clauses in any order (x ISNULL = 0, a COLLATE nocase IN (...)); a tail that has a
+// right side ends the operand, and the right side takes the rest of the chain.
+//
 // A chain of operators nests one TExpr per operator, and read by one rule call per
 // operator it would use stack in proportion to its length, which a generated script
 // easily makes fatal. So one call of ParseChain reads a whole chain in a loop: where
 // the recursive rule would call expr for a right-hand side, the loop makes a nested
 // TExpr its new target and notes, on a list of its own, the operand that still has
-// work once that side ends (an ESCAPE, a COLLATE, an AND or "+" that follows). Real
-// nesting (parentheses, arguments, CASE, a lower bound of BETWEEN) does recurse, and a
-// depth guard bounds it.
+// work once that side ends (an ESCAPE that follows). Real nesting (parentheses,
+// arguments, CASE, a lower bound of BETWEEN) does recurse, and a depth guard bounds it.
+//
+// A COLLATE clause belongs to the expression unless FAcceptCollation is off, which an
+// ordering term does so that its last COLLATE is the term's own. Only what follows
+// the clause tells the two apart (a COLLATE nocase DESC, a COLLATE nocase || b), so
+// such a chain reads the clause first and then decides. Sub-expressions (arguments,
+// parentheses, lists, the lower bound of BETWEEN) always keep their clauses.
 //
 // SQLite reads a string in an expression as a value wherever it stands, and as a name
 // only in front of a point ('t'.c); the operand rules do the same, so that 'abc' stays
@@ -39,7 +49,40 @@ struct TSQLiteBaseParser::TPendingTail
     bool EscapeMayFollow = false;
 };
 
+struct TSQLiteBaseParser::TChain
+{
+    // The lower bound of BETWEEN: its AND is the BETWEEN's, and an OR cannot stand there.
+    bool StopsBeforeAndOr = false;
+    // Not owned. Where a COLLATE clause that ends the chain goes while FAcceptCollation
+    // is off; without it such a clause is left where it stands.
+    QString *TrailingCollation = nullptr;
+    std::vector<TPendingTail> Pending;
+};
+
+// Switches COLLATE clauses on for a sub-expression and back to the surrounding
+// expression's choice afterwards.
+class TSQLiteBaseParser::TNestedCollation
+{
+public:
+    explicit TNestedCollation(TSQLiteBaseParser &Parser)
+        : FParser(Parser)
+        , FSaved(Parser.FAcceptCollation)
+    {
+        FParser.FAcceptCollation = true;
+    }
+    ~TNestedCollation() { FParser.FAcceptCollation = FSaved; }
+    TNestedCollation(const TNestedCollation &) = delete;
+    TNestedCollation &operator=(const TNestedCollation &) = delete;
+
+private:
+    TSQLiteBaseParser &FParser;
+    bool FSaved;
+};
+
 namespace {
+
+// The symbol set of InSymbolSet that starts an operator tail.
+constexpr int OperatorTailSymbols = 1;
 
 TExpr *AddNestedExpr(TSQLList &Target)
 {
@@ -234,23 +277,23 @@ void TSQLiteBaseParser::ExpectAdd(TSQLList &Target, int Symbol, SQLClasses::TSQL
 
 std::unique_ptr<TExpr> TSQLiteBaseParser::expr()
 {
-    return ParseChain(false);
+    return ParseChain(false, nullptr);
 }
 
+// An expression up to an AND or OR of its own: what the lower bound of BETWEEN takes.
 std::unique_ptr<TExpr> TSQLiteBaseParser::operand()
 {
-    return ParseChain(true);
+    return ParseChain(true, nullptr);
 }
 
-// Reads an expression, or with RootIsOperand a single operand, without a rule call per
-// operator (see the comment at the top).
-std::unique_ptr<TExpr> TSQLiteBaseParser::ParseChain(bool RootIsOperand)
+// Reads an expression without a rule call per operator (see the comment at the top).
+std::unique_ptr<TExpr> TSQLiteBaseParser::ParseChain(bool StopsBeforeAndOr, QString *TrailingCollation)
 {
     auto root = std::make_unique<TExpr>();
     const TDepthGuard depth(*this);
     if (depth.TooDeep())
         return root;
-    std::vector<TPendingTail> pending;
+    TChain chain{StopsBeforeAndOr, TrailingCollation, {}};
     TExpr *target = root.get();
     while (target) {
         for (;;) {
@@ -263,22 +306,22 @@ std::unique_ptr<TExpr> TSQLiteBaseParser::ParseChain(bool RootIsOperand)
                 break;
         }
         ReadPrimary(*target);
-        const TTailEnd tail = ReadTailHead(*target);
-        if (tail != TTailEnd::Complete) {
-            pending.push_back({target, tail == TTailEnd::RightExprWithEscape});
+        const TTailEnd tail = ReadTails(*target, chain);
+        if (tail == TTailEnd::RightExpr || tail == TTailEnd::RightExprWithEscape) {
+            chain.Pending.push_back({target, tail == TTailEnd::RightExprWithEscape});
             target = AddNestedExpr(*target);
             continue;
         }
-        TExpr *next = FinishOperand(*target, RootIsOperand && target == root.get());
-        while (!next && !pending.empty()) {
-            const TPendingTail waiting = pending.back();
-            pending.pop_back();
+        TExpr *next = FinishOperand(*target, chain);
+        while (!next && !chain.Pending.empty()) {
+            const TPendingTail waiting = chain.Pending.back();
+            chain.Pending.pop_back();
             if (waiting.EscapeMayFollow && FCurrentInputSymbol == symESCAPE) {
                 AddCurrent(*waiting.Expr, SQLClasses::TSQLToken::stKeyword);
-                pending.push_back({waiting.Expr, false});
+                chain.Pending.push_back({waiting.Expr, false});
                 next = AddNestedExpr(*waiting.Expr);
             } else {
-                next = FinishOperand(*waiting.Expr, RootIsOperand && waiting.Expr == root.get());
+                next = FinishOperand(*waiting.Expr, chain);
             }
         }
         target = next;
@@ -288,6 +331,7 @@ std::unique_ptr<TExpr> TSQLiteBaseParser::ParseChain(bool RootIsOperand)
 
 void TSQLiteBaseParser::ReadPrimary(TExpr &Expr)
 {
+    const TNestedCollation nested(*this);
     if (!OperandNameAhead())
         operand_inner(Expr);
     else if (CallAhead())
@@ -298,8 +342,32 @@ void TSQLiteBaseParser::ReadPrimary(TExpr &Expr)
         column_ref(Expr);
 }
 
-// The operator tail of an operand, as far as its right-hand expression, which the
-// caller reads.
+// The tails and COLLATE clauses of an operand, up to the first tail with a right side,
+// whose expression the caller reads.
+TSQLiteBaseParser::TTailEnd TSQLiteBaseParser::ReadTails(TExpr &Expr, TChain &Chain)
+{
+    for (;;) {
+        switch (ReadTailHead(Expr)) {
+        case TTailEnd::Complete:
+            break;
+        case TTailEnd::None:
+            if (!ReadCollateClause(Expr, Chain))
+                return TTailEnd::Complete;
+            break;
+        case TTailEnd::Invalid:
+            // The operand ends at a misplaced NOT; only a COLLATE clause still joins it.
+            ReadCollateClause(Expr, Chain);
+            return TTailEnd::Complete;
+        case TTailEnd::RightExpr:
+            return TTailEnd::RightExpr;
+        case TTailEnd::RightExprWithEscape:
+            return TTailEnd::RightExprWithEscape;
+        }
+    }
+}
+
+// One operator tail of an operand, as far as its right-hand expression, which the
+// caller reads; nothing is consumed when no tail starts here.
 TSQLiteBaseParser::TTailEnd TSQLiteBaseParser::ReadTailHead(TExpr &Expr)
 {
     const bool negated = AddIf(Expr, symNOT, SQLClasses::TSQLToken::stKeyword);
@@ -314,11 +382,15 @@ TSQLiteBaseParser::TTailEnd TSQLiteBaseParser::ReadTailHead(TExpr &Expr)
         AddCurrent(Expr, SQLClasses::TSQLToken::stKeyword);
         ExpectAdd(Expr, symFROM, SQLClasses::TSQLToken::stKeyword);
         return TTailEnd::RightExprWithEscape;
-    case symBETWEEN:
+    case symBETWEEN: {
         AddCurrent(Expr, SQLClasses::TSQLToken::stKeyword);
-        Expr.Items().Add(operand());
+        {
+            const TNestedCollation nested(*this);
+            Expr.Items().Add(operand());
+        }
         ExpectAdd(Expr, symAND, SQLClasses::TSQLToken::stKeyword);
         return TTailEnd::RightExpr;
+    }
     case symIN:
         ReadInTail(Expr);
         return TTailEnd::Complete;
@@ -327,7 +399,7 @@ TSQLiteBaseParser::TTailEnd TSQLiteBaseParser::ReadTailHead(TExpr &Expr)
     }
     if (negated) {
         SynError(193);
-        return TTailEnd::Complete;
+        return TTailEnd::Invalid;
     }
     if (FCurrentInputSymbol == symISNULL || FCurrentInputSymbol == symNOTNULL) {
         AddCurrent(Expr, SQLClasses::TSQLToken::stKeyword);
@@ -344,20 +416,54 @@ TSQLiteBaseParser::TTailEnd TSQLiteBaseParser::ReadTailHead(TExpr &Expr)
         AddCurrent(Expr, SQLClasses::TSQLToken::stOperator);
         return TTailEnd::RightExpr;
     }
-    return TTailEnd::Complete;
+    return TTailEnd::None;
 }
 
-// The end of an operand: its COLLATE clause, then, as the expression it begins, an AND,
-// OR, "+" or "-" whose right side is the next target.
-TExpr *TSQLiteBaseParser::FinishOperand(TExpr &Expr, bool IsRootOperand)
+// Gives whether the clause joined the expression.
+bool TSQLiteBaseParser::ReadCollateClause(TExpr &Expr, TChain &Chain)
 {
     if (CollateAhead()) {
-        ExpectAdd(Expr, symCOLLATE, SQLClasses::TSQLToken::stKeyword);
+        AddCurrent(Expr, SQLClasses::TSQLToken::stKeyword);
         Expr.Add(SQLClasses::TSQLToken::stCollateOption, name());
+        return true;
     }
-    if (IsRootOperand)
-        return nullptr;
-    if (FCurrentInputSymbol == symAND || FCurrentInputSymbol == symOR) {
+    if (FCurrentInputSymbol != symCOLLATE || !Chain.TrailingCollation)
+        return false;
+    const QString word = LookAheadString();
+    Get();
+    const QString collation = name();
+    if (ContinuesChain(Chain)) {
+        Expr.Add(SQLClasses::TSQLToken::stKeyword, word);
+        Expr.Add(SQLClasses::TSQLToken::stCollateOption, collation);
+        return true;
+    }
+    // Nothing of the chain follows, so the chain ends here and the clause is the caller's.
+    *Chain.TrailingCollation = collation;
+    return false;
+}
+
+// Whether the current symbol carries the chain on: a tail, a COLLATE clause, an
+// operator that FinishOperand takes, or the ESCAPE of a LIKE still open.
+bool TSQLiteBaseParser::ContinuesChain(const TChain &Chain) const
+{
+    switch (FCurrentInputSymbol) {
+    case symCOLLATE: case symPlus: case symMinus:
+        return true;
+    case symAND: case symOR:
+        return !Chain.StopsBeforeAndOr;
+    case symESCAPE:
+        return std::any_of(Chain.Pending.begin(), Chain.Pending.end(),
+                           [](const TPendingTail &Waiting) { return Waiting.EscapeMayFollow; });
+    default:
+        return InSymbolSet(OperatorTailSymbols, FCurrentInputSymbol);
+    }
+}
+
+// The end of an operand: as the expression it begins, an AND, OR, "+" or "-" whose
+// right side is the next target.
+TExpr *TSQLiteBaseParser::FinishOperand(TExpr &Expr, const TChain &Chain)
+{
+    if (!Chain.StopsBeforeAndOr && (FCurrentInputSymbol == symAND || FCurrentInputSymbol == symOR)) {
         AddCurrent(Expr, SQLClasses::TSQLToken::stKeyword);
         return AddNestedExpr(Expr);
     }
@@ -370,6 +476,7 @@ TExpr *TSQLiteBaseParser::FinishOperand(TExpr &Expr, bool IsRootOperand)
 
 void TSQLiteBaseParser::ReadInTail(TExpr &Expr)
 {
+    const TNestedCollation nested(*this);
     AddCurrent(Expr, SQLClasses::TSQLToken::stKeyword);
     if (FCurrentInputSymbol == symOpenParen) {
         AddCurrent(Expr, SQLClasses::TSQLToken::stOpenParen);
@@ -482,10 +589,13 @@ void TSQLiteBaseParser::ReadCast(TExpr &Expr)
     ExpectAdd(Expr, symOpenParen, SQLClasses::TSQLToken::stOpenParen);
     Expr.Items().Add(expr());
     ExpectAdd(Expr, symAS, SQLClasses::TSQLToken::stKeyword);
-    QString type = name();
-    while (TypeWordAhead())
-        type += u' ' + name();
-    Expr.Add(SQLClasses::TSQLToken::stIdentifier, type);
+    // SQLite takes an empty type, CAST(x AS ), and gives the value no affinity.
+    if (FCurrentInputSymbol != symCloseParen) {
+        QString type = name();
+        while (TypeWordAhead())
+            type += u' ' + name();
+        Expr.Add(SQLClasses::TSQLToken::stIdentifier, type);
+    }
     if (AddIf(Expr, symOpenParen, SQLClasses::TSQLToken::stOpenParen)) {
         while (FCurrentInputSymbol != symEOF) {
             const bool closing = FCurrentInputSymbol == symCloseParen;
@@ -507,16 +617,17 @@ void TSQLiteBaseParser::function_call(TSQLList &Target)
     ExpectAdd(Target, symOpenParen, SQLClasses::TSQLToken::stOpenParen);
     if (!AddIf(Target, symStar, SQLClasses::TSQLToken::stAll)) {
         AddIf(Target, symDISTINCT, SQLClasses::TSQLToken::stKeyword);
-        if (FCurrentInputSymbol != symCloseParen) {
+        // An aggregate may be ordered without arguments of its own: count(ORDER BY a).
+        if (FCurrentInputSymbol != symCloseParen && FCurrentInputSymbol != symORDER) {
             Target.Items().Add(expr());
             while (AddIf(Target, symComma, SQLClasses::TSQLToken::stComma))
                 Target.Items().Add(expr());
-            if (AddIf(Target, symORDER, SQLClasses::TSQLToken::stKeyword)) {
-                ExpectAdd(Target, symBY, SQLClasses::TSQLToken::stKeyword);
+        }
+        if (AddIf(Target, symORDER, SQLClasses::TSQLToken::stKeyword)) {
+            ExpectAdd(Target, symBY, SQLClasses::TSQLToken::stKeyword);
+            AddNode(Target, ordering_term());
+            while (AddIf(Target, symComma, SQLClasses::TSQLToken::stComma))
                 AddNode(Target, ordering_term());
-                while (AddIf(Target, symComma, SQLClasses::TSQLToken::stComma))
-                    AddNode(Target, ordering_term());
-            }
         }
     }
     ExpectAdd(Target, symCloseParen, SQLClasses::TSQLToken::stCloseParen);
@@ -612,13 +723,11 @@ void TSQLiteBaseParser::type_name(TTypeNameParts &Type)
 std::unique_ptr<TOrderingTerm> TSQLiteBaseParser::ordering_term()
 {
     auto term = std::make_unique<TOrderingTerm>();
+    QString collation;
     FAcceptCollation = false;
-    term->SetExpr(expr());
+    term->SetExpr(ParseChain(false, &collation));
     FAcceptCollation = true;
-    if (FCurrentInputSymbol == symCOLLATE) {
-        Get();
-        term->SetCollate(name());
-    }
+    term->SetCollate(collation);
     if (FCurrentInputSymbol == symASC || FCurrentInputSymbol == symDESC) {
         term->SetOrderDir(LookAheadString());
         Get();

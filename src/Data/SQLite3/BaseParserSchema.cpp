@@ -369,10 +369,8 @@ void TSQLiteBaseParser::ReadDefaultValue(TColumnDef &Column)
         return;
     case symOpenParen: {
         Get();
-        FAcceptCollation = false;
         const std::unique_ptr<TExpr> value = expr();
         Column.SetDefaultValue(u'(' + value->GetText() + u')');
-        FAcceptCollation = true;
         Expect(symCloseParen);
         return;
     }
