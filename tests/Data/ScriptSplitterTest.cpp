@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 
 #include "Data/SQLite3/ScriptSplitter.h"
+#include "SQLiteOracle.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,83 @@ TEST(CompactSQLTextTest, DotsHoldTheLineBreakBack)
         words << u"w%1"_s.arg(i);
     const QString text = words.join(u' ') + u" s.t.c next"_s;
     EXPECT_EQ(CompactSQLText(text), words.join(u' ') + u" s.t.c\r\nnext"_s);
+}
+
+TEST(CompactSQLTextTest, KeepsTokensThatTouchInTheTextTogether)
+{
+    EXPECT_EQ(CompactSQLText(u"select x'41' ,a!=b -- c"_s), u"select x'41' , a!= b"_s);
+    EXPECT_EQ(CompactSQLText(u"select a->>'$' from t"_s), u"select a ->> '$' from t"_s);
+    EXPECT_EQ(CompactSQLText(u"select 12abc, 1_000.5"_s), u"select 12abc , 1_000.5"_s);
+    // SQLite reads U+00A0 as part of the name.
+    EXPECT_EQ(CompactSQLText(u"select a\u00a0"_s), u"select a\u00a0"_s);
+}
+
+TEST(CompactSQLTextTest, LeavesATextWhoseCommentsSQLiteReadsOtherwiseAsItIs)
+{
+    // SQLite's -- comment ends only at a line feed, and a lone /* at the end is no
+    // comment to it.
+    EXPECT_EQ(CompactSQLText(u"select 1 -- x\r+ 1"_s), u"select 1 -- x\r+ 1"_s);
+    EXPECT_EQ(CompactSQLText(u"select  1 /*"_s), u"select  1 /*"_s);
+    EXPECT_EQ(CompactSQLText(u"select  1 /* x"_s), u"select 1"_s);
+}
+
+// What SQLite makes of a statement: its error, or the type and value of its first
+// column.
+QString sqliteOutcome(SQLiteOracle &db, const QString &sql)
+{
+    if (db.Exec(sql))
+        return u"error"_s;
+    const auto value = db.Query(sql);
+    if (!value)
+        return u"no row"_s;
+    switch (value->Type) {
+    case SQLITE_INTEGER: return u"integer %1"_s.arg(value->Integer);
+    case SQLITE_FLOAT: return u"real %1"_s.arg(value->Real);
+    case SQLITE_TEXT: return u"text "_s + value->Text;
+    case SQLITE_BLOB: return u"blob "_s + QString::fromLatin1(value->Blob.toHex());
+    default: return u"null"_s;
+    }
+}
+
+TEST(CompactSQLTextTest, MeansToSQLiteWhatTheTextMeant)
+{
+    const QString statements[] = {
+        u"select x'41'"_s,
+        u"select X'4142'||'c'"_s,
+        u"select 1!=2"_s,
+        u"select '{\"a\":[1,2]}'->'$.a'"_s,
+        u"select '{\"a\":7}'->>'a'"_s,
+        u"select 1_000+1"_s,
+        u"select 1_000.5"_s,
+        u"select 1_0e-1"_s,
+        u"select 0x1_F"_s,
+        u"select 123abc"_s,
+        u"select 1.5e5ghi"_s,
+        u"select 0x12g"_s,
+        u"select 1e+"_s,
+        u"select 1e"_s,
+        u"select $a(b)"_s,
+        u"select $a(b c)"_s,
+        u"select :a::b"_s,
+        u"select 'a -- b'||'/* c */'||'x''y'"_s,
+        u"select 1 -- x\r+1"_s,
+        u"select 1 /*"_s,
+        u"select 1 /* c */ + 1"_s,
+        u"select 1 . 5"_s,
+        u"select 4- -1"_s,
+        u"select 4--1"_s,
+        u"select 2<=-1"_s,
+        u"select 1<>2,3"_s,
+        u"select [a b]from(select 1 as[a b])"_s,
+        u"select\"x\"from(select 2 x)"_s,
+    };
+    SQLiteOracle db(SQLiteOracle::Source::Bundled);
+    for (const QString &statement : statements) {
+        const QString compacted = CompactSQLText(statement);
+        EXPECT_EQ(sqliteOutcome(db, compacted), sqliteOutcome(db, statement))
+            << statement.toStdString() << " compacted to " << compacted.toStdString();
+        EXPECT_EQ(CompactSQLText(compacted), compacted) << statement.toStdString();
+    }
 }
 
 } // namespace

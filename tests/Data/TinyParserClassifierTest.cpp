@@ -202,15 +202,15 @@ const LabelCase labelCases[] = {
      {u"INSERT:Insert"_s, u"OR:Or"_s, u"REPLACE:Replace"_s, u"INTO:Into"_s,
       u"main:DatabaseName"_s, u".:Dot"_s, u"t:TableName"_s, u"(:OpenParen"_s,
       u"a:FieldName"_s, u"):CloseParen"_s, u"VALUES:Values"_s, u"(:OpenParen"_s,
-      u"x:Unknown"_s, u"):CloseParen"_s, u"RETURNING:Returning"_s, u"a:FieldName"_s,
+      u"x:Value"_s, u"):CloseParen"_s, u"RETURNING:Returning"_s, u"a:FieldName"_s,
       u",:Comma"_s, u"b:FieldName"_s}},
     {"ReplaceInto",
      u"REPLACE INTO main.t (a, b) VALUES (x, y)"_s,
      stReplace,
      {u"REPLACE:Replace"_s, u"INTO:Into"_s, u"main:DatabaseName"_s, u".:Dot"_s,
       u"t:TableName"_s, u"(:OpenParen"_s, u"a:FieldName"_s, u",:Comma"_s, u"b:FieldName"_s,
-      u"):CloseParen"_s, u"VALUES:Values"_s, u"(:OpenParen"_s, u"x:Unknown"_s, u",:Comma"_s,
-      u"y:Unknown"_s, u"):CloseParen"_s}},
+      u"):CloseParen"_s, u"VALUES:Values"_s, u"(:OpenParen"_s, u"x:Value"_s, u",:Comma"_s,
+      u"y:Value"_s, u"):CloseParen"_s}},
     {"Update",
      u"UPDATE main.t SET a = 1, b = 2 WHERE c = 3"_s,
      stUpdate,
@@ -271,6 +271,62 @@ const LabelCase labelCases[] = {
      stSelect,
      {u"SELECT:Select"_s, u"load_extension:LoadExtension"_s, u"(:OpenParen"_s,
       u"'ext:FileName"_s}},
+    {"QuotedFileNameAndEntryPoint",
+     u"SELECT load_extension('ext.so', 'init')"_s,
+     stSelect,
+     {u"SELECT:Select"_s, u"load_extension:LoadExtension"_s, u"(:OpenParen"_s,
+      u"'ext.so':FileName"_s, u",:Comma"_s, u"'init':EntryPoint"_s, u"):CloseParen"_s}},
+    {"LiteralInTheSelectListIsNoColumn",
+     u"SELECT 'a', b FROM t"_s,
+     stSelect,
+     {u"SELECT:Select"_s, u"'a':Literal"_s, u",:Comma"_s, u"b:FieldName"_s, u"FROM:From"_s,
+      u"t:TableName"_s}},
+    {"JoinConditionNamesTablesAndColumns",
+     u"SELECT * FROM t JOIN u ON t.id = u.tid"_s,
+     stSelect,
+     {u"SELECT:Select"_s, u"*:AllFields"_s, u"FROM:From"_s, u"t:TableName"_s,
+      u"JOIN:Join"_s, u"u:TableName"_s, u"ON:On"_s, u"t:TableName"_s, u".:Dot"_s,
+      u"id:FieldName"_s, u"=:Predicate"_s, u"u:TableName"_s, u".:Dot"_s,
+      u"tid:FieldName"_s}},
+    {"JoinConditionWithABareColumn",
+     u"SELECT * FROM t LEFT JOIN u ON id = tid"_s,
+     stSelect,
+     {u"SELECT:Select"_s, u"*:AllFields"_s, u"FROM:From"_s, u"t:TableName"_s,
+      u"LEFT:Left"_s, u"JOIN:Join"_s, u"u:TableName"_s, u"ON:On"_s, u"id:FieldName"_s,
+      u"=:Predicate"_s, u"tid:Unknown"_s}},
+    {"UpdateAssignmentsNameColumns",
+     u"UPDATE t SET a = b, c = t.d WHERE e = 1"_s,
+     stUpdate,
+     {u"UPDATE:Update"_s, u"t:TableName"_s, u"SET:Set"_s, u"a:FieldName"_s,
+      u"=:Predicate"_s, u"b:FieldName"_s, u",:Comma"_s, u"c:FieldName"_s, u"=:Predicate"_s,
+      u"t:TableName"_s, u".:Dot"_s, u"d:FieldName"_s, u"WHERE:Where"_s, u"e:Unknown"_s,
+      u"=:Predicate"_s, u"1:Number"_s}},
+    {"ValuesInEveryRow",
+     u"INSERT INTO t VALUES ('a', 1, x), (2, 'b') ON CONFLICT (k) DO NOTHING"_s,
+     stInsert,
+     {u"INSERT:Insert"_s, u"INTO:Into"_s, u"t:TableName"_s, u"VALUES:Values"_s,
+      u"(:OpenParen"_s, u"'a':Value"_s, u",:Comma"_s, u"1:Number"_s, u",:Comma"_s,
+      u"x:Value"_s, u"):CloseParen"_s, u",:Comma"_s, u"(:OpenParen"_s, u"2:Number"_s,
+      u",:Comma"_s, u"'b':Value"_s, u"):CloseParen"_s, u"ON CONFLICT:OnConflict"_s,
+      u"(:OpenParen"_s, u"k:Unknown"_s, u"):CloseParen"_s, u"DO:Do"_s,
+      u"NOTHING:Nothing"_s}},
+    {"VirtualTableIfNotExists",
+     u"CREATE VIRTUAL TABLE IF NOT EXISTS v USING fts5(body)"_s,
+     stCreateVirtualTable,
+     {u"CREATE VIRTUAL TABLE:CreateVirtualTable"_s, u"IF NOT EXISTS:IfNotExists"_s,
+      u"v:TableName"_s, u"USING:Using"_s, u"fts5:ModuleName"_s, u"(:OpenParen"_s,
+      u"body:Unknown"_s, u"):CloseParen"_s}},
+    {"QualifiedVirtualTableIfNotExists",
+     u"CREATE VIRTUAL TABLE IF NOT EXISTS main.v USING rtree"_s,
+     stCreateVirtualTable,
+     {u"CREATE VIRTUAL TABLE:CreateVirtualTable"_s, u"IF NOT EXISTS:IfNotExists"_s,
+      u"main:DatabaseName"_s, u".:Dot"_s, u"v:TableName"_s, u"USING:Using"_s,
+      u"rtree:ModuleName"_s}},
+    {"StrayCloseParenLeavesTheRestLabelled",
+     u"SELECT a) FROM t WHERE x"_s,
+     stSelect,
+     {u"SELECT:Select"_s, u"a:FieldName"_s, u"):CloseParen"_s, u"FROM:From"_s,
+      u"t:TableName"_s, u"WHERE:Where"_s, u"x:Unknown"_s}},
     {"KeywordsMatchWithoutCase",
      u"Select Distinct a From t Group By a"_s,
      stSelect,
@@ -330,6 +386,10 @@ const SectionCase sectionCases[] = {
      u"SELECT * FROM t JOIN u ON x = y"_s,
      {u"SELECT@Select"_s, u"*@Select"_s, u"FROM@From"_s, u"t@From"_s, u"JOIN@Join"_s,
       u"u@Join"_s, u"ON@On"_s, u"x@On"_s, u"=@On"_s, u"y@On"_s}},
+    {"StrayCloseParenEndsNoClause",
+     u"SELECT f(a)) FROM t WHERE x"_s,
+     {u"SELECT@Select"_s, u"f@Select"_s, u"(@Select"_s, u"a@Select"_s, u")@Select"_s,
+      u")@Select"_s, u"FROM@From"_s, u"t@From"_s, u"WHERE@Where"_s, u"x@Where"_s}},
     {"InsertValuesReturning",
      u"INSERT INTO t (a) VALUES (1) RETURNING a"_s,
      {u"INSERT@Insert"_s, u"INTO@Insert"_s, u"t@Insert"_s, u"(@Insert"_s, u"a@Insert"_s,
@@ -375,6 +435,38 @@ TEST(ClassifierTest, EveryPrefixOfAStatementClassifies)
                 ASSERT_LE(end, text.size() + 1) << text.toStdString();
             }
         }
+    }
+}
+
+// A subquery's clauses do not change the section, but the ON of its join still starts
+// a condition, and the ON of CREATE INDEX and of a trigger's head still names a table.
+TEST(ClassifierTest, TellsTheOnOfAJoinFromTheOnOfAHead)
+{
+    struct Case
+    {
+        QString text;
+        TSQLTokenType afterOn;
+    };
+    const Case cases[] = {
+        {u"SELECT (SELECT 1 FROM a JOIN b ON a.x = 1) FROM c"_s, stTableName},
+        {u"SELECT * FROM c WHERE y IN (SELECT x FROM a, b JOIN d ON x = 1)"_s, stFieldName},
+        {u"CREATE VIEW v AS SELECT * FROM a JOIN b ON b.x = a.x"_s, stTableName},
+        {u"CREATE INDEX i ON t (a)"_s, stTableName},
+        {u"CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END"_s, stTableName},
+        {u"CREATE TRIGGER tr AFTER DELETE ON t BEGIN SELECT 1; END"_s, stTableName},
+    };
+    for (const Case &c : cases) {
+        TSQLParser parser;
+        parser.SetText(c.text);
+        bool found = false;
+        for (qsizetype i = 0; i + 1 < parser.TokenCount(); ++i) {
+            if (parser.Tokens(i)->FSQLToken != stOn)
+                continue;
+            found = true;
+            EXPECT_EQ(labelName(parser.Tokens(i + 1)->FSQLToken), labelName(c.afterOn))
+                << c.text.toStdString();
+        }
+        EXPECT_TRUE(found) << c.text.toStdString();
     }
 }
 

@@ -142,6 +142,174 @@ private:
     qsizetype m_lastEnd = 0;  // just past the last added line
 };
 
+// --- Compacting ---------------------------------------------------------------------
+
+bool isDigitCharacter(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The characters SQLite reads as part of a name, a keyword or a number's tail.
+bool isSQLiteWordCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= 0x80 || u == u'_' || u == u'$' || isDigitCharacter(c)
+           || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+
+bool isPunctuation(const TToken &token)
+{
+    switch (token.FTokenType) {
+    case ttComma:
+    case ttSemicolon:
+    case ttOpenParen:
+    case ttCloseParen:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool startsNumber(const QString &text)
+{
+    return !text.isEmpty()
+           && (isDigitCharacter(text[0])
+               || (text[0] == u'.' && text.size() > 1 && isDigitCharacter(text[1])));
+}
+
+// :name, @name, $name: SQLite reads name(anything) right after one as part of it.
+bool isNamedParameter(const TToken &token)
+{
+    return token.FTokenType == ttParam && token.FValue.size() > 1 && token.FValue[0] != u'?';
+}
+
+// One token of SQLite's, made of one or more tokens here that touch in the text.
+class TSQLiteTokenRun
+{
+public:
+    void Start(const TToken &Token)
+    {
+        m_last = &Token;
+        m_count = 1;
+        m_number = startsNumber(Token.FValue);
+        m_suffixOpen = false;
+    }
+
+    bool IsNumber() const { return m_number; }
+
+    // Whether Next, when it touches the run, is still part of SQLite's token; it then
+    // joins the run.
+    bool Continues(const TToken &Next)
+    {
+        if (m_last->FStartPos + m_last->FSize != Next.FStartPos)
+            return false;
+        if (!joins(Next))
+            return false;
+        m_last = &Next;
+        ++m_count;
+        return true;
+    }
+
+private:
+    bool joins(const TToken &Next)
+    {
+        if (m_suffixOpen) {
+            m_suffixOpen = Next.FTokenType != ttCloseParen;
+            return true;
+        }
+        if (m_count == 1 && isNamedParameter(*m_last) && Next.FTokenType == ttOpenParen) {
+            m_suffixOpen = true;
+            return true;
+        }
+        if (isPunctuation(*m_last) || isPunctuation(Next))
+            return false;
+        // Nothing is written next to a dot, so the run may as well go on.
+        if (m_last->FTokenType == ttDot || Next.FTokenType == ttDot)
+            return true;
+        const QChar last = m_last->FValue.back();
+        const QChar first = Next.FValue.front();
+        if ((last == u'!' && first == u'=') || (last == u'-' && first == u'>'))
+            return true;  // != and the JSON arrows -> and ->>
+        if (m_count == 1 && Next.FTokenType == ttLiteral && Next.FIsIdent
+            && m_last->FValue.compare(QLatin1StringView("x"), Qt::CaseInsensitive) == 0)
+            return true;  // a blob literal
+        if (m_last->FIsIdent || Next.FIsIdent)
+            return false;  // a closing quote ends SQLite's token, an opening one starts one
+        if (isSQLiteWordCharacter(last) && isSQLiteWordCharacter(first))
+            return true;
+        // 1_000.5 and 1_0e-3: digit separators, which cut the number here
+        return m_number
+               && (first == u'.'
+                   || ((last == u'e' || last == u'E') && (first == u'+' || first == u'-')));
+    }
+
+    const TToken *m_last = nullptr;  // Not owned.
+    int m_count = 0;
+    bool m_number = false;
+    bool m_suffixOpen = false;  // a parameter's (...) that SQLite reads up to its ")"
+};
+
+// No blank around a dot, unless the text had one between the dot and a number, which
+// would otherwise become part of the number.
+bool needsSeparator(const TToken &Before, const TToken &After, bool BeforeIsNumber)
+{
+    const bool apart = Before.FStartPos + Before.FSize != After.FStartPos;
+    if (After.FTokenType == ttDot)
+        return apart && BeforeIsNumber;
+    if (Before.FTokenType == ttDot)
+        return apart && isDigitCharacter(After.FValue.front());
+    return true;
+}
+
+// Whether SQLite reads Gap, text that this tokenizer skipped, as blanks and comments
+// alone. AtEnd: nothing follows the gap.
+bool isBlanksAndCommentsToSQLite(QStringView Gap, bool AtEnd)
+{
+    qsizetype i = 0;
+    while (i < Gap.size()) {
+        const QChar c = Gap[i];
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
+            ++i;
+        } else if (Gap.sliced(i).startsWith(u"--")) {
+            const qsizetype lineFeed = Gap.indexOf(u'\n', i);
+            if (lineFeed < 0)
+                return AtEnd;  // SQLite's comment would go on into the next token
+            i = lineFeed + 1;
+        } else if (Gap.sliced(i).startsWith(u"//")) {
+            // The program's own line comment, which the parser reaches only through
+            // this text.
+            i += 2;
+            while (i < Gap.size() && Gap[i] != u'\n' && Gap[i] != u'\r')
+                ++i;
+        } else if (Gap.sliced(i).startsWith(u"/*")) {
+            if (AtEnd && i + 2 == Gap.size())
+                return false;  // a lone /* at the end is no comment to SQLite
+            const qsizetype close = Gap.indexOf(u"*/", i + 2);
+            if (close < 0)
+                return AtEnd;
+            i = close + 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool onlyBlanksAndCommentsBetween(TTokenizer &Tokenizer, const QString &Text)
+{
+    const qsizetype nul = Text.indexOf(QChar(u'\0'));
+    const QStringView text = QStringView(Text).first(nul < 0 ? Text.size() : nul);
+    qsizetype gapStart = 0;
+    for (qsizetype i = 0; i < Tokenizer.TokenCount(); ++i) {
+        const TToken &token = *Tokenizer.Tokens(i);
+        const qsizetype start = token.FStartPos - 1;
+        if (!isBlanksAndCommentsToSQLite(text.sliced(gapStart, start - gapStart), false))
+            return false;
+        gapStart = start + token.FSize;
+    }
+    return isBlanksAndCommentsToSQLite(text.sliced(gapStart), true);
+}
+
 } // namespace
 
 void SplitSQLScript(const QString &Text, QStringList &Statements)
@@ -209,29 +377,52 @@ void SplitScriptWithTriggers(const QString &Text, QStringList &Statements)
 
 // The form of a statement that the parser facade tries when the text as written does
 // not parse: comments gone and every token set apart, 21 tokens to a line.
+//
+// It must mean to SQLite what the text meant, or a text that SQLite rejects would
+// parse here as something else. Two things stand in the way. This tokenizer cuts some
+// of SQLite's tokens in two (x'41' is a blob to SQLite, x '41' a column and a string;
+// a!=b compares, a! = b is nothing; 12abc is an error, 12 abc a number with an alias),
+// so pieces that touch in the text stay together unless SQLite is known to start a
+// new token between them: writing them as they were written is always safe. And it
+// skips a lone /* at the end, which SQLite reads as two operators, and ends a --
+// comment at a CR where SQLite goes on to the LF; a text with either is left as it
+// is. A // comment, which is the program's own and not SQLite's, is dropped: reading
+// the text without it is what this form is for.
+//
+//     CompactSQLText("select x'41' ,a!=b -- c")   // "select x'41' , a!= b"
 QString CompactSQLText(const QString &Text)
 {
     constexpr int MaxTokensWithoutBreak = 20;
     TTokenizer tokenizer;
     tokenizer.SetText(Text);
     const qsizetype count = tokenizer.TokenCount();
+    if (!onlyBlanksAndCommentsBetween(tokenizer, Text))
+        return Text;
+
     QString result;
+    result.reserve(Text.size());
+    TSQLiteTokenRun run;
     int sinceBreak = 0;
     for (qsizetype i = 0; i < count; ++i) {
-        const TToken *token = tokenizer.Tokens(i);
-        result += token->FValue;
-        ++sinceBreak;
-        const bool dotFollows = i + 1 < count && tokenizer.Tokens(i + 1)->FTokenType == ttDot;
-        if (token->FTokenType == ttDot || dotFollows)
-            continue;
-        if (sinceBreak > MaxTokensWithoutBreak) {
-            result += QLatin1StringView("\r\n");
-            sinceBreak = 0;
-        } else {
-            result += u' ';
+        const TToken &token = *tokenizer.Tokens(i);
+        if (i == 0) {
+            run.Start(token);
+        } else if (!run.Continues(token)) {
+            const TToken &before = *tokenizer.Tokens(i - 1);
+            if (needsSeparator(before, token, run.IsNumber())) {
+                if (sinceBreak > MaxTokensWithoutBreak) {
+                    result += QLatin1StringView("\r\n");
+                    sinceBreak = 0;
+                } else {
+                    result += u' ';
+                }
+            }
+            run.Start(token);
         }
+        result += token.FValue;
+        ++sinceBreak;
     }
-    return result.trimmed();
+    return result;
 }
 
 // The cache's lock covers the lookup and the store, not the splitting: a long script

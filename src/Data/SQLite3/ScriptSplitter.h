@@ -17,7 +17,9 @@ void SplitSQLScript(const QString &Text, QStringList &Statements);
 void SplitScriptSimple(const QString &Text, QStringList &Statements);
 void SplitScriptWithTriggers(const QString &Text, QStringList &Statements);
 
-// Text as its tokens, separated by single blanks; comments dropped.
+// Text as its tokens, separated by single blanks; comments dropped. Every token of
+// SQLite's stays as written; a text where SQLite would not read the dropped parts as
+// blanks and comments comes back unchanged.
 QString CompactSQLText(const QString &Text);
 
 // The last MaxEntries distinct texts split, oldest first out.

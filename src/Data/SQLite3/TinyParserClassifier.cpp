@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <vector>
 
 // TSQLParser labels the tokens of one statement for the SQL completion: which word is
 // a keyword, which names a table, a column, an index, a database and so on, and in
@@ -21,7 +22,10 @@
 //
 // The command is the first command keyword anywhere, so a WITH statement reports the
 // command of its first CTE's query. The clause changes only at parenthesis depth 0:
-// a subquery's FROM or WHERE belongs to the clause that holds the subquery.
+// a subquery's FROM or WHERE belongs to the clause that holds the subquery. The rules
+// still tell a few parts of a clause apart that open no section of their own (the
+// condition after a join's ON, an UPDATE's assignments, a row of VALUES), so that
+// what stands there is not taken for the clause's tables.
 //
 // Every table is tried in its order and the order is the meaning: for one token the
 // rules that also want a "." after it come before the ones that do not, and the
@@ -37,7 +41,15 @@ namespace {
 constexpr auto Any = static_cast<TSQLTokenType>(0xFF);
 // What a token that does not exist carries: no condition asks for it.
 constexpr auto NoToken = static_cast<TSQLTokenType>(0xFE);
-static_assert(SQLTokenTypeCount < NoToken);
+// Parts of a clause that the rules tell apart although they open no section of their
+// own; the rules see them in place of the section, tokens keep the clause's.
+// The token right after the ON of a join, which starts a condition, not a table.
+constexpr auto JoinCondition = static_cast<TSQLTokenType>(0xFD);
+// An UPDATE's clause from its SET on, where names are columns, not the table.
+constexpr auto Assignments = static_cast<TSQLTokenType>(0xFC);
+// Directly inside one parenthesised row after VALUES.
+constexpr auto ValuesRow = static_cast<TSQLTokenType>(0xFB);
+static_assert(SQLTokenTypeCount < ValuesRow);
 static_assert(stCreateTable == 39 && stSelect == 195 && stStored == 236);
 
 constexpr const char *LabelNames[] = {
@@ -154,6 +166,8 @@ constexpr TRule ContextRules[] = {
     {Any,                  Any,             stTableName,     stComma,              false, stTableName},
     {Any,                  Any,             stValue,         stComma,              false, stValue},
     {Any,                  Any,             Any,             stCollate,            false, stCollateOption},
+    {Any,                  JoinCondition,   Any,             stOn,                 true,  stTableName},
+    {Any,                  JoinCondition,   Any,             stOn,                 false, stFieldName},
     {Any,                  Any,             Any,             stFrom,               true,  stDatabaseName},
     {Any,                  Any,             Any,             stFrom,               false, stTableName},
     {Any,                  Any,             Any,             stOn,                 true,  stDatabaseName},
@@ -206,6 +220,8 @@ constexpr TRule ContextRules[] = {
     {stInsert,             stInsert,        stDatabaseName,  stDot,                false, stTableName},
     {stInsert,             stInsert,        Any,             stInto,               false, stTableName},
     {stInsert,             stValues,        Any,             stValues,             false, stValue},
+    {stInsert,             ValuesRow,       Any,             stOpenParen,          false, stValue},
+    {stInsert,             ValuesRow,       Any,             stComma,              false, stValue},
     {stInsert,             stInsert,        Any,             stOpenParen,          false, stFieldName},
     {stPragma,             Any,             Any,             stPragma,             false, stPragmaName},
     {stReindex,            Any,             Any,             Any,                  true,  stDatabaseName},
@@ -217,6 +233,8 @@ constexpr TRule ContextRules[] = {
     {stReplace,            stUnknown,       Any,             stOpenParen,          false, stFieldName},
     // End of the rules for CREATE VIEW and REPLACE INTO.
     {stReplace,            stValues,        Any,             stValues,             false, stValue},
+    {stReplace,            ValuesRow,       Any,             stOpenParen,          false, stValue},
+    {stReplace,            ValuesRow,       Any,             stComma,              false, stValue},
     {stRollback,           Any,             Any,             stSavepoint,          false, stSavepointName},
     {stRollback,           Any,             Any,             stTo,                 false, stSavepointName},
     {stSelect,             Any,             stLoadExtension, stOpenParen,          false, stFileName},
@@ -242,6 +260,8 @@ constexpr TRule ContextRules[] = {
     // clause, which would take them for tables.
     {stUpdate,             Any,             Any,             stSet,                false, stFieldName},
     {stUpdate,             Any,             Any,             stComma,              false, stFieldName},
+    {stUpdate,             Assignments,     Any,             Any,                  true,  stTableName},
+    {stUpdate,             Assignments,     Any,             Any,                  false, stFieldName},
     {stUpdate,             stUpdate,        Any,             Any,                  true,  stDatabaseName},
     {stUpdate,             stUpdate,        stDatabaseName,  stDot,                false, stTableName},
     {stUpdate,             stUpdate,        Any,             Any,                  false, stTableName},
@@ -261,8 +281,10 @@ constexpr TRule ContextRules[] = {
     {stDropIndex,          Any,             stDatabaseName,  stDot,                false, stIndexName},
     {stDropIndex,          Any,             Any,             Any,                  false, stIndexName},
     {stCreateVirtualTable, Any,             Any,             stCreateVirtualTable, true,  stDatabaseName},
+    {stCreateVirtualTable, Any,             stCreateVirtualTable, stIfNotExists,   true,  stDatabaseName},
     {stCreateVirtualTable, Any,             stDatabaseName,  stDot,                false, stTableName},
     {stCreateVirtualTable, Any,             Any,             stCreateVirtualTable, false, stTableName},
+    {stCreateVirtualTable, Any,             stCreateVirtualTable, stIfNotExists,   false, stTableName},
     {Any,                  Any,             Any,             Any,                  true,  stTableName},
 };
 
@@ -515,6 +537,81 @@ bool ApplyFirstRule(const TRule (&Rules)[N], const TRuleContext &Context, TSQLTo
     return false;
 }
 
+// What a string literal may be besides a literal: a file, an entry point, a value. A
+// rule that makes a column or a table of it is meant for names and leaves it alone.
+constexpr TSQLTokenType LiteralRoles[] = {stFileName, stEntryPoint, stValue};
+
+template <size_t N>
+void ApplyFirstRuleToLiteral(const TRule (&Rules)[N], const TRuleContext &Context,
+                             TSQLToken &Token, qsizetype Index)
+{
+    for (const TRule &rule : Rules) {
+        if (Context.Applies(rule, Index)) {
+            if (IsOneOf(rule.Result, LiteralRoles))
+                Token.FSQLToken = rule.Result;
+            return;
+        }
+    }
+}
+
+// Where in its clause each token stands, beyond the section: the clause at every
+// parenthesis depth (so that the ON of a join is told from the ON of CREATE INDEX and
+// of a trigger's head, also in a subquery), whether an UPDATE has reached its SET, and
+// whether a token stands directly inside a row of VALUES. A ")" without its "(" is
+// ignored, so that one typo does not freeze the sections for the rest of the text.
+class TClauseParts
+{
+public:
+    int Depth() const { return static_cast<int>(m_clauses.size()) - 1; }
+
+    // Before a token is labelled; Previous is the label of the token before it.
+    void Enter(const TSQLToken &Token, TSQLTokenType Previous, TSQLTokenType Section)
+    {
+        if (Token.FSQLToken == stOpenParen) {
+            if (Section == stValues && Depth() == 0
+                && (Previous == stValues || Previous == stComma))
+                m_rowDepth = Depth() + 1;
+            m_clauses.push_back(stUnknown);
+        } else if (Token.FSQLToken == stCloseParen && Depth() > 0) {
+            if (Depth() == m_rowDepth)
+                m_rowDepth = -1;
+            m_clauses.pop_back();
+        }
+    }
+
+    // The section the rules see at token Index.
+    TSQLTokenType RuleSection(qsizetype Index, TSQLTokenType Section) const
+    {
+        if (Index - 1 == m_joinOn)
+            return JoinCondition;
+        if (Section == stUpdate && m_afterSet)
+            return Assignments;
+        if (Section == stValues && Depth() == m_rowDepth)
+            return ValuesRow;
+        return Section;
+    }
+
+    // After token Index is labelled; Section is the one in force before it.
+    void Labelled(qsizetype Index, TSQLTokenType Label, TSQLTokenType Section)
+    {
+        if (Label == stOn && (m_clauses.back() == stFrom || m_clauses.back() == stJoin))
+            m_joinOn = Index;
+        if (Label == stSet && Section == stUpdate && Depth() == 0)
+            m_afterSet = true;
+        if (IsOneOf(Label, SectionLabels)) {
+            m_clauses.back() = Label;
+            if (Depth() == 0)
+                m_afterSet = false;
+        }
+    }
+
+private:
+    std::vector<TSQLTokenType> m_clauses{stUnknown};  // the last section at each depth
+    qsizetype m_joinOn = -1;                           // the latest ON of a join
+    bool m_afterSet = false;
+    int m_rowDepth = -1;  // the depth inside the open row of VALUES; -1 for none
+};
+
 void ApplyFixedRules(const TRuleContext &Context, TSQLToken &Token, qsizetype Index)
 {
     for (const TFixedRule &rule : FixedRules) {
@@ -603,17 +700,15 @@ void TSQLParser::Classify()
     GiveKindLabels();
     FSQLCommand = stUnknown;
     TSQLTokenType section = stUnknown;
-    int depth = 0;
+    TClauseParts parts;
     // Merging deletes the tokens after Index, so the count is read at every step.
     for (qsizetype i = 0; i < FTokens.Count(); ++i) {
         TSQLToken *token = SQLTokenAt(i);
-        if (token->FSQLToken == stOpenParen)
-            ++depth;
-        else if (token->FSQLToken == stCloseParen)
-            --depth;
+        parts.Enter(*token, i > 0 ? SQLTokenAt(i - 1)->FSQLToken : NoToken, section);
         if (IsEligible(token->FSQLToken)) {
-            LabelToken(i, section);
-            if (depth == 0 && IsOneOf(token->FSQLToken, SectionLabels))
+            LabelToken(i, parts.RuleSection(i, section));
+            parts.Labelled(i, token->FSQLToken, section);
+            if (parts.Depth() == 0 && IsOneOf(token->FSQLToken, SectionLabels))
                 section = token->FSQLToken;
             if (FSQLCommand == stUnknown && IsOneOf(token->FSQLToken, CommandLabels))
                 FSQLCommand = token->FSQLToken;
@@ -642,6 +737,8 @@ void TSQLParser::LabelToken(qsizetype Index, TSQLTokenType Section)
     ApplyFixedRules(context, *token, Index);
     if (token->FSQLToken == stUnknown)
         ApplyFirstRule(ContextRules, context, *token, Index);
+    else if (token->FSQLToken == stLiteral)
+        ApplyFirstRuleToLiteral(ContextRules, context, *token, Index);
 }
 
 bool TSQLParser::ApplyHeadPhase(qsizetype Index, TSQLTokenType Section)
