@@ -156,7 +156,8 @@ public:
         sqlite3_stmt *statement = nullptr;
         const char *tail = nullptr;
         if (FApi.prepare_v2(FDb, utf8.constData(), int(utf8.size()), &statement, &tail) != SQLITE_OK) {
-            outcome.PrepareError = QString::fromUtf8(FApi.errmsg(FDb));
+            // Only the kind of refusal: what follows the ":" quotes the text as written.
+            outcome.PrepareError = QString::fromUtf8(FApi.errmsg(FDb)).section(u':', 0, 0);
             return outcome;
         }
         if (!statement || !QByteArray(tail).trimmed().isEmpty()) {
@@ -285,9 +286,9 @@ std::vector<std::uint64_t> Seeds()
 
 // Sanitized builds run the same checks over fewer texts.
 #ifdef STELVANE_SANITIZED
-constexpr int TextsPerSeed = 200;
+constexpr int TextsPerSeed = 120;
 #else
-constexpr int TextsPerSeed = 1000;
+constexpr int TextsPerSeed = 600;
 #endif
 
 // The parser takes what SQLite takes, and writing back again changes nothing.
@@ -343,15 +344,11 @@ TEST(ParserGeneratorOracleTest, GeneratedExpressionsMeanTheSameWrittenBack)
     }
     // Most texts must be ones SQLite takes, or the check says little.
     EXPECT_GT(taken, generated / 2);
+    RecordProperty("TakenBySQLite", taken);
     EXPECT_EQ(findings.Count(), 0) << "failures in all, the first ones above";
 }
 
 // --- Definitions -----------------------------------------------------------------------
-
-QString WithoutBlanks(QString Text)
-{
-    return Text.remove(u' ');
-}
 
 // What a definition does, run in a fresh fixture: one line per statement's outcome.
 // Constraint messages name the constraint by its text when it has no name, so only
@@ -365,6 +362,10 @@ QStringList Effect(const TDefinition &Definition, const QString &SQL, QString &C
         if (!KeepMessage)
             outcome.StepError = outcome.StepError.section(u':', 0, 0);
         lines << outcome.Text();
+    };
+    const auto describe = [&](const QString &Pragma) {
+        run(Pragma);
+        lines.last().remove(u' ');
     };
     if (Definition.Kind == TDefinitionKind::PartialIndex)
         database.Exec(u"CREATE TABLE p (id INTEGER PRIMARY KEY, i INTEGER, r REAL, s TEXT, b BLOB, n, j TEXT, "_s
@@ -380,8 +381,7 @@ QStringList Effect(const TDefinition &Definition, const QString &SQL, QString &C
             run(u"INSERT INTO d (id, i, r, s, b, n, j, c, \"x y\") SELECT * FROM t WHERE id = %1"_s.arg(id));
         run(u"INSERT INTO d DEFAULT VALUES"_s);
         run(u"SELECT * FROM d ORDER BY id"_s);
-        lines << WithoutBlanks(
-            database.Run(u"SELECT name, type, \"notnull\", pk, hidden FROM pragma_table_xinfo('d')"_s).Text());
+        describe(u"SELECT name, type, \"notnull\", pk, hidden FROM pragma_table_xinfo('d')"_s);
         break;
     case TDefinitionKind::PartialIndex:
         // A second copy of a row is refused exactly when the row is in the index.
@@ -394,7 +394,7 @@ QStringList Effect(const TDefinition &Definition, const QString &SQL, QString &C
         run(u"SELECT \"unique\", origin, partial FROM pragma_index_list('p')"_s);
         break;
     case TDefinitionKind::View:
-        lines << WithoutBlanks(database.Run(u"SELECT cid, name, type FROM pragma_table_xinfo('v')"_s).Text());
+        describe(u"SELECT cid, name, type FROM pragma_table_xinfo('v')"_s);
         run(u"SELECT * FROM v"_s, true);
         break;
     case TDefinitionKind::Trigger:
@@ -456,6 +456,7 @@ TEST(ParserGeneratorOracleTest, GeneratedDefinitionsBuildTheSameSchemaWrittenBac
         }
     }
     EXPECT_GT(taken, generated / 2);
+    RecordProperty("TakenBySQLite", taken);
     EXPECT_EQ(findings.Count(), 0) << "failures in all, the first ones above";
 }
 

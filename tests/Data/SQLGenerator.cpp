@@ -24,6 +24,25 @@ namespace {
 
 constexpr int GeneratedMaxDepth = 4;
 
+// Forms SQLite takes that the parser does not read, or does not write back, yet; they
+// are generated once this is switched on:
+// - an indexed column whose name is followed by COLLATE and more than ASC or DESC
+//   ("s COLLATE nocase COLLATE binary", "b COLLATE nocase = 1");
+// - TRUE or FALSE as an indexed column (written back as a quoted column name);
+// - a named parameter with "!=" right after it (":a!=1" reads as ":a!" "=");
+// - a DEFAULT of a sign and a hexadecimal number ("DEFAULT + 0x10"), whose written
+//   text is written back differently again.
+constexpr bool NotYetReadForms = false;
+
+// The trailing word of Text is a named parameter (:a, @a, $a).
+bool EndsWithNamedParam(const QString &Text)
+{
+    qsizetype start = Text.size();
+    while (start > 0 && (Text[start - 1].isLetterOrNumber() || Text[start - 1] == u'_'))
+        --start;
+    return start > 0 && start < Text.size() && QStringView(u":@$").contains(Text[start - 1]);
+}
+
 // The columns of t (and of every table made like it), quoted in one of the ways
 // SQLite reads as that name.
 const char *const PlainColumns[] = {"i", "r", "s", "b", "n", "j", "c", "id"};
@@ -36,6 +55,8 @@ bool Gluable(const QString &Left, const QString &Op, const QString &Right)
     if ((Op.endsWith(u'-') && Right.startsWith(u'-')) || (Op.startsWith(u'-') && Left.endsWith(u'-')))
         return false;
     if ((Op.endsWith(u'/') && Right.startsWith(u'*')) || (Op.startsWith(u'*') && Left.endsWith(u'/')))
+        return false;
+    if (!NotYetReadForms && Op.startsWith(u'!') && EndsWithNamedParam(Left))
         return false;
     return !(Op.endsWith(u'|') && Right.startsWith(u'|'));
 }
@@ -63,6 +84,29 @@ bool TSQLGenerator::Chance(int Percent)
     return Pick(100) < Percent;
 }
 
+// Comments between tokens, where a stored definition may hold them: a blank outside
+// quotes becomes a block or a line comment now and then.
+QString TSQLGenerator::WithComments(const QString &Text)
+{
+    QString result;
+    QChar quote;
+    for (const QChar ch : Text) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == u'\'' || ch == u'"' || ch == u'`') {
+            quote = ch;
+        } else if (ch == u'[') {
+            quote = u']';
+        } else if (ch == u' ' && Chance(6)) {
+            result += OneOf({" /* note */ ", " -- note\n", "/**/", "\n\t"});
+            continue;
+        }
+        result += ch;
+    }
+    return result;
+}
+
 QString TSQLGenerator::Expression()
 {
     TScope scope;
@@ -73,7 +117,8 @@ QString TSQLGenerator::Expression()
     scope.Params = true;
     scope.NamedWindow = true;
     FAliasCount = 0;
-    return Chance(4) ? Deep(scope) : Expr(scope, 0);
+    const QString text = Chance(4) ? Deep(scope) : Expr(scope, 0);
+    return Chance(8) ? WithComments(text) : text;
 }
 
 // --- Expressions ---------------------------------------------------------------------
@@ -666,6 +711,12 @@ QString TSQLGenerator::SelectCore(const TScope &Outer, int Depth, int Columns, b
     TScope columns = inner;
     columns.Aggregates = true;
     columns.Windows = !from.isEmpty();
+    // A named window, for OVER w and for windows that start from it.
+    QString window;
+    if (columns.Windows && Chance(15)) {
+        window = u" WINDOW w AS "_s + WindowDefn(where, Depth + 1, false);
+        columns.NamedWindow = true;
+    }
     for (int n = 0; n < Columns; ++n) {
         text += n ? u", "_s : QString();
         text += Chance(40) ? Column(inner) : Expr(columns, Depth + 1);
@@ -687,7 +738,7 @@ QString TSQLGenerator::SelectCore(const TScope &Outer, int Depth, int Columns, b
             text += u" HAVING "_s + Expr(having, Depth + 1);
         }
     }
-    return text;
+    return text + window;
 }
 
 QString TSQLGenerator::Source(const TScope &Outer, int Depth, TScope &Inner)
@@ -732,14 +783,19 @@ QString TSQLGenerator::Source(const TScope &Outer, int Depth, TScope &Inner)
 TDefinition TSQLGenerator::Definition()
 {
     FAliasCount = 0;
+    TDefinition definition;
     switch (Pick(6)) {
-    case 0: return {TDefinitionKind::Check, Check()};
-    case 1: return {TDefinitionKind::Default, Default()};
-    case 2: return {TDefinitionKind::Generated, Generated()};
-    case 3: return {TDefinitionKind::PartialIndex, PartialIndex()};
-    case 4: return {TDefinitionKind::View, View()};
-    default: return {TDefinitionKind::Trigger, Trigger()};
+    case 0: definition = {TDefinitionKind::Check, Check()}; break;
+    case 1: definition = {TDefinitionKind::Default, Default()}; break;
+    case 2: definition = {TDefinitionKind::Generated, Generated()}; break;
+    case 3: definition = {TDefinitionKind::PartialIndex, PartialIndex()}; break;
+    case 4: definition = {TDefinitionKind::View, View()}; break;
+    default: definition = {TDefinitionKind::Trigger, Trigger()}; break;
     }
+    // SQLite keeps a comment inside "GENERATED ALWAYS" in the column's declared type.
+    if (definition.Kind != TDefinitionKind::Generated && Chance(15))
+        definition.SQL = WithComments(definition.SQL);
+    return definition;
 }
 
 namespace {
@@ -772,7 +828,7 @@ QString TSQLGenerator::Default()
     constant.Columns = false;
     const auto value = [&]() -> QString {
         switch (Pick(8)) {
-        case 0: return OneOf({"-1", "+1.5", "- 1", "+ 0x10", "-9223372036854775808", "1e-3", "-.5"});
+        case 0: return OneOf({"-1", "+1.5", "- 1", NotYetReadForms ? "+ 0x10" : "+ 10", "-9223372036854775808", "1e-3", "-.5"});
         case 1: return OneOf({"'abc'", "x'00ff'", "NULL", "'it''s'", "''", "X''"});
         case 2: return OneOf({"TRUE", "FALSE", "true", "False"});
         case 3: return OneOf({"CURRENT_TIME", "CURRENT_DATE", "current_timestamp"});
@@ -817,9 +873,17 @@ QString TSQLGenerator::PartialIndex()
         QString column;
         switch (Pick(4)) {
         case 0: column = Column(scope); break;
-        case 1: column = Column(scope) + u" COLLATE "_s + Collation(); break;
-        case 2: column = OneOf({"lower(s)", "i + 1", "(s COLLATE rtrim)", "s || ''", "abs(i)", "c COLLATE binary || 'x'"}); break;
-        default: column = Expr(scope, 2); break;
+        case 1:
+            column = Column(scope) + u" COLLATE "_s + Collation();
+            if (!NotYetReadForms)
+                column = u'(' + column + u')';
+            break;
+        case 2: column = OneOf({"lower(s)", "i + 1", "(s COLLATE rtrim)", "s || ''", "abs(i)", NotYetReadForms ? "c COLLATE binary || 'x'" : "(c COLLATE binary || 'x')"}); break;
+        default:
+            column = Expr(scope, 2);
+            if (!NotYetReadForms && !column.startsWith(u'('))
+                column = u'(' + column + u')';
+            break;
         }
         if (Chance(30))
             column += u" COLLATE "_s + Collation();

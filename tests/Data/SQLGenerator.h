@@ -90,6 +90,7 @@ private:
     QString Json(const TScope &Scope, int Depth);
     QString Collation();
     QString Deep(const TScope &Scope);
+    QString WithComments(const QString &Text);
 
     // A select statement with Columns result columns; every expression column gets
     // an alias when Aliased, so that its name does not come from its text.
