@@ -202,7 +202,7 @@ const TStatementListCase StatementListCases[] = {
     {"NoStatementStartsAndTheRestIsNotRead", u"foo; SELECT 1"_s, 0, {232}},
     {"AStatementWithAnErrorIsKept", u"SELECT 1 + ; SELECT 2"_s, 2, {190}},
     {"CommentsAndBlanksOnly", u" -- x\r\n/* y */ "_s, 0, {232}},
-    {"Code26EndsTheScript", u"SELECT 1\x1a garbage"_s, 1, {}},
+    {"Code26IsNoEndOfTheScript", u"SELECT 1\x1a garbage"_s, 1, {200}},
 };
 
 INSTANTIATE_TEST_SUITE_P(BaseParser, BaseParserStatementList, testing::ValuesIn(StatementListCases),

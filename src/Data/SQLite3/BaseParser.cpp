@@ -109,11 +109,11 @@ QStringList SourceLines(QStringView Text)
     return lines;
 }
 
-// The part of a source that the scanner reads: a 0 or a 26 ends it.
+// The part of a source that the scanner reads: a 0 ends it.
 QStringView ScannedText(const QString &Source)
 {
     qsizetype end = 0;
-    while (end < Source.size() && Source[end] != QChar(0) && Source[end] != QChar(26))
+    while (end < Source.size() && Source[end] != QChar(0))
         ++end;
     return QStringView(Source).left(end);
 }
@@ -159,6 +159,7 @@ void TSQLiteBaseParser::Parse()
     FDepth = 0;
     FEndedTooDeep = false;
     FScanner.Reset(FSourceStream);
+    FCurrentInputSymbol = symEOF; // nothing of the last parse is consumed by the first Get
     Get();
     TopRule();
 }
@@ -171,8 +172,14 @@ void TSQLiteBaseParser::BeforeParse()
 
 // --- Symbols ---------------------------------------------------------------------------
 
+// A rule that takes any token (the arguments of a virtual table, the sizes of a CAST
+// type) would pass on what the scanner refused as text of its own, so consuming the
+// invalid symbol reports it where it stands. Every other rule reports it by its own
+// error, which the error distance then keeps from being reported twice.
 void TSQLiteBaseParser::Get()
 {
+    if (FCurrentInputSymbol == symInvalid)
+        SynError(symInvalid);
     Advance(false);
 }
 
@@ -291,9 +298,9 @@ TSQLiteBaseParser::TDepthGuard::TDepthGuard(TSQLiteBaseParser &Parser)
 // reported: the errors that would follow say nothing about the text.
 void TSQLiteBaseParser::EndParseAfterTooDeep()
 {
+    FEndedTooDeep = true;
     while (FCurrentInputSymbol != symEOF)
         Get();
-    FEndedTooDeep = true;
 }
 
 // --- Error texts -----------------------------------------------------------------------

@@ -12,14 +12,19 @@
 //
 // It reads top to bottom like SQLite's own tokenizer: a table gives every ASCII
 // character its class, and one switch on the class of a symbol's first character
-// scans the rest of it. Every code unit from 128 up behaves as a letter of a name.
+// scans the rest of it. Every code unit from 128 up behaves as a letter of a name. A
+// 0 ends the text wherever it stands.
 // The class table and the keyword table are built at compile time and shared by all
 // scanners, so creating a parser costs nothing and a schema refresh that parses
 // thousands of definitions does not rebuild them.
 //
-// Bad input never raises: what forms no token is the invalid symbol, which ends
-// before the first character that cannot continue it; input that ends inside an open
-// quote, string, blob or parameter suffix gives the end of the text.
+// Bad input never raises: what SQLite's tokenizer refuses is the invalid symbol, so
+// that the grammar reports it where SQLite would and the text is never read as some
+// other, valid SQL (123abc is refused, not the number 123 and the alias abc). That
+// covers a number run into a name, an exponent without digits, a misplaced digit
+// separator, a blob with an odd number of digits, "#" before a digit, a character no
+// token starts with, and a quoted name, string, blob or parameter suffix that the text
+// ends inside of.
 //
 // Example:
 //     TSQLiteBaseParserScanner scanner;
@@ -110,16 +115,18 @@ static_assert(Keywords.Count == 153, "every word symbol is a keyword, and there 
 
 // --- Character classes -----------------------------------------------------------------
 
+// The classes follow what SQLite's own tokenizer makes of each character, so that text
+// SQLite refuses never reads as some other, valid SQL here.
 enum TCharClass : quint8 {
-    En, // 0 and 26: the text ends
-    Bl, // the blank and the other control characters
-    Lt, // a letter other than X
+    En, // 0: the text ends
+    Bl, // blank, tab, line feed, form feed, carriage return: they start a blank run
+    Vt, // vertical tab: a blank inside a run of blanks, refused anywhere else
+    Lt, // a letter other than X, "_", and every code unit from 128 up
     Xx, // X: a name, or with a quote after it a blob
     Dg, // a digit
-    Nm, // _ # \ ^ { } and DEL: they start and continue a name
-    Bg, // !: a name, or "!="
-    Cl, // :  a parameter
-    Ad, // @ $: a parameter; inside a name, part of it
+    Dl, // $: a parameter; inside a name or parameter, part of it
+    Pr, // : @ #: a parameter
+    Bg, // !: only in "!="
     Qm, // ?  a numbered parameter
     Qt, // " ` [: a quoted name
     Sq, // '  a string
@@ -131,51 +138,43 @@ enum TCharClass : quint8 {
     Eq, // =
     Pi, // |
     Sg, // ; , ( ) * + % & ~: one character, one symbol
-    St, // ]  stray
+    Il, // ] \ ^ { } DEL and the other control characters: no token starts with them
 };
 
 //                                     0   1   2   3   4   5   6   7   8   9   A   B   C   D   E   F
 constexpr TCharClass CharClasses[128] = {
-    /* 0x00 */                         En, Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl,
-    /* 0x10 */                         Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl, Bl, En, Bl, Bl, Bl, Bl, Bl,
-    /* 0x20  !"#$%&'()*+,-./ */        Bl, Bg, Qt, Nm, Ad, Sg, Sg, Sq, Sg, Sg, Sg, Sg, Sg, Mi, Dt, Sl,
-    /* 0x30 0123456789:;<=>? */        Dg, Dg, Dg, Dg, Dg, Dg, Dg, Dg, Dg, Dg, Cl, Sg, Ls, Eq, Gt, Qm,
-    /* 0x40 @ABCDEFGHIJKLMNO */        Ad, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt,
-    /* 0x50 PQRSTUVWXYZ[\]^_ */        Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Xx, Lt, Lt, Qt, Nm, St, Nm, Nm,
+    /* 0x00 */                         En, Il, Il, Il, Il, Il, Il, Il, Il, Bl, Bl, Vt, Bl, Bl, Il, Il,
+    /* 0x10 */                         Il, Il, Il, Il, Il, Il, Il, Il, Il, Il, Il, Il, Il, Il, Il, Il,
+    /* 0x20  !"#$%&'()*+,-./ */        Bl, Bg, Qt, Pr, Dl, Sg, Sg, Sq, Sg, Sg, Sg, Sg, Sg, Mi, Dt, Sl,
+    /* 0x30 0123456789:;<=>? */        Dg, Dg, Dg, Dg, Dg, Dg, Dg, Dg, Dg, Dg, Pr, Sg, Ls, Eq, Gt, Qm,
+    /* 0x40 @ABCDEFGHIJKLMNO */        Pr, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt,
+    /* 0x50 PQRSTUVWXYZ[\]^_ */        Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Xx, Lt, Lt, Qt, Il, Il, Il, Lt,
     /* 0x60 `abcdefghijklmno */        Qt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt,
-    /* 0x70 pqrstuvwxyz{|}~  */        Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Xx, Lt, Lt, Nm, Pi, Nm, Sg, Nm,
+    /* 0x70 pqrstuvwxyz{|}~  */        Lt, Lt, Lt, Lt, Lt, Lt, Lt, Lt, Xx, Lt, Lt, Il, Pi, Il, Sg, Il,
 };
 
 constexpr TCharClass ClassOf(char16_t c)
 {
-    return c < 128 ? CharClasses[c] : Nm;
+    return c < 128 ? CharClasses[c] : Lt;
 }
 
-// What may follow the first character of a name, and of a parameter's name. "$" and
-// "@" continue a name but not a parameter, so "$a$b" is two parameters.
-constexpr bool IsNameChar(char16_t c)
+// What may follow the first character of a name or of a parameter's prefix: letters,
+// digits, "_", "$" and every code unit from 128 up. A number that runs into one of
+// them is refused as a whole, as 123abc is.
+constexpr bool IsIdChar(char16_t c)
 {
     switch (ClassOf(c)) {
-    case Lt: case Xx: case Dg: case Nm: case Bg: case Ad:
+    case Lt: case Xx: case Dg: case Dl:
         return true;
     default:
         return false;
     }
 }
 
-constexpr bool IsParameterNameStart(char16_t c)
+// Inside the parenthesised suffix of a parameter every blank ends it as refused.
+constexpr bool IsSpace(char16_t c)
 {
-    switch (ClassOf(c)) {
-    case Lt: case Xx: case Nm: case Bg:
-        return true;
-    default:
-        return false;
-    }
-}
-
-constexpr bool IsParameterNameChar(char16_t c)
-{
-    return IsParameterNameStart(c) || ClassOf(c) == Dg;
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
 constexpr bool IsDigit(char16_t c)
@@ -235,7 +234,7 @@ void TSQLiteBaseParserScanner::Reset(const QString &Source)
     FText = reinterpret_cast<const char16_t *>(FSource.constData());
     FEnd = 0;
     const int length = int(FSource.size());
-    while (FEnd < length && FText[FEnd] != 0 && FText[FEnd] != 26)
+    while (FEnd < length && FText[FEnd] != 0)
         ++FEnd;
     FState = TState();
     FLastCommentList.clear();
@@ -256,18 +255,33 @@ void TSQLiteBaseParserScanner::StepOver()
     }
 }
 
+// A vertical tab is a blank only where a run of blanks is already under way (after a
+// line comment the line feed has started one); SQLite refuses it anywhere else.
+bool TSQLiteBaseParserScanner::AtBlank() const
+{
+    switch (ClassOf(CharAt(FState.Position))) {
+    case Bl:
+        return true;
+    case Vt: {
+        const int before = FState.Position - 1;
+        return before >= 0 && (ClassOf(FText[before]) == Bl || ClassOf(FText[before]) == Vt);
+    }
+    default:
+        return false;
+    }
+}
+
 int TSQLiteBaseParserScanner::Get()
 {
     for (;;) {
-        char16_t c = CharAt(FState.Position);
-        while (c != 0 && c <= u' ') {
+        while (AtBlank())
             StepOver();
-            c = CharAt(FState.Position);
-        }
+        const char16_t c = CharAt(FState.Position);
         const char16_t after = CharAt(FState.Position + 1);
         if (c == u'-' && after == u'-')
             SkipComment(true);
-        else if (c == u'/' && after == u'*')
+        // "/*" as the last two characters opens no comment: SQLite reads "/" and "*".
+        else if (c == u'/' && after == u'*' && CharAt(FState.Position + 2) != 0)
             SkipComment(false);
         else
             break;
@@ -315,20 +329,18 @@ int TSQLiteBaseParserScanner::ScanSymbol()
     case En:
         return symEOF;
     case Lt:
-    case Nm:
         return ScanName();
     case Xx:
         return CharAt(position + 1) == u'\'' ? ScanBlob() : ScanName();
     case Dg:
         return ScanNumber();
     case Bg:
-        if (CharAt(position + 1) == u'=') {
-            position += 2;
-            return symNotEqual;
-        }
-        return ScanName();
-    case Cl:
-    case Ad:
+        if (CharAt(position + 1) != u'=')
+            break;
+        position += 2;
+        return symNotEqual;
+    case Dl:
+    case Pr:
         return ScanParameter();
     case Qm:
         ++position;
@@ -387,24 +399,20 @@ int TSQLiteBaseParserScanner::ScanSymbol()
         ++position;
         return SingleCharSymbol(c);
     case Bl: // blanks were skipped before the symbol started
-    case St:
+    case Vt:
+    case Il:
         break;
     }
     ++position;
     return symInvalid;
 }
 
-// A "!" inside a name ends it when "=" follows, so that a!=b compares.
 int TSQLiteBaseParserScanner::ScanName()
 {
     int &position = FState.Position;
     const int start = position++;
-    for (;;) {
-        const char16_t c = CharAt(position);
-        if (!IsNameChar(c) || (c == u'!' && CharAt(position + 1) == u'='))
-            break;
+    while (IsIdChar(CharAt(position)))
         ++position;
-    }
     return KeywordOrIdent(start);
 }
 
@@ -434,86 +442,106 @@ int TSQLiteBaseParserScanner::KeywordOrIdent(int Start) const
     return symIdent;
 }
 
-// Digits, hexadecimal after 0x, a fraction and an exponent; a single "_" may stand
-// between two digits of a run, and between the point and the first digit after it.
+// Digits, hexadecimal after 0x, a fraction and an exponent. A "_" may stand between two
+// digits of a run and nowhere else; a misplaced one still belongs to the number, so
+// that the whole of 1__0 is refused rather than read as 1 and a name. The exponent is
+// taken only when a digit follows "E" or its sign: 1e+ is the refused 1e and a "+".
+// A number that runs into a letter, "_", "$" or any code unit from 128 up is refused
+// together with the whole word.
 int TSQLiteBaseParserScanner::ScanNumber()
 {
     int &position = FState.Position;
-    const auto readRun = [this, &position](bool (*isDigit)(char16_t)) {
+    bool wellFormed = true;
+    const auto readRun = [this, &position, &wellFormed](bool (*isDigit)(char16_t)) {
+        bool afterDigit = false;
         for (;;) {
-            while (isDigit(CharAt(position)))
-                ++position;
-            if (CharAt(position) != u'_')
-                return true;
+            const char16_t c = CharAt(position);
+            if (isDigit(c)) {
+                afterDigit = true;
+            } else if (c == u'_') {
+                wellFormed = wellFormed && afterDigit && isDigit(CharAt(position + 1));
+                afterDigit = false;
+            } else {
+                return;
+            }
             ++position;
-            if (!isDigit(CharAt(position)))
-                return false;
         }
+    };
+    const auto finish = [this, &position, &wellFormed](int Symbol) {
+        if (!IsIdChar(CharAt(position)))
+            return wellFormed ? Symbol : int(symInvalid);
+        while (IsIdChar(CharAt(position)))
+            ++position;
+        return int(symInvalid);
     };
 
     if (CharAt(position) == u'0' && FoldedLetter(CharAt(position + 1)) == u'X') {
         position += 2;
-        if (!IsHexDigit(CharAt(position)))
-            return symInvalid;
-        return readRun(IsHexDigit) ? symIntegerLiteral : symInvalid;
+        if (!IsHexDigit(CharAt(position))) {
+            wellFormed = false;
+            return finish(symInvalid);
+        }
+        readRun(IsHexDigit);
+        return finish(symIntegerLiteral);
     }
     bool isFloat = false;
-    if (CharAt(position) != u'.' && !readRun(IsDigit))
-        return symInvalid;
+    readRun(IsDigit);
     if (CharAt(position) == u'.') {
         isFloat = true;
         ++position;
-        if (CharAt(position) == u'_') {
-            ++position;
-            if (!IsDigit(CharAt(position)))
-                return symInvalid;
-        }
-        if (IsDigit(CharAt(position)) && !readRun(IsDigit))
-            return symInvalid;
+        readRun(IsDigit);
     }
     if (FoldedLetter(CharAt(position)) == u'E') {
-        isFloat = true;
-        ++position;
-        if (CharAt(position) == u'+' || CharAt(position) == u'-')
-            ++position;
-        if (!IsDigit(CharAt(position)) || !readRun(IsDigit))
-            return symInvalid;
+        const char16_t sign = CharAt(position + 1);
+        const int digit = position + ((sign == u'+' || sign == u'-') ? 2 : 1);
+        if (IsDigit(CharAt(digit))) {
+            isFloat = true;
+            position = digit;
+            readRun(IsDigit);
+        }
     }
-    return isFloat ? symFloatingPointLiteral : symIntegerLiteral;
+    return finish(isFloat ? symFloatingPointLiteral : symIntegerLiteral);
 }
 
-// ":", "@" or "$", a name, further names after "::", and an optional suffix in
-// parentheses on one line.
+// ":", "@", "$" or "#" and a name of letters, digits, "_", "$" and code units from 128
+// up, which may be empty only where "::" follows; then "::" and further names any
+// number of times, and an optional suffix in parentheses without blanks. A "#" before
+// a digit is SQLite's own register notation, which no statement text may use.
 int TSQLiteBaseParserScanner::ScanParameter()
 {
     int &position = FState.Position;
+    const bool isRegister = CharAt(position) == u'#' && IsDigit(CharAt(position + 1));
     ++position;
-    if (!IsParameterNameStart(CharAt(position)))
-        return symInvalid;
+    int nameChars = 0;
     for (;;) {
-        while (IsParameterNameChar(CharAt(position)))
+        const char16_t c = CharAt(position);
+        if (IsIdChar(c)) {
+            ++nameChars;
             ++position;
-        if (CharAt(position) != u':')
+        } else if (c == u':' && CharAt(position + 1) == u':') {
+            position += 2;
+        } else if (c == u'(' && nameChars > 0) {
+            return ScanParameterSuffix(isRegister);
+        } else {
             break;
-        ++position;
-        if (CharAt(position) != u':')
-            return symInvalid;
-        ++position;
-        if (!IsParameterNameStart(CharAt(position)))
-            return symInvalid;
+        }
     }
-    if (CharAt(position) != u'(')
-        return symBindParam;
+    return nameChars == 0 || isRegister ? symInvalid : symBindParam;
+}
+
+// The suffix runs to the first ")"; a blank, or the end of the text, before it leaves
+// the parameter refused.
+int TSQLiteBaseParserScanner::ScanParameterSuffix(bool Refused)
+{
+    int &position = FState.Position;
     ++position;
     for (;;) {
         const char16_t c = CharAt(position);
-        if (c == 0)
-            return symEOF;
-        if (c == u'\n')
+        if (c == 0 || IsSpace(c))
             return symInvalid;
-        StepOver();
+        ++position;
         if (c == u')')
-            return symBindParam;
+            return Refused ? symInvalid : symBindParam;
     }
 }
 
@@ -527,7 +555,7 @@ int TSQLiteBaseParserScanner::ScanQuoted(char16_t Closer, bool LineFeedEnds, boo
     for (;;) {
         const char16_t c = CharAt(position);
         if (c == 0)
-            return symEOF;
+            return symInvalid;
         if (c == Closer) {
             ++position;
             if (Closer != u']' && CharAt(position) == Closer) {
@@ -549,7 +577,7 @@ int TSQLiteBaseParserScanner::ScanString()
     for (;;) {
         const char16_t c = CharAt(position);
         if (c == 0)
-            return symEOF;
+            return symInvalid;
         if (c == u'\'') {
             ++position;
             if (CharAt(position) != u'\'')
@@ -561,19 +589,26 @@ int TSQLiteBaseParserScanner::ScanString()
     }
 }
 
+// Everything up to the closing quote belongs to the blob, so that x'4G' is refused as
+// one token; only an even number of hexadecimal digits makes a blob.
 int TSQLiteBaseParserScanner::ScanBlob()
 {
     int &position = FState.Position;
     position += 2;
-    while (IsHexDigit(CharAt(position)))
-        ++position;
-    const char16_t c = CharAt(position);
-    if (c == 0)
-        return symEOF;
-    if (c != u'\'')
-        return symInvalid;
+    int digits = 0;
+    bool allHex = true;
+    for (;;) {
+        const char16_t c = CharAt(position);
+        if (c == 0)
+            return symInvalid;
+        if (c == u'\'')
+            break;
+        allHex = allHex && IsHexDigit(c);
+        ++digits;
+        StepOver();
+    }
     ++position;
-    return symBlobLiteral;
+    return allHex && digits % 2 == 0 ? symBlobLiteral : symInvalid;
 }
 
 // A symbol's text is handed out as a piece of the source text itself: a QString that

@@ -106,11 +106,13 @@ private:
     // Past the end of the text every character reads as 0.
     char16_t CharAt(int Position) const { return Position < FEnd ? FText[Position] : char16_t(0); }
     void StepOver();
+    bool AtBlank() const;
     void SkipComment(bool LineComment);
     int ScanSymbol();
     int ScanName();
     int ScanNumber();
     int ScanParameter();
+    int ScanParameterSuffix(bool Refused);
     int ScanQuoted(char16_t Closer, bool LineFeedEnds, bool BracketEnds);
     int ScanString();
     int ScanBlob();
@@ -118,7 +120,7 @@ private:
 
     QString FSource;                  // shared with the caller's text, never changed
     const char16_t *FText = nullptr;  // Not owned: FSource's characters.
-    int FEnd = 0;                     // the first 0 or 26, or the length
+    int FEnd = 0;                     // the first 0, or the length
     TState FState;
     QList<TSQLComment> FLastCommentList;
 };

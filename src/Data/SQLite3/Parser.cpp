@@ -77,7 +77,9 @@ void TSQLiteParser::SetSQL(const QString &Value)
     FSQL = Value;
     FPreprocessedSQL = Value;
     ParseText(Value);
-    if (Successful())
+    // A token the scanner refused stays refused: compacting could only make it read as
+    // other tokens (123abc as 123 and abc).
+    if (Successful() || HasTokenSymbol(symInvalid, 0))
         return;
     const QString compacted = CompactSQLText(Value);
     if (compacted == Value)
