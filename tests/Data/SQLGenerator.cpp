@@ -29,19 +29,9 @@ constexpr int GeneratedMaxDepth = 4;
 // - an indexed column whose name is followed by COLLATE and more than ASC or DESC
 //   ("s COLLATE nocase COLLATE binary", "b COLLATE nocase = 1");
 // - TRUE or FALSE as an indexed column (written back as a quoted column name);
-// - a named parameter with "!=" right after it (":a!=1" reads as ":a!" "=");
 // - a DEFAULT of a sign and a hexadecimal number ("DEFAULT + 0x10"), whose written
 //   text is written back differently again.
 constexpr bool NotYetReadForms = false;
-
-// The trailing word of Text is a named parameter (:a, @a, $a).
-bool EndsWithNamedParam(const QString &Text)
-{
-    qsizetype start = Text.size();
-    while (start > 0 && (Text[start - 1].isLetterOrNumber() || Text[start - 1] == u'_'))
-        --start;
-    return start > 0 && start < Text.size() && QStringView(u":@$").contains(Text[start - 1]);
-}
 
 // The columns of t (and of every table made like it), quoted in one of the ways
 // SQLite reads as that name.
@@ -55,8 +45,6 @@ bool Gluable(const QString &Left, const QString &Op, const QString &Right)
     if ((Op.endsWith(u'-') && Right.startsWith(u'-')) || (Op.startsWith(u'-') && Left.endsWith(u'-')))
         return false;
     if ((Op.endsWith(u'/') && Right.startsWith(u'*')) || (Op.startsWith(u'*') && Left.endsWith(u'/')))
-        return false;
-    if (!NotYetReadForms && Op.startsWith(u'!') && EndsWithNamedParam(Left))
         return false;
     return !(Op.endsWith(u'|') && Right.startsWith(u'|'));
 }
@@ -206,7 +194,7 @@ QString TSQLGenerator::Column(const TScope &Scope)
 
 QString TSQLGenerator::Param()
 {
-    return OneOf({"?", "?1", "?3", ":a", ":A1", "@b", "$c", "$c::d", "$e(f)", "?2"});
+    return OneOf({"?", "?1", "?3", ":a", ":A1", "@b", "$c", "$c::d", "$e(f)", "?2", "@a$b", "$a::::b"});
 }
 
 QString TSQLGenerator::Collation()
