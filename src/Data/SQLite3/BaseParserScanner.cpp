@@ -205,6 +205,8 @@ constexpr int SingleCharSymbol(char16_t c)
 
 constexpr int BookmarkFields = 15;
 
+constexpr int MaxSourceHolders = 1 << 30;
+
 } // namespace
 
 QString SymbolSpelling(int Symbol)
@@ -225,7 +227,11 @@ TSQLiteBaseParserScanner::TSQLiteBaseParserScanner() = default;
 void TSQLiteBaseParserScanner::Reset(const QString &Source)
 {
     FSource = Source;
-    FText = reinterpret_cast<const char16_t *>(FSource.utf16());
+    // The pieces handed out share the source's characters, which needs characters
+    // that a QString owns: a text made with fromRawData is copied once here.
+    if (!FSource.data_ptr().isMutable())
+        FSource = QString(FSource.constData(), FSource.size());
+    FText = reinterpret_cast<const char16_t *>(FSource.constData());
     FEnd = 0;
     const int length = int(FSource.size());
     while (FEnd < length && FText[FEnd] != 0)
@@ -605,19 +611,41 @@ int TSQLiteBaseParserScanner::ScanBlob()
     return allHex && digits % 2 == 0 ? symBlobLiteral : symInvalid;
 }
 
+// A symbol's text is handed out as a piece of the source text itself: a QString that
+// shares the source's characters, and counts as one more holder of them, instead of
+// a copy of its own. A tree of half a million statements then holds no string per
+// token, and the source lives as long as the last piece of it does. Such a piece is
+// not followed by a 0 in memory (Qt's strings do not need one; code that hands
+// utf16() to a C interface that reads up to a 0 must copy first); changing it makes
+// it a string of its own, as with any shared QString.
 QString TSQLiteBaseParserScanner::GetName(const TSymbolPosition &Symbol) const
 {
     QString name = GetString(Symbol);
-    for (QChar &c : name)
-        c = QChar(FoldedLetter(c.unicode()));
+    const char16_t *text = reinterpret_cast<const char16_t *>(name.constData());
+    const qsizetype length = name.size();
+    qsizetype firstSmall = 0;
+    while (firstSmall < length && FoldedLetter(text[firstSmall]) == text[firstSmall])
+        ++firstSmall;
+    if (firstSmall == length)
+        return name; // already in upper case: the shared piece will do
+    for (qsizetype i = firstSmall; i < length; ++i)
+        name[i] = QChar(FoldedLetter(name[i].unicode()));
     return name;
 }
 
 QString TSQLiteBaseParserScanner::GetString(const TSymbolPosition &Symbol) const
 {
-    QString text = GetStringInPlace(Symbol);
-    text.detach();
-    return text;
+    const int start = qBound(0, Symbol.Pos, int(FSource.size()));
+    const int length = qBound(0, Symbol.Len, int(FSource.size()) - start);
+    if (length == 0)
+        return QString(QLatin1StringView(""));
+    // Qt counts holders in 32 bits; far below that, pieces become copies.
+    if (FSource.data_ptr().d->ref_.loadRelaxed() > MaxSourceHolders)
+        return QString(FSource.constData() + start, length);
+    QString::DataPointer source = FSource.data_ptr(); // one more holder of the source
+    source.ptr += start;
+    source.size = length;
+    return QString(std::move(source));
 }
 
 QString TSQLiteBaseParserScanner::GetStringInPlace(const TSymbolPosition &Symbol) const

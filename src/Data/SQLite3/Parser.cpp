@@ -99,20 +99,48 @@ void TSQLiteParser::BeforeParse()
     TSQLiteBaseParser::BeforeParse();
     FLastPosition = -1;
     FTokens.clear();
+    FTokensMade.store(false, std::memory_order_relaxed);
 }
 
-// Peeking reads symbols again after going back; only a symbol past the last one
-// recorded is new.
+// Only how far the parse read is noted while it runs: the tokens themselves are read
+// again from the text when someone asks for them. Most parses are never asked (a
+// schema refresh, a script of half a million statements), and a list of every token
+// with two texts each would cost more memory than the whole tree.
 void TSQLiteParser::AfterAdvance()
 {
-    const int symbol = CurrentInputSymbol();
-    if (symbol == symEOF)
+    if (CurrentInputSymbol() == symEOF)
         return;
-    const TSymbolPosition &at = GetScanner().NextSymbol();
-    if (at.Pos <= FLastPosition)
+    const int position = GetScanner().NextSymbol().Pos;
+    if (position > FLastPosition)
+        FLastPosition = position;
+}
+
+const TTokenInfoList &TSQLiteParser::Tokens() const
+{
+    if (!FTokensMade.load(std::memory_order_acquire))
+        MakeTokens();
+    return FTokens;
+}
+
+// The scanner reads a text the same way every time, and the parse recorded every
+// symbol it read once, in text order, as far as it read (peeking included): a second
+// scan of the parsed text up to that point lists the same tokens.
+void TSQLiteParser::MakeTokens() const
+{
+    std::lock_guard lock(FTokensLock);
+    if (FTokensMade.load(std::memory_order_relaxed))
         return;
-    FTokens.append({symbol, LookAheadName(), LookAheadString(), at.Pos, at.Len});
-    FLastPosition = at.Pos;
+    TSQLiteBaseParserScanner scanner;
+    scanner.Reset(FPreprocessedSQL);
+    for (;;) {
+        const int symbol = scanner.Get();
+        const TSymbolPosition &at = scanner.NextSymbol();
+        if (symbol == symEOF || at.Pos > FLastPosition)
+            break;
+        if (symbol <= MaxTerminalSymbol)
+            FTokens.append({symbol, scanner.GetName(at), scanner.GetString(at), at.Pos, at.Len});
+    }
+    FTokensMade.store(true, std::memory_order_release);
 }
 
 // --- Parse cache -----------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -105,7 +106,8 @@ public:
     const QString &SQL() const { return FSQL; }
     void SetSQL(const QString &Value) override;
     const QString &PreprocessedSQL() const { return FPreprocessedSQL; }
-    const TTokenInfoList &Tokens() const { return FTokens; }
+    // Made from the parsed text on the first request (see Parser.cpp).
+    const TTokenInfoList &Tokens() const;
     const TSQLStmt *MainStmt() const;
     TSQLCommand MainSQLCommand() const;
     bool Successful() const override { return TSQLiteBaseParser::Successful(); }
@@ -120,7 +122,7 @@ public:
     QString GetFriendlyErrorMessage() const override { return FriendlyErrorMessage(); }
     TSQLCommand GetMainSQLCommand() const override { return MainSQLCommand(); }
     const TSQLStmt *GetMainStmt() const override { return MainStmt(); }
-    const TTokenInfoList &GetTokens() const override { return FTokens; }
+    const TTokenInfoList &GetTokens() const override { return Tokens(); }
     QString GetPreprocessedSQL() const override { return FPreprocessedSQL; }
     const TSQLStmtList &GetSQLList() const override { return SQLList(); }
     QString GetOrderBy() const override;
@@ -159,11 +161,15 @@ private:
     const TSQLStmt *FirstStmt() const;
     bool HasTokenSymbol(int Symbol, qsizetype From = 0) const;
     void ParseText(const QString &Text);
+    void MakeTokens() const;
 
     int FLastPosition = -1;
     QString FSQL;
     QString FPreprocessedSQL;
-    TTokenInfoList FTokens;
+    // Filled once per parse, on first request, also by a thread that shares the parser.
+    mutable std::mutex FTokensLock;
+    mutable std::atomic<bool> FTokensMade{false};
+    mutable TTokenInfoList FTokens;
 };
 
 // The parsers of the last texts asked about. A hit compares stored hashes first and

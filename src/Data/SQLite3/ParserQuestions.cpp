@@ -442,7 +442,7 @@ void TSQLiteParser::SplitSelectStatement(QString &SelectClause, QString &SQLTail
     if (IsEmpty() || GetSQLCommand() != scSelect)
         return;
     SelectClause = FPreprocessedSQL;
-    for (const TTokenInfo &token : FTokens) {
+    for (const TTokenInfo &token : Tokens()) {
         if (token.InputSymbol == symFROM) {
             SelectClause = FPreprocessedSQL.left(token.Position);
             SQLTail = FPreprocessedSQL.mid(token.Position);
@@ -522,8 +522,9 @@ QString TSQLiteParser::PostProcessBuilderOutput() const
 
 bool TSQLiteParser::HasTokenSymbol(int Symbol, qsizetype From) const
 {
-    for (qsizetype i = From; i < FTokens.size(); ++i) {
-        if (FTokens[i].InputSymbol == Symbol)
+    const TTokenInfoList &tokens = Tokens();
+    for (qsizetype i = From; i < tokens.size(); ++i) {
+        if (tokens[i].InputSymbol == Symbol)
             return true;
     }
     return false;
@@ -531,7 +532,7 @@ bool TSQLiteParser::HasTokenSymbol(int Symbol, qsizetype From) const
 
 bool TSQLiteParser::IsLoadExtension() const
 {
-    for (const TTokenInfo &token : FTokens) {
+    for (const TTokenInfo &token : Tokens()) {
         if (IsLoadExtensionCall(token))
             return true;
     }
@@ -540,7 +541,7 @@ bool TSQLiteParser::IsLoadExtension() const
 
 void TSQLiteParser::GetParams(QStringList &Params) const
 {
-    for (const TTokenInfo &token : FTokens) {
+    for (const TTokenInfo &token : Tokens()) {
         if (token.InputSymbol == symBindParam)
             Params.append(token.CurrentString);
     }
@@ -550,20 +551,21 @@ void TSQLiteParser::GetParams(QStringList &Params) const
 // say what will be loaded.
 void TSQLiteParser::GetExtensionInfo(TExtensionList &Extensions) const
 {
-    const auto isText = [this](qsizetype Index, QLatin1StringView Text) {
-        return Index < FTokens.size() && FTokens[Index].CurrentString == Text;
+    const TTokenInfoList &tokens = Tokens();
+    const auto isText = [&tokens](qsizetype Index, QLatin1StringView Text) {
+        return Index < tokens.size() && tokens[Index].CurrentString == Text;
     };
-    const auto isLiteral = [this](qsizetype Index) {
-        return Index < FTokens.size() && FTokens[Index].InputSymbol == symStringLiteral;
+    const auto isLiteral = [&tokens](qsizetype Index) {
+        return Index < tokens.size() && tokens[Index].InputSymbol == symStringLiteral;
     };
-    for (qsizetype i = 0; i < FTokens.size(); ++i) {
-        if (!IsLoadExtensionCall(FTokens[i]) || !isText(i + 1, QLatin1StringView("("))
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!IsLoadExtensionCall(tokens[i]) || !isText(i + 1, QLatin1StringView("("))
             || !isLiteral(i + 2))
             continue;
         auto extension = std::make_unique<TSQLiteExtension>();
-        extension->SetFileName(StringLiteralValue(FTokens[i + 2].CurrentString));
+        extension->SetFileName(StringLiteralValue(tokens[i + 2].CurrentString));
         if (isText(i + 3, QLatin1StringView(",")) && isLiteral(i + 4) && isText(i + 5, QLatin1StringView(")")))
-            extension->SetEntryPoint(StringLiteralValue(FTokens[i + 4].CurrentString));
+            extension->SetEntryPoint(StringLiteralValue(tokens[i + 4].CurrentString));
         extension->SetAuto(false);
         Extensions.Add(extension); // an equal one listed already: ours goes with the scope
     }
