@@ -533,4 +533,37 @@ TEST(BaseParserStoredFormsTest, ParenthesisedDefaultKeepsItsCollation)
     }
 }
 
+// An indexed column that starts with a name may still be an expression, and TRUE and
+// FALSE are values unless a column has that name: the written index must describe the
+// same columns, collations and expressions to SQLite.
+TEST(BaseParserStoredFormsTest, IndexedColumnsKeepTheirMeaning)
+{
+    const QString tables[] = {u"CREATE TABLE p(k, s, b)"_s, u"CREATE TABLE p(k, s, b, \"true\")"_s};
+    const QString indexes[] = {
+        u"CREATE INDEX ix ON p (s COLLATE nocase COLLATE binary)"_s,
+        u"CREATE INDEX ix ON p (b COLLATE nocase = 1, k)"_s,
+        u"CREATE INDEX ix ON p (s COLLATE nocase DESC, b COLLATE rtrim || 'x')"_s,
+        u"CREATE INDEX ix ON p (k, TRUE DESC, False)"_s,
+    };
+    const QString describe = u"SELECT group_concat(cid || ':' || ifnull(name, '?') || ':' || coll"
+                             " || ':' || desc, ' ') FROM pragma_index_xinfo('ix')"_s;
+    for (const QString &table : tables) {
+        for (const QString &index : indexes) {
+            SQLiteOracle original(SQLiteOracle::Source::Bundled);
+            ASSERT_EQ(original.Exec(table), std::nullopt);
+            ASSERT_EQ(original.Exec(index), std::nullopt) << index.toStdString();
+
+            QString errors;
+            const QString written = WrittenStatement(index, &errors);
+            ASSERT_FALSE(written.isEmpty()) << index.toStdString() << '\n' << errors.toStdString();
+            SQLiteOracle copy(SQLiteOracle::Source::Bundled);
+            ASSERT_EQ(copy.Exec(table), std::nullopt);
+            ASSERT_EQ(copy.Exec(written), std::nullopt) << written.toStdString();
+            EXPECT_EQ(copy.Query(describe)->Text, original.Query(describe)->Text)
+                << table.toStdString() << '\n' << written.toStdString();
+            EXPECT_EQ(WrittenStatement(written, &errors), written);
+        }
+    }
+}
+
 } // namespace

@@ -25,7 +25,7 @@
 // generated values, the rows a partial index holds, a view's columns and rows, what a
 // trigger does and refuses). Writing back the written-back text changes nothing.
 //
-// The seed is STELVANE_SEED when set; otherwise a fixed one and two new ones each run.
+// The seeds are STELVANE_SEED when set; otherwise three fixed ones.
 // Every failure names its seed and text number, so STELVANE_SEED=<seed> repeats it.
 
 using namespace Jorv::SQLite3;
@@ -279,9 +279,8 @@ std::vector<std::uint64_t> Seeds()
 {
     if (const char *fixed = std::getenv("STELVANE_SEED"); fixed && *fixed)
         return {std::strtoull(fixed, nullptr, 10)};
-    std::random_device device;
-    const auto fresh = [&device] { return (std::uint64_t(device()) << 32) | device(); };
-    return {20250611, fresh(), fresh()};
+    // Fixed, so that a run fails only for a change of the code; STELVANE_SEED explores.
+    return {20250611, 4127, 91813};
 }
 
 // Sanitized builds run the same checks over fewer texts.

@@ -24,13 +24,9 @@ namespace {
 
 constexpr int GeneratedMaxDepth = 4;
 
-// Forms SQLite takes that the parser does not read, or does not write back, yet; they
-// are generated once this is switched on:
-// - an indexed column whose name is followed by COLLATE and more than ASC or DESC
-//   ("s COLLATE nocase COLLATE binary", "b COLLATE nocase = 1");
-// - TRUE or FALSE as an indexed column (written back as a quoted column name);
-// - a DEFAULT of a sign and a hexadecimal number ("DEFAULT + 0x10"), whose written
-//   text is written back differently again.
+// Forms SQLite takes that the parser does not write back stably yet; they are generated
+// once this is switched on: a DEFAULT of a sign and a hexadecimal number
+// ("DEFAULT + 0x10"), whose written text is written back differently again.
 constexpr bool NotYetReadForms = false;
 
 // The columns of t (and of every table made like it), quoted in one of the ways
@@ -863,14 +859,10 @@ QString TSQLGenerator::PartialIndex()
         case 0: column = Column(scope); break;
         case 1:
             column = Column(scope) + u" COLLATE "_s + Collation();
-            if (!NotYetReadForms)
-                column = u'(' + column + u')';
             break;
-        case 2: column = OneOf({"lower(s)", "i + 1", "(s COLLATE rtrim)", "s || ''", "abs(i)", NotYetReadForms ? "c COLLATE binary || 'x'" : "(c COLLATE binary || 'x')"}); break;
+        case 2: column = OneOf({"lower(s)", "i + 1", "(s COLLATE rtrim)", "s || ''", "abs(i)", "c COLLATE binary || 'x'"}); break;
         default:
             column = Expr(scope, 2);
-            if (!NotYetReadForms && !column.startsWith(u'('))
-                column = u'(' + column + u')';
             break;
         }
         if (Chance(30))

@@ -313,7 +313,8 @@ protected:
     bool CallAhead();
     bool SchemaCallAhead();
     bool StarColumnAhead();
-    bool PlainColumnAhead();
+    // SymbolAfter, when given, receives the symbol after the name.
+    bool PlainColumnAhead(int *SymbolAfter = nullptr);
     bool SubqueryAhead() const;
     bool CollateAhead() const;
     bool CurrentTimeAhead() const;

@@ -202,12 +202,16 @@ bool TSQLiteBaseParser::StarColumnAhead()
     return after[0].Symbol == symPoint && after[1].Symbol == symStar;
 }
 
-bool TSQLiteBaseParser::PlainColumnAhead()
+// TRUE and FALSE are names to SQLite only where a column is called so, and values
+// elsewhere; read as an expression they are written back bare and mean what they meant.
+bool TSQLiteBaseParser::PlainColumnAhead(int *SymbolAfter)
 {
-    if (!NameAhead())
+    if (!NameAhead() || FCurrentInputSymbol == symTRUE || FCurrentInputSymbol == symFALSE)
         return false;
     TPeeked after;
     PeekAhead(1, &after);
+    if (SymbolAfter)
+        *SymbolAfter = after.Symbol;
     switch (after.Symbol) {
     case symCOLLATE: case symASC: case symDESC: case symAUTOINCREMENT: case symCloseParen:
     case symComma:
@@ -744,13 +748,33 @@ std::unique_ptr<TOrderingTerm> TSQLiteBaseParser::ordering_term()
     return term;
 }
 
+// A name followed by COLLATE may still start an expression (s COLLATE nocase = 1,
+// s COLLATE nocase COLLATE binary): the chain is read as an ordering term reads it, so
+// that only a last clause that ends it is the column's collation, and a chain that
+// stayed a bare name is the plain column after all.
 TIndexedColumnParts TSQLiteBaseParser::indexed_column()
 {
     TIndexedColumnParts column;
-    if (PlainColumnAhead())
-        column.ColumnName = name();
-    else
+    int after = symEOF;
+    if (PlainColumnAhead(&after)) {
+        if (after != symCOLLATE) {
+            column.ColumnName = name();
+        } else {
+            const bool accepted = FAcceptCollation;
+            FAcceptCollation = false;
+            std::unique_ptr<TExpr> chain = ParseChain(false, &column.Collation);
+            FAcceptCollation = accepted;
+            const auto *single = chain->Items().Count() == 1
+                                     ? dynamic_cast<const TSQLItem *>(chain->Items()[0])
+                                     : nullptr;
+            if (single && single->SQLToken() == SQLClasses::TSQLToken::stIdentifier)
+                column.ColumnName = single->Value();
+            else
+                column.Expr = std::move(chain);
+        }
+    } else {
         column.Expr = expr();
+    }
     if (FCurrentInputSymbol == symCOLLATE) {
         Get();
         column.Collation = name();
