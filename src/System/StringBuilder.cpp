@@ -68,10 +68,6 @@ QString ClampedCopy(const QString &value, qint64 start, qint64 count)
 
 } // namespace
 
-EIntOverflow::EIntOverflow()
-    : Exception(QStringLiteral("Integer overflow"))
-{}
-
 TStringBuilder::TStringBuilder()
     : FData(DefaultCapacity)
 {}
