@@ -1,5 +1,7 @@
 #include "System/Platform/FormatSettings.h"
 
+#include "System/Platform/DateTime.h"
+
 namespace Jorv::System {
 
 // A locale's date and time formats come in Qt's letters (M month, m minute, H and h
@@ -8,6 +10,10 @@ namespace Jorv::System {
 // is dropped: a TDateTime has none. The date and time separators are the first
 // character of the short formats that is no letter; they stay in the formats as they
 // stand, so a format written with the separator itself reads the same either way.
+//
+// Some locales write their long time with words between the fields (Japanese "H時mm分ss
+// 秒"), which no time reader takes; the long time format of those is the short one with
+// the seconds added, so that a date and time written with the user's settings reads back.
 //
 // The currency layout is read off the locale's own text of 1 and -1.
 
@@ -167,6 +173,21 @@ int CurrencyDecimalsOf(const QLocale &locale)
     return count;
 }
 
+bool ReadsBack(const QString &timeFormat, const TFormatSettings &settings)
+{
+    const TDateTime sample = EncodeTime(13, 45, 56, 0);
+    TDateTime read = -1;
+    return TryStrToTime(FormatDateTime(timeFormat, sample, settings), read, settings) && read == sample;
+}
+
+QString WithSeconds(const QString &timeFormat)
+{
+    const qsizetype minutes = timeFormat.indexOf(QStringLiteral("nn"));
+    if (minutes < 0)
+        return timeFormat;
+    return QString(timeFormat).insert(minutes + 2, QStringLiteral(":ss"));
+}
+
 QChar FirstUnit(const QString &text, QChar fallback)
 {
     return text.isEmpty() ? fallback : text.front();
@@ -223,6 +244,8 @@ TFormatSettings TFormatSettings::FromLocale(const QLocale &locale)
     s.LongTimeFormat = PlatformFormat(locale.timeFormat(QLocale::LongFormat), ds, ts);
     s.TimeAMString = locale.amText();
     s.TimePMString = locale.pmText();
+    if (!ReadsBack(s.LongTimeFormat, s))
+        s.LongTimeFormat = WithSeconds(s.ShortTimeFormat);
     for (int m = 1; m <= 12; ++m) {
         s.ShortMonthNames[m - 1] = locale.monthName(m, QLocale::ShortFormat);
         s.LongMonthNames[m - 1] = locale.monthName(m, QLocale::LongFormat);

@@ -36,8 +36,8 @@ struct TFormatSettings
     // Sunday first.
     std::array<QString, 7> ShortDayNames;
     std::array<QString, 7> LongDayNames;
-    // A two-digit year is read as the year closest to today within this many years back
-    // and the rest of the century forward; 0 reads it in the current century.
+    // A two-digit year is read within the hundred years that begin this many years
+    // before the current one; 0 reads it in the current century.
     int TwoDigitYearCenturyWindow = 50;
 
     // The same on every machine: "." and ",", mm/dd/yyyy, hh:nn:ss, English names.
