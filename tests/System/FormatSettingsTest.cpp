@@ -46,7 +46,12 @@ TEST_P(LocaleSettingsTest, DatesAsTheLocaleWritesThem)
     }
 }
 
-TEST_P(LocaleSettingsTest, DateTimeTextReadsBack)
+// Every locale's date and time text reads back, even where Qt's own formats would not
+// (Japanese long times, the C locale's month names).
+class LocaleRoundTripTest : public LocaleSettingsTest
+{};
+
+TEST_P(LocaleRoundTripTest, DateTimeTextReadsBack)
 {
     const TFormatSettings s = TFormatSettings::FromLocale(Locale());
     std::mt19937 random(11);
@@ -81,6 +86,10 @@ TEST_P(LocaleSettingsTest, AmountsAsTheLocaleWritesThem)
 
 INSTANTIATE_TEST_SUITE_P(Locales, LocaleSettingsTest,
                          testing::Values("de_DE", "en_US", "en_GB", "fr_FR", "nl_NL", "fi_FI", "ja_JP"),
+                         [](const auto &info) { return std::string(info.param); });
+
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleRoundTripTest,
+                         testing::Values("C", "de_DE", "en_US", "en_GB", "fr_FR", "nl_NL", "fi_FI", "ja_JP"),
                          [](const auto &info) { return std::string(info.param); });
 
 TEST(FormatSettingsTest, InvariantSettings)

@@ -2,6 +2,8 @@
 
 #include "System/Platform/DateTime.h"
 
+#include <QDate>
+
 namespace Jorv::System {
 
 // A locale's date and time formats come in Qt's letters (M month, m minute, H and h
@@ -14,6 +16,8 @@ namespace Jorv::System {
 // Some locales write their long time with words between the fields (Japanese "H時mm分ss
 // 秒"), which no time reader takes; the long time format of those is the short one with
 // the seconds added, so that a date and time written with the user's settings reads back.
+// For the same reason a short date with a month name (Qt's C locale: "d MMM yyyy")
+// gives way to yyyy-mm-dd.
 //
 // The currency layout is read off the locale's own text of 1 and -1.
 
@@ -173,11 +177,19 @@ int CurrencyDecimalsOf(const QLocale &locale)
     return count;
 }
 
-bool ReadsBack(const QString &timeFormat, const TFormatSettings &settings)
+bool TimeReadsBack(const QString &timeFormat, const TFormatSettings &settings)
 {
     const TDateTime sample = EncodeTime(13, 45, 56, 0);
     TDateTime read = -1;
     return TryStrToTime(FormatDateTime(timeFormat, sample, settings), read, settings) && read == sample;
+}
+
+bool DateReadsBack(const TFormatSettings &settings)
+{
+    const TDateTime sample = EncodeDate(QDate::currentDate().year(), 11, 23);
+    TDateTime read = -1;
+    return TryStrToDate(FormatDateTime(settings.ShortDateFormat, sample, settings), read, settings)
+           && read == sample;
 }
 
 QString WithSeconds(const QString &timeFormat)
@@ -244,7 +256,7 @@ TFormatSettings TFormatSettings::FromLocale(const QLocale &locale)
     s.LongTimeFormat = PlatformFormat(locale.timeFormat(QLocale::LongFormat), ds, ts);
     s.TimeAMString = locale.amText();
     s.TimePMString = locale.pmText();
-    if (!ReadsBack(s.LongTimeFormat, s))
+    if (!TimeReadsBack(s.LongTimeFormat, s))
         s.LongTimeFormat = WithSeconds(s.ShortTimeFormat);
     for (int m = 1; m <= 12; ++m) {
         s.ShortMonthNames[m - 1] = locale.monthName(m, QLocale::ShortFormat);
@@ -254,6 +266,10 @@ TFormatSettings TFormatSettings::FromLocale(const QLocale &locale)
         const int qtDay = d == 0 ? 7 : d;
         s.ShortDayNames[d] = locale.dayName(qtDay, QLocale::ShortFormat);
         s.LongDayNames[d] = locale.dayName(qtDay, QLocale::LongFormat);
+    }
+    if (!DateReadsBack(s)) {
+        s.ShortDateFormat = QStringLiteral("yyyy-mm-dd");
+        s.DateSeparator = u'-';
     }
     return s;
 }
