@@ -40,7 +40,8 @@ qint64 LinearMSecs(TDateTime value)
 std::optional<qint64> SQLiteMSecs(SQLiteOracle &db, const QString &text)
 {
     const auto row = db.Query(
-        QStringLiteral("select cast(round((julianday('%1') - 2415018.5) * 86400000.0) as integer)").arg(text));
+        QStringLiteral("select cast(round((julianday('%1') - 2415018.5) * 86400000.0) as integer)")
+            .arg(text));
     if (!row || row->Type != SQLITE_INTEGER)
         return std::nullopt;
     return row->Integer;

@@ -27,7 +27,9 @@ protected:
 // Blanks of every width count as one kind, and so do the minus signs.
 QString Normalized(QString text)
 {
-    return text.replace(QChar(0x00A0), u' ').replace(QChar(0x202F), u' ').replace(QChar(0x2212), u'-');
+    return text.replace(QChar(0x00A0), u' ')
+        .replace(QChar(0x202F), u' ')
+        .replace(QChar(0x2212), u'-');
 }
 
 TEST_P(LocaleSettingsTest, DatesAsTheLocaleWritesThem)
@@ -40,9 +42,12 @@ TEST_P(LocaleSettingsTest, DatesAsTheLocaleWritesThem)
         const QTime time = QTime::fromMSecsSinceStartOfDay(int(random() % 86400) * 1000);
         const TDateTime value = EncodeDate(date.year(), date.month(), date.day())
                                 + EncodeTime(time.hour(), time.minute(), time.second(), 0);
-        ASSERT_EQ(FormatDateTime(s.ShortDateFormat, value, s), locale.toString(date, QLocale::ShortFormat));
-        ASSERT_EQ(FormatDateTime(s.LongDateFormat, value, s), locale.toString(date, QLocale::LongFormat));
-        ASSERT_EQ(FormatDateTime(s.ShortTimeFormat, value, s), locale.toString(time, QLocale::ShortFormat));
+        ASSERT_EQ(FormatDateTime(s.ShortDateFormat, value, s),
+                  locale.toString(date, QLocale::ShortFormat));
+        ASSERT_EQ(FormatDateTime(s.LongDateFormat, value, s),
+                  locale.toString(date, QLocale::LongFormat));
+        ASSERT_EQ(FormatDateTime(s.ShortTimeFormat, value, s),
+                  locale.toString(time, QLocale::ShortFormat));
     }
 }
 
@@ -58,8 +63,9 @@ TEST_P(LocaleRoundTripTest, DateTimeTextReadsBack)
     for (int i = 0; i < 300; ++i) {
         // Two-digit years read back within the century window only.
         const QDate date = QDate::currentDate().addDays(-int(random() % 15000));
-        const TDateTime value = EncodeDate(date.year(), date.month(), date.day())
-                                + EncodeTime(int(random() % 24), int(random() % 60), int(random() % 60), 0);
+        const TDateTime value
+            = EncodeDate(date.year(), date.month(), date.day())
+              + EncodeTime(int(random() % 24), int(random() % 60), int(random() % 60), 0);
         const QString text = DateTimeToStr(value, s);
         TDateTime read = -1;
         ASSERT_TRUE(TryStrToDateTime(text, read, s)) << text.toStdString();
@@ -85,11 +91,13 @@ TEST_P(LocaleSettingsTest, AmountsAsTheLocaleWritesThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, LocaleSettingsTest,
-                         testing::Values("de_DE", "en_US", "en_GB", "fr_FR", "nl_NL", "fi_FI", "ja_JP"),
+                         testing::Values("de_DE", "en_US", "en_GB", "fr_FR", "nl_NL", "fi_FI",
+                                         "ja_JP"),
                          [](const auto &info) { return std::string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Locales, LocaleRoundTripTest,
-                         testing::Values("C", "de_DE", "en_US", "en_GB", "fr_FR", "nl_NL", "fi_FI", "ja_JP"),
+                         testing::Values("C", "de_DE", "en_US", "en_GB", "fr_FR", "nl_NL", "fi_FI",
+                                         "ja_JP"),
                          [](const auto &info) { return std::string(info.param); });
 
 TEST(FormatSettingsTest, InvariantSettings)
@@ -99,7 +107,8 @@ TEST(FormatSettingsTest, InvariantSettings)
     EXPECT_EQ(s.ThousandSeparator, u',');
     const TDateTime value = EncodeDate(2024, 1, 31) + EncodeTime(13, 5, 9, 0);
     EXPECT_EQ(DateTimeToStr(value, s), QStringLiteral("01/31/2024 13:05:09"));
-    EXPECT_EQ(FormatDateTime(QStringLiteral("dddddd"), value, s), QStringLiteral("Wednesday, 31 January 2024"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("dddddd"), value, s),
+              QStringLiteral("Wednesday, 31 January 2024"));
     EXPECT_EQ(FloatToStrF(-1234.5, ffCurrency, 15, 2, s), QStringLiteral("(\u00A41,234.50)"));
 }
 

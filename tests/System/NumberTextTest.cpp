@@ -103,7 +103,8 @@ TEST_P(NumberTextLocaleTest, GeneralTextReadsBackAsTheCLibraryReadsIt)
     for (int i = 0; i < 3000; ++i) {
         const double x = random.Next() * std::pow(10.0, int(i % 41) - 20);
         const QString text = FloatToStr(x);
-        ASSERT_EQ(StrToFloat(text), CLocaleStrtod(QString(text).replace(point, u'.'))) << text.toStdString();
+        ASSERT_EQ(StrToFloat(text), CLocaleStrtod(QString(text).replace(point, u'.')))
+            << text.toStdString();
         const QString exact = FloatToStrF(x, ffGeneral, 17, 0);
         ASSERT_EQ(StrToFloat(exact), x) << exact.toStdString();
         ASSERT_EQ(CLocaleStrtod(QString(exact).replace(point, u'.')), x) << exact.toStdString();
@@ -135,7 +136,8 @@ TEST(NumberTextTest, FixedAndCurrencyFormats)
     euro.NegCurrFormat = 8;
     EXPECT_EQ(FloatToStrF(-0.001, ffFixed, 15, 2, euro), QStringLiteral("0,00"));
     EXPECT_EQ(FloatToStrF(2.5, ffFixed, 15, 0, euro), QStringLiteral("3"));
-    EXPECT_EQ(FloatToStrF(1234567.891, ffCurrency, 15, 2, euro), QStringLiteral("1.234.567,89 EUR"));
+    EXPECT_EQ(FloatToStrF(1234567.891, ffCurrency, 15, 2, euro),
+              QStringLiteral("1.234.567,89 EUR"));
     EXPECT_EQ(FloatToStrF(-1234.5, ffCurrency, 15, 2, euro), QStringLiteral("-1.234,50 EUR"));
     euro.NegCurrFormat = 0;
     euro.CurrencyFormat = 0;
@@ -176,9 +178,11 @@ TEST(NumberTextTest, FormatStrings)
         {"", 0.1, "0.1"},
     };
     for (const auto &t : cases)
-        EXPECT_EQ(FormatFloat(QString::fromLatin1(t.format), t.value, c), QString::fromLatin1(t.text))
+        EXPECT_EQ(FormatFloat(QString::fromLatin1(t.format), t.value, c),
+                  QString::fromLatin1(t.text))
             << t.format << " " << t.value;
-    EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.0"), 1234.5, CommaSettings()), QStringLiteral("1.234,5"));
+    EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.0"), 1234.5, CommaSettings()),
+              QStringLiteral("1.234,5"));
 }
 
 TEST(NumberTextTest, CurrencyTextIsExact)
@@ -202,10 +206,10 @@ TEST(NumberTextTest, FloatReading)
         bool ok;
         double value;
     } cases[] = {
-        {" 1.5 ", true, 1.5}, {"+.5", true, 0.5},   {"5.", true, 5},      {"-2.5E-3", true, -0.0025},
-        {"1e+2", true, 100},  {"1e-999", true, 0},  {"1e999", false, 0},  {"1,5", false, 0},
-        {"1,000", false, 0},  {"", false, 0},       {".", false, 0},      {"1e", false, 0},
-        {"1e+", false, 0},    {"0x10", false, 0},   {"INF", false, 0},    {"1.5x", false, 0},
+        {" 1.5 ", true, 1.5}, {"+.5", true, 0.5},  {"5.", true, 5},     {"-2.5E-3", true, -0.0025},
+        {"1e+2", true, 100},  {"1e-999", true, 0}, {"1e999", false, 0}, {"1,5", false, 0},
+        {"1,000", false, 0},  {"", false, 0},      {".", false, 0},     {"1e", false, 0},
+        {"1e+", false, 0},    {"0x10", false, 0},  {"INF", false, 0},   {"1.5x", false, 0},
         {"1 5", false, 0},    {"--1", false, 0},
     };
     for (const auto &t : cases) {

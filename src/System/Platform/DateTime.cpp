@@ -179,8 +179,10 @@ private:
         {
             QString text;
             bool pm;
-        } halves[] = {{m_settings.TimeAMString, false}, {m_settings.TimePMString, true},
-                      {QStringLiteral("AM"), false},    {QStringLiteral("PM"), true}};
+        } halves[] = {{m_settings.TimeAMString, false},
+                      {m_settings.TimePMString, true},
+                      {QStringLiteral("AM"), false},
+                      {QStringLiteral("PM"), true}};
         for (const auto &half : halves) {
             if (!half.text.isEmpty() && rest.startsWith(half.text, Qt::CaseInsensitive)) {
                 m_pos += half.text.size();

@@ -56,8 +56,8 @@ QString PlatformFormat(const QString &qtFormat, QChar dateSeparator, QChar timeS
             continue;
         }
         if (!IsAsciiLetter(c)) {
-            const bool meansSeparator = (c == u'/' && c != dateSeparator)
-                                        || (c == u':' && c != timeSeparator);
+            const bool meansSeparator
+                = (c == u'/' && c != dateSeparator) || (c == u':' && c != timeSeparator);
             if (meansSeparator || c == u'"')
                 result += Quoted(QStringView(&c, 1));
             else
@@ -89,7 +89,8 @@ QString PlatformFormat(const QString &qtFormat, QChar dateSeparator, QChar timeS
         case u'A':
         case u'a':
             // "AP" or "ap": the day half, as one token.
-            if (i + run < qtFormat.size() && (qtFormat[i + run] == u'P' || qtFormat[i + run] == u'p'))
+            if (i + run < qtFormat.size()
+                && (qtFormat[i + run] == u'P' || qtFormat[i + run] == u'p'))
                 ++run;
             result += QStringLiteral("ampm");
             break;
@@ -152,7 +153,7 @@ QString CurrencyShape(const QString &text, const QString &symbol)
 }
 
 template <std::size_t N>
-int IndexOf(const char16_t *const (&table)[N], const QString &shape, int fallback)
+int ShapeIndex(const char16_t *const (&table)[N], const QString &shape, int fallback)
 {
     for (std::size_t i = 0; i < N; ++i)
         if (shape == QStringView(table[i]))
@@ -161,9 +162,9 @@ int IndexOf(const char16_t *const (&table)[N], const QString &shape, int fallbac
 }
 
 constexpr const char16_t *PositiveCurrencyShapes[] = {u"$1", u"1$", u"$ 1", u"1 $"};
-constexpr const char16_t *NegativeCurrencyShapes[] = {
-    u"($1)", u"-$1",  u"$-1",  u"$1-",  u"(1$)", u"-1$",  u"1-$",   u"1$-",
-    u"-1 $", u"-$ 1", u"1 $-", u"$ 1-", u"$ -1", u"1- $", u"($ 1)", u"(1 $)"};
+constexpr const char16_t *NegativeCurrencyShapes[]
+    = {u"($1)", u"-$1",  u"$-1",  u"$1-",  u"(1$)", u"-1$",  u"1-$",   u"1$-",
+       u"-1 $", u"-$ 1", u"1 $-", u"$ 1-", u"$ -1", u"1- $", u"($ 1)", u"(1 $)"};
 
 int CurrencyDecimalsOf(const QLocale &locale)
 {
@@ -172,7 +173,8 @@ int CurrencyDecimalsOf(const QLocale &locale)
     if (point < 0)
         return 0;
     int count = 0;
-    for (qsizetype i = point + locale.decimalPoint().size(); i < text.size() && text[i].isDigit(); ++i)
+    for (qsizetype i = point + locale.decimalPoint().size(); i < text.size() && text[i].isDigit();
+         ++i)
         ++count;
     return count;
 }
@@ -181,7 +183,8 @@ bool TimeReadsBack(const QString &timeFormat, const TFormatSettings &settings)
 {
     const TDateTime sample = EncodeTime(13, 45, 56, 0);
     TDateTime read = -1;
-    return TryStrToTime(FormatDateTime(timeFormat, sample, settings), read, settings) && read == sample;
+    return TryStrToTime(FormatDateTime(timeFormat, sample, settings), read, settings)
+           && read == sample;
 }
 
 bool DateReadsBack(const TFormatSettings &settings)
@@ -240,10 +243,10 @@ TFormatSettings TFormatSettings::FromLocale(const QLocale &locale)
     s.ThousandSeparator = FirstUnit(locale.groupSeparator(), u',');
     s.CurrencyString = locale.currencySymbol();
     s.CurrencyDecimals = quint8(CurrencyDecimalsOf(locale));
-    s.CurrencyFormat = quint8(IndexOf(PositiveCurrencyShapes,
-                                      CurrencyShape(locale.toCurrencyString(1.0), s.CurrencyString), 0));
-    s.NegCurrFormat = quint8(IndexOf(NegativeCurrencyShapes,
-                                     CurrencyShape(locale.toCurrencyString(-1.0), s.CurrencyString), 1));
+    s.CurrencyFormat = quint8(ShapeIndex(
+        PositiveCurrencyShapes, CurrencyShape(locale.toCurrencyString(1.0), s.CurrencyString), 0));
+    s.NegCurrFormat = quint8(ShapeIndex(
+        NegativeCurrencyShapes, CurrencyShape(locale.toCurrencyString(-1.0), s.CurrencyString), 1));
     const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
     const QString shortTime = locale.timeFormat(QLocale::ShortFormat);
     s.DateSeparator = FirstSeparator(shortDate, u'/');

@@ -51,7 +51,8 @@ std::optional<QString> NotFinite(double value)
     return std::nullopt;
 }
 
-QString GeneralText(double value, int precision, int exponentDigits, const TFormatSettings &settings)
+QString GeneralText(double value, int precision, int exponentDigits,
+                    const TFormatSettings &settings)
 {
     if (value == 0)
         return QStringLiteral("0");
@@ -95,7 +96,7 @@ QString Grouped(const QString &whole, QChar separator)
     return text;
 }
 
-// The magnitude with a number of decimals, the point being the settings' separator.
+// The digits of a magnitude rounded to a number of decimals, before and after the point.
 struct TFixedDigits
 {
     QString Whole;
@@ -123,29 +124,49 @@ QString CurrencyLayout(const QString &number, bool negative, const TFormatSettin
     const QString &c = settings.CurrencyString;
     if (!negative) {
         switch (settings.CurrencyFormat) {
-        case 1: return number + c;
-        case 2: return c + u' ' + number;
-        case 3: return number + u' ' + c;
-        default: return c + number;
+        case 1:
+            return number + c;
+        case 2:
+            return c + u' ' + number;
+        case 3:
+            return number + u' ' + c;
+        default:
+            return c + number;
         }
     }
     switch (settings.NegCurrFormat) {
-    case 1: return u'-' + c + number;
-    case 2: return c + u'-' + number;
-    case 3: return c + number + u'-';
-    case 4: return u'(' + number + c + u')';
-    case 5: return u'-' + number + c;
-    case 6: return number + u'-' + c;
-    case 7: return number + c + u'-';
-    case 8: return u'-' + number + u' ' + c;
-    case 9: return u'-' + c + u' ' + number;
-    case 10: return number + u' ' + c + u'-';
-    case 11: return c + u' ' + number + u'-';
-    case 12: return c + u' ' + u'-' + number;
-    case 13: return number + u'-' + u' ' + c;
-    case 14: return u'(' + c + u' ' + number + u')';
-    case 15: return u'(' + number + u' ' + c + u')';
-    default: return u'(' + c + number + u')';
+    case 1:
+        return u'-' + c + number;
+    case 2:
+        return c + u'-' + number;
+    case 3:
+        return c + number + u'-';
+    case 4:
+        return u'(' + number + c + u')';
+    case 5:
+        return u'-' + number + c;
+    case 6:
+        return number + u'-' + c;
+    case 7:
+        return number + c + u'-';
+    case 8:
+        return u'-' + number + u' ' + c;
+    case 9:
+        return u'-' + c + u' ' + number;
+    case 10:
+        return number + u' ' + c + u'-';
+    case 11:
+        return c + u' ' + number + u'-';
+    case 12:
+        return c + u' ' + u'-' + number;
+    case 13:
+        return number + u'-' + u' ' + c;
+    case 14:
+        return u'(' + c + u' ' + number + u')';
+    case 15:
+        return u'(' + number + u' ' + c + u')';
+    default:
+        return u'(' + c + number + u')';
     }
 }
 
@@ -155,8 +176,8 @@ struct TFormatToken
 {
     enum Kind { WholeDigit, FractionDigit, Point, Exponent, Literal };
     Kind kind = Literal;
-    QChar digit;    // "0" or "#" for digits
-    QString text;   // a literal, or "E"/"e" for the exponent
+    QChar digit;  // "0" or "#" for digits
+    QString text; // a literal, or "E"/"e" for the exponent
     bool alwaysSign = false;
     int exponentDigits = 0;
 };
@@ -291,7 +312,8 @@ TSectionDigits DigitsFor(const TFormatSection &s, double magnitude)
     return d;
 }
 
-QString WriteSection(const TFormatSection &s, const TSectionDigits &d, const TFormatSettings &settings)
+QString WriteSection(const TFormatSection &s, const TSectionDigits &d,
+                     const TFormatSettings &settings)
 {
     const bool group = s.thousands && !s.scientific && !settings.ThousandSeparator.isNull();
     QString text;
@@ -335,7 +357,8 @@ QString WriteSection(const TFormatSection &s, const TSectionDigits &d, const TFo
                 text += u'-';
             else if (token.alwaysSign)
                 text += u'+';
-            text += QString::number(std::abs(d.exponent)).rightJustified(token.exponentDigits, u'0');
+            text
+                += QString::number(std::abs(d.exponent)).rightJustified(token.exponentDigits, u'0');
             break;
         case TFormatToken::Literal:
             text += token.text;
@@ -356,7 +379,8 @@ bool IsTooSmall(const std::string &mantissa, long long exponent)
     const std::size_t firstWhole = whole.find_first_not_of('0');
     if (firstWhole != std::string::npos)
         return exponent + (long long)(whole.size() - firstWhole) <= 0;
-    const std::string fraction = point == std::string::npos ? std::string() : mantissa.substr(point + 1);
+    const std::string fraction
+        = point == std::string::npos ? std::string() : mantissa.substr(point + 1);
     const std::size_t firstFraction = fraction.find_first_not_of('0');
     if (firstFraction == std::string::npos)
         return true;
@@ -395,9 +419,9 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
     const TFixedDigits d = FixedDigits(std::fabs(value), std::clamp(digits, 0, MaxDecimals));
     const bool negative = value < 0 && !d.IsZero();
     if (format == ffCurrency)
-        return CurrencyLayout(Joined(d, Grouped(d.Whole, settings.ThousandSeparator),
-                                     settings.DecimalSeparator),
-                              negative, settings);
+        return CurrencyLayout(
+            Joined(d, Grouped(d.Whole, settings.ThousandSeparator), settings.DecimalSeparator),
+            negative, settings);
     const QString number = Joined(d, d.Whole, settings.DecimalSeparator);
     return negative ? u'-' + number : number;
 }
@@ -495,7 +519,8 @@ bool TryStrToFloat(const QString &text, double &value, const TFormatSettings &se
         if (i >= n || !IsDigit(text[i]))
             return false;
         for (; i < n && IsDigit(text[i]); ++i)
-            exponent = std::min<long long>(exponent * 10 + (text[i].unicode() - u'0'), 1'000'000'000);
+            exponent
+                = std::min<long long>(exponent * 10 + (text[i].unicode() - u'0'), 1'000'000'000);
         if (negativeExponent)
             exponent = -exponent;
     }
@@ -558,11 +583,13 @@ bool TryStrToInt64(const QString &text, qint64 &value)
     if (i >= n)
         return false;
     // Hexadecimal digits fill the 64 bits; decimal ones may reach 2^63 only when negative.
-    const quint64 limit = base == 16 ? ~quint64(0)
-                                     : quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
+    const quint64 limit = base == 16
+                              ? ~quint64(0)
+                              : quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
     quint64 magnitude = 0;
     for (; i < n; ++i) {
-        const int digit = base == 16 ? HexValue(text[i]) : (IsDigit(text[i]) ? text[i].unicode() - u'0' : -1);
+        const int digit
+            = base == 16 ? HexValue(text[i]) : (IsDigit(text[i]) ? text[i].unicode() - u'0' : -1);
         if (digit < 0)
             return false;
         if (magnitude > (limit - quint64(digit)) / quint64(base))
