@@ -25,12 +25,12 @@ private:
     QLocale m_saved;
 };
 
-Variant bytes(const char *text, int lowBound = 0)
+Variant variantBytes(const char *text, int lowBound = 0)
 {
     return Variant::ByteArray(QByteArray(text), lowBound);
 }
 
-struct ResultCase
+struct VariantResultCase
 {
     const char *name;
     std::function<Variant()> compute;
@@ -38,13 +38,13 @@ struct ResultCase
     Variant value; // compared by the variant equality; unused for Null
 };
 
-class VariantResultTest : public testing::TestWithParam<ResultCase>
+class VariantResultTest : public testing::TestWithParam<VariantResultCase>
 {};
 
 TEST_P(VariantResultTest, GivesKindAndValue)
 {
     const LocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
-    const ResultCase &c = GetParam();
+    const VariantResultCase &c = GetParam();
     const Variant result = c.compute();
     ASSERT_EQ(result.Type(), c.type) << result.TypeName().toStdString();
     if (c.type != varNull) {
@@ -59,76 +59,76 @@ INSTANTIATE_TEST_SUITE_P(
     Variant, VariantResultTest,
     testing::Values(
         // Null goes through arithmetic and NOT; AND and OR decide where they can.
-        ResultCase{"NullPlusNumber", [] { return Variant::Null() + Variant(1); }, varNull, {}},
-        ResultCase{"TextTimesNull", [] { return Variant("a") * Variant::Null(); }, varNull, {}},
-        ResultCase{"NegatedNull", [] { return -Variant::Null(); }, varNull, {}},
-        ResultCase{"NotNull", [] { return VarNot(Variant::Null()); }, varNull, {}},
-        ResultCase{"TrueAndNull", [] { return VarAnd(Variant(true), Variant::Null()); }, varNull, {}},
-        ResultCase{"FalseAndNull", [] { return VarAnd(Variant(false), Variant::Null()); },
+        VariantResultCase{"NullPlusNumber", [] { return Variant::Null() + Variant(1); }, varNull, {}},
+        VariantResultCase{"TextTimesNull", [] { return Variant("a") * Variant::Null(); }, varNull, {}},
+        VariantResultCase{"NegatedNull", [] { return -Variant::Null(); }, varNull, {}},
+        VariantResultCase{"NotNull", [] { return VarNot(Variant::Null()); }, varNull, {}},
+        VariantResultCase{"TrueAndNull", [] { return VarAnd(Variant(true), Variant::Null()); }, varNull, {}},
+        VariantResultCase{"FalseAndNull", [] { return VarAnd(Variant(false), Variant::Null()); },
                    varBoolean, Variant(false)},
-        ResultCase{"NullAndFalse", [] { return VarAnd(Variant::Null(), Variant(false)); },
+        VariantResultCase{"NullAndFalse", [] { return VarAnd(Variant::Null(), Variant(false)); },
                    varBoolean, Variant(false)},
-        ResultCase{"ZeroAndNullIsNoBoolean", [] { return VarAnd(Variant(0), Variant::Null()); },
+        VariantResultCase{"ZeroAndNullIsNoBoolean", [] { return VarAnd(Variant(0), Variant::Null()); },
                    varNull, {}},
-        ResultCase{"TrueOrNull", [] { return VarOr(Variant::Null(), Variant(true)); }, varBoolean,
+        VariantResultCase{"TrueOrNull", [] { return VarOr(Variant::Null(), Variant(true)); }, varBoolean,
                    Variant(true)},
-        ResultCase{"FalseOrNull", [] { return VarOr(Variant(false), Variant::Null()); }, varNull, {}},
+        VariantResultCase{"FalseOrNull", [] { return VarOr(Variant(false), Variant::Null()); }, varNull, {}},
         // True is -1 as a number.
-        ResultCase{"TruePlusZero", [] { return Variant(true) + Variant(0); }, varInteger,
+        VariantResultCase{"TruePlusZero", [] { return Variant(true) + Variant(0); }, varInteger,
                    Variant(-1)},
-        ResultCase{"TrueAndFive", [] { return VarAnd(Variant(true), Variant(5)); }, varInteger,
+        VariantResultCase{"TrueAndFive", [] { return VarAnd(Variant(true), Variant(5)); }, varInteger,
                    Variant(5)},
-        ResultCase{"TextBesideBooleanIsLogical", [] { return VarAnd(Variant("true"), Variant(true)); },
+        VariantResultCase{"TextBesideBooleanIsLogical", [] { return VarAnd(Variant("true"), Variant(true)); },
                    varBoolean, Variant(true)},
-        ResultCase{"NotFive", [] { return VarNot(Variant(5)); }, varInteger, Variant(-6)},
-        ResultCase{"NotKeepsTheByte", [] { return VarNot(Variant(quint8(5))); }, varByte,
+        VariantResultCase{"NotFive", [] { return VarNot(Variant(5)); }, varInteger, Variant(-6)},
+        VariantResultCase{"NotKeepsTheByte", [] { return VarNot(Variant(quint8(5))); }, varByte,
                    Variant(250)},
         // Texts concatenate with texts and are read as numbers beside numbers.
-        ResultCase{"TextPlusText", [] { return Variant("1") + Variant("2"); }, varString,
+        VariantResultCase{"TextPlusText", [] { return Variant("1") + Variant("2"); }, varString,
                    Variant("12")},
-        ResultCase{"TextPlusNumber", [] { return Variant("1.5") + Variant(2); }, varDouble,
+        VariantResultCase{"TextPlusNumber", [] { return Variant("1.5") + Variant(2); }, varDouble,
                    Variant(3.5)},
-        ResultCase{"GuidPlusTextConcatenates",
+        VariantResultCase{"GuidPlusTextConcatenates",
                    [] { return Variant(HighData1) + Variant("!"); }, varString,
                    Variant("{00000001-0000-0000-0000-000000000000}!")},
         // Exact kinds stay exact.
-        ResultCase{"IntegersPastInt32", [] { return Variant(2147483647) + Variant(1); }, varInt64,
+        VariantResultCase{"IntegersPastInt32", [] { return Variant(2147483647) + Variant(1); }, varInt64,
                    Variant(qint64(2147483648))},
-        ResultCase{"CurrencyAddsExactly",
+        VariantResultCase{"CurrencyAddsExactly",
                    [] {
                        return Variant(TCurrency::FromScaled(1000)) + Variant(TCurrency::FromScaled(2000));
                    },
                    varCurrency, Variant(TCurrency::FromScaled(3000))},
-        ResultCase{"CurrencyTimesCurrencyRoundsHalfEven",
+        VariantResultCase{"CurrencyTimesCurrencyRoundsHalfEven",
                    [] {
                        // 0.0005 * 0.5 = 0.00025, half of the last place: to even, 0.0002
                        return Variant(TCurrency::FromScaled(5)) * Variant(TCurrency::FromScaled(5000));
                    },
                    varCurrency, Variant(TCurrency::FromScaled(2))},
-        ResultCase{"DateMovesByDays", [] { return Variant::FromDateTime(10.25) + Variant(2); },
+        VariantResultCase{"DateMovesByDays", [] { return Variant::FromDateTime(10.25) + Variant(2); },
                    varDate, Variant::FromDateTime(12.25)},
-        ResultCase{"DateMinusDateIsDays",
+        VariantResultCase{"DateMinusDateIsDays",
                    [] { return Variant::FromDateTime(12.5) - Variant::FromDateTime(10); }, varDouble,
                    Variant(2.5)},
-        ResultCase{"DivisionIsReal", [] { return Variant(7) / Variant(2); }, varDouble, Variant(3.5)},
+        VariantResultCase{"DivisionIsReal", [] { return Variant(7) / Variant(2); }, varDouble, Variant(3.5)},
         // Conversions round reals half to even and keep to the target's range.
-        ResultCase{"TwoAndAHalfToInteger", [] { return Variant(2.5).AsType(varInteger); },
+        VariantResultCase{"TwoAndAHalfToInteger", [] { return Variant(2.5).AsType(varInteger); },
                    varInteger, Variant(2)},
-        ResultCase{"MinusThreeAndAHalfToInteger", [] { return Variant(-3.5).AsType(varSmallint); },
+        VariantResultCase{"MinusThreeAndAHalfToInteger", [] { return Variant(-3.5).AsType(varSmallint); },
                    varSmallint, Variant(-4)},
-        ResultCase{"CurrencyToInteger",
+        VariantResultCase{"CurrencyToInteger",
                    [] { return Variant(TCurrency::FromScaled(25000)).AsType(varInt64); }, varInt64,
                    Variant(2)},
-        ResultCase{"HexTextToInteger", [] { return Variant("$1F").AsType(varInteger); }, varInteger,
+        VariantResultCase{"HexTextToInteger", [] { return Variant("$1F").AsType(varInteger); }, varInteger,
                    Variant(31)},
-        ResultCase{"TrueToText", [] { return Variant(true).AsType(varString); }, varString,
+        VariantResultCase{"TrueToText", [] { return Variant(true).AsType(varString); }, varString,
                    Variant("True")},
-        ResultCase{"GuidTextToGuid",
+        VariantResultCase{"GuidTextToGuid",
                    [] { return Variant("{00000001-0000-0000-0000-000000000000}").AsType(varGuid); },
                    varGuid, Variant(HighData1)}),
-    [](const testing::TestParamInfo<ResultCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<VariantResultCase> &info) { return std::string(info.param.name); });
 
-struct RelationCase
+struct VariantRelationCase
 {
     const char *name;
     Variant left;
@@ -136,13 +136,13 @@ struct RelationCase
     TVariantRelationship relation;
 };
 
-class VariantCompareTest : public testing::TestWithParam<RelationCase>
+class VariantCompareTest : public testing::TestWithParam<VariantRelationCase>
 {};
 
 TEST_P(VariantCompareTest, RelatesBothWays)
 {
     const LocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
-    const RelationCase &c = GetParam();
+    const VariantRelationCase &c = GetParam();
     const auto mirrored = [](TVariantRelationship r) {
         return r == vrLessThan ? vrGreaterThan : r == vrGreaterThan ? vrLessThan : r;
     };
@@ -153,24 +153,24 @@ TEST_P(VariantCompareTest, RelatesBothWays)
 INSTANTIATE_TEST_SUITE_P(
     Variant, VariantCompareTest,
     testing::Values(
-        RelationCase{"TextFiveEqualsFive", Variant("5"), Variant(5), vrEqual},
-        RelationCase{"TextReadAsNumberNotAsText", Variant("10"), Variant(9), vrGreaterThan},
-        RelationCase{"NullEqualsNull", Variant::Null(), Variant::Null(), vrEqual},
-        RelationCase{"NullHasNoOrder", Variant::Null(), Variant(0), vrNotEqual},
-        RelationCase{"EmptyIsZero", Variant(), Variant(0), vrEqual},
-        RelationCase{"EmptyIsTheEmptyText", Variant(), Variant(""), vrEqual},
-        RelationCase{"TrueIsMinusOne", Variant(true), Variant(-1), vrEqual},
-        RelationCase{"FalseBeforeTrue", Variant(false), Variant(true), vrLessThan},
-        RelationCase{"TextTrueIsTrue", Variant("TRUE"), Variant(true), vrEqual},
-        RelationCase{"UInt64BeyondInt64", Variant(std::numeric_limits<quint64>::max()),
+        VariantRelationCase{"TextFiveEqualsFive", Variant("5"), Variant(5), vrEqual},
+        VariantRelationCase{"TextReadAsNumberNotAsText", Variant("10"), Variant(9), vrGreaterThan},
+        VariantRelationCase{"NullEqualsNull", Variant::Null(), Variant::Null(), vrEqual},
+        VariantRelationCase{"NullHasNoOrder", Variant::Null(), Variant(0), vrNotEqual},
+        VariantRelationCase{"EmptyIsZero", Variant(), Variant(0), vrEqual},
+        VariantRelationCase{"EmptyIsTheEmptyText", Variant(), Variant(""), vrEqual},
+        VariantRelationCase{"TrueIsMinusOne", Variant(true), Variant(-1), vrEqual},
+        VariantRelationCase{"FalseBeforeTrue", Variant(false), Variant(true), vrLessThan},
+        VariantRelationCase{"TextTrueIsTrue", Variant("TRUE"), Variant(true), vrEqual},
+        VariantRelationCase{"UInt64BeyondInt64", Variant(std::numeric_limits<quint64>::max()),
                      Variant(std::numeric_limits<qint64>::max()), vrGreaterThan},
-        RelationCase{"CurrencyWithInteger", Variant(TCurrency::FromScaled(20000)), Variant(2), vrEqual},
-        RelationCase{"NaNHasNoOrder", Variant(std::numeric_limits<double>::quiet_NaN()), Variant(1.0),
+        VariantRelationCase{"CurrencyWithInteger", Variant(TCurrency::FromScaled(20000)), Variant(2), vrEqual},
+        VariantRelationCase{"NaNHasNoOrder", Variant(std::numeric_limits<double>::quiet_NaN()), Variant(1.0),
                      vrNotEqual},
-        RelationCase{"GuidsByRecordBytes", Variant(LowData1), Variant(HighData1), vrLessThan},
-        RelationCase{"GuidWithItsText", Variant(HighData1),
+        VariantRelationCase{"GuidsByRecordBytes", Variant(LowData1), Variant(HighData1), vrLessThan},
+        VariantRelationCase{"GuidWithItsText", Variant(HighData1),
                      Variant("{00000001-0000-0000-0000-000000000000}"), vrEqual}),
-    [](const testing::TestParamInfo<RelationCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<VariantRelationCase> &info) { return std::string(info.param.name); });
 
 // "Texts as case-sensitive text" leaves only the sign open between the two.
 TEST(VariantTextOrderTest, TextsDifferingInCaseAreOrdered)
@@ -200,8 +200,8 @@ TEST(VariantConversionTest, FailedConversionsRaiseTheConversionError)
 
 TEST(VariantConversionTest, ArraysHaveNoArithmeticAndNoOrder)
 {
-    EXPECT_THROW((void)(bytes("ab") + Variant(1)), EInvalidCast);
-    EXPECT_THROW((void)(bytes("ab") < bytes("ab")), EInvalidCast);
+    EXPECT_THROW((void)(variantBytes("ab") + Variant(1)), EInvalidCast);
+    EXPECT_THROW((void)(variantBytes("ab") < variantBytes("ab")), EInvalidCast);
 }
 
 TEST(VariantConversionTest, IntegerResultsBeyond64BitsRaise)
@@ -222,16 +222,16 @@ TEST(VariantConversionTest, NumbersAndTextsUseTheUsersSeparator)
 
 TEST(VarArraysEqualTest, ComparesBoundsAndElements)
 {
-    EXPECT_TRUE(VarArraysEqual(bytes("\x01\xFF"), bytes("\x01\xFF")));
-    EXPECT_FALSE(VarArraysEqual(bytes("\x01\xFF"), bytes("\x01\xFF", 1)));
-    EXPECT_FALSE(VarArraysEqual(bytes("\x01\xFF"), bytes("\x01")));
-    EXPECT_TRUE(VarArraysEqual(bytes(""), Variant::ArrayOf({})));
+    EXPECT_TRUE(VarArraysEqual(variantBytes("\x01\xFF"), variantBytes("\x01\xFF")));
+    EXPECT_FALSE(VarArraysEqual(variantBytes("\x01\xFF"), variantBytes("\x01\xFF", 1)));
+    EXPECT_FALSE(VarArraysEqual(variantBytes("\x01\xFF"), variantBytes("\x01")));
+    EXPECT_TRUE(VarArraysEqual(variantBytes(""), Variant::ArrayOf({})));
     // The elements as variants, whatever holds them; arrays within likewise.
-    EXPECT_TRUE(VarArraysEqual(bytes("\x01\xFF"), Variant::ArrayOf({Variant(1), Variant(255)})));
-    EXPECT_TRUE(VarArraysEqual(Variant::ArrayOf({Variant("5"), bytes("a")}),
+    EXPECT_TRUE(VarArraysEqual(variantBytes("\x01\xFF"), Variant::ArrayOf({Variant(1), Variant(255)})));
+    EXPECT_TRUE(VarArraysEqual(Variant::ArrayOf({Variant("5"), variantBytes("a")}),
                                Variant::ArrayOf({Variant(5), Variant::ArrayOf({Variant(97)})})));
-    EXPECT_FALSE(VarArraysEqual(Variant::ArrayOf({bytes("a")}), Variant::ArrayOf({bytes("a", 1)})));
-    EXPECT_FALSE(VarArraysEqual(bytes("a"), Variant(97)));
+    EXPECT_FALSE(VarArraysEqual(Variant::ArrayOf({variantBytes("a")}), Variant::ArrayOf({variantBytes("a", 1)})));
+    EXPECT_FALSE(VarArraysEqual(variantBytes("a"), Variant(97)));
 }
 
 // The forms in which a dataset field hands its value to the SQL literal writer.
