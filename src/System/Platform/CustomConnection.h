@@ -12,10 +12,13 @@ class TCustomConnection : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool Connected READ GetConnected WRITE SetConnected)
-    Q_PROPERTY(Jorv::System::TNotifyEvent BeforeConnect READ BeforeConnect WRITE SetBeforeConnect)
+    Q_PROPERTY(Jorv::System::TNotifyEvent BeforeConnect READ BeforeConnect
+                   WRITE SetBeforeConnect)
     Q_PROPERTY(Jorv::System::TNotifyEvent AfterConnect READ AfterConnect WRITE SetAfterConnect)
-    Q_PROPERTY(Jorv::System::TNotifyEvent BeforeDisconnect READ BeforeDisconnect WRITE SetBeforeDisconnect)
-    Q_PROPERTY(Jorv::System::TNotifyEvent AfterDisconnect READ AfterDisconnect WRITE SetAfterDisconnect)
+    Q_PROPERTY(Jorv::System::TNotifyEvent BeforeDisconnect READ BeforeDisconnect
+                   WRITE SetBeforeDisconnect)
+    Q_PROPERTY(Jorv::System::TNotifyEvent AfterDisconnect READ AfterDisconnect
+                   WRITE SetAfterDisconnect)
 
 public:
     Q_INVOKABLE explicit TCustomConnection(QObject *owner = nullptr);

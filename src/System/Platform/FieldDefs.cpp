@@ -42,7 +42,8 @@ TFieldDef *TFieldDefs::AddFieldDef()
 TFieldDef *TFieldDefs::Add(const QString &name, TFieldType dataType, int size, bool required)
 {
     if (name.isEmpty())
-        throw EDatabaseError(QStringLiteral("Field name missing: give the field definition a name"));
+        throw EDatabaseError(
+            QStringLiteral("Field name missing: give the field definition a name"));
     if (IndexOf(name) >= 0)
         throw EDatabaseError(
             QStringLiteral("Duplicate field name '%1': the names of a dataset's fields must "

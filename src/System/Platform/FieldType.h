@@ -91,9 +91,19 @@ public:
     constexpr bool Contains(TFieldType type) const { return (m_bits & bit(type)) != 0; }
     constexpr bool IsEmpty() const { return m_bits == 0; }
 
-    constexpr TFieldTypes operator+(TFieldTypes other) const { return fromBits(m_bits | other.m_bits); }
-    constexpr TFieldTypes operator-(TFieldTypes other) const { return fromBits(m_bits & ~other.m_bits); }
-    constexpr TFieldTypes operator*(TFieldTypes other) const { return fromBits(m_bits & other.m_bits); }
+    // Union, difference and intersection.
+    constexpr TFieldTypes operator+(TFieldTypes other) const
+    {
+        return fromBits(m_bits | other.m_bits);
+    }
+    constexpr TFieldTypes operator-(TFieldTypes other) const
+    {
+        return fromBits(m_bits & ~other.m_bits);
+    }
+    constexpr TFieldTypes operator*(TFieldTypes other) const
+    {
+        return fromBits(m_bits & other.m_bits);
+    }
     constexpr TFieldTypes &operator+=(TFieldType type) { m_bits |= bit(type); return *this; }
     constexpr TFieldTypes &operator-=(TFieldType type) { m_bits &= ~bit(type); return *this; }
     constexpr bool operator==(const TFieldTypes &) const = default;

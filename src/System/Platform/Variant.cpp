@@ -138,7 +138,9 @@ double toDouble(const Variant &v, const QString &target)
 
 Variant integerResult(Int128 value, bool wide)
 {
-    if (!wide && fits(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()))
+    constexpr Int128 IntegerMin = std::numeric_limits<qint32>::min();
+    constexpr Int128 IntegerMax = std::numeric_limits<qint32>::max();
+    if (!wide && fits(value, IntegerMin, IntegerMax))
         return Variant(qint32(value));
     if (fits(value, Int64Min, Int64Max))
         return Variant(qint64(value));

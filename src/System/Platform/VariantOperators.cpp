@@ -256,7 +256,8 @@ TVariantRelationship VarCompareValue(const Variant &left, const Variant &right)
     if (left.IsNull() || right.IsNull())
         return left.IsNull() && right.IsNull() ? vrEqual : vrNotEqual;
     if (left.IsArray() || right.IsArray())
-        raiseInvalidOperation(QStringLiteral("arrays have no order; compare them with VarArraysEqual"));
+        raiseInvalidOperation(
+            QStringLiteral("arrays have no order; compare them with VarArraysEqual"));
     if (left.IsEmpty() && right.IsEmpty())
         return vrEqual;
     if (left.Type() == varGuid || right.Type() == varGuid)
@@ -344,7 +345,8 @@ Variant operator-(const Variant &value)
     case varGuid:
         return Variant(-toDouble(operand(value), QStringLiteral("Double")));
     default: // Empty, Boolean and the integers
-        return integerResult(-toInteger(value, QStringLiteral("Integer")), isWideKind(value.Type()));
+        return integerResult(-toInteger(value, QStringLiteral("Integer")),
+                             isWideKind(value.Type()));
     }
 }
 
