@@ -2,6 +2,7 @@
 
 #include "Data/DateTime.h"
 #include "System/Platform/Exception.h"
+#include "System/Platform/Guid.h"
 #include "System/Platform/TextRoutines.h"
 
 #include <charconv>
@@ -162,17 +163,7 @@ QString BytesToBlobLiteralAlways(const QByteArray &Bytes)
 
 QString GuidToBlobLiteral(const QUuid &Guid)
 {
-    QByteArray bytes;
-    bytes.reserve(16);
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes += char(Guid.data1 >> shift);
-    for (const quint16 half : {Guid.data2, Guid.data3}) {
-        bytes += char(half);
-        bytes += char(half >> 8);
-    }
-    for (const uchar byte : Guid.data4)
-        bytes += char(byte);
-    return BytesToBlobLiteral(bytes);
+    return BytesToBlobLiteral(System::GuidToRecordBytes(Guid));
 }
 
 bool IsBlobLiteral(const QString &Text)

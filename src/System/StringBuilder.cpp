@@ -1,5 +1,7 @@
 #include "System/StringBuilder.h"
 
+#include "System/Platform/NumberText.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -64,50 +66,7 @@ QString ClampedCopy(const QString &value, qint64 start, qint64 count)
     return value.mid(start, count);
 }
 
-// The general number format with 15 significant digits and the locale's decimal
-// separator: fixed-point unless the value is below 0.0001 in magnitude or has more than
-// 15 digits before the point; then one digit, the rest after the point, "E", and the
-// exponent with a sign only when negative and without leading zeros.
-QString FloatToStr(double value)
-{
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0)
-        return QStringLiteral("0");
-
-    constexpr int Precision = 15;
-    const QString scientific = QString::number(std::fabs(value), 'e', Precision - 1);
-    const qsizetype exponentAt = scientific.indexOf(u'e');
-    const int exponent = scientific.mid(exponentAt + 1).toInt();
-    QString digits = scientific.left(exponentAt).remove(u'.');
-    while (digits.size() > 1 && digits.endsWith(u'0'))
-        digits.chop(1);
-
-    const QString point = QLocale().decimalPoint();
-    QString text = value < 0 ? QStringLiteral("-") : QString();
-    if (exponent >= Precision || exponent < -4) {
-        text += digits.front();
-        if (digits.size() > 1)
-            text += point + digits.mid(1);
-        text += u'E' + QString::number(exponent);
-    } else if (exponent < 0) {
-        text += u'0' + point + QString(-exponent - 1, u'0') + digits;
-    } else {
-        const qsizetype whole = exponent + 1;
-        text += digits.left(whole).leftJustified(whole, u'0');
-        if (digits.size() > whole)
-            text += point + digits.mid(whole);
-    }
-    return text;
-}
-
 } // namespace
-
-EIntOverflow::EIntOverflow()
-    : Exception(QStringLiteral("Integer overflow"))
-{}
 
 TStringBuilder::TStringBuilder()
     : FData(DefaultCapacity)

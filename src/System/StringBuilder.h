@@ -11,20 +11,6 @@
 
 namespace Jorv::System {
 
-// An argument outside the range an operation accepts.
-class ERangeError : public Exception
-{
-public:
-    using Exception::Exception;
-};
-
-// A computation that left the range of its integer type.
-class EIntOverflow : public Exception
-{
-public:
-    EIntOverflow();
-};
-
 class TStringBuilder
 {
     template <typename T>

@@ -30,6 +30,20 @@ EInvalidCast::EInvalidCast()
     : Exception(QStringLiteral("Invalid class typecast"))
 {}
 
+EInvalidCast::EInvalidCast(const QString &message)
+    : Exception(message)
+{}
+
+EIntOverflow::EIntOverflow()
+    : Exception(QStringLiteral("Integer overflow"))
+{}
+
+EAbstractError::EAbstractError(const QString &operation)
+    : Exception(QStringLiteral("Abstract error: %1 is not implemented by this class; "
+                               "use a class that implements it")
+                    .arg(operation))
+{}
+
 EIntfCastError::EIntfCastError()
     : Exception(QStringLiteral("Interface not supported"))
 {}

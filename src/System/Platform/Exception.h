@@ -43,11 +43,13 @@ public:
     static EListError IndexOutOfBounds(qsizetype index);
 };
 
-// An object used as a class it is not.
+// An object used as a class it is not, or a value used in an operation its kind does
+// not have.
 class EInvalidCast : public Exception
 {
 public:
     EInvalidCast();
+    explicit EInvalidCast(const QString &message);
 };
 
 // An object asked for an interface it does not implement.
@@ -73,6 +75,49 @@ public:
 
 // A text that does not convert to the value asked of it.
 class EConvertError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// An argument outside the range an operation accepts.
+class ERangeError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// A computation that left the range of its integer type.
+class EIntOverflow : public Exception
+{
+public:
+    EIntOverflow();
+    using Exception::Exception;
+};
+
+// A call of an operation that the object's class declares but does not implement.
+class EAbstractError : public Exception
+{
+public:
+    explicit EAbstractError(const QString &operation);
+};
+
+// A dataset, field, parameter or connection used in a way it does not allow.
+class EDatabaseError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// A bookmark that names no row of the dataset it is used with.
+class EBookmarkError : public EDatabaseError
+{
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+// A stream that could not be read, written or positioned as asked.
+class EStreamError : public Exception
 {
 public:
     using Exception::Exception;
