@@ -229,9 +229,31 @@ const TTokenTextCase NearMissCases[] = {
     {"VerticalTabAmongBlanks", u"SELECT 1 \x0b+ 1"_s},
     {"VerticalTabAfterALineComment", u"SELECT 1 -- x\n\x0b+ 1"_s},
     {"NotEqual", u"SELECT 1!=2"_s},
+    {"LineBreaksInQuotedNames",
+     u"CREATE TABLE \"a\r\nb\"([c\nd], [e[f], `g\nh`, 'i\nj', \"k\"\"\nl\")"_s},
 };
 
 INSTANTIATE_TEST_SUITE_P(BaseParser, BaseParserTokenNearMisses, testing::ValuesIn(NearMissCases),
                          [](const auto &Info) { return std::string(Info.param.Name); });
+
+// SQLite stores quoted names with line breaks and "[" in them as written; the written
+// definition must make the same table again.
+TEST(BaseParserQuotedNamesTest, WithLineBreaksWriteBackAsTheSameTable)
+{
+    const QString table = NearMissCases[std::size(NearMissCases) - 1].SQL;
+    const QString columns = u"SELECT group_concat(hex(name), ' ') FROM pragma_table_info(?1)"_s;
+    TSQLiteHelperParser parser;
+    parser.SetSQL(table);
+    ASSERT_TRUE(parser.Successful()) << parser.ErrorMessage().toStdString();
+    const QString written = parser.SQLList()[0]->GetText();
+
+    SQLiteOracle original(SQLiteOracle::Source::Bundled);
+    SQLiteOracle copy(SQLiteOracle::Source::Bundled);
+    ASSERT_EQ(original.Exec(table), std::nullopt);
+    ASSERT_EQ(copy.Exec(written), std::nullopt) << written.toStdString();
+    const QString name = u"a\r\nb"_s;
+    const QString select = QString(columns).replace(u"?1"_s, u"'"_s + name + u"'"_s);
+    EXPECT_EQ(copy.Query(select)->Text, original.Query(select)->Text) << written.toStdString();
+}
 
 } // namespace

@@ -349,10 +349,10 @@ int TSQLiteBaseParserScanner::ScanSymbol()
         return symBindParam;
     case Qt:
         if (c == u'[')
-            return ScanQuoted(u']', true, true);
+            return ScanQuoted(u']');
         if (c == u'"')
-            return ScanQuoted(u'"', true, false);
-        return ScanQuoted(u'`', false, false);
+            return ScanQuoted(u'"');
+        return ScanQuoted(u'`');
     case Sq:
         return ScanString();
     case Dt:
@@ -547,8 +547,9 @@ int TSQLiteBaseParserScanner::ScanParameterSuffix(bool Refused)
 
 // A quoted name keeps its quotes. Inside double quotes or back quotes a doubled quote
 // stands for one and continues the name, as in SQLite: the schema SQLite stores for a
-// table named odd "name" reads CREATE TABLE "odd ""name""".
-int TSQLiteBaseParserScanner::ScanQuoted(char16_t Closer, bool LineFeedEnds, bool BracketEnds)
+// table named odd "name" reads CREATE TABLE "odd ""name""". Line breaks and "[" stand
+// inside any quoted name, as SQLite reads and stores them.
+int TSQLiteBaseParserScanner::ScanQuoted(char16_t Closer)
 {
     int &position = FState.Position;
     ++position;
@@ -564,8 +565,6 @@ int TSQLiteBaseParserScanner::ScanQuoted(char16_t Closer, bool LineFeedEnds, boo
             }
             return symIdent;
         }
-        if ((LineFeedEnds && c == u'\n') || (BracketEnds && c == u'['))
-            return symInvalid;
         StepOver();
     }
 }

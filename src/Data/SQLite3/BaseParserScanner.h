@@ -113,7 +113,7 @@ private:
     int ScanNumber();
     int ScanParameter();
     int ScanParameterSuffix(bool Refused);
-    int ScanQuoted(char16_t Closer, bool LineFeedEnds, bool BracketEnds);
+    int ScanQuoted(char16_t Closer);
     int ScanString();
     int ScanBlob();
     int KeywordOrIdent(int Start) const;

@@ -131,23 +131,21 @@ bool IsQuoteOrBracket(char16_t c)
     return c == u'"' || c == u'\'' || c == u'[' || c == u']';
 }
 
-// Whether the inner characters of a quoted name are all allowed; the closing quote may
-// not occur inside, nor may a line break. A quote that closes with itself stands inside
-// doubled, as SQLite writes a name such as "odd ""name""".
-bool InnerCharactersAllowed(const QString &Text, char16_t Forbidden1, char16_t Forbidden2)
+// Whether the inner characters of a quoted name are all allowed: the closing quote may
+// not occur inside, except doubled when it is also the opening one, as SQLite writes a
+// name such as "odd ""name""". Line breaks and "[" stand inside as SQLite reads them.
+bool InnerCharactersAllowed(const QString &Text, char16_t Closer)
 {
-    const bool doubledQuoteAllowed = Forbidden1 == Forbidden2;
+    const bool doubledQuoteAllowed = Closer != u']';
     for (qsizetype i = 1; i + 1 < Text.size(); ++i) {
         const char16_t c = Text[i].unicode();
-        if (c > 255)
+        if (c != Closer)
             continue;
-        if (doubledQuoteAllowed && c == Forbidden1 && i + 2 < Text.size()
-            && Text[i + 1].unicode() == c) {
+        if (doubledQuoteAllowed && i + 2 < Text.size() && Text[i + 1].unicode() == c) {
             ++i;
             continue;
         }
-        if (c == u'\r' || c == u'\n' || c == Forbidden1 || c == Forbidden2)
-            return false;
+        return false;
     }
     return true;
 }
@@ -382,11 +380,11 @@ bool IsValidIdentifier(const QString &Text)
         const char16_t first = Text.front().unicode();
         const char16_t last = Text.back().unicode();
         if (first == u'[' && last == u']') {
-            if (!InnerCharactersAllowed(Text, u'[', u']'))
+            if (!InnerCharactersAllowed(Text, u']'))
                 return false;
             quoted = true;
         } else if ((first == u'"' || first == u'`' || first == u'\'') && last == first) {
-            if (!InnerCharactersAllowed(Text, first, first))
+            if (!InnerCharactersAllowed(Text, first))
                 return false;
             quoted = true;
         }
