@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 using Jorv::SQLite3::FloatToRoundTripStr;
 
@@ -121,7 +122,7 @@ std::string RoundTripText(double X)
     return FloatToRoundTripStr(X).toStdString();
 }
 
-quint64 Bits(double X)
+quint64 BitsOf(double X)
 {
     return std::bit_cast<quint64>(X);
 }
@@ -144,37 +145,48 @@ TEST(FloatToRoundTripStrTest, ReadsBackAndIsTheShortestForm)
         ++checked;
         const std::string text = RoundTripText(x);
         const std::optional<double> back = c.StrToD(text);
-        ASSERT_TRUE(back && Bits(*back) == Bits(x))
+        ASSERT_TRUE(back && BitsOf(*back) == BitsOf(x))
             << text << " does not read back as " << ShortestForm(x);
         ASSERT_EQ(DecimalForm(text), ShortestForm(x)) << text;
     }
 }
 
-// Below the normal range a double holds fewer digits, so the first precision that reads
-// back may give more digits than the shortest form has: the smallest subnormal reads
-// back from "5e-324" already.
-TEST(FloatToRoundTripStrTest, SubnormalsTakeTheFirstPrecisionThatReadsBack)
+// The text of the first of 15, 16 and 17 digits that reads back, as printf writes it.
+TDecimalForm FirstPrintfFormThatReadsBack(const TCLocale &C, double X)
+{
+    for (int precision = 15; precision < 17; ++precision) {
+        const std::string text = C.Exponent(X, precision - 1);
+        if (const auto back = C.StrToD(text); back && BitsOf(*back) == BitsOf(X))
+            return DecimalForm(text);
+    }
+    return DecimalForm(C.Exponent(X, 16));
+}
+
+// Where the 15 or 16 digits nearest to the value do not read back although fewer digits
+// do, the text takes the next precision and is longer than the shortest form. That
+// happens below the normal range, where a double holds fewer digits (the smallest
+// subnormal reads back from "5e-324"), and at powers of two, below which the doubles lie
+// closer together than above.
+TEST(FloatToRoundTripStrTest, TakesTheFirstPrecisionThatReadsBackWhereShorterFormsExist)
 {
     const TCLocale c;
-    const auto printfForm = [&c](double X) {
-        for (int precision = 15; precision < 17; ++precision) {
-            const std::string text = c.Exponent(X, precision - 1);
-            if (const auto back = c.StrToD(text); back && Bits(*back) == Bits(X))
-                return DecimalForm(text);
-        }
-        return DecimalForm(c.Exponent(X, 16));
-    };
+    std::vector<double> values;
     std::mt19937_64 random(7);
-    for (int i = 0; i < 2000; ++i) {
-        const double x = std::bit_cast<double>(random() & ((quint64(1) << 52) - 1));
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(std::bit_cast<double>(random() & ((quint64(1) << 52) - 1)));
+    for (int exponent = -1074; exponent <= 1023; ++exponent)
+        values.push_back(std::ldexp(1.0, exponent));
+    for (const double x : values) {
         const std::string text = RoundTripText(x);
         const std::optional<double> back = c.StrToD(text);
-        ASSERT_TRUE(back && Bits(*back) == Bits(x)) << text;
-        ASSERT_EQ(DecimalForm(text), printfForm(x)) << text;
+        ASSERT_TRUE(back && BitsOf(*back) == BitsOf(x)) << text;
+        ASSERT_EQ(DecimalForm(text), FirstPrintfFormThatReadsBack(c, x)) << text;
     }
     EXPECT_EQ(RoundTripText(std::numeric_limits<double>::denorm_min()),
               "4.94065645841247E-324");
     EXPECT_EQ(ShortestForm(std::numeric_limits<double>::denorm_min()).Digits, "5");
+    EXPECT_EQ(RoundTripText(std::ldexp(1.0, -1017)), "7.1202363472230444E-307");
+    EXPECT_EQ(ShortestForm(std::ldexp(1.0, -1017)).Digits, "7120236347223045");
 }
 
 TEST(FloatToRoundTripStrTest, WritesFixedPointFrom1EMinus7To1E18)
@@ -213,7 +225,7 @@ TEST(FloatToRoundTripStrTest, WritesFixedPointFrom1EMinus7To1E18)
         const std::optional<double> back = c.StrToD(t.Text);
         ASSERT_TRUE(back) << t.Text;
         if (!std::isnan(t.X)) {
-            EXPECT_EQ(Bits(*back), Bits(t.X)) << t.Text;
+            EXPECT_EQ(BitsOf(*back), BitsOf(t.X)) << t.Text;
         }
     }
 }

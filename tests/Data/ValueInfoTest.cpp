@@ -36,7 +36,7 @@ const char *const ValueInfoDeclaredTypes[] = {
 // The STRICT column types, in the order of their tables s0 to s5.
 const char *const ValueInfoStrictTypes[] = {"INT", "INTEGER", "REAL", "TEXT", "BLOB", "ANY"};
 
-constexpr unsigned Under(std::initializer_list<int> Ordinals)
+constexpr unsigned DiffersUnder(std::initializer_list<int> Ordinals)
 {
     unsigned bits = 0;
     for (const int o : Ordinals)
@@ -90,13 +90,14 @@ const std::vector<TStoredValueCase> &StoredValueCases()
         // SQLite keeps -2^63 a real: it turns a real into an integer only strictly
         // inside the 64-bit range.
         {"RealMinusTwoTo63", "-9223372036854775808.0", scReal, {}, -9223372036854775808.0,
-         Under({afInteger, afNumeric}), Under({stInt})},
+         DiffersUnder({afInteger, afNumeric}), DiffersUnder({stInt})},
         {"TextMinusTwoTo63AsReal", "'-9223372036854775808.0'", scText,
-         "-9223372036854775808.0", 0, Under({afInteger, afNumeric}), Under({stInt})},
+         "-9223372036854775808.0", 0, DiffersUnder({afInteger, afNumeric}),
+         DiffersUnder({stInt})},
         // SQLite skips only blanks, TAB, LF, VT, FF and CR around a number; the rules
         // trim every control character.
         {"TextControlCharacterBeforeNumber", "char(1)||'5'", scText, "\x01" "5", 0,
-         Under({afInteger, afNumeric, afReal}), Under({stInt, stReal})},
+         DiffersUnder({afInteger, afNumeric, afReal}), DiffersUnder({stInt, stReal})},
     };
     return cases;
 }
@@ -111,7 +112,7 @@ struct TShellAnswers
     QMap<QPair<int, int>, QString> StrictErrors;
 };
 
-QString Script(QMap<int, QPair<int, int>> &StrictInsertLines)
+QString OracleScript(QMap<int, QPair<int, int>> &StrictInsertLines)
 {
     QStringList lines;
     const auto &cases = StoredValueCases();
@@ -159,7 +160,7 @@ const TShellAnswers &ShellAnswers()
     static const TShellAnswers answers = [] {
         TShellAnswers a;
         QMap<int, QPair<int, int>> strictInsertLines;
-        const QString script = Script(strictInsertLines);
+        const QString script = OracleScript(strictInsertLines);
         const TProgramRun run = RunProgram(SQLiteOracle::Shell(SQLiteOracle::Source::Debian),
                                            {QStringLiteral(":memory:")}, script.toUtf8());
         EXPECT_FALSE(run.Crashed);

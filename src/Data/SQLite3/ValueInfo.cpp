@@ -9,7 +9,6 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace Jorv::SQLite3 {
@@ -155,6 +154,21 @@ qsizetype DigitsToFloatText(const TFloatDigits &D, char *Out)
         o = std::to_chars(o, o + 8, e - 1).ptr;
     }
     return o - Out;
+}
+
+// No text of fewer digits than the shortest one that reads back can read back, so the
+// precisions below its digit count need no try; most doubles need 16 or 17 digits.
+int FirstPrecisionThatMayReadBack(double X)
+{
+    char text[40];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, X,
+                                            std::chars_format::scientific);
+    if (error != std::errc())
+        return 15;
+    int digits = 0;
+    for (const char *p = text; p < end && *p != 'e'; ++p)
+        digits += *p >= '0' && *p <= '9';
+    return std::clamp(digits, 15, 17);
 }
 
 bool ReadsBackExactly(const char *Text, qsizetype Length, double X)
@@ -514,22 +528,19 @@ QString StoredValuePreview(TSQLiteStorageOption Option, const QString &Text,
 QString FloatToRoundTripStr(double X)
 {
     char text[48];
-    char fallback[48];
-    qsizetype fallbackLength = 0;
-    for (int precision = 15; precision <= 17; ++precision) {
+    qsizetype length = 0;
+    for (int precision = FirstPrecisionThatMayReadBack(X); precision <= 17; ++precision) {
         const TFloatDigits digits = FloatToDigits(X, precision);
-        if (digits.Count == 0)
+        if (digits.Count == 0) {
+            length = 0;
             break;
-        const qsizetype length = DigitsToFloatText(digits, text);
+        }
+        length = DigitsToFloatText(digits, text);
         if (ReadsBackExactly(text, length, X))
             return QString::fromLatin1(text, length);
-        if (precision == 17) {
-            std::memcpy(fallback, text, std::size_t(length));
-            fallbackLength = length;
-        }
     }
-    if (fallbackLength > 0)
-        return QString::fromLatin1(fallback, fallbackLength);
+    if (length > 0) // 17 digits; they read back for every finite value
+        return QString::fromLatin1(text, length);
     return GeneralRoundTripStr(X);
 }
 
