@@ -1,5 +1,7 @@
 #include "Data/DbCommon/TypeMapping.h"
 
+#include "Data/SQLite3/ValueInfo.h"
+
 #include "System/Platform/Exception.h"
 #include "System/Platform/TextRoutines.h"
 #include "System/UnicodeTools.h"
@@ -33,23 +35,6 @@ bool isStringLikeFieldType(TFieldType DataType)
 {
     return DataType == ftString || DataType == ftMemo || DataType == ftWideString
            || DataType == ftWideMemo;
-}
-
-// SQLite's column affinity of a declared type, by its own rule; only compared here.
-enum class TMappingAffinity { Blob, Text, Numeric, Integer, Real };
-
-TMappingAffinity mappingAffinityOf(const QString &DeclaredType)
-{
-    const QString upper = UpperDeclaredType(DeclaredType);
-    if (upper.contains(u"INT"))
-        return TMappingAffinity::Integer;
-    if (upper.contains(u"CHAR") || upper.contains(u"CLOB") || upper.contains(u"TEXT"))
-        return TMappingAffinity::Text;
-    if (upper.isEmpty() || upper.contains(u"BLOB"))
-        return TMappingAffinity::Blob;
-    if (upper.contains(u"REAL") || upper.contains(u"FLOA") || upper.contains(u"DOUB"))
-        return TMappingAffinity::Real;
-    return TMappingAffinity::Numeric;
 }
 
 // The listed name to look an unlisted declared type up by.
@@ -198,10 +183,10 @@ QString TDLTypeMappings::DataTypeToSQLStr(TFieldType DataType, bool Legacy) cons
     if (const TDLTypeMapping *listed = FindDeclaredType(name);
         listed && AreCompatibleFieldTypes(listed->DataType(), DataType))
         return name;
-    const TMappingAffinity affinity = mappingAffinityOf(name);
+    const SQLite3::TSQLiteAffinity affinity = SQLite3::DeclaredTypeAffinity(name);
     for (const TDLTypeMapping &mapping : FItems) {
         if (AreCompatibleFieldTypes(mapping.DataType(), DataType)
-            && mappingAffinityOf(mapping.DeclaredType()) == affinity)
+            && SQLite3::DeclaredTypeAffinity(mapping.DeclaredType()) == affinity)
             return mapping.DeclaredType();
     }
     return name;
