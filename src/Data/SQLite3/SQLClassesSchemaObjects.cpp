@@ -274,6 +274,9 @@ QString TCreateTriggerStmt::TriggerBody() const
     return builder.ToString();
 }
 
+// A raw body ends with a line break, so that a line comment at its end cannot take
+// END with it; one that has its own gets no second, or every round trip through
+// TriggerBody would add an empty line.
 void TCreateTriggerStmt::WriteBody(TSQLBuilder &Builder) const
 {
     if (!FStatements.IsEmpty()) {
@@ -281,7 +284,8 @@ void TCreateTriggerStmt::WriteBody(TSQLBuilder &Builder) const
         return;
     }
     Builder.Append(FTriggerBody);
-    AppendNewLine(Builder);
+    if (!FTriggerBody.endsWith(u'\n') && !FTriggerBody.endsWith(u'\r'))
+        AppendNewLine(Builder);
 }
 
 void TCreateTriggerStmt::SetTriggerBody(const QString &Value)
