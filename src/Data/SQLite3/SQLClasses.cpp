@@ -823,6 +823,15 @@ void AppendQualifier(TSQLBuilder &Builder, const QString &Name)
     Builder.Append(QStringLiteral("."));
 }
 
+// SQLite keeps a temporary table or view in temp and refuses any other schema on its
+// name ("temporary table name must be unqualified"); temp itself it takes.
+void AppendCreatedObjectQualifier(TSQLBuilder &Builder, const QString &Name, bool Temporary)
+{
+    if (Temporary && !System::SameTextFast(Data::DequoteIdentifier(Name), QStringLiteral("temp")))
+        return;
+    AppendQualifier(Builder, Name);
+}
+
 QString TextOf(const TSQLBase *Node)
 {
     return Node ? Node->GetText() : QString();

@@ -399,6 +399,8 @@ void AppendBlockIndented(TSQLBuilder &Builder, const TSQLBase *Child);
 void AppendLines(TSQLBuilder &Builder, const TSQLBase *Child);
 // A name followed by ".", only when the name is not empty.
 void AppendQualifier(TSQLBuilder &Builder, const QString &Name);
+// The schema of a table or view that CREATE makes; for a temporary one only temp.
+void AppendCreatedObjectQualifier(TSQLBuilder &Builder, const QString &Name, bool Temporary);
 // The text of a node that may be absent; an absent one writes nothing.
 QString TextOf(const TSQLBase *Node);
 // Whether the node's text holds anything but white space; reads only up to the first

@@ -195,7 +195,7 @@ void TCreateViewStmt::WriteText(TSQLBuilder &Builder) const
     Builder.AppendKeyword(QStringLiteral("VIEW "));
     if (FIfNotExists)
         Builder.AppendKeyword(QStringLiteral("IF NOT EXISTS "));
-    AppendQualifier(Builder, FDatabaseName);
+    AppendCreatedObjectQualifier(Builder, FDatabaseName, FTemporary || FTemp);
     Builder.AppendIdentifier(FViewName);
     if (!FColumns.isEmpty()) {
         Builder.Append(QStringLiteral("("));

@@ -116,7 +116,7 @@ void TCreateTableStmt::WriteText(TSQLBuilder &Builder) const
     Builder.AppendKeyword(QStringLiteral("TABLE "));
     if (FIfNotExists)
         Builder.AppendKeyword(QStringLiteral("IF NOT EXISTS "));
-    AppendQualifier(Builder, FDatabaseName);
+    AppendCreatedObjectQualifier(Builder, FDatabaseName, FTemporary || FTemp);
     Builder.AppendIdentifier(FTableName);
 
     if (FAsSelectStmt) {
