@@ -679,7 +679,9 @@ void TSQLBuilder::StoreBlanks(int Count)
 {
     if (FLimitReached || Count <= 0)
         return;
-    FText.resize(FText.size() + Count, u' ');
+    static const QString blanks(256, u' ');
+    for (int left = Count; left > 0; left -= int(blanks.size()))
+        FText.append(QStringView(blanks).first(std::min<qsizetype>(left, blanks.size())));
     if (FText.size() >= FLimit.Length)
         FLimitReached = true;
 }
