@@ -175,7 +175,7 @@ QChar TStringBuilder::GetChars(int Index) const
     if (Index < 0)
         throw NegativeError(QStringLiteral("Index"));
     CheckIndex(Index);
-    return FData[Index];
+    return Buffer()[Index];
 }
 
 void TStringBuilder::SetChars(int Index, QChar Value)
@@ -183,7 +183,7 @@ void TStringBuilder::SetChars(int Index, QChar Value)
     if (Index < 0)
         throw NegativeError(QStringLiteral("Index"));
     CheckIndex(Index);
-    FData[Index] = Value;
+    Buffer()[Index] = Value;
 }
 
 void TStringBuilder::AppendChars(const QChar *Chars, qint64 Count)
@@ -197,8 +197,8 @@ void TStringBuilder::InsertChars(int Index, const QChar *Chars, qint64 Count)
         return;
     const int oldLength = FLength;
     SetLengthChecked(oldLength + Count);
-    const auto at = FData.begin() + Index;
-    std::move_backward(at, FData.begin() + oldLength, FData.begin() + FLength);
+    const auto at = Buffer() + Index;
+    std::move_backward(at, Buffer() + oldLength, Buffer() + FLength);
     std::copy(Chars, Chars + Count, at);
 }
 
@@ -220,7 +220,7 @@ TStringBuilder &TStringBuilder::Append(QChar Value, int RepeatCount)
         return *this;
     const int oldLength = FLength;
     SetLengthChecked(qint64(oldLength) + RepeatCount);
-    std::fill(FData.begin() + oldLength, FData.begin() + FLength, Value);
+    std::fill(Buffer() + oldLength, Buffer() + FLength, Value);
     return *this;
 }
 
@@ -311,8 +311,8 @@ TStringBuilder &TStringBuilder::Insert(int Index, const QString &Value, int coun
     // memory is spent on it.
     const int oldLength = FLength;
     SetLengthChecked(oldLength + qint64(Value.size()) * count);
-    auto at = FData.begin() + Index;
-    std::move_backward(at, FData.begin() + oldLength, FData.begin() + FLength);
+    auto at = Buffer() + Index;
+    std::move_backward(at, Buffer() + oldLength, Buffer() + FLength);
     for (int i = 0; i < count; ++i)
         at = std::copy(Value.begin(), Value.end(), at);
     return *this;
@@ -344,8 +344,8 @@ TStringBuilder &TStringBuilder::Remove(int StartIndex, int RemLength)
         throw NegativeError(QStringLiteral("RemLength"));
     CheckIndex(StartIndex);
     CheckIndex(qint64(StartIndex) + RemLength - 1);
-    std::copy(FData.begin() + StartIndex + RemLength, FData.begin() + FLength,
-              FData.begin() + StartIndex);
+    std::copy(Buffer() + StartIndex + RemLength, Buffer() + FLength,
+              Buffer() + StartIndex);
     SetLengthChecked(FLength - RemLength);
     ShrinkCapacity();
     return *this;
@@ -353,7 +353,7 @@ TStringBuilder &TStringBuilder::Remove(int StartIndex, int RemLength)
 
 TStringBuilder &TStringBuilder::Replace(QChar OldChar, QChar NewChar)
 {
-    std::replace(FData.begin(), FData.begin() + FLength, OldChar, NewChar);
+    std::replace(Buffer(), Buffer() + FLength, OldChar, NewChar);
     return *this;
 }
 
@@ -367,7 +367,7 @@ TStringBuilder &TStringBuilder::Replace(QChar OldChar, QChar NewChar, int StartI
         throw NegativeError(QStringLiteral("Count"));
     CheckIndex(StartIndex);
     CheckIndex(qint64(StartIndex) + Count - 1);
-    const auto from = FData.begin() + StartIndex;
+    const auto from = Buffer() + StartIndex;
     std::replace(from, from + Count, OldChar, NewChar);
     return *this;
 }
@@ -397,7 +397,7 @@ TStringBuilder &TStringBuilder::Replace(const QString &OldValue, const QString &
     qint64 position = StartIndex;
     qint64 lastStart = qint64(StartIndex) + Count - OldValue.size();
     while (position <= lastStart) {
-        const auto at = FData.begin() + position;
+        const auto at = Buffer() + position;
         if (*at == OldValue.front() && std::equal(OldValue.begin(), OldValue.end(), at)) {
             ReplaceAt(static_cast<int>(position), OldValue, NewValue);
             position += NewValue.size();
@@ -416,13 +416,13 @@ void TStringBuilder::ReplaceAt(int Index, const QString &OldValue, const QString
     const int oldLength = FLength;
     if (newSize > oldSize)
         SetLengthChecked(oldLength + newSize - oldSize);
-    const auto tail = FData.begin() + Index + oldSize;
-    const auto tailEnd = FData.begin() + oldLength;
+    const auto tail = Buffer() + Index + oldSize;
+    const auto tailEnd = Buffer() + oldLength;
     if (newSize > oldSize)
-        std::move_backward(tail, tailEnd, FData.begin() + FLength);
+        std::move_backward(tail, tailEnd, Buffer() + FLength);
     else if (newSize < oldSize)
-        std::copy(tail, tailEnd, FData.begin() + Index + newSize);
-    std::copy(NewValue.begin(), NewValue.end(), FData.begin() + Index);
+        std::copy(tail, tailEnd, Buffer() + Index + newSize);
+    std::copy(NewValue.begin(), NewValue.end(), Buffer() + Index);
     if (newSize < oldSize)
         SetLengthChecked(oldLength - (oldSize - newSize));
 }
@@ -448,7 +448,7 @@ void TStringBuilder::CopyTo(int SourceIndex, std::span<QChar> Destination, int D
         return;
     CheckIndex(SourceIndex);
     CheckIndex(qint64(SourceIndex) + Count - 1);
-    const auto from = FData.begin() + SourceIndex;
+    const auto from = Buffer() + SourceIndex;
     std::copy(from, from + Count, Destination.begin() + DestinationIndex);
 }
 
@@ -469,12 +469,12 @@ bool TStringBuilder::Equals(const TStringBuilder *StringBuilder) const
     if (!StringBuilder || StringBuilder->FLength != FLength
         || StringBuilder->FMaxCapacity != FMaxCapacity)
         return false;
-    return std::equal(FData.begin(), FData.begin() + FLength, StringBuilder->FData.begin());
+    return std::equal(Buffer(), Buffer() + FLength, StringBuilder->Buffer());
 }
 
 QString TStringBuilder::ToString() const
 {
-    return QString(FData.data(), FLength);
+    return QString(Buffer(), FLength);
 }
 
 QString TStringBuilder::ToString(int StartIndex, int StrLength) const
@@ -487,7 +487,7 @@ QString TStringBuilder::ToString(int StartIndex, int StrLength) const
         throw NegativeError(QStringLiteral("StrLength"));
     CheckIndex(StartIndex);
     CheckIndex(qint64(StartIndex) + StrLength - 1);
-    return QString(FData.data() + StartIndex, StrLength);
+    return QString(Buffer() + StartIndex, StrLength);
 }
 
 QString TStringBuilder::BoolText(bool Value)

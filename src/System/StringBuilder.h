@@ -113,7 +113,12 @@ private:
     void InsertChars(int Index, const QChar *Chars, qint64 Count);
     void ReplaceAt(int Index, const QString &OldValue, const QString &NewValue);
 
-    std::vector<QChar> FData;
+    // The characters as QChar; stored as char16_t, so that growing the buffer zeroes
+    // and moves it in blocks rather than one QChar at a time.
+    QChar *Buffer() { return reinterpret_cast<QChar *>(FData.data()); }
+    const QChar *Buffer() const { return reinterpret_cast<const QChar *>(FData.data()); }
+
+    std::vector<char16_t> FData;
     int FLength = 0;
     int FMaxCapacity = 2147483647;
 };

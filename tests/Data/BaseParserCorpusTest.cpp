@@ -4,6 +4,7 @@
 
 #include "Data/SQLite3/ParserTools.h"
 #include "Data/SQLite3/SQLClassesHelperParser.h"
+#include "Data/SQLite3/SQLClassesSchemaObjects.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,8 @@
 // SQLite's own documentation (Debian's sqlite3-doc) and the schema that the sqlite3
 // shell stores for a database full of every kind of definition. Whatever SQLite
 // prepares must parse (none of the examples falls under the grammar's documented
-// differences from SQLite); the script formatter's text of it must be prepared too; and
+// differences from SQLite); the script formatter's text of it must be prepared too, and
+// formatted again must stay as it is (a trigger's body read and set again too); and
 // definitions written back must build the same tables, indexes and foreign keys as the
 // originals.
 
@@ -134,6 +136,7 @@ struct TFindings
     QStringList Rejected;        // prepared by SQLite, not parsed
     QStringList NotRegenerated;  // parsed, but SQLite does not take the text written back
     QStringList SchemaDiffers;   // definitions written back built another schema
+    QStringList Unstable;        // written back again, the text changed
 
     QString Report() const
     {
@@ -148,9 +151,22 @@ struct TFindings
         list("Rejected", Rejected);
         list("Not accepted when written back", NotRegenerated);
         list("Different schema when written back", SchemaDiffers);
+        list("Changed when written back again", Unstable);
         return report;
     }
 };
+
+// A trigger's body, read and set again, gives the same trigger.
+void CheckTriggerBodyRoundTrip(const QString &Where, TSQLiteHelperParser &Parser, TFindings &Findings)
+{
+    auto *trigger = dynamic_cast<TCreateTriggerStmt *>(Parser.SQLList()[0]);
+    if (!trigger)
+        return;
+    const QString before = trigger->Text();
+    trigger->SetTriggerBody(trigger->TriggerBody());
+    if (trigger->Text() != before || !trigger->HasValidBody())
+        Findings.Unstable << Where + u": body of "_s + before + u"\n  => "_s + trigger->Text();
+}
 
 // Runs the statements of one page in order: each that SQLite prepares is parsed and
 // written back; definitions run in the original database as written and in a twin as
@@ -177,7 +193,10 @@ void CheckStatements(const QString &Where, const QStringList &Statements, TFindi
                 Findings.NotRegenerated << Where + u": "_s + statement + u"\n  => "_s + written
                                                + u"\n  "_s + error;
                 written.clear();
+            } else if (const QString again = FormatSQLScript(written); again != written) {
+                Findings.Unstable << Where + u": "_s + written + u"\n  => "_s + again;
             }
+            CheckTriggerBodyRoundTrip(Where, Parser, Findings);
         }
         if (IsDefinition(statement) && Exec(original, statement).isEmpty()) {
             const QString fromTree = written.isEmpty() ? statement : written;
@@ -206,7 +225,7 @@ TEST(BaseParserCorpusTest, DocumentationExamplesParseAndWriteBack)
     // examples were not found.
     EXPECT_GT(findings.Prepared, 400);
     EXPECT_TRUE(findings.Rejected.isEmpty() && findings.NotRegenerated.isEmpty()
-                && findings.SchemaDiffers.isEmpty())
+                && findings.SchemaDiffers.isEmpty() && findings.Unstable.isEmpty())
         << findings.Report().toStdString();
 }
 
@@ -299,7 +318,7 @@ TEST(BaseParserCorpusTest, StoredSchemaOfTheShellParsesAndWritesBack)
     EXPECT_EQ(findings.Prepared, stored.size());
     EXPECT_EQ(findings.Parsed, stored.size());
     EXPECT_TRUE(findings.Rejected.isEmpty() && findings.NotRegenerated.isEmpty()
-                && findings.SchemaDiffers.isEmpty())
+                && findings.SchemaDiffers.isEmpty() && findings.Unstable.isEmpty())
         << findings.Report().toStdString();
 }
 

@@ -453,6 +453,33 @@ TEST(SQLClassesTriggerBodyTest, UnparsedBodyIsKeptUntilAStatementComes)
     EXPECT_EQ(trigger->TriggerBody(), QStringLiteral("\r\n")) << "a change to the statements drops the raw body";
 }
 
+// The designer reads a body and sets it again whenever the trigger is edited; a body it
+// could not parse must come back as it was, not one line longer each time.
+TEST(SQLClassesTriggerBodyTest, UnparsedBodyReadAndSetAgainStaysAsItIs)
+{
+    const QString bodies[] = {
+        QStringLiteral("SELEKT 1;"),
+        QStringLiteral("SELEKT 1;\n"),
+        QStringLiteral("SELEKT 1;\r\n"),
+        QStringLiteral("SELEKT 1;\r\n\r\n"),
+        QStringLiteral("SELEKT 1; -- a note"),
+    };
+    for (const QString &body : bodies) {
+        SCOPED_TRACE(body.toStdString());
+        auto trigger = Trigger("AFTER", "INSERT");
+        trigger->SetTriggerBody(body);
+        ASSERT_FALSE(trigger->HasValidBody());
+        const QString read = trigger->TriggerBody();
+        const QString text = trigger->Text();
+        for (int trip = 0; trip < 2; ++trip) {
+            trigger->SetTriggerBody(trigger->TriggerBody());
+            EXPECT_EQ(trigger->TriggerBody(), read);
+            EXPECT_EQ(trigger->Text(), text);
+        }
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nEND"))) << "a line comment must not take END with it";
+    }
+}
+
 // What the trigger writes from a body it parsed, SQLite takes and runs.
 TEST(SQLClassesTriggerBodyTest, ParsedBodyRunsInSQLite)
 {

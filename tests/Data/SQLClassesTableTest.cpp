@@ -1,7 +1,9 @@
 #include "QtPrinters.h"
 
 #include "SQLClassesTestSupport.h"
+#include "SQLiteOracle.h"
 
+#include "Data/SQLite3/ParserTools.h"
 #include "Data/SQLite3/SQLClassesTable.h"
 
 #include <gtest/gtest.h>
@@ -700,6 +702,41 @@ TEST(SQLClassesAlterTableTest, DropColumnDropsExactlyTheNamedColumn)
     EXPECT_EQ(JoinedRows(database, QStringLiteral("SELECT name FROM pragma_table_xinfo('d')")), QStringLiteral("id"));
     EXPECT_EQ(JoinedRows(database, QStringLiteral("SELECT name FROM sqlite_schema WHERE name = 'keep'")),
               QStringLiteral("keep"));
+}
+
+// SQLite keeps a temporary table or view in temp and refuses any other schema on its
+// name, so one read with such a schema must come back without it; temp itself it takes.
+TEST(SQLClassesTemporaryObjectTest, WrittenBackTheyAreMadeInTemp)
+{
+    struct
+    {
+        const char *SQL;
+        const char *Name;
+        const char *MadeIn;
+    } const cases[] = {
+        {"CREATE TEMP TABLE main.t1(a)", "t1", "temp"},
+        {"CREATE TEMPORARY TABLE aux.t2 AS SELECT 1 AS a", "t2", "temp"},
+        {"CREATE TEMP VIEW main.v1 AS SELECT 1 AS a", "v1", "temp"},
+        {"CREATE TEMPORARY VIEW IF NOT EXISTS [aux].v2(x) AS SELECT 1", "v2", "temp"},
+        {"CREATE TEMP TABLE temp.t3(a)", "t3", "temp"},
+        {"CREATE TEMP VIEW \"TEMP\".v3 AS SELECT 1", "v3", "temp"},
+        {"CREATE TABLE main.t4(a)", "t4", "main"},
+        {"CREATE VIEW aux.v4 AS SELECT 1", "v4", "aux"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.SQL);
+        SQLiteOracle sqlite(SQLiteOracle::Source::Bundled);
+        ASSERT_EQ(sqlite.Exec(QStringLiteral("ATTACH ':memory:' AS aux")), std::nullopt);
+        QString error;
+        const std::unique_ptr<TSQLStmt> statement = ParseStatement(QString::fromUtf8(c.SQL), error);
+        ASSERT_NE(statement, nullptr) << error.toStdString();
+        const QString written = statement->Text();
+        ASSERT_EQ(sqlite.Exec(written), std::nullopt) << written.toStdString();
+        const auto schema = sqlite.Query(
+            QStringLiteral("SELECT schema FROM pragma_table_list WHERE name = '%1'").arg(QString::fromUtf8(c.Name)));
+        ASSERT_TRUE(schema.has_value());
+        EXPECT_EQ(schema->Text, QString::fromUtf8(c.MadeIn));
+    }
 }
 
 } // namespace

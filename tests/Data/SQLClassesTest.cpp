@@ -1,7 +1,9 @@
 #include "QtPrinters.h"
 
 #include "SQLClassesTestSupport.h"
+#include "SQLiteOracle.h"
 
+#include "Data/SQLite3/ParserTools.h"
 #include "Data/SQLite3/SQLClasses.h"
 #include "Data/SQLite3/SQLClassesSelect.h"
 #include "Data/SQLite3/SQLClassesSimpleStmts.h"
@@ -12,6 +14,7 @@
 
 using namespace Jorv::SQLite3;
 using namespace SQLClassesTest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -266,5 +269,89 @@ INSTANTIATE_TEST_SUITE_P(
                     IdentifierCase{"LoneQuoteInside", "\"a\"b\"", false},
                     IdentifierCase{"Dot", "a.b", false}, IdentifierCase{"Parenthesis", "f(x)", false}),
     [](const testing::TestParamInfo<IdentifierCase> &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Deep nesting: every level is written in place into the text of the levels around it.
+
+constexpr int DeepNesting = 300;
+
+std::unique_ptr<TSQLStmt> ParsedDeep(const QString &SQL)
+{
+    QString error;
+    std::unique_ptr<TSQLStmt> statement = ParseStatement(SQL, error);
+    EXPECT_NE(statement, nullptr) << error.toStdString();
+    return statement;
+}
+
+// The lines of the nested common table expressions from level Level down, each with
+// its indent: a query inside a common table expression stands four blanks further in.
+void NestedCteLines(int Level, int Indent, QStringList &Lines)
+{
+    const QString in = QString(Indent, u' ');
+    if (Level > DeepNesting) {
+        Lines << in + u"SELECT 1 AS [a]"_s;
+        return;
+    }
+    Lines << in + u"WITH"_s << in + QStringLiteral("  [c%1] AS(").arg(Level);
+    NestedCteLines(Level + 1, Indent + 4, Lines);
+    Lines << in + u"  )"_s << in + u"SELECT [a]"_s << in + QStringLiteral("FROM   [c%1]").arg(Level);
+}
+
+TEST(SQLClassesDeepNestingTest, NestedCommonTableExpressionsAreIndentedLevelByLevel)
+{
+    QString sql;
+    for (int level = 1; level <= DeepNesting; ++level)
+        sql += QStringLiteral("WITH c%1 AS (").arg(level);
+    sql += u"SELECT 1 AS a";
+    for (int level = DeepNesting; level >= 1; --level)
+        sql += QStringLiteral(") SELECT a FROM c%1").arg(level);
+    const std::unique_ptr<TSQLStmt> statement = ParsedDeep(sql);
+    ASSERT_NE(statement, nullptr);
+
+    QStringList lines;
+    NestedCteLines(1, 0, lines);
+    const QString written = statement->Text();
+    EXPECT_EQ(written, lines.join(u"\r\n"));
+    SQLiteOracle sqlite(SQLiteOracle::Source::Bundled);
+    const auto value = sqlite.Query(written);
+    ASSERT_TRUE(value.has_value()) << sqlite.LastError().toStdString();
+    EXPECT_EQ(value->Integer, 1);
+}
+
+// Other kinds of nesting, checked by SQLite (the same value as the text that was read;
+// the bundled library, whose parser stack grows as deep as these go) and by writing back
+// what was written back, which must give the same text.
+TEST(SQLClassesDeepNestingTest, DeeplyNestedQueriesWriteBackWhatSQLiteReads)
+{
+    const auto nested = [](const QString &Open, const QString &Inner, const QString &Close, int Depth = DeepNesting) {
+        return Open.repeated(Depth) + Inner + Close.repeated(Depth);
+    };
+    const QString texts[] = {
+        nested(u"SELECT a, b FROM ("_s, u"SELECT 1 AS a, 2 AS b"_s, u") AS s"_s),
+        u"SELECT "_s + nested(u"CASE WHEN a = 1 THEN ("_s, u"b"_s, u") ELSE 0 END"_s) + u" FROM t"_s,
+        u"SELECT "_s + nested(u"(a + "_s, u"'x\ny' || b"_s, u")"_s) + u" FROM t"_s,
+        // As deep as SQLite's limit of the expression depth lets it read this one.
+        nested(u"SELECT b FROM t WHERE a > 0 AND b IN ("_s, u"SELECT 2"_s, u")"_s, 30),
+    };
+    SQLiteOracle sqlite(SQLiteOracle::Source::Bundled);
+    ASSERT_EQ(sqlite.Exec(u"CREATE TABLE t(a, b)"_s), std::nullopt);
+    ASSERT_EQ(sqlite.Exec(u"INSERT INTO t VALUES (1, 2)"_s), std::nullopt);
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.left(60).toStdString());
+        const std::unique_ptr<TSQLStmt> statement = ParsedDeep(text);
+        ASSERT_NE(statement, nullptr);
+        const QString written = statement->Text();
+        const auto expected = sqlite.Query(text);
+        ASSERT_TRUE(expected.has_value()) << sqlite.LastError().toStdString();
+        const auto value = sqlite.Query(written);
+        ASSERT_TRUE(value.has_value()) << sqlite.LastError().toStdString();
+        EXPECT_EQ(value->Type, expected->Type);
+        EXPECT_EQ(value->Integer, expected->Integer);
+        EXPECT_EQ(value->Text, expected->Text);
+        const std::unique_ptr<TSQLStmt> again = ParsedDeep(written);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->Text(), written);
+    }
+}
 
 } // namespace

@@ -6,15 +6,30 @@
 #include "Data/SQLite3/SQLClassesSelect.h"
 #include "System/UnicodeTools.h"
 
-// The syntax tree of SQLite statements writes itself back as normalised SQL: every
-// node builds its text in a fresh TSQLBuilder, keywords and function names follow the
-// process-wide case settings, names go through the program's identifier quoting.
+#include <optional>
+
+// The syntax tree of SQLite statements writes itself back as normalised SQL: keywords
+// and function names follow the process-wide case settings, names go through the
+// program's identifier quoting.
+//
+// A node's text is defined as if the node wrote it into a builder of its own, and its
+// parent placed that text, indenting the continuation lines under where it starts.
+// Built that way, each level would copy and re-indent the whole text of every level
+// inside it, and 300 nested subqueries would take minutes. So the whole tree writes
+// into one builder instead (WriteText), and the builder does the placing as the
+// characters arrive: inside an indented part a line break is stored with the blanks of
+// every part around it, CurrentCol counts from the start of the node being written, and
+// a break that would end a part is held back until something follows it, since a placed
+// text drops its last line break. Each character is then written once, whatever the
+// depth. GetText writes a node into a fresh builder and gives the same text.
 //
 // An expression (TExpr) is a flat list of tokens and nested nodes in text order, not an
 // operator tree. Nested expressions are laid out as if their items stood in the outer
 // list, so that long conditions break before every AND and OR however deeply they are
 // nested; the nesting is walked on each read and never changed, so a tree that several
-// threads read at once (a cached statement) stays as it was built.
+// threads read at once (a cached statement) stays as it was built. Whether a list is
+// long enough to break is learnt by writing it flat into a builder that stops at the
+// threshold, so the decision costs the threshold, not the list.
 //
 // Example:
 //     TExpr where;
@@ -78,52 +93,125 @@ bool IsBlankOrControlOnly(const QString &Text)
     return true;
 }
 
-// One layout of an item list: flat, or with a break before every AND and OR that does
-// not close a BETWEEN.
-QString LayOutItemTexts(const std::vector<QString> &Texts, bool Wrap)
+// What the layout of an item list needs to know of an item's text.
+struct TItemWord
 {
-    TSQLBuilder builder;
-    bool insideBetween = false;
-    for (size_t i = 0; i < Texts.size(); ++i) {
-        const QString &current = Texts[i];
-        builder.Append(current);
-        if (i + 1 == Texts.size())
-            break;
-        const QString &next = Texts[i + 1];
-        if (System::SameTextFast(next, QStringLiteral("BETWEEN")))
-            insideBetween = true;
-        if (System::SameTextFast(next, QStringLiteral("AND"))) {
-            if (!insideBetween && Wrap) {
-                builder.Append(WrappedConditionBreak());
-            } else {
-                insideBetween = false;
-                builder.Append(QStringLiteral(" "));
+    QString Text;  // a token's text; nodes are written in place
+    bool Between = false;
+    bool And = false;
+    bool Or = false;
+    bool OpensOrDot = false;         // "(" or "."
+    bool ClosesOrSeparates = false;  // ")", "," or "."
+};
+
+// The longest text among the words the layout compares ("BETWEEN").
+constexpr int LongestLayoutWord = 7;
+
+// The layout of one item list. Its separators depend on the texts of the items on
+// either side; a token's text is at hand, a node's is learnt from its first characters
+// only (it is one of the words only when it is that short; a list that would break is
+// far longer, so that probe writes lists flat), and only where a separator is about to
+// be written, so that a builder that stops early asks nothing further.
+class TItemLayout
+{
+public:
+    explicit TItemLayout(const std::vector<const TSQLBase *> &Items)
+        : FItems(Items)
+        , FWords(Items.size())
+    {}
+
+    void Write(TSQLBuilder &Builder, bool Wrap)
+    {
+        bool insideBetween = false;
+        for (size_t i = 0; i < FItems.size() && !Builder.LimitReached(); ++i) {
+            if (IsToken(i))
+                Builder.Append(Word(i).Text);
+            else
+                Builder.Write(FItems[i]);
+            if (i + 1 == FItems.size() || Builder.LimitReached())
+                break;
+            const TItemWord &next = Word(i + 1);
+            if (next.Between)
+                insideBetween = true;
+            if (next.And) {
+                if (!insideBetween && Wrap) {
+                    Builder.Append(WrappedConditionBreak());
+                } else {
+                    insideBetween = false;
+                    Builder.Append(QStringLiteral(" "));
+                }
+            } else if (next.Or) {
+                Builder.Append(Wrap ? WrappedConditionBreak() : QStringLiteral(" "));
+            } else if (!Word(i).OpensOrDot && !next.ClosesOrSeparates) {
+                Builder.Append(QStringLiteral(" "));
             }
-        } else if (System::SameTextFast(next, QStringLiteral("OR"))) {
-            builder.Append(Wrap ? WrappedConditionBreak() : QStringLiteral(" "));
-        } else if (current != u"(" && current != u"." && next != u")" && next != u","
-                   && next != u".") {
-            builder.Append(QStringLiteral(" "));
         }
     }
-    return builder.ToString();
-}
 
-QString LayOutItemTexts(const std::vector<QString> &Texts)
+    // Whether the flat layout has WrapThreshold characters or more. A list inside that
+    // would break is itself that long, so the probe writes every list flat.
+    bool ReachesWrapThreshold()
+    {
+        TSQLBuilder probe(TSQLTextLimit{WrapThreshold, false, true});
+        Write(probe, false);
+        return probe.LimitReached();
+    }
+
+private:
+    bool IsToken(size_t Index) const
+    {
+        return dynamic_cast<const TSQLItem *>(FItems[Index]) != nullptr;
+    }
+
+    const TItemWord &Word(size_t Index)
+    {
+        if (!FWords[Index])
+            FWords[Index] = WordOf(FItems[Index]);
+        return *FWords[Index];
+    }
+
+    static TItemWord WordOf(const TSQLBase *Item)
+    {
+        TItemWord word;
+        QString text;
+        if (const auto *token = dynamic_cast<const TSQLItem *>(Item)) {
+            word.Text = token->GetText();
+            text = word.Text;
+        } else {
+            TSQLBuilder prefix(TSQLTextLimit{LongestLayoutWord + 1, false, true});
+            prefix.Write(Item);
+            if (prefix.LimitReached())
+                return word;
+            text = prefix.ToString();
+        }
+        word.Between = System::SameTextFast(text, QStringLiteral("BETWEEN"));
+        word.And = System::SameTextFast(text, QStringLiteral("AND"));
+        word.Or = System::SameTextFast(text, QStringLiteral("OR"));
+        word.OpensOrDot = text == u"(" || text == u".";
+        word.ClosesOrSeparates = text == u")" || text == u"," || text == u".";
+        return word;
+    }
+
+    const std::vector<const TSQLBase *> &FItems;
+    std::vector<std::optional<TItemWord>> FWords;
+};
+
+// Flat, or, when the flat text has WrapThreshold characters or more, with a break
+// before every AND and OR that does not close a BETWEEN.
+void LayOutItems(TSQLBuilder &Builder, const std::vector<const TSQLBase *> &Items)
 {
-    const QString flat = LayOutItemTexts(Texts, false);
-    if (flat.size() < WrapThreshold)
-        return flat;
-    return LayOutItemTexts(Texts, true);
+    TItemLayout layout(Items);
+    const bool wrap = !Builder.WritesListsFlat() && layout.ReachesWrapThreshold();
+    layout.Write(Builder, wrap);
 }
 
 template <class Range>
-QString LayOutItems(const Range &Items)
+void LayOutItemRange(TSQLBuilder &Builder, const Range &Items)
 {
-    std::vector<QString> texts;
+    std::vector<const TSQLBase *> items;
     for (const auto &item : Items)
-        texts.push_back(item->GetText());
-    return LayOutItemTexts(texts);
+        items.push_back(item.get());
+    LayOutItems(Builder, items);
 }
 
 bool IsQuoteOrBracket(char16_t c)
@@ -162,6 +250,38 @@ bool IsUnquotedNameCharacter(char16_t c)
 
 TSQLBase::~TSQLBase() = default;
 
+namespace {
+
+// The node whose WriteText is asking its own GetText for the text.
+thread_local const TSQLBase *NodeWrittenByItsText = nullptr;
+
+} // namespace
+
+QString TSQLBase::GetText() const
+{
+    if (NodeWrittenByItsText == this)
+        throw System::Exception(QStringLiteral("A node class of the syntax tree writes no text; "
+                                               "it must override WriteText."));
+    TSQLBuilder builder;
+    builder.Write(this);
+    return builder.ToString();
+}
+
+void TSQLBase::WriteText(TSQLBuilder &Builder) const
+{
+    const TSQLBase *outer = NodeWrittenByItsText;
+    NodeWrittenByItsText = this;
+    QString text;
+    try {
+        text = GetText();
+    } catch (...) {
+        NodeWrittenByItsText = outer;
+        throw;
+    }
+    NodeWrittenByItsText = outer;
+    Builder.Append(text);
+}
+
 TSQLItem::TSQLItem(SQLClasses::TSQLToken SQLToken, const QString &Value)
     : FSQLToken(SQLToken)
     , FValue(Value)
@@ -182,9 +302,21 @@ QString TSQLItem::GetText() const
     }
 }
 
+void TSQLItem::WriteText(TSQLBuilder &Builder) const
+{
+    Builder.Append(GetText());
+}
+
 QString TSQLBaseItemList::Text() const
 {
-    return LayOutItems(*this);
+    TSQLBuilder builder;
+    WriteText(builder);
+    return builder.ToString();
+}
+
+void TSQLBaseItemList::WriteText(TSQLBuilder &Builder) const
+{
+    LayOutItemRange(Builder, *this);
 }
 
 TSQLList::TSQLList() = default;
@@ -194,9 +326,9 @@ TSQLItem *TSQLList::Add(SQLClasses::TSQLToken SQLToken, const QString &Value)
     return FItems.AddNew<TSQLItem>(SQLToken, Value);
 }
 
-QString TSQLList::GetText() const
+void TSQLList::WriteText(TSQLBuilder &Builder) const
 {
-    return FItems.Text();
+    FItems.WriteText(Builder);
 }
 
 TExpr::TExpr() = default;
@@ -256,13 +388,15 @@ void TExpr::CollectFlatItems(std::vector<const TSQLBase *> &Items) const
     }
 }
 
-QString TExpr::GetText() const
+void TExpr::WriteText(TSQLBuilder &Builder) const
 {
-    if (!FRawText.isEmpty())
-        return FRawText;
+    if (!FRawText.isEmpty()) {
+        Builder.Append(FRawText);
+        return;
+    }
     std::vector<const TSQLBase *> flatItems;
     CollectFlatItems(flatItems);
-    return LayOutItems(flatItems);
+    LayOutItems(Builder, flatItems);
 }
 
 void TExpr::SetText(const QString &Value)
@@ -289,40 +423,46 @@ TSQLStmt::TSQLStmt(TSQLCommand SQLCommand)
 QString TSQLStmtList::Text() const
 {
     TSQLBuilder builder;
-    for (const auto &statement : *this) {
-        builder.Append(statement->GetText());
-        builder.Append(QStringLiteral(";"));
-        AppendNewLine(builder);
-    }
+    WriteText(builder);
     return builder.ToString();
 }
 
-QString TRaise::GetText() const
+void TSQLStmtList::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("RAISE("));
-    builder.AppendKeyword(FRaiseKind);
-    if (!System::SameTextFast(FRaiseKind, QStringLiteral("IGNORE"))) {
-        builder.Append(QStringLiteral(", "));
-        builder.Append(FErrorMessage);
+    for (const auto &statement : *this) {
+        Builder.Write(*statement);
+        Builder.Append(QStringLiteral(";"));
+        AppendNewLine(Builder);
     }
-    builder.Append(QStringLiteral(")"));
-    return builder.ToString();
+}
+
+void TRaise::WriteText(TSQLBuilder &Builder) const
+{
+    Builder.AppendKeyword(QStringLiteral("RAISE("));
+    Builder.AppendKeyword(FRaiseKind);
+    if (!System::SameTextFast(FRaiseKind, QStringLiteral("IGNORE"))) {
+        Builder.Append(QStringLiteral(", "));
+        Builder.Append(FErrorMessage);
+    }
+    Builder.Append(QStringLiteral(")"));
 }
 
 // --- Builder ---------------------------------------------------------------------------
 
-TSQLBuilder::TSQLBuilder() = default;
+TSQLBuilder::TSQLBuilder()
+    : TSQLBuilder(TSQLTextLimit{})
+{}
+
+TSQLBuilder::TSQLBuilder(const TSQLTextLimit &Limit)
+    : FLimit(Limit)
+{
+    FFrames.push_back({0, 0, 0});
+}
 
 TSQLBuilder &TSQLBuilder::Append(const QString &Value)
 {
-    FStringBuilder.Append(Value);
-    for (QChar c : Value) {
-        if (c == u'\r' || c == u'\n')
-            FCurrentCol = 0;
-        else
-            ++FCurrentCol;
-    }
+    if (!FLimitReached)
+        WriteChars(Value);
     return *this;
 }
 
@@ -341,9 +481,245 @@ TSQLBuilder &TSQLBuilder::AppendObject(const QString &Value)
     return Append(GetAsObject(Value));
 }
 
+TSQLBuilder &TSQLBuilder::Write(const TSQLBase *Node)
+{
+    if (!Node || FLimitReached)
+        return *this;
+    FFrames.push_back({FIndentLevels.size(), PendingCol(), PendingBreaks()});
+    try {
+        Node->WriteText(*this);
+    } catch (...) {
+        FFrames.pop_back();
+        throw;
+    }
+    FFrames.pop_back();
+    return *this;
+}
+
+// A node's text starts at column 0 of its own, and each of its lines starts with the
+// indents of the parts that the node itself opened: those of the parts around the node
+// belong to the place it was put in.
+int TSQLBuilder::CurrentCol() const
+{
+    const TNodeFrame &frame = FFrames.back();
+    if (PendingBreaks() == frame.StartBreaks)
+        return PendingCol() - frame.StartCol;
+    const bool indented = FBreakPending || FLastBreakIndented;
+    return PendingCol() - (indented ? IndentAround(frame.IndentLevels) : 0);
+}
+
 QString TSQLBuilder::ToString() const
 {
-    return FStringBuilder.ToString();
+    return FText;
+}
+
+TSQLBuilder::TIndentedPart::TIndentedPart(TSQLBuilder &Builder, int Indent, bool IndentFirst)
+    : FBuilder(Builder)
+{
+    FBuilder.BeginIndent(Indent, IndentFirst);
+}
+
+TSQLBuilder::TIndentedPart::~TIndentedPart()
+{
+    FBuilder.EndIndent();
+}
+
+void TSQLBuilder::BeginIndent(int Indent, bool IndentFirst)
+{
+    Indent = std::max(Indent, 0);
+    const size_t level = FIndentLevels.size();
+    FIndentLevels.push_back({Indent, FTotalIndent, IndentFirst});
+    FTotalIndent += Indent;
+    if (FLeadFrom == level && !IndentFirst)
+        FLeadFrom = level + 1;
+    if (IndentFirst)
+        FPendingLead += Indent;
+    // The part is read from its own start, as if it stood alone.
+    FScan = TScan();
+}
+
+// A part that stored nothing has no first line to indent, and a line break that ends a
+// part ends its last line rather than opening another.
+void TSQLBuilder::EndIndent()
+{
+    const size_t level = FIndentLevels.size() - 1;
+    const TIndentLevel ending = FIndentLevels.back();
+    FIndentLevels.pop_back();
+    FTotalIndent -= ending.Indent;
+    if (FLeadFrom <= level && ending.IndentFirst)
+        FPendingLead -= ending.Indent;
+    FLeadFrom = std::min(FLeadFrom, level);
+    if (FBreakPending && FBreakLevels == level + 1)
+        FBreakPending = false;
+    FScan.AfterCR = false;
+}
+
+int TSQLBuilder::IndentAround(size_t Levels) const
+{
+    return Levels < FIndentLevels.size() ? FIndentLevels[Levels].OuterIndent : FTotalIndent;
+}
+
+int TSQLBuilder::PendingCol() const
+{
+    return (FBreakPending ? FBreakIndent : FCol) + FPendingLead;
+}
+
+qint64 TSQLBuilder::PendingBreaks() const
+{
+    return FBreaks + (FBreakPending ? 1 : 0);
+}
+
+void TSQLBuilder::WriteChars(const QString &Text)
+{
+    if (Text.isEmpty())
+        return;
+    if (!FIndentLevels.empty()) {
+        WriteIndented(Text);
+        return;
+    }
+    // Outside any indented part the text is stored as it stands.
+    Store(Text, 0, Text.size());
+    if (FLimitReached)
+        return;
+    const qsizetype lastBreak = std::max(Text.lastIndexOf(u'\r'), Text.lastIndexOf(u'\n'));
+    if (lastBreak < 0) {
+        FCol += int(Text.size());
+        return;
+    }
+    FCol = int(Text.size() - lastBreak - 1);
+    FBreaks += Text.count(u'\r') + Text.count(u'\n');
+    FLastBreakIndented = false;
+}
+
+void TSQLBuilder::WriteIndented(const QString &Text)
+{
+    qsizetype runStart = 0;
+    const auto storeRun = [&](qsizetype End) {
+        if (End == runStart)
+            return;
+        FlushPending();
+        Store(Text, runStart, End - runStart);
+        FCol += int(End - runStart);
+    };
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const char16_t c = Text[i].unicode();
+        if (c != u'\r' && c != u'\n') {
+            FScan.Step(c);
+            continue;
+        }
+        storeRun(i);
+        runStart = i + 1;
+        if (FLimitReached)
+            return;
+        if (FScan.Mode == TScanMode::Quoted) {
+            WriteBreakAsIs(Text[i]);
+            continue;
+        }
+        if (c == u'\n' && FScan.AfterCR) {
+            FScan.AfterCR = false;
+            continue;
+        }
+        FlushPending();
+        FBreakPending = true;
+        FBreakLevels = FIndentLevels.size();
+        FBreakIndent = FTotalIndent;
+        FScan.AfterCR = c == u'\r';
+        FScan.Armed = 0;
+        if (FScan.Mode == TScanMode::LineComment)
+            FScan.Mode = TScanMode::Plain;
+    }
+    storeRun(Text.size());
+}
+
+// A line break inside a quoted stretch is part of the value it stands in.
+void TSQLBuilder::WriteBreakAsIs(QChar Break)
+{
+    FlushPending();
+    Store(QString(Break), 0, 1);
+    FCol = 0;
+    ++FBreaks;
+    FLastBreakIndented = false;
+}
+
+void TSQLBuilder::FlushPending()
+{
+    if (FBreakPending) {
+        FBreakPending = false;
+        Store(QStringLiteral("\r\n"), 0, 2);
+        StoreBlanks(FBreakIndent);
+        FCol = FBreakIndent;
+        ++FBreaks;
+        FLastBreakIndented = true;
+    }
+    if (FPendingLead > 0) {
+        StoreBlanks(FPendingLead);
+        FCol += FPendingLead;
+    }
+    FPendingLead = 0;
+    FLeadFrom = FIndentLevels.size();
+}
+
+void TSQLBuilder::Store(const QString &Text, qsizetype Start, qsizetype Count)
+{
+    if (FLimitReached || Count == 0)
+        return;
+    FText.append(QStringView(Text).sliced(Start, Count));
+    if (FLimit.UpToNonBlank) {
+        for (qsizetype i = Start; i < Start + Count; ++i)
+            if (!Text[i].isSpace())
+                FLimitReached = true;
+    }
+    if (FText.size() >= FLimit.Length)
+        FLimitReached = true;
+}
+
+void TSQLBuilder::StoreBlanks(int Count)
+{
+    if (FLimitReached || Count <= 0)
+        return;
+    static const QString blanks(256, u' ');
+    for (int left = Count; left > 0; left -= int(blanks.size()))
+        FText.append(QStringView(blanks).first(std::min<qsizetype>(left, blanks.size())));
+    if (FText.size() >= FLimit.Length)
+        FLimitReached = true;
+}
+
+// The scanner that IndentText splits lines with, read one character at a time: what
+// it decided by looking at the next character is decided here at that character.
+void TSQLBuilder::TScan::Step(char16_t C)
+{
+    AfterCR = false;
+    const char16_t armed = Armed;
+    Armed = 0;
+    switch (Mode) {
+    case TScanMode::Plain:
+        if (armed == u'-' && C == u'-') {
+            Mode = TScanMode::LineComment;
+        } else if (armed == u'/' && C == u'*') {
+            Mode = TScanMode::BlockComment;
+        } else if (C == u'\'' || C == u'"' || C == u'`') {
+            Mode = TScanMode::Quoted;
+            ClosingQuote = C;
+        } else if (C == u'[') {
+            Mode = TScanMode::Quoted;
+            ClosingQuote = u']';
+        } else if (C == u'-' || C == u'/') {
+            Armed = C;
+        }
+        break;
+    case TScanMode::Quoted:
+        if (C == ClosingQuote)
+            Mode = TScanMode::Plain;
+        break;
+    case TScanMode::BlockComment:
+        if (armed == u'*' && C == u'/')
+            Mode = TScanMode::Plain;
+        else if (C == u'*')
+            Armed = C;
+        break;
+    case TScanMode::LineComment:
+        break;
+    }
 }
 
 QString TSQLBuilder::GetAsKeyword(const QString &Value)
@@ -415,19 +791,28 @@ void AppendNewIndentedLine(TSQLBuilder &Builder)
     Builder.Append(QStringLiteral("\r\n") + SpaceString(SQLTabWidth.load(std::memory_order_relaxed)));
 }
 
-void AppendAligned(TSQLBuilder &Builder, const QString &ChildText)
+void AppendAligned(TSQLBuilder &Builder, const TSQLBase *Child)
 {
-    Builder.Append(IndentText(ChildText, Builder.CurrentCol(), false));
+    const TSQLBuilder::TIndentedPart part(Builder, Builder.CurrentCol(), false);
+    Builder.Write(Child);
 }
 
-void AppendOneBlankIndented(TSQLBuilder &Builder, const QString &ChildText)
+void AppendOneBlankIndented(TSQLBuilder &Builder, const TSQLBase *Child)
 {
-    Builder.Append(IndentText(ChildText, 1, false));
+    const TSQLBuilder::TIndentedPart part(Builder, 1, false);
+    Builder.Write(Child);
 }
 
-void AppendBlockIndented(TSQLBuilder &Builder, const QString &ChildText)
+void AppendBlockIndented(TSQLBuilder &Builder, const TSQLBase *Child)
 {
-    Builder.Append(IndentText(ChildText, SQLTabWidth.load(std::memory_order_relaxed), true));
+    const TSQLBuilder::TIndentedPart part(Builder, SQLTabWidth.load(std::memory_order_relaxed), true);
+    Builder.Write(Child);
+}
+
+void AppendLines(TSQLBuilder &Builder, const TSQLBase *Child)
+{
+    const TSQLBuilder::TIndentedPart part(Builder, 0, false);
+    Builder.Write(Child);
 }
 
 void AppendQualifier(TSQLBuilder &Builder, const QString &Name)
@@ -438,9 +823,25 @@ void AppendQualifier(TSQLBuilder &Builder, const QString &Name)
     Builder.Append(QStringLiteral("."));
 }
 
+// SQLite keeps a temporary table or view in temp and refuses any other schema on its
+// name ("temporary table name must be unqualified"); temp itself it takes.
+void AppendCreatedObjectQualifier(TSQLBuilder &Builder, const QString &Name, bool Temporary)
+{
+    if (Temporary && !System::SameTextFast(Data::DequoteIdentifier(Name), QStringLiteral("temp")))
+        return;
+    AppendQualifier(Builder, Name);
+}
+
 QString TextOf(const TSQLBase *Node)
 {
     return Node ? Node->GetText() : QString();
+}
+
+bool HasNonBlankText(const TSQLBase *Node)
+{
+    TSQLBuilder probe(TSQLTextLimit{std::numeric_limits<int>::max(), true, true});
+    probe.Write(Node);
+    return probe.LimitReached();
 }
 
 } // namespace Jorv::SQLite3

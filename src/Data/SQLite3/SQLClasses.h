@@ -1,11 +1,11 @@
 #pragma once
 
 #include "System/Platform/Exception.h"
-#include "System/StringBuilder.h"
 
 #include <QString>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -146,6 +146,8 @@ void ReplaceOwned(std::unique_ptr<T> &Field, std::unique_ptr<U> Value)
     Field = std::move(Value);
 }
 
+class TSQLBuilder;
+
 class TSQLBase
 {
 public:
@@ -154,7 +156,13 @@ public:
     virtual ~TSQLBase();
 
     QString Text() const { return GetText(); }
-    virtual QString GetText() const = 0;
+    // The node's text on its own, as written into a fresh builder.
+    virtual QString GetText() const;
+    // Writes the node's text where the builder stands: the lines it writes take the
+    // indentation of the place they go to, so no level copies the text of the levels
+    // inside it. A node overrides this one; a node that overrides only GetText is
+    // written as that one string.
+    virtual void WriteText(TSQLBuilder &Builder) const;
 
 protected:
     TSQLBase() = default;
@@ -171,6 +179,7 @@ public:
     void SetValue(const QString &Value) { FValue = Value; }
 
     QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     SQLClasses::TSQLToken FSQLToken;
@@ -181,6 +190,7 @@ class TSQLBaseItemList : public TOwnedList<TSQLBase>
 {
 public:
     QString Text() const;
+    void WriteText(TSQLBuilder &Builder) const;
 };
 
 class TSQLList : public TSQLBase
@@ -192,7 +202,7 @@ public:
     const TSQLBaseItemList &Items() const { return FItems; }
     TSQLItem *Add(SQLClasses::TSQLToken SQLToken, const QString &Value);
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     TSQLBaseItemList FItems;
@@ -210,7 +220,7 @@ public:
     // alias or a FROM clause after the expression is dropped.
     void SetText(const QString &Value);
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     void CollectFlatItems(std::vector<const TSQLBase *> &Items) const;
@@ -245,6 +255,8 @@ class TSQLStmtList : public TOwnedList<TSQLStmt>
 {
 public:
     QString Text() const;
+    // Every statement followed by ";" and a new line.
+    void WriteText(TSQLBuilder &Builder) const;
 };
 
 class TRaise : public TSQLBase
@@ -255,25 +267,62 @@ public:
     const QString &ErrorMessage() const { return FErrorMessage; }
     void SetErrorMessage(const QString &Value) { FErrorMessage = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QString FRaiseKind;
     QString FErrorMessage;
 };
 
+// Where a builder stops writing: a text that reaches Length characters, or, with
+// UpToNonBlank, its first character that is not white space. What a node's text holds
+// at its start is then learnt for the cost of that start alone. With FlatLists, item
+// lists are written flat without asking whether they are long enough to break, for a
+// probe that looks only for texts shorter than that.
+struct TSQLTextLimit
+{
+    int Length = std::numeric_limits<int>::max();
+    bool UpToNonBlank = false;
+    bool FlatLists = false;
+};
+
 class TSQLBuilder
 {
 public:
     TSQLBuilder();
+    explicit TSQLBuilder(const TSQLTextLimit &Limit);
+    TSQLBuilder(const TSQLBuilder &) = delete;
+    TSQLBuilder &operator=(const TSQLBuilder &) = delete;
 
     TSQLBuilder &Append(const QString &Value);
     TSQLBuilder &AppendKeyword(const QString &Value);
     TSQLBuilder &AppendIdentifier(const QString &Value);
     TSQLBuilder &AppendObject(const QString &Value);
+    // Node's text, in place; a null node writes nothing.
+    TSQLBuilder &Write(const TSQLBase *Node);
+    TSQLBuilder &Write(const TSQLBase &Node) { return Write(&Node); }
 
-    int CurrentCol() const { return FCurrentCol; }
+    // Characters since the last line break of the text of the node being written (of
+    // the whole text outside any node).
+    int CurrentCol() const;
     QString ToString() const;
+    bool LimitReached() const { return FLimitReached; }
+    bool WritesListsFlat() const { return FLimit.FlatLists; }
+
+    // While one lives, every line of what is written into the builder starts with
+    // Indent more blanks, the first line too when IndentFirst is set, exactly as if
+    // that text had been written on its own and passed through IndentText.
+    class TIndentedPart
+    {
+    public:
+        TIndentedPart(TSQLBuilder &Builder, int Indent, bool IndentFirst);
+        ~TIndentedPart();
+        TIndentedPart(const TIndentedPart &) = delete;
+        TIndentedPart &operator=(const TIndentedPart &) = delete;
+
+    private:
+        TSQLBuilder &FBuilder;
+    };
 
     static QString GetAsKeyword(const QString &Value);
     static QString GetAsFunction(const QString &Value);
@@ -281,21 +330,81 @@ public:
     static QString GetAsObject(const QString &Value);
 
 private:
-    System::TStringBuilder FStringBuilder;
-    int FCurrentCol = 0;
+    // How the characters written inside an indented part are read, so that a line
+    // break inside a quoted literal or name is kept as it stands.
+    enum class TScanMode : quint8 { Plain, Quoted, LineComment, BlockComment };
+    struct TScan
+    {
+        TScanMode Mode = TScanMode::Plain;
+        char16_t ClosingQuote = 0;
+        char16_t Armed = 0;    // a "-", "/" or "*" that the next character may pair with
+        bool AfterCR = false;  // the line feed of a CR LF belongs to the break before it
+        void Step(char16_t C);
+    };
+    struct TIndentLevel
+    {
+        int Indent;
+        int OuterIndent;  // the indents of the levels around it, summed
+        bool IndentFirst;
+    };
+    struct TNodeFrame
+    {
+        size_t IndentLevels;
+        int StartCol;
+        qint64 StartBreaks;
+    };
+
+    void BeginIndent(int Indent, bool IndentFirst);
+    void EndIndent();
+    void WriteChars(const QString &Text);
+    void WriteIndented(const QString &Text);
+    void WriteBreakAsIs(QChar Break);
+    void FlushPending();
+    void Store(const QString &Text, qsizetype Start, qsizetype Count);
+    void StoreBlanks(int Count);
+    int IndentAround(size_t Levels) const;
+    int PendingCol() const;
+    qint64 PendingBreaks() const;
+
+    // A QString rather than a TStringBuilder: the text is handed out without a copy.
+    QString FText;
+    TSQLTextLimit FLimit;
+    bool FLimitReached = false;
+    int FCol = 0;               // characters stored since the last line break stored
+    qint64 FBreaks = 0;         // line breaks stored
+    bool FLastBreakIndented = false;
+    std::vector<TIndentLevel> FIndentLevels;
+    int FTotalIndent = 0;
+    size_t FLeadFrom = 0;       // the levels from here on have stored nothing yet
+    int FPendingLead = 0;       // the first-line indents of those levels
+    bool FBreakPending = false; // a break that is dropped if its part ends right after it
+    size_t FBreakLevels = 0;
+    int FBreakIndent = 0;
+    TScan FScan;
+    std::vector<TNodeFrame> FFrames;
 };
 
 bool IsValidIdentifier(const QString &Text);
 
-// Placements shared by the statement nodes.
+// Placements shared by the statement nodes. A null child writes nothing.
 void AppendNewLine(TSQLBuilder &Builder);
 void AppendNewIndentedLine(TSQLBuilder &Builder);
-void AppendAligned(TSQLBuilder &Builder, const QString &ChildText);
-void AppendOneBlankIndented(TSQLBuilder &Builder, const QString &ChildText);
-void AppendBlockIndented(TSQLBuilder &Builder, const QString &ChildText);
+// Continuation lines under the child's first character.
+void AppendAligned(TSQLBuilder &Builder, const TSQLBase *Child);
+// Continuation lines one blank in.
+void AppendOneBlankIndented(TSQLBuilder &Builder, const TSQLBase *Child);
+// Every line, the first too, SQLTabWidth blanks in.
+void AppendBlockIndented(TSQLBuilder &Builder, const TSQLBase *Child);
+// The child's lines rejoined by CR LF, without indent.
+void AppendLines(TSQLBuilder &Builder, const TSQLBase *Child);
 // A name followed by ".", only when the name is not empty.
 void AppendQualifier(TSQLBuilder &Builder, const QString &Name);
+// The schema of a table or view that CREATE makes; for a temporary one only temp.
+void AppendCreatedObjectQualifier(TSQLBuilder &Builder, const QString &Name, bool Temporary);
 // The text of a node that may be absent; an absent one writes nothing.
 QString TextOf(const TSQLBase *Node);
+// Whether the node's text holds anything but white space; reads only up to the first
+// character that is not.
+bool HasNonBlankText(const TSQLBase *Node);
 
 } // namespace Jorv::SQLite3

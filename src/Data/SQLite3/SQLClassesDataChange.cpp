@@ -41,7 +41,7 @@ void AppendAssignments(TSQLBuilder &Builder, const TUpdateItemList &Items)
         if (i > 0)
             Builder.Append(QStringLiteral(", "));
         AppendNewIndentedLine(Builder);
-        Builder.Append(Items[i]->GetText());
+        Builder.Write(Items[i]);
     }
 }
 
@@ -50,7 +50,7 @@ void AppendReturning(TSQLBuilder &Builder, const TReturningClause *Clause)
     if (!Clause)
         return;
     AppendNewLine(Builder);
-    Builder.Append(Clause->GetText());
+    Builder.Write(Clause);
 }
 
 void AppendOrderBy(TSQLBuilder &Builder, const TOwnedList<TOrderingTerm> &Terms)
@@ -61,14 +61,14 @@ void AppendOrderBy(TSQLBuilder &Builder, const TOwnedList<TOrderingTerm> &Terms)
     Builder.AppendKeyword(QStringLiteral("ORDER BY"));
     if (Terms.Count() == 1) {
         Builder.Append(QStringLiteral(" "));
-        Builder.Append(Terms[0]->GetText());
+        Builder.Write(Terms[0]);
         return;
     }
     for (qsizetype i = 0; i < Terms.Count(); ++i) {
         if (i > 0)
             Builder.Append(QStringLiteral(", "));
         AppendNewIndentedLine(Builder);
-        Builder.Append(Terms[i]->GetText());
+        Builder.Write(Terms[i]);
     }
 }
 
@@ -77,29 +77,27 @@ void AppendLimitPart(TSQLBuilder &Builder, const QString &Word, const TExpr *Exp
 {
     Builder.Append(Word);
     Builder.Append(QStringLiteral(" "));
-    AppendAligned(Builder, TextOf(Expression));
+    AppendAligned(Builder, Expression);
 }
 
 } // namespace
 
 // --- TQualifiedTableName ---------------------------------------------------------------
 
-QString TQualifiedTableName::GetText() const
+void TQualifiedTableName::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    AppendQualifier(builder, FDatabaseName);
-    builder.AppendIdentifier(FTableName);
+    AppendQualifier(Builder, FDatabaseName);
+    Builder.AppendIdentifier(FTableName);
     if (!FAlias.isEmpty()) {
-        builder.AppendKeyword(QStringLiteral(" AS "));
-        builder.AppendIdentifier(FAlias);
+        Builder.AppendKeyword(QStringLiteral(" AS "));
+        Builder.AppendIdentifier(FAlias);
     }
     if (!FIndexedBy.isEmpty()) {
-        builder.AppendKeyword(QStringLiteral(" INDEXED BY "));
-        builder.Append(FIndexedBy);
+        Builder.AppendKeyword(QStringLiteral(" INDEXED BY "));
+        Builder.Append(FIndexedBy);
     }
     if (FNotIndexed)
-        builder.AppendKeyword(QStringLiteral(" NOT INDEXED "));
-    return builder.ToString();
+        Builder.AppendKeyword(QStringLiteral(" NOT INDEXED "));
 }
 
 // --- TUpdateItem -----------------------------------------------------------------------
@@ -107,29 +105,27 @@ QString TQualifiedTableName::GetText() const
 TUpdateItem::TUpdateItem() = default;
 TUpdateItem::~TUpdateItem() = default;
 
-QString TUpdateItem::GetText() const
+void TUpdateItem::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
     if (FUseColumnList) {
-        builder.Append(QStringLiteral("("));
-        AppendNames(builder, FColumns);
-        builder.Append(QStringLiteral(") = "));
+        Builder.Append(QStringLiteral("("));
+        AppendNames(Builder, FColumns);
+        Builder.Append(QStringLiteral(") = "));
         for (qsizetype i = 0; i < FValues.Count(); ++i) {
             if (i > 0)
-                builder.Append(QStringLiteral(", "));
-            builder.Append(FValues[i]->GetText());
+                Builder.Append(QStringLiteral(", "));
+            Builder.Write(FValues[i]);
         }
-        return builder.ToString();
+        return;
     }
     if (FColumns.size() != 1)
         throw System::Exception(
             QStringLiteral("An assignment without a column list needs exactly one column, not %1; "
                            "set UseColumnList for several.")
                 .arg(FColumns.size()));
-    builder.AppendIdentifier(FColumns[0]);
-    builder.Append(QStringLiteral(" = "));
-    builder.Append(FValues[0]->GetText());
-    return builder.ToString();
+    Builder.AppendIdentifier(FColumns[0]);
+    Builder.Append(QStringLiteral(" = "));
+    Builder.Write(FValues[0]);
 }
 
 // --- TUpsertClause ---------------------------------------------------------------------
@@ -157,45 +153,43 @@ void TUpsertClause::SetUpdateWhereExpr(std::unique_ptr<TExpr> Value)
     ReplaceOwned(FUpdateWhereExpr, std::move(Value));
 }
 
-QString TUpsertClause::GetText() const
+void TUpsertClause::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("ON CONFLICT"));
+    Builder.AppendKeyword(QStringLiteral("ON CONFLICT"));
     if (FIndexedColumns && !FIndexedColumns->IsEmpty()) {
-        AppendNewIndentedLine(builder);
-        builder.Append(QStringLiteral("("));
+        AppendNewIndentedLine(Builder);
+        Builder.Append(QStringLiteral("("));
         for (qsizetype i = 0; i < FIndexedColumns->Count(); ++i) {
             if (i > 0) {
-                builder.Append(QStringLiteral(", "));
-                AppendNewIndentedLine(builder);
+                Builder.Append(QStringLiteral(", "));
+                AppendNewIndentedLine(Builder);
             }
-            builder.Append((*FIndexedColumns)[i]->GetText());
+            Builder.Write((*FIndexedColumns)[i]);
         }
-        builder.Append(QStringLiteral(")"));
+        Builder.Append(QStringLiteral(")"));
     }
     if (FConflictWhereExpr) {
-        AppendNewLine(builder);
-        builder.AppendKeyword(QStringLiteral("WHERE "));
-        AppendNewIndentedLine(builder);
-        AppendAligned(builder, FConflictWhereExpr->GetText());
+        AppendNewLine(Builder);
+        Builder.AppendKeyword(QStringLiteral("WHERE "));
+        AppendNewIndentedLine(Builder);
+        AppendAligned(Builder, FConflictWhereExpr.get());
     }
-    AppendNewLine(builder);
-    builder.AppendKeyword(QStringLiteral("DO"));
+    AppendNewLine(Builder);
+    Builder.AppendKeyword(QStringLiteral("DO"));
     if (FNothing) {
-        builder.AppendKeyword(QStringLiteral(" NOTHING"));
+        Builder.AppendKeyword(QStringLiteral(" NOTHING"));
     } else {
-        AppendNewLine(builder);
-        builder.AppendKeyword(QStringLiteral("UPDATE SET"));
+        AppendNewLine(Builder);
+        Builder.AppendKeyword(QStringLiteral("UPDATE SET"));
         if (FUpdateList)
-            AppendAssignments(builder, *FUpdateList);
+            AppendAssignments(Builder, *FUpdateList);
     }
     if (FUpdateWhereExpr) {
-        AppendNewLine(builder);
-        builder.AppendKeyword(QStringLiteral("WHERE"));
-        AppendNewIndentedLine(builder);
-        AppendAligned(builder, FUpdateWhereExpr->GetText());
+        AppendNewLine(Builder);
+        Builder.AppendKeyword(QStringLiteral("WHERE"));
+        AppendNewIndentedLine(Builder);
+        AppendAligned(Builder, FUpdateWhereExpr.get());
     }
-    return builder.ToString();
 }
 
 // --- RETURNING -------------------------------------------------------------------------
@@ -208,38 +202,36 @@ void TReturningTerm::SetExpr(std::unique_ptr<TExpr> Value)
     ReplaceOwned(FExpr, std::move(Value));
 }
 
-QString TReturningTerm::GetText() const
+void TReturningTerm::WriteText(TSQLBuilder &Builder) const
 {
-    if (FAll)
-        return QStringLiteral("*");
-    if (!FExpr)
-        return QString();
-    TSQLBuilder builder;
-    AppendAligned(builder, FExpr->GetText());
-    if (!FColumnAlias.isEmpty()) {
-        builder.Append(QStringLiteral(" "));
-        if (FUseAs)
-            builder.AppendKeyword(QStringLiteral("AS "));
-        builder.AppendIdentifier(FColumnAlias);
+    if (FAll) {
+        Builder.Append(QStringLiteral("*"));
+        return;
     }
-    return builder.ToString();
+    if (!FExpr)
+        return;
+    AppendAligned(Builder, FExpr.get());
+    if (!FColumnAlias.isEmpty()) {
+        Builder.Append(QStringLiteral(" "));
+        if (FUseAs)
+            Builder.AppendKeyword(QStringLiteral("AS "));
+        Builder.AppendIdentifier(FColumnAlias);
+    }
 }
 
 TReturningClause::TReturningClause() = default;
 TReturningClause::~TReturningClause() = default;
 
-QString TReturningClause::GetText() const
+void TReturningClause::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("RETURNING "));
+    Builder.AppendKeyword(QStringLiteral("RETURNING "));
     for (qsizetype i = 0; i < FReturningTerms.Count(); ++i) {
         if (i > 0) {
-            builder.Append(QStringLiteral(", "));
-            AppendNewLine(builder);
+            Builder.Append(QStringLiteral(", "));
+            AppendNewLine(Builder);
         }
-        builder.Append(FReturningTerms[i]->GetText());
+        Builder.Write(FReturningTerms[i]);
     }
-    return builder.ToString();
 }
 
 // --- TInsertStmt -----------------------------------------------------------------------
@@ -261,46 +253,44 @@ void TInsertStmt::SetReturningClause(std::unique_ptr<TReturningClause> Value)
     ReplaceOwned(FReturningClause, std::move(Value));
 }
 
-QString TInsertStmt::GetText() const
+void TInsertStmt::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(FInsertKind);
-    builder.Append(QStringLiteral(" "));
-    builder.AppendKeyword(QStringLiteral("INTO "));
-    AppendQualifier(builder, FDatabaseName);
-    builder.AppendIdentifier(FTableName);
+    Builder.AppendKeyword(FInsertKind);
+    Builder.Append(QStringLiteral(" "));
+    Builder.AppendKeyword(QStringLiteral("INTO "));
+    AppendQualifier(Builder, FDatabaseName);
+    Builder.AppendIdentifier(FTableName);
     if (!FAlias.isEmpty()) {
-        builder.AppendKeyword(QStringLiteral(" AS "));
-        builder.AppendIdentifier(FAlias);
+        Builder.AppendKeyword(QStringLiteral(" AS "));
+        Builder.AppendIdentifier(FAlias);
     }
     if (FDefaultValues) {
-        AppendNewIndentedLine(builder);
-        builder.AppendKeyword(QStringLiteral("DEFAULT VALUES"));
+        AppendNewIndentedLine(Builder);
+        Builder.AppendKeyword(QStringLiteral("DEFAULT VALUES"));
     } else {
         if (!FColumns.isEmpty()) {
-            AppendNewIndentedLine(builder);
-            builder.Append(QStringLiteral("("));
+            AppendNewIndentedLine(Builder);
+            Builder.Append(QStringLiteral("("));
             if (FColumns.size() == 1) {
-                builder.AppendIdentifier(FColumns[0]);
+                Builder.AppendIdentifier(FColumns[0]);
             } else {
                 for (qsizetype i = 0; i < FColumns.size(); ++i) {
                     if (i > 0)
-                        builder.Append(QStringLiteral(", "));
-                    AppendNewIndentedLine(builder);
-                    builder.AppendIdentifier(FColumns[i]);
+                        Builder.Append(QStringLiteral(", "));
+                    AppendNewIndentedLine(Builder);
+                    Builder.AppendIdentifier(FColumns[i]);
                 }
             }
-            builder.Append(QStringLiteral(")"));
+            Builder.Append(QStringLiteral(")"));
         }
-        AppendNewIndentedLine(builder);
-        builder.Append(TextOf(FSelectStmt.get()));
+        AppendNewIndentedLine(Builder);
+        Builder.Write(FSelectStmt.get());
     }
     for (const auto &upsert : FUpsertClauses) {
-        AppendNewLine(builder);
-        builder.Append(upsert->GetText());
+        AppendNewLine(Builder);
+        Builder.Write(*upsert);
     }
-    AppendReturning(builder, FReturningClause.get());
-    return builder.ToString();
+    AppendReturning(Builder, FReturningClause.get());
 }
 
 // --- TUpdateStmt -----------------------------------------------------------------------
@@ -342,40 +332,38 @@ void TUpdateStmt::SetReturningClause(std::unique_ptr<TReturningClause> Value)
     ReplaceOwned(FReturningClause, std::move(Value));
 }
 
-QString TUpdateStmt::GetText() const
+void TUpdateStmt::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(FUpdateKind);
-    AppendNewIndentedLine(builder);
-    builder.Append(TextOf(FQualifiedTableName.get()));
-    AppendNewLine(builder);
-    builder.AppendKeyword(QStringLiteral("SET"));
-    AppendAssignments(builder, FUpdateList);
+    Builder.AppendKeyword(FUpdateKind);
+    AppendNewIndentedLine(Builder);
+    Builder.Write(FQualifiedTableName.get());
+    AppendNewLine(Builder);
+    Builder.AppendKeyword(QStringLiteral("SET"));
+    AppendAssignments(Builder, FUpdateList);
     if (FJoinSource) {
-        AppendNewLine(builder);
-        builder.AppendKeyword(QStringLiteral("FROM"));
-        AppendNewIndentedLine(builder);
-        builder.Append(FJoinSource->GetText());
+        AppendNewLine(Builder);
+        Builder.AppendKeyword(QStringLiteral("FROM"));
+        AppendNewIndentedLine(Builder);
+        Builder.Write(FJoinSource.get());
     }
     if (FWhereExpression) {
-        AppendNewLine(builder);
-        builder.AppendKeyword(QStringLiteral("WHERE"));
-        AppendNewIndentedLine(builder);
-        builder.Append(FWhereExpression->GetText());
+        AppendNewLine(Builder);
+        Builder.AppendKeyword(QStringLiteral("WHERE"));
+        AppendNewIndentedLine(Builder);
+        Builder.Write(FWhereExpression.get());
     }
-    AppendReturning(builder, FReturningClause.get());
-    AppendOrderBy(builder, FOrderingTerms);
+    AppendReturning(Builder, FReturningClause.get());
+    AppendOrderBy(Builder, FOrderingTerms);
     if (!FLimit.isEmpty() || !FOffset.isEmpty()) {
-        AppendNewLine(builder);
+        AppendNewLine(Builder);
         if (!FLimit.isEmpty()) {
-            AppendLimitPart(builder, FLimit, FLimitExpr.get());
+            AppendLimitPart(Builder, FLimit, FLimitExpr.get());
             if (!FOffset.isEmpty())
-                AppendNewLine(builder);
+                AppendNewLine(Builder);
         }
         if (!FOffset.isEmpty())
-            AppendLimitPart(builder, FOffset, FOffsetExpr.get());
+            AppendLimitPart(Builder, FOffset, FOffsetExpr.get());
     }
-    return builder.ToString();
 }
 
 // --- TDeleteStmt -----------------------------------------------------------------------
@@ -411,29 +399,27 @@ void TDeleteStmt::SetReturningClause(std::unique_ptr<TReturningClause> Value)
     ReplaceOwned(FReturningClause, std::move(Value));
 }
 
-QString TDeleteStmt::GetText() const
+void TDeleteStmt::WriteText(TSQLBuilder &Builder) const
 {
     const QString indent = SpaceString(SQLTabWidth.load(std::memory_order_relaxed));
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("DELETE FROM\r\n") + indent);
-    builder.Append(TextOf(FQualifiedTableName.get()));
+    Builder.AppendKeyword(QStringLiteral("DELETE FROM\r\n") + indent);
+    Builder.Write(FQualifiedTableName.get());
     if (FWhereExpression) {
-        AppendNewLine(builder);
-        builder.AppendKeyword(QStringLiteral("WHERE\r\n") + indent);
-        builder.Append(FWhereExpression->GetText());
+        AppendNewLine(Builder);
+        Builder.AppendKeyword(QStringLiteral("WHERE\r\n") + indent);
+        Builder.Write(FWhereExpression.get());
     }
-    AppendReturning(builder, FReturningClause.get());
-    AppendOrderBy(builder, FOrderingTerms);
+    AppendReturning(Builder, FReturningClause.get());
+    AppendOrderBy(Builder, FOrderingTerms);
     if (!FLimit.isEmpty() || !FOffset.isEmpty()) {
-        AppendNewLine(builder);
+        AppendNewLine(Builder);
         if (!FLimit.isEmpty())
-            AppendLimitPart(builder, FLimit, FLimitExpr.get());
+            AppendLimitPart(Builder, FLimit, FLimitExpr.get());
         if (!FOffset.isEmpty()) {
-            builder.Append(QStringLiteral(" "));
-            AppendLimitPart(builder, FOffset, FOffsetExpr.get());
+            Builder.Append(QStringLiteral(" "));
+            AppendLimitPart(Builder, FOffset, FOffsetExpr.get());
         }
     }
-    return builder.ToString();
 }
 
 } // namespace Jorv::SQLite3

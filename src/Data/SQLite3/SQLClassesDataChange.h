@@ -27,7 +27,7 @@ public:
     bool NotIndexed() const { return FNotIndexed; }
     void SetNotIndexed(bool Value) { FNotIndexed = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QString FTableName;
@@ -51,7 +51,7 @@ public:
     bool UseColumnList() const { return FUseColumnList; }
     void SetUseColumnList(bool Value) { FUseColumnList = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QStringList FColumns;
@@ -82,7 +82,7 @@ public:
     TExpr *UpdateWhereExpr() const { return FUpdateWhereExpr.get(); }
     void SetUpdateWhereExpr(std::unique_ptr<TExpr> Value);
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     std::unique_ptr<TIndexColumnList> FIndexedColumns;
@@ -108,7 +108,7 @@ public:
     const QString &ColumnAlias() const { return FColumnAlias; }
     void SetColumnAlias(const QString &Value) { FColumnAlias = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     std::unique_ptr<TExpr> FExpr;
@@ -126,7 +126,7 @@ public:
     TOwnedList<TReturningTerm> &ReturningTerms() { return FReturningTerms; }
     const TOwnedList<TReturningTerm> &ReturningTerms() const { return FReturningTerms; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     TOwnedList<TReturningTerm> FReturningTerms;
@@ -159,7 +159,7 @@ public:
     TOwnedList<TUpsertClause> &UpsertClauses() { return FUpsertClauses; }
     const TOwnedList<TUpsertClause> &UpsertClauses() const { return FUpsertClauses; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QStringList FColumns;
@@ -207,7 +207,7 @@ public:
     TReturningClause *ReturningClause() const { return FReturningClause.get(); }
     void SetReturningClause(std::unique_ptr<TReturningClause> Value);
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     TUpdateItemList FUpdateList;
@@ -249,7 +249,7 @@ public:
     TReturningClause *ReturningClause() const { return FReturningClause.get(); }
     void SetReturningClause(std::unique_ptr<TReturningClause> Value);
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     std::unique_ptr<TQualifiedTableName> FQualifiedTableName;

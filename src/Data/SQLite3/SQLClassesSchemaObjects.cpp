@@ -44,11 +44,6 @@ void AppendTemporaryWord(TSQLBuilder &Builder, bool Temporary, bool Temp)
         Builder.AppendKeyword(QStringLiteral("TEMP "));
 }
 
-bool HasText(const TExpr *Expression)
-{
-    return Expression && !Expression->GetText().trimmed().isEmpty();
-}
-
 } // namespace
 
 // --- TIndexColumn ----------------------------------------------------------------------
@@ -91,22 +86,20 @@ void TIndexColumn::SetExprText(const QString &Value)
     FExpr->SetText(Value);
 }
 
-QString TIndexColumn::GetText() const
+void TIndexColumn::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
     if (FExpr)
-        AppendAligned(builder, FExpr->GetText());
+        AppendAligned(Builder, FExpr.get());
     else
-        builder.AppendIdentifier(FColumnName);
+        Builder.AppendIdentifier(FColumnName);
     if (!FCollation.isEmpty()) {
-        builder.AppendKeyword(QStringLiteral(" COLLATE "));
-        builder.AppendIdentifier(FCollation);
+        Builder.AppendKeyword(QStringLiteral(" COLLATE "));
+        Builder.AppendIdentifier(FCollation);
     }
     if (!FOrderDir.isEmpty()) {
-        builder.Append(QStringLiteral(" "));
-        builder.AppendKeyword(FOrderDir);
+        Builder.Append(QStringLiteral(" "));
+        Builder.AppendKeyword(FOrderDir);
     }
-    return builder.ToString();
 }
 
 // --- TCreateIndexStmt ------------------------------------------------------------------
@@ -123,54 +116,55 @@ void TCreateIndexStmt::SetWhere(std::unique_ptr<TExpr> Value)
     ReplaceOwned(FWhere, std::move(Value));
 }
 
-QString TCreateIndexStmt::GetText() const
+void TCreateIndexStmt::WriteText(TSQLBuilder &Builder) const
 {
     // A condition of blanks only would leave a bare WHERE behind, so it counts as none
     // here as well as when the form is chosen.
-    if (FColumns.Count() == 1 && !HasText(FWhere.get())) {
-        const QString oneLine = TextInForm(true);
-        if (oneLine.size() <= SQLLineWidth.load(std::memory_order_relaxed))
-            return oneLine;
+    if (FColumns.Count() == 1 && !HasNonBlankText(FWhere.get())) {
+        TSQLBuilder oneLine(TSQLTextLimit{SQLLineWidth.load(std::memory_order_relaxed) + 1});
+        WriteInForm(oneLine, true);
+        if (!oneLine.LimitReached()) {
+            Builder.Append(oneLine.ToString());
+            return;
+        }
     }
-    return TextInForm(false);
+    WriteInForm(Builder, false);
 }
 
-QString TCreateIndexStmt::TextInForm(bool OneLine) const
+void TCreateIndexStmt::WriteInForm(TSQLBuilder &Builder, bool OneLine) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("CREATE "));
+    Builder.AppendKeyword(QStringLiteral("CREATE "));
     if (FUnique)
-        builder.AppendKeyword(QStringLiteral("UNIQUE "));
-    builder.AppendKeyword(QStringLiteral("INDEX "));
+        Builder.AppendKeyword(QStringLiteral("UNIQUE "));
+    Builder.AppendKeyword(QStringLiteral("INDEX "));
     if (FIfNotExists)
-        builder.AppendKeyword(QStringLiteral("IF NOT EXISTS "));
-    AppendQualifier(builder, FDatabaseName);
-    builder.AppendIdentifier(FIndexName);
+        Builder.AppendKeyword(QStringLiteral("IF NOT EXISTS "));
+    AppendQualifier(Builder, FDatabaseName);
+    Builder.AppendIdentifier(FIndexName);
     if (OneLine)
-        builder.Append(QStringLiteral(" "));
+        Builder.Append(QStringLiteral(" "));
     else
-        AppendNewLine(builder);
-    builder.AppendKeyword(QStringLiteral("ON "));
-    builder.AppendIdentifier(FTableName);
-    builder.Append(QStringLiteral("("));
+        AppendNewLine(Builder);
+    Builder.AppendKeyword(QStringLiteral("ON "));
+    Builder.AppendIdentifier(FTableName);
+    Builder.Append(QStringLiteral("("));
     if (FColumns.Count() == 1) {
-        builder.Append(FColumns[0]->GetText());
+        Builder.Write(FColumns[0]);
     } else {
         for (qsizetype i = 0; i < FColumns.Count(); ++i) {
             if (i > 0)
-                builder.Append(QStringLiteral(", "));
-            AppendNewIndentedLine(builder);
-            builder.Append(FColumns[i]->GetText());
+                Builder.Append(QStringLiteral(", "));
+            AppendNewIndentedLine(Builder);
+            Builder.Write(FColumns[i]);
         }
     }
-    builder.Append(QStringLiteral(")"));
-    if (HasText(FWhere.get())) {
-        AppendNewLine(builder);
-        builder.AppendKeyword(QStringLiteral("WHERE"));
-        AppendNewIndentedLine(builder);
-        AppendAligned(builder, FWhere->GetText());
+    Builder.Append(QStringLiteral(")"));
+    if (HasNonBlankText(FWhere.get())) {
+        AppendNewLine(Builder);
+        Builder.AppendKeyword(QStringLiteral("WHERE"));
+        AppendNewIndentedLine(Builder);
+        AppendAligned(Builder, FWhere.get());
     }
-    return builder.ToString();
 }
 
 // --- TCreateViewStmt -------------------------------------------------------------------
@@ -194,42 +188,40 @@ void TCreateViewStmt::SetSelectSQL(const QString &Value)
     FSelectStmt.reset();
 }
 
-QString TCreateViewStmt::GetText() const
+void TCreateViewStmt::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("CREATE "));
-    AppendTemporaryWord(builder, FTemporary, FTemp);
-    builder.AppendKeyword(QStringLiteral("VIEW "));
+    Builder.AppendKeyword(QStringLiteral("CREATE "));
+    AppendTemporaryWord(Builder, FTemporary, FTemp);
+    Builder.AppendKeyword(QStringLiteral("VIEW "));
     if (FIfNotExists)
-        builder.AppendKeyword(QStringLiteral("IF NOT EXISTS "));
-    AppendQualifier(builder, FDatabaseName);
-    builder.AppendIdentifier(FViewName);
+        Builder.AppendKeyword(QStringLiteral("IF NOT EXISTS "));
+    AppendCreatedObjectQualifier(Builder, FDatabaseName, FTemporary || FTemp);
+    Builder.AppendIdentifier(FViewName);
     if (!FColumns.isEmpty()) {
-        builder.Append(QStringLiteral("("));
+        Builder.Append(QStringLiteral("("));
         if (FColumns.size() == 1) {
-            builder.AppendIdentifier(FColumns[0]);
+            Builder.AppendIdentifier(FColumns[0]);
         } else {
             for (qsizetype i = 0; i < FColumns.size(); ++i) {
                 if (i > 0)
-                    builder.Append(QStringLiteral(", "));
-                AppendNewIndentedLine(builder);
-                builder.AppendIdentifier(FColumns[i]);
+                    Builder.Append(QStringLiteral(", "));
+                AppendNewIndentedLine(Builder);
+                Builder.AppendIdentifier(FColumns[i]);
             }
         }
-        builder.Append(QStringLiteral(")"));
+        Builder.Append(QStringLiteral(")"));
     }
-    AppendNewLine(builder);
-    builder.AppendKeyword(QStringLiteral("AS"));
-    AppendNewLine(builder);
+    AppendNewLine(Builder);
+    Builder.AppendKeyword(QStringLiteral("AS"));
+    AppendNewLine(Builder);
     if (FSelectStmt) {
-        builder.Append(FSelectStmt->GetText());
+        Builder.Write(FSelectStmt.get());
     } else {
-        builder.Append(FSelectSQL);
+        Builder.Append(FSelectSQL);
         // A raw text may end in a line comment, which would swallow whatever follows
         // it on its line, such as the ";" of a script.
-        AppendNewIndentedLine(builder);
+        AppendNewIndentedLine(Builder);
     }
-    return builder.ToString();
 }
 
 // --- TCreateTriggerStmt ----------------------------------------------------------------
@@ -278,17 +270,22 @@ void TCreateTriggerStmt::SetWhenExpression(std::unique_ptr<TExpr> Value)
 QString TCreateTriggerStmt::TriggerBody() const
 {
     TSQLBuilder builder;
-    if (FStatements.IsEmpty()) {
-        builder.Append(FTriggerBody);
-        AppendNewLine(builder);
-        return builder.ToString();
-    }
-    for (const auto &statement : FStatements) {
-        builder.Append(statement->GetText());
-        builder.Append(QStringLiteral(";"));
-        AppendNewLine(builder);
-    }
+    WriteBody(builder);
     return builder.ToString();
+}
+
+// A raw body ends with a line break, so that a line comment at its end cannot take
+// END with it; one that has its own gets no second, or every round trip through
+// TriggerBody would add an empty line.
+void TCreateTriggerStmt::WriteBody(TSQLBuilder &Builder) const
+{
+    if (!FStatements.IsEmpty()) {
+        FStatements.WriteText(Builder);
+        return;
+    }
+    Builder.Append(FTriggerBody);
+    if (!FTriggerBody.endsWith(u'\n') && !FTriggerBody.endsWith(u'\r'))
+        AppendNewLine(Builder);
 }
 
 void TCreateTriggerStmt::SetTriggerBody(const QString &Value)
@@ -305,51 +302,52 @@ void TCreateTriggerStmt::SetTriggerBody(const QString &Value)
     FTriggerBody.clear();
 }
 
-QString TCreateTriggerStmt::GetText() const
+void TCreateTriggerStmt::WriteText(TSQLBuilder &Builder) const
 {
     const bool temporary = FTemporary || FTemp;
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("CREATE "));
-    AppendTemporaryWord(builder, FTemporary, FTemp);
-    builder.AppendKeyword(QStringLiteral("TRIGGER "));
+    Builder.AppendKeyword(QStringLiteral("CREATE "));
+    AppendTemporaryWord(Builder, FTemporary, FTemp);
+    Builder.AppendKeyword(QStringLiteral("TRIGGER "));
     if (FIfNotExists)
-        builder.AppendKeyword(QStringLiteral("IF NOT EXISTS "));
+        Builder.AppendKeyword(QStringLiteral("IF NOT EXISTS "));
     if (!temporary)
-        AppendQualifier(builder, FDatabaseName);
-    builder.AppendIdentifier(FTriggerName);
-    builder.Append(QStringLiteral(" "));
+        AppendQualifier(Builder, FDatabaseName);
+    Builder.AppendIdentifier(FTriggerName);
+    Builder.Append(QStringLiteral(" "));
     if (!FWhenClause.isEmpty()) {
-        builder.AppendKeyword(FWhenClause);
-        builder.Append(QStringLiteral(" "));
+        Builder.AppendKeyword(FWhenClause);
+        Builder.Append(QStringLiteral(" "));
     }
-    builder.AppendKeyword(FDatabaseEvent);
+    Builder.AppendKeyword(FDatabaseEvent);
     if (System::SameTextFast(FDatabaseEvent, QStringLiteral("UPDATE OF"))) {
-        builder.Append(QStringLiteral(" "));
+        Builder.Append(QStringLiteral(" "));
         for (qsizetype i = 0; i < FColumns.size(); ++i) {
             if (i > 0)
-                builder.Append(QStringLiteral(", "));
-            builder.AppendIdentifier(FColumns[i]);
+                Builder.Append(QStringLiteral(", "));
+            Builder.AppendIdentifier(FColumns[i]);
         }
     }
-    builder.AppendKeyword(QStringLiteral(" ON "));
+    Builder.AppendKeyword(QStringLiteral(" ON "));
     if (!FTableDatabaseName.isEmpty())
-        AppendQualifier(builder, FTableDatabaseName);
+        AppendQualifier(Builder, FTableDatabaseName);
     else if (temporary)
-        AppendQualifier(builder, FDatabaseName);
-    builder.AppendIdentifier(FTableName);
+        AppendQualifier(Builder, FDatabaseName);
+    Builder.AppendIdentifier(FTableName);
     if (!FTriggerAction.isEmpty()) {
-        builder.Append(QStringLiteral(" "));
-        builder.AppendKeyword(FTriggerAction);
+        Builder.Append(QStringLiteral(" "));
+        Builder.AppendKeyword(FTriggerAction);
     }
-    if (HasText(FWhenExpression.get())) {
-        builder.AppendKeyword(QStringLiteral(" WHEN "));
-        AppendAligned(builder, FWhenExpression->GetText());
+    if (HasNonBlankText(FWhenExpression.get())) {
+        Builder.AppendKeyword(QStringLiteral(" WHEN "));
+        AppendAligned(Builder, FWhenExpression.get());
     }
-    builder.AppendKeyword(QStringLiteral("\r\nBEGIN\r\n"));
-    builder.Append(IndentText(TriggerBody(), TabWidth(), true));
-    AppendNewLine(builder);
-    builder.AppendKeyword(QStringLiteral("END"));
-    return builder.ToString();
+    Builder.AppendKeyword(QStringLiteral("\r\nBEGIN\r\n"));
+    {
+        const TSQLBuilder::TIndentedPart body(Builder, TabWidth(), true);
+        WriteBody(Builder);
+    }
+    AppendNewLine(Builder);
+    Builder.AppendKeyword(QStringLiteral("END"));
 }
 
 // --- TCreateVirtualTableStmt -----------------------------------------------------------
@@ -358,32 +356,30 @@ TCreateVirtualTableStmt::TCreateVirtualTableStmt()
     : TSQLStmt(scCreateVirtualTable)
 {}
 
-QString TCreateVirtualTableStmt::GetText() const
+void TCreateVirtualTableStmt::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("CREATE VIRTUAL TABLE "));
+    Builder.AppendKeyword(QStringLiteral("CREATE VIRTUAL TABLE "));
     if (FIfNotExists)
-        builder.AppendKeyword(QStringLiteral("IF NOT EXISTS "));
-    AppendQualifier(builder, FDatabaseName);
-    builder.AppendIdentifier(FTableName);
-    builder.AppendKeyword(QStringLiteral(" USING "));
-    builder.AppendIdentifier(FModuleName);
+        Builder.AppendKeyword(QStringLiteral("IF NOT EXISTS "));
+    AppendQualifier(Builder, FDatabaseName);
+    Builder.AppendIdentifier(FTableName);
+    Builder.AppendKeyword(QStringLiteral(" USING "));
+    Builder.AppendIdentifier(FModuleName);
     if (FArguments.isEmpty())
-        return builder.ToString();
-    builder.Append(QStringLiteral("("));
+        return;
+    Builder.Append(QStringLiteral("("));
     if (FArguments.size() == 1) {
-        builder.Append(FArguments[0]);
+        Builder.Append(FArguments[0]);
     } else {
         for (qsizetype i = 0; i < FArguments.size(); ++i) {
             if (i > 0)
-                builder.Append(QStringLiteral(", "));
-            AppendNewLine(builder);
-            builder.Append(SpaceString(TabWidth()));
-            builder.Append(FArguments[i]);
+                Builder.Append(QStringLiteral(", "));
+            AppendNewLine(Builder);
+            Builder.Append(SpaceString(TabWidth()));
+            Builder.Append(FArguments[i]);
         }
     }
-    builder.Append(QStringLiteral(")"));
-    return builder.ToString();
+    Builder.Append(QStringLiteral(")"));
 }
 
 } // namespace Jorv::SQLite3

@@ -28,7 +28,7 @@ public:
     QString ExprText() const;
     void SetExprText(const QString &Value);
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QString FCollation;
@@ -58,10 +58,10 @@ public:
     TExpr *Where() const { return FWhere.get(); }
     void SetWhere(std::unique_ptr<TExpr> Value);
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
-    QString TextInForm(bool OneLine) const;
+    void WriteInForm(TSQLBuilder &Builder, bool OneLine) const;
 
     TOwnedList<TIndexColumn> FColumns;
     QString FTableName;
@@ -98,7 +98,7 @@ public:
     const QStringList &Columns() const { return FColumns; }
     void SetColumns(const QStringList &Value) { FColumns = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     bool FTemporary = false;
@@ -183,9 +183,11 @@ public:
     void SetTriggerBody(const QString &Value);
     bool HasValidBody() const { return !FStatements.IsEmpty(); }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
+    void WriteBody(TSQLBuilder &Builder) const;
+
     bool FTemporary = false;
     bool FTemp = false;
     bool FIfNotExists = false;
@@ -219,7 +221,7 @@ public:
     bool IfNotExists() const { return FIfNotExists; }
     void SetIfNotExists(bool Value) { FIfNotExists = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QStringList FArguments;

@@ -60,7 +60,7 @@ void AppendTermList(TSQLBuilder &Builder, const List &Terms, const QString &Sepa
 {
     if (Terms.Count() == 1) {
         Builder.Append(QStringLiteral(" "));
-        Builder.Append(Terms[0]->GetText());
+        Builder.Write(Terms[0]);
         return;
     }
     for (qsizetype i = 0; i < Terms.Count(); ++i) {
@@ -68,7 +68,7 @@ void AppendTermList(TSQLBuilder &Builder, const List &Terms, const QString &Sepa
             Builder.Append(Separator);
         AppendNewLine(Builder);
         Builder.Append(Blanks(ClauseListIndent));
-        Builder.Append(Terms[i]->GetText());
+        Builder.Write(Terms[i]);
     }
 }
 
@@ -97,35 +97,33 @@ void TSelectStmt::SetOffsetExpr(std::unique_ptr<TExpr> Value)
     ReplaceOwned(FOffsetExpr, std::move(Value));
 }
 
-QString TSelectStmt::GetText() const
+void TSelectStmt::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.Append(TextOf(FSelectCore.get()));
+    Builder.Write(FSelectCore.get());
     for (const auto &compound : FCompoundSelectCores) {
-        AppendNewLine(builder);
-        builder.Append(compound->GetText());
+        AppendNewLine(Builder);
+        Builder.Write(*compound);
     }
     if (!FOrderingTerms.IsEmpty()) {
-        AppendNewLine(builder);
-        builder.AppendKeyword(QStringLiteral("ORDER  BY"));
-        AppendTermList(builder, FOrderingTerms, QStringLiteral(","));
+        AppendNewLine(Builder);
+        Builder.AppendKeyword(QStringLiteral("ORDER  BY"));
+        AppendTermList(Builder, FOrderingTerms, QStringLiteral(","));
     }
     if (!FLimit.isEmpty() || !FOffset.isEmpty()) {
-        AppendNewLine(builder);
+        AppendNewLine(Builder);
         if (!FLimit.isEmpty()) {
-            builder.Append(FLimit);
-            builder.Append(QStringLiteral(" "));
-            AppendAligned(builder, TextOf(FLimitExpr.get()));
+            Builder.Append(FLimit);
+            Builder.Append(QStringLiteral(" "));
+            AppendAligned(Builder, FLimitExpr.get());
             if (!FOffset.isEmpty())
-                AppendNewLine(builder);
+                AppendNewLine(Builder);
         }
         if (!FOffset.isEmpty()) {
-            builder.Append(FOffset);
-            builder.Append(QStringLiteral(" "));
-            AppendAligned(builder, TextOf(FOffsetExpr.get()));
+            Builder.Append(FOffset);
+            Builder.Append(QStringLiteral(" "));
+            AppendAligned(Builder, FOffsetExpr.get());
         }
     }
-    return builder.ToString();
 }
 
 // --- TSelectCore -----------------------------------------------------------------------
@@ -148,91 +146,89 @@ void TSelectCore::SetHaving(std::unique_ptr<TExpr> Value)
     ReplaceOwned(FHaving, std::move(Value));
 }
 
-QString TSelectCore::ValuesText() const
+void TSelectCore::WriteValues(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("VALUES "));
+    Builder.AppendKeyword(QStringLiteral("VALUES "));
     for (qsizetype row = 0; row < FValues.Count(); ++row) {
         if (row > 0) {
-            builder.Append(QStringLiteral(", "));
-            AppendNewLine(builder);
-            builder.Append(Blanks(ValuesRowIndent));
+            Builder.Append(QStringLiteral(", "));
+            AppendNewLine(Builder);
+            Builder.Append(Blanks(ValuesRowIndent));
         }
-        builder.Append(QStringLiteral("("));
+        Builder.Append(QStringLiteral("("));
         const TExprList &expressions = *FValues[row];
         for (qsizetype i = 0; i < expressions.Count(); ++i) {
             if (i > 0)
-                builder.Append(QStringLiteral(", "));
-            builder.Append(expressions[i]->GetText());
+                Builder.Append(QStringLiteral(", "));
+            Builder.Write(expressions[i]);
         }
-        builder.Append(QStringLiteral(")"));
+        Builder.Append(QStringLiteral(")"));
     }
-    return builder.ToString();
 }
 
-QString TSelectCore::GetText() const
+void TSelectCore::WriteText(TSQLBuilder &Builder) const
 {
-    if (!FValues.IsEmpty())
-        return ValuesText();
+    if (!FValues.IsEmpty()) {
+        WriteValues(Builder);
+        return;
+    }
 
-    TSQLBuilder builder;
     QString head = QStringLiteral("SELECT ");
     if (FAll)
         head += QStringLiteral("ALL ");
     if (FDistinct)
         head += QStringLiteral("DISTINCT ");
-    builder.AppendKeyword(head);
+    Builder.AppendKeyword(head);
 
     if (FColumns.Count() == 1) {
-        builder.Append(FColumns[0]->GetText());
+        Builder.Write(FColumns[0]);
     } else {
         for (qsizetype i = 0; i < FColumns.Count(); ++i) {
             if (i > 0)
-                builder.Append(QStringLiteral(", "));
-            AppendNewLine(builder);
-            builder.Append(Blanks(static_cast<int>(head.size())));
-            AppendAligned(builder, FColumns[i]->GetText());
+                Builder.Append(QStringLiteral(", "));
+            AppendNewLine(Builder);
+            Builder.Append(Blanks(static_cast<int>(head.size())));
+            AppendAligned(Builder, FColumns[i]);
         }
     }
     if (FJoinSource) {
-        AppendNewLine(builder);
-        builder.AppendKeyword(QStringLiteral("FROM   "));
-        AppendAligned(builder, FJoinSource->GetText());
+        AppendNewLine(Builder);
+        Builder.AppendKeyword(QStringLiteral("FROM   "));
+        AppendAligned(Builder, FJoinSource.get());
     }
     if (FWhere) {
-        AppendNewLine(builder);
-        builder.AppendKeyword(QStringLiteral("WHERE  "));
-        AppendAligned(builder, FWhere->GetText());
+        AppendNewLine(Builder);
+        Builder.AppendKeyword(QStringLiteral("WHERE  "));
+        AppendAligned(Builder, FWhere.get());
     }
     if (!FGroupByTerms.IsEmpty()) {
-        AppendNewLine(builder);
-        builder.AppendKeyword(QStringLiteral("GROUP  BY"));
-        AppendTermList(builder, FGroupByTerms, QStringLiteral(", "));
+        AppendNewLine(Builder);
+        Builder.AppendKeyword(QStringLiteral("GROUP  BY"));
+        AppendTermList(Builder, FGroupByTerms, QStringLiteral(", "));
     }
     // SQLite accepts HAVING without GROUP BY (the whole result is one group); leaving
     // it out would change what the query returns.
     if (FHaving) {
-        AppendNewLine(builder);
-        builder.AppendKeyword(QStringLiteral("HAVING "));
-        AppendAligned(builder, FHaving->GetText());
+        AppendNewLine(Builder);
+        Builder.AppendKeyword(QStringLiteral("HAVING "));
+        AppendAligned(Builder, FHaving.get());
     }
     if (!FWindowDefns.IsEmpty()) {
-        AppendNewLine(builder);
-        builder.AppendKeyword(QStringLiteral("WINDOW "));
+        AppendNewLine(Builder);
+        Builder.AppendKeyword(QStringLiteral("WINDOW "));
         for (qsizetype i = 0; i < FWindowDefns.Count(); ++i) {
             if (i > 0) {
-                builder.Append(QStringLiteral(", "));
-                AppendNewLine(builder);
-                builder.Append(Blanks(7));
+                Builder.Append(QStringLiteral(", "));
+                AppendNewLine(Builder);
+                Builder.Append(Blanks(7));
             }
             // SQLite matches window names by their spelling, quotes included, and the
             // references after OVER are written as quoted names.
-            builder.AppendIdentifier(FWindowDefns[i]->Name());
-            builder.AppendKeyword(QStringLiteral(" AS "));
-            builder.Append(FWindowDefns[i]->GetText());
+            Builder.AppendIdentifier(FWindowDefns[i]->Name());
+            Builder.AppendKeyword(QStringLiteral(" AS "));
+            Builder.Write(FWindowDefns[i]);
         }
     }
-    return builder.ToString();
 }
 
 // --- TCompoundSelectCore ---------------------------------------------------------------
@@ -250,13 +246,11 @@ void TCompoundSelectCore::SetSelectCore(std::unique_ptr<TSelectCore> Value)
     ReplaceOwned(FSelectCore, std::move(Value));
 }
 
-QString TCompoundSelectCore::GetText() const
+void TCompoundSelectCore::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(FCompoundOperator);
-    AppendNewLine(builder);
-    builder.Append(TextOf(FSelectCore.get()));
-    return builder.ToString();
+    Builder.AppendKeyword(FCompoundOperator);
+    AppendNewLine(Builder);
+    Builder.Write(FSelectCore.get());
 }
 
 // --- TResultColumn ---------------------------------------------------------------------
@@ -269,26 +263,24 @@ void TResultColumn::SetExpr(std::unique_ptr<TExpr> Value)
     ReplaceOwned(FExpr, std::move(Value));
 }
 
-QString TResultColumn::GetText() const
+void TResultColumn::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
     if (FExpr) {
-        builder.Append(IndentText(FExpr->GetText(), 0, false));
+        AppendLines(Builder, FExpr.get());
     } else {
-        AppendQualifier(builder, FDatabaseName);
-        AppendQualifier(builder, FTableName);
+        AppendQualifier(Builder, FDatabaseName);
+        AppendQualifier(Builder, FTableName);
         if (FAll)
-            builder.Append(QStringLiteral("*"));
+            Builder.Append(QStringLiteral("*"));
         else if (!FColumnName.isEmpty())
-            builder.AppendIdentifier(FColumnName);
+            Builder.AppendIdentifier(FColumnName);
     }
     if (!FColumnAlias.isEmpty()) {
-        builder.Append(QStringLiteral(" "));
+        Builder.Append(QStringLiteral(" "));
         if (FUseAs)
-            builder.Append(QStringLiteral("AS "));
-        builder.AppendIdentifier(FColumnAlias);
+            Builder.Append(QStringLiteral("AS "));
+        Builder.AppendIdentifier(FColumnAlias);
     }
-    return builder.ToString();
 }
 
 // --- TOrderingTerm ---------------------------------------------------------------------
@@ -301,23 +293,21 @@ void TOrderingTerm::SetExpr(std::unique_ptr<TExpr> Value)
     ReplaceOwned(FExpr, std::move(Value));
 }
 
-QString TOrderingTerm::GetText() const
+void TOrderingTerm::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.Append(TextOf(FExpr.get()));
+    Builder.Write(FExpr.get());
     if (!FCollate.isEmpty()) {
-        builder.AppendKeyword(QStringLiteral(" COLLATE "));
-        builder.AppendIdentifier(FCollate);
+        Builder.AppendKeyword(QStringLiteral(" COLLATE "));
+        Builder.AppendIdentifier(FCollate);
     }
     if (!FOrderDir.isEmpty()) {
-        builder.Append(QStringLiteral(" "));
-        builder.Append(FOrderDir);
+        Builder.Append(QStringLiteral(" "));
+        Builder.Append(FOrderDir);
     }
     if (!FNullsOrder.isEmpty()) {
-        builder.AppendKeyword(QStringLiteral(" NULLS "));
-        builder.AppendKeyword(FNullsOrder);
+        Builder.AppendKeyword(QStringLiteral(" NULLS "));
+        Builder.AppendKeyword(FNullsOrder);
     }
-    return builder.ToString();
 }
 
 // --- FROM clause -----------------------------------------------------------------------
@@ -332,13 +322,11 @@ void TJoinSource::SetSingleSource(std::unique_ptr<TSingleSource> Value)
 
 // Each join item brings its own separator: a comma join ends the line with the comma,
 // any other join starts a new line with its join words.
-QString TJoinSource::GetText() const
+void TJoinSource::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.Append(TextOf(FSingleSource.get()));
+    Builder.Write(FSingleSource.get());
     for (const auto &join : FJoins)
-        builder.Append(join->GetText());
-    return builder.ToString();
+        Builder.Write(*join);
 }
 
 TJoinItem::TJoinItem(const QString &JoinOp, std::unique_ptr<TSingleSource> SingleSource,
@@ -360,23 +348,21 @@ void TJoinItem::SetSingleSource(std::unique_ptr<TSingleSource> Value)
     ReplaceOwned(FSingleSource, std::move(Value));
 }
 
-QString TJoinItem::GetText() const
+void TJoinItem::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
     if (FJoinOp == u",") {
-        builder.AppendKeyword(FJoinOp);
-        AppendNewLine(builder);
+        Builder.AppendKeyword(FJoinOp);
+        AppendNewLine(Builder);
     } else {
-        AppendNewLine(builder);
-        builder.AppendKeyword(FJoinOp);
-        builder.Append(QStringLiteral(" "));
+        AppendNewLine(Builder);
+        Builder.AppendKeyword(FJoinOp);
+        Builder.Append(QStringLiteral(" "));
     }
-    builder.Append(TextOf(FSingleSource.get()));
+    Builder.Write(FSingleSource.get());
     if (FJoinConstraint) {
-        builder.Append(QStringLiteral(" "));
-        builder.Append(FJoinConstraint->GetText());
+        Builder.Append(QStringLiteral(" "));
+        Builder.Write(FJoinConstraint.get());
     }
-    return builder.ToString();
 }
 
 TJoinConstraint::TJoinConstraint() = default;
@@ -387,33 +373,29 @@ void TJoinConstraint::SetExpr(std::unique_ptr<TExpr> Value)
     ReplaceOwned(FExpr, std::move(Value));
 }
 
-QString TJoinConstraint::GetText() const
+void TJoinConstraint::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
     if (System::SameTextFast(FKind, QStringLiteral("ON"))) {
-        builder.AppendKeyword(QStringLiteral("ON "));
-        AppendAligned(builder, TextOf(FExpr.get()));
+        Builder.AppendKeyword(QStringLiteral("ON "));
+        AppendAligned(Builder, FExpr.get());
     } else {
-        builder.AppendKeyword(QStringLiteral("USING"));
+        Builder.AppendKeyword(QStringLiteral("USING"));
         if (!FColumns.isEmpty())
-            AppendNameList(builder, FColumns);
+            AppendNameList(Builder, FColumns);
     }
-    return builder.ToString();
 }
 
-QString TSingleSourceTable::GetText() const
+void TSingleSourceTable::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    AppendQualifier(builder, FDatabaseName);
-    builder.AppendIdentifier(FTableName);
-    AppendSourceAlias(builder, FTableAlias, FUseAs, true);
+    AppendQualifier(Builder, FDatabaseName);
+    Builder.AppendIdentifier(FTableName);
+    AppendSourceAlias(Builder, FTableAlias, FUseAs, true);
     if (!FIndexedBy.isEmpty()) {
-        builder.AppendKeyword(QStringLiteral(" INDEXED BY "));
-        builder.Append(FIndexedBy);
+        Builder.AppendKeyword(QStringLiteral(" INDEXED BY "));
+        Builder.Append(FIndexedBy);
     }
     if (FNotIndexed)
-        builder.AppendKeyword(QStringLiteral(" NOT INDEXED "));
-    return builder.ToString();
+        Builder.AppendKeyword(QStringLiteral(" NOT INDEXED "));
 }
 
 TSingleSourceSelect::TSingleSourceSelect() = default;
@@ -429,17 +411,15 @@ void TSingleSourceSelect::SetSelectStmt(std::unique_ptr<TSQLStmt> Value)
     ReplaceOwned(FSelectStmt, std::move(Value));
 }
 
-QString TSingleSourceSelect::GetText() const
+void TSingleSourceSelect::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.Append(QStringLiteral("("));
+    Builder.Append(QStringLiteral("("));
     if (FJoinSource)
-        AppendOneBlankIndented(builder, FJoinSource->GetText());
+        AppendOneBlankIndented(Builder, FJoinSource.get());
     else if (FSelectStmt)
-        AppendOneBlankIndented(builder, FSelectStmt->GetText());
-    builder.Append(QStringLiteral(")"));
-    AppendSourceAlias(builder, FSelectAlias, FUseAs, false);
-    return builder.ToString();
+        AppendOneBlankIndented(Builder, FSelectStmt.get());
+    Builder.Append(QStringLiteral(")"));
+    AppendSourceAlias(Builder, FSelectAlias, FUseAs, false);
 }
 
 TSingleSourceJoin::TSingleSourceJoin() = default;
@@ -450,9 +430,11 @@ void TSingleSourceJoin::SetJoinSource(std::unique_ptr<TJoinSource> Value)
     ReplaceOwned(FJoinSource, std::move(Value));
 }
 
-QString TSingleSourceJoin::GetText() const
+void TSingleSourceJoin::WriteText(TSQLBuilder &Builder) const
 {
-    return QStringLiteral("(") + TextOf(FJoinSource.get()) + QStringLiteral(")");
+    Builder.Append(QStringLiteral("("));
+    Builder.Write(FJoinSource.get());
+    Builder.Append(QStringLiteral(")"));
 }
 
 TSingleSourceFunction::TSingleSourceFunction() = default;
@@ -463,14 +445,12 @@ void TSingleSourceFunction::SetExpr(std::unique_ptr<TExpr> Value)
     ReplaceOwned(FExpr, std::move(Value));
 }
 
-QString TSingleSourceFunction::GetText() const
+void TSingleSourceFunction::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    AppendQualifier(builder, FDatabaseName);
+    AppendQualifier(Builder, FDatabaseName);
     if (FExpr)
-        AppendAligned(builder, FExpr->GetText());
-    AppendSourceAlias(builder, FFunctionAlias, FUseAs, false);
-    return builder.ToString();
+        AppendAligned(Builder, FExpr.get());
+    AppendSourceAlias(Builder, FFunctionAlias, FUseAs, false);
 }
 
 // --- WITH ------------------------------------------------------------------------------
@@ -486,23 +466,21 @@ void TWithStmt::SetMainStmt(std::unique_ptr<TSQLStmt> Value)
     ReplaceOwned(FMainStmt, std::move(Value));
 }
 
-QString TWithStmt::GetText() const
+void TWithStmt::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("WITH"));
+    Builder.AppendKeyword(QStringLiteral("WITH"));
     if (FRecursive)
-        builder.AppendKeyword(QStringLiteral(" RECURSIVE"));
-    AppendNewLine(builder);
+        Builder.AppendKeyword(QStringLiteral(" RECURSIVE"));
+    AppendNewLine(Builder);
     for (qsizetype i = 0; i < FCtes.Count(); ++i) {
         if (i > 0) {
-            builder.Append(QStringLiteral(","));
-            AppendNewLine(builder);
+            Builder.Append(QStringLiteral(","));
+            AppendNewLine(Builder);
         }
-        AppendBlockIndented(builder, FCtes[i]->GetText());
+        AppendBlockIndented(Builder, FCtes[i]);
     }
-    AppendNewLine(builder);
-    builder.Append(TextOf(FMainStmt.get()));
-    return builder.ToString();
+    AppendNewLine(Builder);
+    Builder.Write(FMainStmt.get());
 }
 
 TCte::TCte() = default;
@@ -518,30 +496,26 @@ void TCte::SetCteTableName(std::unique_ptr<TCteTableName> Value)
     ReplaceOwned(FCteTableName, std::move(Value));
 }
 
-QString TCte::GetText() const
+void TCte::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.Append(TextOf(FCteTableName.get()));
-    builder.AppendKeyword(QStringLiteral(" AS"));
+    Builder.Write(FCteTableName.get());
+    Builder.AppendKeyword(QStringLiteral(" AS"));
     if (FMaterialized)
-        builder.AppendKeyword(QStringLiteral(" MATERIALIZED"));
+        Builder.AppendKeyword(QStringLiteral(" MATERIALIZED"));
     if (FNotMaterialized)
-        builder.AppendKeyword(QStringLiteral(" NOT MATERIALIZED"));
-    builder.Append(QStringLiteral("("));
-    AppendNewLine(builder);
-    AppendBlockIndented(builder, TextOf(FSelectStmt.get()));
-    AppendNewLine(builder);
-    builder.Append(QStringLiteral(")"));
-    return builder.ToString();
+        Builder.AppendKeyword(QStringLiteral(" NOT MATERIALIZED"));
+    Builder.Append(QStringLiteral("("));
+    AppendNewLine(Builder);
+    AppendBlockIndented(Builder, FSelectStmt.get());
+    AppendNewLine(Builder);
+    Builder.Append(QStringLiteral(")"));
 }
 
-QString TCteTableName::GetText() const
+void TCteTableName::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendIdentifier(FTableName);
+    Builder.AppendIdentifier(FTableName);
     if (!FColumns.isEmpty())
-        AppendNameList(builder, FColumns);
-    return builder.ToString();
+        AppendNameList(Builder, FColumns);
 }
 
 } // namespace Jorv::SQLite3

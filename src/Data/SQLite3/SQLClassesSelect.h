@@ -40,7 +40,7 @@ public:
     TExpr *OffsetExpr() const { return FOffsetExpr.get(); }
     void SetOffsetExpr(std::unique_ptr<TExpr> Value);
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     std::unique_ptr<TSelectCore> FSelectCore;
@@ -79,10 +79,10 @@ public:
     TOwnedList<TWindowDefn> &WindowDefns() { return FWindowDefns; }
     const TOwnedList<TWindowDefn> &WindowDefns() const { return FWindowDefns; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
-    QString ValuesText() const;
+    void WriteValues(TSQLBuilder &Builder) const;
 
     bool FDistinct = false;
     bool FAll = false;
@@ -106,7 +106,7 @@ public:
     TSelectCore *SelectCore() const { return FSelectCore.get(); }
     void SetSelectCore(std::unique_ptr<TSelectCore> Value);
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QString FCompoundOperator;
@@ -134,7 +134,7 @@ public:
     bool UseAs() const { return FUseAs; }
     void SetUseAs(bool Value) { FUseAs = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     bool FAll = false;
@@ -161,7 +161,7 @@ public:
     const QString &NullsOrder() const { return FNullsOrder; }
     void SetNullsOrder(const QString &Value) { FNullsOrder = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     std::unique_ptr<TExpr> FExpr;
@@ -181,7 +181,7 @@ public:
     TSingleSource *SingleSource() const { return FSingleSource.get(); }
     void SetSingleSource(std::unique_ptr<TSingleSource> Value);
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     TOwnedList<TJoinItem> FJoins;
@@ -202,7 +202,7 @@ public:
     TSingleSource *SingleSource() const { return FSingleSource.get(); }
     void SetSingleSource(std::unique_ptr<TSingleSource> Value);
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QString FJoinOp;
@@ -223,7 +223,7 @@ public:
     const QString &Kind() const { return FKind; }
     void SetKind(const QString &Value) { FKind = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QStringList FColumns;
@@ -253,7 +253,7 @@ public:
     bool UseAs() const { return FUseAs; }
     void SetUseAs(bool Value) { FUseAs = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QString FTableName;
@@ -279,7 +279,7 @@ public:
     bool UseAs() const { return FUseAs; }
     void SetUseAs(bool Value) { FUseAs = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     std::unique_ptr<TJoinSource> FJoinSource;
@@ -297,7 +297,7 @@ public:
     TJoinSource *JoinSource() const { return FJoinSource.get(); }
     void SetJoinSource(std::unique_ptr<TJoinSource> Value);
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     std::unique_ptr<TJoinSource> FJoinSource;
@@ -318,7 +318,7 @@ public:
     bool UseAs() const { return FUseAs; }
     void SetUseAs(bool Value) { FUseAs = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     std::unique_ptr<TExpr> FExpr;
@@ -340,7 +340,7 @@ public:
     TSQLStmt *MainStmt() const { return FMainStmt.get(); }
     void SetMainStmt(std::unique_ptr<TSQLStmt> Value);
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     bool FRecursive = false;
@@ -363,7 +363,7 @@ public:
     bool NotMaterialized() const { return FNotMaterialized; }
     void SetNotMaterialized(bool Value) { FNotMaterialized = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     std::unique_ptr<TSQLStmt> FSelectStmt;
@@ -380,7 +380,7 @@ public:
     QStringList &Columns() { return FColumns; }
     const QStringList &Columns() const { return FColumns; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QString FTableName;

@@ -100,16 +100,14 @@ QString PragmaValueText(const QString &Value)
 }
 
 // A drop statement: DROP <kind> [IF EXISTS] [schema.]name.
-QString DropText(const QString &Keywords, bool IfExists, const QString &DatabaseName,
-                 const QString &Name)
+void WriteDrop(TSQLBuilder &Builder, const QString &Keywords, bool IfExists, const QString &DatabaseName,
+               const QString &Name)
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(Keywords);
+    Builder.AppendKeyword(Keywords);
     if (IfExists)
-        builder.AppendKeyword(QStringLiteral("IF EXISTS "));
-    AppendQualifier(builder, DatabaseName);
-    builder.AppendIdentifier(Name);
-    return builder.ToString();
+        Builder.AppendKeyword(QStringLiteral("IF EXISTS "));
+    AppendQualifier(Builder, DatabaseName);
+    Builder.AppendIdentifier(Name);
 }
 
 } // namespace
@@ -120,75 +118,65 @@ TBeginStmt::TBeginStmt()
     : TSQLStmt(scBegin)
 {}
 
-QString TBeginStmt::GetText() const
+void TBeginStmt::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("BEGIN"));
+    Builder.AppendKeyword(QStringLiteral("BEGIN"));
     if (!FTransactionKind.isEmpty()) {
-        builder.Append(QStringLiteral(" "));
-        builder.AppendKeyword(FTransactionKind);
+        Builder.Append(QStringLiteral(" "));
+        Builder.AppendKeyword(FTransactionKind);
     }
     if (FFullForm)
-        builder.AppendKeyword(QStringLiteral(" TRANSACTION"));
-    return builder.ToString();
+        Builder.AppendKeyword(QStringLiteral(" TRANSACTION"));
 }
 
 TCommitStmt::TCommitStmt()
     : TSQLStmt(scCommit)
 {}
 
-QString TCommitStmt::GetText() const
+void TCommitStmt::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(SQLCommand() == scEnd ? QStringLiteral("END") : QStringLiteral("COMMIT"));
+    Builder.AppendKeyword(SQLCommand() == scEnd ? QStringLiteral("END") : QStringLiteral("COMMIT"));
     if (FFullForm)
-        builder.AppendKeyword(QStringLiteral(" TRANSACTION"));
-    return builder.ToString();
+        Builder.AppendKeyword(QStringLiteral(" TRANSACTION"));
 }
 
 TRollbackStmt::TRollbackStmt()
     : TSQLStmt(scRollback)
 {}
 
-QString TRollbackStmt::GetText() const
+void TRollbackStmt::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("ROLLBACK "));
+    Builder.AppendKeyword(QStringLiteral("ROLLBACK "));
     if (FFullForm)
-        builder.AppendKeyword(QStringLiteral("TRANSACTION "));
+        Builder.AppendKeyword(QStringLiteral("TRANSACTION "));
     if (!FSavepointName.isEmpty()) {
-        builder.AppendKeyword(QStringLiteral("TO "));
+        Builder.AppendKeyword(QStringLiteral("TO "));
         if (FFullSavepoint)
-            builder.AppendKeyword(QStringLiteral("SAVEPOINT "));
-        builder.AppendIdentifier(FSavepointName);
+            Builder.AppendKeyword(QStringLiteral("SAVEPOINT "));
+        Builder.AppendIdentifier(FSavepointName);
     }
-    return builder.ToString();
 }
 
 TSavepointStmt::TSavepointStmt()
     : TSQLStmt(scSavepoint)
 {}
 
-QString TSavepointStmt::GetText() const
+void TSavepointStmt::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("SAVEPOINT "));
-    builder.AppendIdentifier(FSavepointName);
-    return builder.ToString();
+    Builder.AppendKeyword(QStringLiteral("SAVEPOINT "));
+    Builder.AppendIdentifier(FSavepointName);
 }
 
 TReleaseStmt::TReleaseStmt()
     : TSQLStmt(scRelease)
 {}
 
-QString TReleaseStmt::GetText() const
+void TReleaseStmt::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("RELEASE "));
+    Builder.AppendKeyword(QStringLiteral("RELEASE "));
     if (FFullForm)
-        builder.AppendKeyword(QStringLiteral("SAVEPOINT "));
-    builder.AppendIdentifier(FSavepointName);
-    return builder.ToString();
+        Builder.AppendKeyword(QStringLiteral("SAVEPOINT "));
+    Builder.AppendIdentifier(FSavepointName);
 }
 
 // --- ATTACH and DETACH -----------------------------------------------------------------
@@ -218,9 +206,9 @@ QString TAttachStmt::TextWithKey(const QString &KeyText) const
     return builder.ToString();
 }
 
-QString TAttachStmt::GetText() const
+void TAttachStmt::WriteText(TSQLBuilder &Builder) const
 {
-    return TextWithKey(RedactedKey());
+    Builder.Append(TextWithKey(RedactedKey()));
 }
 
 QString TAttachStmt::GetTextWithKeyParameter() const
@@ -232,14 +220,12 @@ TDetachStmt::TDetachStmt()
     : TSQLStmt(scDetach)
 {}
 
-QString TDetachStmt::GetText() const
+void TDetachStmt::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("DETACH "));
+    Builder.AppendKeyword(QStringLiteral("DETACH "));
     if (FFullForm)
-        builder.AppendKeyword(QStringLiteral("DATABASE "));
-    builder.AppendIdentifier(FDatabaseName);
-    return builder.ToString();
+        Builder.AppendKeyword(QStringLiteral("DATABASE "));
+    Builder.AppendIdentifier(FDatabaseName);
 }
 
 // --- Maintenance -----------------------------------------------------------------------
@@ -248,56 +234,50 @@ TVacuumStmt::TVacuumStmt()
     : TSQLStmt(scVacuum)
 {}
 
-QString TVacuumStmt::GetText() const
+void TVacuumStmt::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("VACUUM"));
+    Builder.AppendKeyword(QStringLiteral("VACUUM"));
     if (!FSchemaName.isEmpty()) {
-        builder.Append(QStringLiteral(" "));
-        builder.AppendIdentifier(FSchemaName);
+        Builder.Append(QStringLiteral(" "));
+        Builder.AppendIdentifier(FSchemaName);
     }
     if (!FFileName.isEmpty()) {
-        builder.AppendKeyword(QStringLiteral(" INTO "));
-        builder.Append(FFileName);
+        Builder.AppendKeyword(QStringLiteral(" INTO "));
+        Builder.Append(FFileName);
     }
-    return builder.ToString();
 }
 
 TAnalyzeStmt::TAnalyzeStmt()
     : TSQLStmt(scAnalyze)
 {}
 
-QString TAnalyzeStmt::GetText() const
+void TAnalyzeStmt::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("ANALYZE"));
+    Builder.AppendKeyword(QStringLiteral("ANALYZE"));
     if (!FDatabaseName.isEmpty()) {
-        builder.Append(QStringLiteral(" "));
-        builder.AppendIdentifier(FDatabaseName);
+        Builder.Append(QStringLiteral(" "));
+        Builder.AppendIdentifier(FDatabaseName);
         if (!FTableName.isEmpty()) {
-            builder.Append(QStringLiteral("."));
-            builder.AppendIdentifier(FTableName);
+            Builder.Append(QStringLiteral("."));
+            Builder.AppendIdentifier(FTableName);
         }
     }
-    return builder.ToString();
 }
 
 TReindexStmt::TReindexStmt()
     : TSQLStmt(scReindex)
 {}
 
-QString TReindexStmt::GetText() const
+void TReindexStmt::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("REINDEX"));
+    Builder.AppendKeyword(QStringLiteral("REINDEX"));
     if (FExpressions) {
-        builder.AppendKeyword(QStringLiteral(" EXPRESSIONS"));
+        Builder.AppendKeyword(QStringLiteral(" EXPRESSIONS"));
     } else if (!FObjectName.isEmpty()) {
-        builder.Append(QStringLiteral(" "));
-        AppendQualifier(builder, FDatabaseName);
-        builder.AppendIdentifier(FObjectName);
+        Builder.Append(QStringLiteral(" "));
+        AppendQualifier(Builder, FDatabaseName);
+        Builder.AppendIdentifier(FObjectName);
     }
-    return builder.ToString();
 }
 
 // --- DROP ------------------------------------------------------------------------------
@@ -306,36 +286,36 @@ TDropIndexStmt::TDropIndexStmt()
     : TSQLStmt(scDropIndex)
 {}
 
-QString TDropIndexStmt::GetText() const
+void TDropIndexStmt::WriteText(TSQLBuilder &Builder) const
 {
-    return DropText(QStringLiteral("DROP INDEX "), FIfExists, FDatabaseName, FIndexName);
+    WriteDrop(Builder, QStringLiteral("DROP INDEX "), FIfExists, FDatabaseName, FIndexName);
 }
 
 TDropTableStmt::TDropTableStmt()
     : TSQLStmt(scDropTable)
 {}
 
-QString TDropTableStmt::GetText() const
+void TDropTableStmt::WriteText(TSQLBuilder &Builder) const
 {
-    return DropText(QStringLiteral("DROP TABLE "), FIfExists, FDatabaseName, FTableName);
+    WriteDrop(Builder, QStringLiteral("DROP TABLE "), FIfExists, FDatabaseName, FTableName);
 }
 
 TDropTriggerStmt::TDropTriggerStmt()
     : TSQLStmt(scDropTrigger)
 {}
 
-QString TDropTriggerStmt::GetText() const
+void TDropTriggerStmt::WriteText(TSQLBuilder &Builder) const
 {
-    return DropText(QStringLiteral("DROP TRIGGER "), FIfExists, FDatabaseName, FTriggerName);
+    WriteDrop(Builder, QStringLiteral("DROP TRIGGER "), FIfExists, FDatabaseName, FTriggerName);
 }
 
 TDropViewStmt::TDropViewStmt()
     : TSQLStmt(scDropView)
 {}
 
-QString TDropViewStmt::GetText() const
+void TDropViewStmt::WriteText(TSQLBuilder &Builder) const
 {
-    return DropText(QStringLiteral("DROP VIEW "), FIfExists, FDatabaseName, FViewName);
+    WriteDrop(Builder, QStringLiteral("DROP VIEW "), FIfExists, FDatabaseName, FViewName);
 }
 
 // --- PRAGMA ----------------------------------------------------------------------------
@@ -375,9 +355,9 @@ QString TPragmaStmt::TextWithValue(const QString &ValueText) const
     return builder.ToString();
 }
 
-QString TPragmaStmt::GetText() const
+void TPragmaStmt::WriteText(TSQLBuilder &Builder) const
 {
-    return TextWithValue(IsKeyPragma() ? RedactedKey() : PragmaValueText(FValue));
+    Builder.Append(TextWithValue(IsKeyPragma() ? RedactedKey() : PragmaValueText(FValue)));
 }
 
 QString TPragmaStmt::GetTextWithKey() const
@@ -398,14 +378,12 @@ void TExplainStmt::SetStatement(std::unique_ptr<TSQLStmt> Value)
     ReplaceOwned(FStatement, std::move(Value));
 }
 
-QString TExplainStmt::GetText() const
+void TExplainStmt::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("EXPLAIN "));
+    Builder.AppendKeyword(QStringLiteral("EXPLAIN "));
     if (FQueryPlan)
-        builder.AppendKeyword(QStringLiteral("QUERY PLAN "));
-    builder.Append(TextOf(FStatement.get()));
-    return builder.ToString();
+        Builder.AppendKeyword(QStringLiteral("QUERY PLAN "));
+    Builder.Write(FStatement.get());
 }
 
 } // namespace Jorv::SQLite3

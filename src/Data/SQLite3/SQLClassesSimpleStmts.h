@@ -16,7 +16,7 @@ public:
     bool FullForm() const { return FFullForm; }
     void SetFullForm(bool Value) { FFullForm = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QString FTransactionKind;
@@ -32,7 +32,7 @@ public:
     bool FullForm() const { return FFullForm; }
     void SetFullForm(bool Value) { FFullForm = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     bool FFullForm = false;
@@ -50,7 +50,7 @@ public:
     bool FullForm() const { return FFullForm; }
     void SetFullForm(bool Value) { FFullForm = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QString FSavepointName;
@@ -66,7 +66,7 @@ public:
     const QString &SavepointName() const { return FSavepointName; }
     void SetSavepointName(const QString &Value) { FSavepointName = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QString FSavepointName;
@@ -82,7 +82,7 @@ public:
     bool FullForm() const { return FFullForm; }
     void SetFullForm(bool Value) { FFullForm = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QString FSavepointName;
@@ -107,7 +107,7 @@ public:
     void SetEncryptionKey(const QString &Value);
 
     // For display and logs: the key, if any, is shown as KEY '***'.
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
     // For the connection: the key, if any, is the parameter of KEY ?, to be bound
     // with EncryptionKey().
     QString GetTextWithKeyParameter() const;
@@ -131,7 +131,7 @@ public:
     bool FullForm() const { return FFullForm; }
     void SetFullForm(bool Value) { FFullForm = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QString FDatabaseName;
@@ -149,7 +149,7 @@ public:
     const QString &FileName() const { return FFileName; }
     void SetFileName(const QString &Value) { FFileName = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QString FSchemaName;
@@ -166,7 +166,7 @@ public:
     const QString &TableName() const { return FTableName; }
     void SetTableName(const QString &Value) { FTableName = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QString FDatabaseName;
@@ -185,7 +185,7 @@ public:
     bool Expressions() const { return FExpressions; }
     void SetExpressions(bool Value) { FExpressions = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QString FDatabaseName;
@@ -205,7 +205,7 @@ public:
     bool IfExists() const { return FIfExists; }
     void SetIfExists(bool Value) { FIfExists = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QString FDatabaseName;
@@ -225,7 +225,7 @@ public:
     bool IfExists() const { return FIfExists; }
     void SetIfExists(bool Value) { FIfExists = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QString FDatabaseName;
@@ -245,7 +245,7 @@ public:
     bool IfExists() const { return FIfExists; }
     void SetIfExists(bool Value) { FIfExists = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QString FDatabaseName;
@@ -265,7 +265,7 @@ public:
     bool IfExists() const { return FIfExists; }
     void SetIfExists(bool Value) { FIfExists = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QString FDatabaseName;
@@ -291,7 +291,7 @@ public:
     // Whether the value is a database key (key, rekey and their hex and text forms).
     bool IsKeyPragma() const;
     // For display and logs: the value of a key pragma is shown as '***'.
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
     // For the connection only: the value of a key pragma written out, since PRAGMA
     // takes no parameters. Never log or store this text.
     QString GetTextWithKey() const;
@@ -316,7 +316,7 @@ public:
     bool QueryPlan() const { return FQueryPlan; }
     void SetQueryPlan(bool Value) { FQueryPlan = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     std::unique_ptr<TSQLStmt> FStatement;

@@ -62,7 +62,7 @@ void AppendIndexColumns(TSQLBuilder &Builder, const TOwnedList<TIndexColumn> &Co
     for (qsizetype i = 0; i < Columns.Count(); ++i) {
         if (i > 0)
             Builder.Append(QStringLiteral(", "));
-        Builder.Append(Columns[i]->GetText());
+        Builder.Write(Columns[i]);
     }
 }
 
@@ -106,72 +106,70 @@ void TCreateTableStmt::SetAsSelectStmt(std::unique_ptr<TSQLStmt> Value)
     ReplaceOwned(FAsSelectStmt, std::move(Value));
 }
 
-QString TCreateTableStmt::GetText() const
+void TCreateTableStmt::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("CREATE "));
+    Builder.AppendKeyword(QStringLiteral("CREATE "));
     if (FTemporary)
-        builder.AppendKeyword(QStringLiteral("TEMPORARY "));
+        Builder.AppendKeyword(QStringLiteral("TEMPORARY "));
     else if (FTemp)
-        builder.AppendKeyword(QStringLiteral("TEMP "));
-    builder.AppendKeyword(QStringLiteral("TABLE "));
+        Builder.AppendKeyword(QStringLiteral("TEMP "));
+    Builder.AppendKeyword(QStringLiteral("TABLE "));
     if (FIfNotExists)
-        builder.AppendKeyword(QStringLiteral("IF NOT EXISTS "));
-    AppendQualifier(builder, FDatabaseName);
-    builder.AppendIdentifier(FTableName);
+        Builder.AppendKeyword(QStringLiteral("IF NOT EXISTS "));
+    AppendCreatedObjectQualifier(Builder, FDatabaseName, FTemporary || FTemp);
+    Builder.AppendIdentifier(FTableName);
 
     if (FAsSelectStmt) {
-        builder.AppendKeyword(QStringLiteral(" AS "));
-        builder.Append(FAsSelectStmt->GetText());
-        return builder.ToString();
+        Builder.AppendKeyword(QStringLiteral(" AS "));
+        Builder.Write(FAsSelectStmt.get());
+        return;
     }
 
-    builder.Append(QStringLiteral("("));
+    Builder.Append(QStringLiteral("("));
     if (FColumnDefs.Count() == 1) {
-        builder.Append(FColumnDefs[0]->GetText());
+        Builder.Write(FColumnDefs[0]);
     } else {
         for (qsizetype i = 0; i < FColumnDefs.Count(); ++i) {
             if (i > 0)
-                builder.Append(QStringLiteral(", "));
-            AppendNewIndentedLine(builder);
-            builder.Append(FColumnDefs[i]->GetText());
+                Builder.Append(QStringLiteral(", "));
+            AppendNewIndentedLine(Builder);
+            Builder.Write(FColumnDefs[i]);
         }
     }
     if (!FPrimaryKeyColumns.IsEmpty()) {
-        AppendDefinitionSeparator(builder);
+        AppendDefinitionSeparator(Builder);
         if (!FPrimaryKeyConstraintName.isEmpty()) {
-            builder.AppendKeyword(QStringLiteral("CONSTRAINT "));
-            builder.AppendIdentifier(FPrimaryKeyConstraintName);
-            builder.Append(QStringLiteral(" "));
+            Builder.AppendKeyword(QStringLiteral("CONSTRAINT "));
+            Builder.AppendIdentifier(FPrimaryKeyConstraintName);
+            Builder.Append(QStringLiteral(" "));
         }
-        builder.AppendKeyword(QStringLiteral("PRIMARY KEY"));
-        AppendIndexColumns(builder, FPrimaryKeyColumns);
+        Builder.AppendKeyword(QStringLiteral("PRIMARY KEY"));
+        AppendIndexColumns(Builder, FPrimaryKeyColumns);
         if (FPrimaryKeyAutoincrement)
-            builder.AppendKeyword(QStringLiteral(" AUTOINCREMENT"));
-        builder.Append(QStringLiteral(")"));
-        AppendConflictClause(builder, FPrimaryKeyConflictClause);
+            Builder.AppendKeyword(QStringLiteral(" AUTOINCREMENT"));
+        Builder.Append(QStringLiteral(")"));
+        AppendConflictClause(Builder, FPrimaryKeyConflictClause);
     }
     for (const auto &foreignKey : FForeignKeys) {
-        AppendDefinitionSeparator(builder);
-        builder.Append(foreignKey->GetText());
+        AppendDefinitionSeparator(Builder);
+        Builder.Write(*foreignKey);
     }
     for (const auto &check : FCheckConstraints) {
-        AppendDefinitionSeparator(builder);
-        builder.Append(check->GetText());
+        AppendDefinitionSeparator(Builder);
+        Builder.Write(*check);
     }
     for (const auto &unique : FUniqueConstraints) {
-        AppendDefinitionSeparator(builder);
-        builder.Append(unique->GetText());
+        AppendDefinitionSeparator(Builder);
+        Builder.Write(*unique);
     }
-    builder.Append(QStringLiteral(")"));
+    Builder.Append(QStringLiteral(")"));
     if (FStrict)
-        builder.AppendKeyword(QStringLiteral(" STRICT"));
+        Builder.AppendKeyword(QStringLiteral(" STRICT"));
     if (FWithoutRowid) {
         if (FStrict)
-            builder.AppendKeyword(QStringLiteral(","));
-        builder.AppendKeyword(QStringLiteral(" WITHOUT ROWID"));
+            Builder.AppendKeyword(QStringLiteral(","));
+        Builder.AppendKeyword(QStringLiteral(" WITHOUT ROWID"));
     }
-    return builder.ToString();
 }
 
 // --- TTypeName -------------------------------------------------------------------------
@@ -183,24 +181,22 @@ QString TTypeName::Name() const
     return FNames.join(u' ').trimmed();
 }
 
-QString TTypeName::GetText() const
+void TTypeName::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
     for (qsizetype i = 0; i < FNames.size(); ++i) {
         if (i > 0)
-            builder.Append(QStringLiteral(" "));
-        builder.Append(Data::QuoteIdentifierIfNeeded(FNames[i]));
+            Builder.Append(QStringLiteral(" "));
+        Builder.Append(Data::QuoteIdentifierIfNeeded(FNames[i]));
     }
     if (!FSize.isEmpty()) {
-        builder.Append(QStringLiteral("("));
-        builder.Append(FSize);
+        Builder.Append(QStringLiteral("("));
+        Builder.Append(FSize);
         if (!FScale.isEmpty()) {
-            builder.Append(QStringLiteral(", "));
-            builder.Append(FScale);
+            Builder.Append(QStringLiteral(", "));
+            Builder.Append(FScale);
         }
-        builder.Append(QStringLiteral(")"));
+        Builder.Append(QStringLiteral(")"));
     }
-    return builder.ToString();
 }
 
 // --- TColumnDef ------------------------------------------------------------------------
@@ -208,73 +204,71 @@ QString TTypeName::GetText() const
 TColumnDef::TColumnDef() = default;
 TColumnDef::~TColumnDef() = default;
 
-QString TColumnDef::GetText() const
+void TColumnDef::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendIdentifier(FColumnName);
+    Builder.AppendIdentifier(FColumnName);
     if (!FTypeName.Name().isEmpty()) {
-        builder.Append(QStringLiteral(" "));
-        builder.Append(FTypeName.GetText());
+        Builder.Append(QStringLiteral(" "));
+        Builder.Write(FTypeName);
     }
     if (FPrimaryKey) {
-        AppendColumnConstraintName(builder, FPrimaryKeyConstraintName);
-        builder.Append(QStringLiteral(" "));
-        builder.AppendKeyword(QStringLiteral("PRIMARY KEY"));
+        AppendColumnConstraintName(Builder, FPrimaryKeyConstraintName);
+        Builder.Append(QStringLiteral(" "));
+        Builder.AppendKeyword(QStringLiteral("PRIMARY KEY"));
         if (!FPrimaryKeyOrderDir.isEmpty()) {
-            builder.Append(QStringLiteral(" "));
-            builder.Append(FPrimaryKeyOrderDir);
+            Builder.Append(QStringLiteral(" "));
+            Builder.Append(FPrimaryKeyOrderDir);
         }
-        AppendConflictClause(builder, FPrimaryKeyConflictClause);
+        AppendConflictClause(Builder, FPrimaryKeyConflictClause);
         if (FPrimaryKeyAutoincrement)
-            builder.AppendKeyword(QStringLiteral(" AUTOINCREMENT"));
+            Builder.AppendKeyword(QStringLiteral(" AUTOINCREMENT"));
     }
     if (FNull || FNotNull) {
-        AppendColumnConstraintName(builder, FNotNullConstraintName);
-        builder.Append(QStringLiteral(" "));
-        builder.AppendKeyword(FNull ? QStringLiteral("NULL") : QStringLiteral("NOT NULL"));
-        AppendConflictClause(builder, FNotNullConflictClause);
+        AppendColumnConstraintName(Builder, FNotNullConstraintName);
+        Builder.Append(QStringLiteral(" "));
+        Builder.AppendKeyword(FNull ? QStringLiteral("NULL") : QStringLiteral("NOT NULL"));
+        AppendConflictClause(Builder, FNotNullConflictClause);
     }
     if (FUnique) {
-        AppendColumnConstraintName(builder, FUniqueConstraintName);
-        builder.Append(QStringLiteral(" "));
-        builder.AppendKeyword(QStringLiteral("UNIQUE"));
-        AppendConflictClause(builder, FUniqueConflictClause);
+        AppendColumnConstraintName(Builder, FUniqueConstraintName);
+        Builder.Append(QStringLiteral(" "));
+        Builder.AppendKeyword(QStringLiteral("UNIQUE"));
+        AppendConflictClause(Builder, FUniqueConflictClause);
     }
     if (FDefaultValue.isValid() && !FDefaultValue.toString().isEmpty()) {
-        AppendColumnConstraintName(builder, FDefaultConstraintName);
-        builder.Append(QStringLiteral(" "));
-        builder.AppendKeyword(QStringLiteral("DEFAULT"));
-        builder.Append(QStringLiteral(" "));
+        AppendColumnConstraintName(Builder, FDefaultConstraintName);
+        Builder.Append(QStringLiteral(" "));
+        Builder.AppendKeyword(QStringLiteral("DEFAULT"));
+        Builder.Append(QStringLiteral(" "));
         if (FDefaultValue.typeId() == QMetaType::Bool)
-            builder.AppendKeyword(FDefaultValue.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
+            Builder.AppendKeyword(FDefaultValue.toBool() ? QStringLiteral("True") : QStringLiteral("False"));
         else
-            builder.Append(DefaultValueText(FDefaultValue.toString()));
+            Builder.Append(DefaultValueText(FDefaultValue.toString()));
     }
     if (!FCollateValue.isEmpty()) {
-        AppendColumnConstraintName(builder, FCollateConstraintName);
-        builder.Append(QStringLiteral(" "));
-        builder.AppendKeyword(QStringLiteral("COLLATE "));
-        builder.Append(FCollateValue);
+        AppendColumnConstraintName(Builder, FCollateConstraintName);
+        Builder.Append(QStringLiteral(" "));
+        Builder.AppendKeyword(QStringLiteral("COLLATE "));
+        Builder.Append(FCollateValue);
     }
     if (!FGeneratedExpr.isEmpty()) {
-        AppendColumnConstraintName(builder, FGeneratedConstraintName);
-        builder.AppendKeyword(QStringLiteral(" GENERATED ALWAYS AS ("));
-        builder.Append(FGeneratedExpr);
-        builder.Append(QStringLiteral(")"));
+        AppendColumnConstraintName(Builder, FGeneratedConstraintName);
+        Builder.AppendKeyword(QStringLiteral(" GENERATED ALWAYS AS ("));
+        Builder.Append(FGeneratedExpr);
+        Builder.Append(QStringLiteral(")"));
         if (!FGeneratedStorage.isEmpty()) {
-            builder.Append(QStringLiteral(" "));
-            builder.AppendKeyword(FGeneratedStorage);
+            Builder.Append(QStringLiteral(" "));
+            Builder.AppendKeyword(FGeneratedStorage);
         }
     }
     for (const auto &foreignKey : FForeignKeys) {
-        builder.Append(QStringLiteral(" "));
-        builder.Append(foreignKey->GetText());
+        Builder.Append(QStringLiteral(" "));
+        Builder.Write(*foreignKey);
     }
     for (const auto &check : FCheckConstraints) {
-        builder.Append(QStringLiteral(" "));
-        builder.Append(check->GetText());
+        Builder.Append(QStringLiteral(" "));
+        Builder.Write(*check);
     }
-    return builder.ToString();
 }
 
 // --- Constraints -----------------------------------------------------------------------
@@ -292,14 +286,12 @@ void TConstraint::AppendNamePart(TSQLBuilder &Builder) const
     Builder.Append(QStringLiteral(" "));
 }
 
-QString TConstraint::GetText() const
+void TConstraint::WriteText(TSQLBuilder &Builder) const
 {
     if (FConstraintName.isEmpty())
-        return QString();
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("CONSTRAINT "));
-    builder.AppendIdentifier(FConstraintName);
-    return builder.ToString();
+        return;
+    Builder.AppendKeyword(QStringLiteral("CONSTRAINT "));
+    Builder.AppendIdentifier(FConstraintName);
 }
 
 TCheckConstraint::~TCheckConstraint() = default;
@@ -309,18 +301,16 @@ void TCheckConstraint::SetExpr(std::unique_ptr<TExpr> Value)
     ReplaceOwned(FExpr, std::move(Value));
 }
 
-QString TCheckConstraint::GetText() const
+void TCheckConstraint::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    AppendNamePart(builder);
-    builder.AppendKeyword(QStringLiteral("CHECK("));
+    AppendNamePart(Builder);
+    Builder.AppendKeyword(QStringLiteral("CHECK("));
     if (FExpr)
-        AppendAligned(builder, FExpr->GetText());
+        AppendAligned(Builder, FExpr.get());
     else
-        builder.Append(FExprText.trimmed());
-    builder.Append(QStringLiteral(")"));
-    AppendConflictClause(builder, FConflictClause);
-    return builder.ToString();
+        Builder.Append(FExprText.trimmed());
+    Builder.Append(QStringLiteral(")"));
+    AppendConflictClause(Builder, FConflictClause);
 }
 
 TForeignKeyConstraint::~TForeignKeyConstraint() = default;
@@ -330,39 +320,33 @@ void TForeignKeyConstraint::SetForeignKeyClause(std::unique_ptr<TForeignKeyClaus
     ReplaceOwned(FForeignKeyClause, std::move(Value));
 }
 
-QString TForeignKeyColumnConstraint::GetText() const
+void TForeignKeyColumnConstraint::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    AppendNamePart(builder);
-    builder.Append(TextOf(ForeignKeyClause()));
-    return builder.ToString();
+    AppendNamePart(Builder);
+    Builder.Write(ForeignKeyClause());
 }
 
 TUniqueTableConstraint::~TUniqueTableConstraint() = default;
 
-QString TUniqueTableConstraint::GetText() const
+void TUniqueTableConstraint::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    AppendNamePart(builder);
-    builder.AppendKeyword(QStringLiteral("UNIQUE"));
+    AppendNamePart(Builder);
+    Builder.AppendKeyword(QStringLiteral("UNIQUE"));
     if (!FColumns.IsEmpty()) {
-        AppendIndexColumns(builder, FColumns);
-        builder.Append(QStringLiteral(")"));
+        AppendIndexColumns(Builder, FColumns);
+        Builder.Append(QStringLiteral(")"));
     }
-    AppendConflictClause(builder, FConflictClause);
-    return builder.ToString();
+    AppendConflictClause(Builder, FConflictClause);
 }
 
-QString TForeignKeyTableConstraint::GetText() const
+void TForeignKeyTableConstraint::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    AppendNamePart(builder);
-    builder.AppendKeyword(QStringLiteral("FOREIGN KEY"));
+    AppendNamePart(Builder);
+    Builder.AppendKeyword(QStringLiteral("FOREIGN KEY"));
     if (!FColumns.isEmpty())
-        AppendColumnNameList(builder, FColumns);
-    builder.Append(QStringLiteral(" "));
-    builder.Append(TextOf(ForeignKeyClause()));
-    return builder.ToString();
+        AppendColumnNameList(Builder, FColumns);
+    Builder.Append(QStringLiteral(" "));
+    Builder.Write(ForeignKeyClause());
 }
 
 // --- TForeignKeyClause -----------------------------------------------------------------
@@ -379,34 +363,32 @@ void TForeignKeyClause::ProcessRule(const TForeignKeyRule &Rule)
         FMatchIdentifier = Rule.MatchIdentifier;
 }
 
-QString TForeignKeyClause::GetText() const
+void TForeignKeyClause::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("REFERENCES "));
-    builder.AppendIdentifier(FParentTable);
+    Builder.AppendKeyword(QStringLiteral("REFERENCES "));
+    Builder.AppendIdentifier(FParentTable);
     if (!FParentColumns.isEmpty())
-        AppendColumnNameList(builder, FParentColumns);
+        AppendColumnNameList(Builder, FParentColumns);
     if (!FOnDeleteAction.isEmpty()) {
-        builder.AppendKeyword(QStringLiteral(" ON DELETE "));
-        builder.AppendKeyword(FOnDeleteAction);
+        Builder.AppendKeyword(QStringLiteral(" ON DELETE "));
+        Builder.AppendKeyword(FOnDeleteAction);
     }
     if (!FOnUpdateAction.isEmpty()) {
-        builder.AppendKeyword(QStringLiteral(" ON UPDATE "));
-        builder.AppendKeyword(FOnUpdateAction);
+        Builder.AppendKeyword(QStringLiteral(" ON UPDATE "));
+        Builder.AppendKeyword(FOnUpdateAction);
     }
     if (!FMatchIdentifier.isEmpty()) {
-        builder.AppendKeyword(QStringLiteral(" MATCH "));
-        builder.AppendKeyword(FMatchIdentifier);
+        Builder.AppendKeyword(QStringLiteral(" MATCH "));
+        Builder.AppendKeyword(FMatchIdentifier);
     }
     if (!FDeferrable.isEmpty()) {
-        builder.Append(QStringLiteral(" "));
-        builder.AppendKeyword(FDeferrable);
+        Builder.Append(QStringLiteral(" "));
+        Builder.AppendKeyword(FDeferrable);
     }
     if (!FInitially.isEmpty()) {
-        builder.AppendKeyword(QStringLiteral(" INITIALLY "));
-        builder.AppendKeyword(FInitially);
+        Builder.AppendKeyword(QStringLiteral(" INITIALLY "));
+        Builder.AppendKeyword(FInitially);
     }
-    return builder.ToString();
 }
 
 // --- TAlterTableStmt -------------------------------------------------------------------
@@ -436,51 +418,49 @@ void TAlterTableStmt::AppendAlterColumn(TSQLBuilder &Builder) const
     Builder.AppendIdentifier(FColumnName);
 }
 
-QString TAlterTableStmt::GetText() const
+void TAlterTableStmt::WriteText(TSQLBuilder &Builder) const
 {
-    TSQLBuilder builder;
-    builder.AppendKeyword(QStringLiteral("ALTER TABLE "));
-    AppendQualifier(builder, FDatabaseName);
-    builder.AppendIdentifier(FTableName);
+    Builder.AppendKeyword(QStringLiteral("ALTER TABLE "));
+    AppendQualifier(Builder, FDatabaseName);
+    Builder.AppendIdentifier(FTableName);
     if (FIsRename) {
         if (!FNewTableName.isEmpty()) {
-            builder.AppendKeyword(QStringLiteral(" RENAME TO "));
-            builder.AppendIdentifier(FNewTableName);
+            Builder.AppendKeyword(QStringLiteral(" RENAME TO "));
+            Builder.AppendIdentifier(FNewTableName);
         } else {
-            builder.AppendKeyword(QStringLiteral(" RENAME "));
+            Builder.AppendKeyword(QStringLiteral(" RENAME "));
             if (FUseColumn)
-                builder.AppendKeyword(QStringLiteral("COLUMN "));
-            builder.AppendIdentifier(FOldColumnName);
-            builder.AppendKeyword(QStringLiteral(" TO "));
-            builder.AppendIdentifier(FNewColumnName);
+                Builder.AppendKeyword(QStringLiteral("COLUMN "));
+            Builder.AppendIdentifier(FOldColumnName);
+            Builder.AppendKeyword(QStringLiteral(" TO "));
+            Builder.AppendIdentifier(FNewColumnName);
         }
     } else if (FIsAddColumn) {
         if (FColumnDef) {
-            builder.AppendKeyword(QStringLiteral(" ADD "));
+            Builder.AppendKeyword(QStringLiteral(" ADD "));
             if (FUseColumn)
-                builder.AppendKeyword(QStringLiteral("COLUMN "));
-            builder.Append(FColumnDef->GetText());
+                Builder.AppendKeyword(QStringLiteral("COLUMN "));
+            Builder.Write(FColumnDef.get());
         }
     } else if (FIsDropColumn) {
-        builder.AppendKeyword(QStringLiteral(" DROP "));
+        Builder.AppendKeyword(QStringLiteral(" DROP "));
         if (FUseColumn)
-            builder.AppendKeyword(QStringLiteral("COLUMN "));
-        builder.AppendIdentifier(FColumnName);
+            Builder.AppendKeyword(QStringLiteral("COLUMN "));
+        Builder.AppendIdentifier(FColumnName);
     } else if (FIsAddConstraint) {
-        builder.AppendKeyword(QStringLiteral(" ADD "));
-        builder.Append(TextOf(FAddCheckConstraint.get()));
+        Builder.AppendKeyword(QStringLiteral(" ADD "));
+        Builder.Write(FAddCheckConstraint.get());
     } else if (FIsDropConstraint) {
-        builder.AppendKeyword(QStringLiteral(" DROP CONSTRAINT "));
-        builder.AppendIdentifier(FConstraintName);
+        Builder.AppendKeyword(QStringLiteral(" DROP CONSTRAINT "));
+        Builder.AppendIdentifier(FConstraintName);
     } else if (FIsSetNotNull) {
-        AppendAlterColumn(builder);
-        builder.AppendKeyword(QStringLiteral(" SET NOT NULL"));
-        AppendConflictClause(builder, FNotNullConflictClause);
+        AppendAlterColumn(Builder);
+        Builder.AppendKeyword(QStringLiteral(" SET NOT NULL"));
+        AppendConflictClause(Builder, FNotNullConflictClause);
     } else if (FIsDropNotNull) {
-        AppendAlterColumn(builder);
-        builder.AppendKeyword(QStringLiteral(" DROP NOT NULL"));
+        AppendAlterColumn(Builder);
+        Builder.AppendKeyword(QStringLiteral(" DROP NOT NULL"));
     }
-    return builder.ToString();
 }
 
 } // namespace Jorv::SQLite3

@@ -53,7 +53,7 @@ public:
     bool Strict() const { return FStrict; }
     void SetStrict(bool Value) { FStrict = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     bool FTemp = false;
@@ -91,7 +91,7 @@ public:
     // The words joined by single blanks.
     QString Name() const;
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QStringList FNames;
@@ -155,7 +155,7 @@ public:
     const QString &GeneratedExpr() const { return FGeneratedExpr; }
     void SetGeneratedExpr(const QString &Value) { FGeneratedExpr = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QString FColumnName;
@@ -191,7 +191,7 @@ public:
     const QString &ConstraintName() const { return FConstraintName; }
     void SetConstraintName(const QString &Value) { FConstraintName = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 protected:
     // "CONSTRAINT <name> " when the constraint has a name.
@@ -215,7 +215,7 @@ public:
     const QString &ConflictClause() const { return FConflictClause; }
     void SetConflictClause(const QString &Value) { FConflictClause = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     std::unique_ptr<TExpr> FExpr;
@@ -259,7 +259,7 @@ class TForeignKeyColumnConstraint : public TForeignKeyConstraint
 public:
     using TForeignKeyConstraint::TForeignKeyConstraint;
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 };
 
 class TUniqueTableConstraint : public TConstraint
@@ -273,7 +273,7 @@ public:
     const QString &ConflictClause() const { return FConflictClause; }
     void SetConflictClause(const QString &Value) { FConflictClause = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     TOwnedList<TIndexColumn> FColumns;
@@ -289,7 +289,7 @@ public:
     QStringList &Columns() { return FColumns; }
     const QStringList &Columns() const { return FColumns; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QStringList FColumns;
@@ -318,7 +318,7 @@ public:
     // A later rule of the same kind replaces an earlier one.
     void ProcessRule(const TForeignKeyRule &Rule);
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     QStringList FParentColumns;
@@ -374,7 +374,7 @@ public:
     const QString &NotNullConflictClause() const { return FNotNullConflictClause; }
     void SetNotNullConflictClause(const QString &Value) { FNotNullConflictClause = Value; }
 
-    QString GetText() const override;
+    void WriteText(TSQLBuilder &Builder) const override;
 
 private:
     void AppendAlterColumn(TSQLBuilder &Builder) const;
