@@ -24,11 +24,6 @@ namespace {
 
 constexpr int GeneratedMaxDepth = 4;
 
-// Forms SQLite takes that the parser does not write back stably yet; they are generated
-// once this is switched on: a DEFAULT of a sign and a hexadecimal number
-// ("DEFAULT + 0x10"), whose written text is written back differently again.
-constexpr bool NotYetReadForms = false;
-
 // The columns of t (and of every table made like it), quoted in one of the ways
 // SQLite reads as that name.
 const char *const PlainColumns[] = {"i", "r", "s", "b", "n", "j", "c", "id"};
@@ -812,7 +807,7 @@ QString TSQLGenerator::Default()
     constant.Columns = false;
     const auto value = [&]() -> QString {
         switch (Pick(8)) {
-        case 0: return OneOf({"-1", "+1.5", "- 1", NotYetReadForms ? "+ 0x10" : "+ 10", "-9223372036854775808", "1e-3", "-.5"});
+        case 0: return OneOf({"-1", "+1.5", "- 1", "+ 0x10", "-0x1F", "+ 10", "-1.5e-3", "-9223372036854775808", "1e-3", "-.5"});
         case 1: return OneOf({"'abc'", "x'00ff'", "NULL", "'it''s'", "''", "X''"});
         case 2: return OneOf({"TRUE", "FALSE", "true", "False"});
         case 3: return OneOf({"CURRENT_TIME", "CURRENT_DATE", "current_timestamp"});

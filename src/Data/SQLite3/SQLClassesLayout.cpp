@@ -103,22 +103,48 @@ QString IndentText(const QString &Text, qint32 N, bool IndentFirst)
 
 namespace {
 
-bool isSignedDecimal(QStringView text)
+bool isNumberDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// A sign and one number as SQLite's DEFAULT takes it bare: decimal with an optional
+// fraction and exponent, or hexadecimal.
+bool isSignedNumber(QStringView text)
 {
     if (text.startsWith(u'+') || text.startsWith(u'-'))
         text = text.sliced(1);
+    if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X')) {
+        for (QChar c : text.sliced(2))
+            if (!isNumberDigit(c) && !(c >= u'a' && c <= u'f') && !(c >= u'A' && c <= u'F'))
+                return false;
+        return true;
+    }
+    qsizetype i = 0;
     bool digit = false;
-    bool dot = false;
-    for (QChar c : text) {
-        if (c >= u'0' && c <= u'9') {
+    while (i < text.size() && isNumberDigit(text[i])) {
+        digit = true;
+        ++i;
+    }
+    if (i < text.size() && text[i] == u'.') {
+        ++i;
+        while (i < text.size() && isNumberDigit(text[i])) {
             digit = true;
-        } else if (c == u'.' && !dot) {
-            dot = true;
-        } else {
-            return false;
+            ++i;
         }
     }
-    return digit;
+    if (!digit)
+        return false;
+    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+            ++i;
+        if (i == text.size())
+            return false;
+        while (i < text.size() && isNumberDigit(text[i]))
+            ++i;
+    }
+    return i == text.size();
 }
 
 // One literal, such as 'it''s', and not two joined by an operator, such as
@@ -190,7 +216,7 @@ bool isWhollyParenthesized(QStringView text)
 // reference, which SQLite rejects in a default, so names stay as they are.
 QString ParenthesizeIfNeeded(const QString &Text)
 {
-    if (isSignedDecimal(Text) || isSingleQuotedLiteral(Text) || isOneWordOrNothing(Text)
+    if (isSignedNumber(Text) || isSingleQuotedLiteral(Text) || isOneWordOrNothing(Text)
         || isWhollyParenthesized(Text))
         return Text;
     return u'(' + Text + u')';
