@@ -22,7 +22,7 @@ QStringList describeClassified(TSQLParser &parser, bool Sections)
 {
     QStringList result;
     for (qsizetype i = 0; i < parser.TokenCount(); ++i) {
-        const TSQLToken *t = parser.Tokens(i);
+        const Jorv::SQLite3::TSQLToken *t = parser.Tokens(i);
         result << t->FValue + (Sections ? u'@' + labelName(t->FSection)
                                         : u':' + labelName(t->FSQLToken));
     }
@@ -405,7 +405,7 @@ TEST(ClassifierTest, MergedTokenSpansItsSourceText)
     TSQLParser parser;
     parser.SetText(u"CREATE /* x */ table t"_s);
     ASSERT_EQ(parser.TokenCount(), 2);
-    const TSQLToken *merged = parser.Tokens(0);
+    const Jorv::SQLite3::TSQLToken *merged = parser.Tokens(0);
     EXPECT_EQ(merged->FValue, u"CREATE table"_s);
     EXPECT_EQ(merged->FStartPos, 1);
     EXPECT_EQ(merged->FSize, 20);
@@ -429,7 +429,7 @@ TEST(ClassifierTest, EveryPrefixOfAStatementClassifies)
             parser.SetText(text);
             qint32 end = 1;
             for (qsizetype i = 0; i < parser.TokenCount(); ++i) {
-                const TSQLToken *t = parser.Tokens(i);
+                const Jorv::SQLite3::TSQLToken *t = parser.Tokens(i);
                 ASSERT_GE(t->FStartPos, end) << text.toStdString();
                 end = t->FStartPos + t->FSize;
                 ASSERT_LE(end, text.size() + 1) << text.toStdString();
