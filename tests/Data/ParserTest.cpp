@@ -542,19 +542,24 @@ void PrintTo(const TFilterCase &Case, std::ostream *os)
 class ParserFilterConversion : public testing::TestWithParam<TFilterCase>
 {};
 
-TEST_P(ParserFilterConversion, RewritesOnlyNullComparisons)
+TEST_P(ParserFilterConversion, WritesTheFilterLanguagesReading)
 {
     EXPECT_EQ(ConvertFilterExpressionToSQLite(GetParam().Filter, GetParam().Names), GetParam().Result);
 }
 
+// The filter language groups every operator from the left at one precedence; the SQL
+// text says so with parentheses.
 const TFilterCase FilterCases[] = {
     {"EqualNull", u"Name = NULL"_s, {}, u"Name IS NULL"_s},
-    {"NotEqualNullBeforeMore", u"Name <> null and Age = 3"_s, {}, u"Name IS NOT null and Age = 3"_s},
+    {"NotEqualNullBeforeMore", u"Name <> null and Age = 3"_s, {},
+     u"((Name IS NOT null) and Age) = 3"_s},
     // The new words stay apart from their neighbours.
-    {"TwoRewritesWithoutBlanks", u"a=null or b<>NULL"_s, {}, u"a IS null or b IS NOT NULL"_s},
+    {"TwoRewritesWithoutBlanks", u"a=null or b<>NULL"_s, {}, u"((a IS null) or b) IS NOT NULL"_s},
     {"EqualTrueStays", u"Active = TRUE"_s, {}, u"Active = TRUE"_s},
-    {"BangEqualStays", u"Name != NULL"_s, {}, u"Name != NULL"_s},
-    {"DoubleEqualStays", u"Name == NULL"_s, {}, u"Name == NULL"_s},
+    // "!" begins an identifier, which ends the filter after Name.
+    {"BangEndsTheFilter", u"Name != NULL"_s, {}, u"Name"_s},
+    // The second "=" compares the Null of the first comparison with NULL.
+    {"DoubleEqualIsTwoComparisons", u"Name == NULL"_s, {}, u"(Name = NULL) IS NULL"_s},
     {"NamedFieldGivesNothing", u"Birthday > '2020-01-01'"_s, {u"Birthday"_s}, QString()},
     {"NamedFieldWithoutCaseOrQuotes", u"[birthday] > 1"_s, {u"BIRTHDAY"_s}, QString()},
     {"EmptyFilter", QString(), {}, QString()},

@@ -1,5 +1,6 @@
 #include "Data/SQLite3/Parser.h"
 
+#include "Data/Expr.h"
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/ScriptSplitter.h"
 
@@ -39,25 +40,6 @@ QStringView TrimmedView(const QString &Text)
     while (!view.isEmpty() && IsBlankOrControl(view.back()))
         view.chop(1);
     return view;
-}
-
-const QString FilterPrefix = QStringLiteral("select * from mytable where ");
-
-// Word in place of the characters at Position, kept apart from what stands on either
-// side: "b<>NULL" becomes "b IS NOT NULL".
-void ReplaceWithWord(QString &Text, qsizetype Position, qsizetype Len, const QString &Word)
-{
-    QString spaced = Word;
-    if (Position > 0 && !Text[Position - 1].isSpace())
-        spaced.prepend(u' ');
-    if (Position + Len < Text.size() && !Text[Position + Len].isSpace())
-        spaced.append(u' ');
-    Text.replace(Position, Len, spaced);
-}
-
-bool IsNullComparison(const TTokenInfoList &Tokens, qsizetype Index)
-{
-    return Index + 1 < Tokens.size() && Tokens[Index + 1].InputSymbol == symNULL;
 }
 
 } // namespace
@@ -218,27 +200,17 @@ std::shared_ptr<const ISQLiteParser> TSQLiteParseCache::Entry(int Index) const
 
 // --- Filters ---------------------------------------------------------------------------
 
-// The filter is parsed as the condition of a query so that its tokens are SQLite's;
-// walking them from the end keeps the positions of the earlier ones valid while the
-// text changes behind them.
+// The filter is read by its own language, so that SQLite is handed the meaning the
+// dataset's evaluator gives it; a filter naming one of Names stays with the evaluator.
 QString ConvertFilterExpressionToSQLite(const QString &Filter, const QStringList &Names)
 {
-    TSQLiteParser parser;
-    parser.SetSQL(FilterPrefix + Filter);
-    QString result = parser.PreprocessedSQL();
-    const TTokenInfoList &tokens = parser.Tokens();
-    for (qsizetype i = tokens.size() - 1; i >= 0; --i) {
-        const TTokenInfo &token = tokens[i];
-        if (token.InputSymbol == symIdent && Data::ContainsObjectName(Names, token.CurrentString))
+    QStringList identifiers;
+    const QString sql = Data::FilterExpressionToSQL(Filter, &identifiers);
+    for (const QString &identifier : identifiers) {
+        if (Data::ContainsObjectName(Names, identifier))
             return QString();
-        if (!IsNullComparison(tokens, i))
-            continue;
-        if (token.InputSymbol == symEqual)
-            ReplaceWithWord(result, token.Position, token.Len, QStringLiteral("IS"));
-        else if (token.InputSymbol == symLessGreater)
-            ReplaceWithWord(result, token.Position, token.Len, QStringLiteral("IS NOT"));
     }
-    return result.mid(FilterPrefix.size());
+    return sql;
 }
 
 } // namespace Jorv::SQLite3

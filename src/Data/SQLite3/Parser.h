@@ -204,8 +204,9 @@ private:
 // The cache behind TSQLiteParser::GetParser.
 TSQLiteParseCache &ParseCache();
 
-// A dataset filter as SQLite evaluates it: "= NULL" becomes "IS NULL" and "<> NULL"
-// "IS NOT NULL"; empty when the filter names one of Names.
+// A dataset filter as SQLite must get it to accept the rows the dataset's evaluator
+// accepts (FilterExpressionToSQL); empty when the filter names one of Names or cannot
+// be written for SQLite.
 QString ConvertFilterExpressionToSQLite(const QString &Filter, const QStringList &Names);
 
 } // namespace Jorv::SQLite3

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringView>
+
+namespace Jorv::Data {
+
+// Whether Text matches Pattern, in which Many stands for any run of characters (none
+// too) and One for exactly one character; every pair of single quotes in Pattern
+// stands for one quote. Letter case never matters.
+bool LikeMatch(const QString &Text, const QString &Pattern, QChar Many, QChar One);
+
+// The matcher behind LikeMatch, without the quote pairs. Escape makes the character
+// after it a literal one; QChar() means no escape character.
+bool MatchLikePattern(QStringView Text, QStringView Pattern, QChar Many, QChar One,
+                      QChar Escape);
+
+} // namespace Jorv::Data
