@@ -3,7 +3,7 @@
 //
 // The dump is what the sqlite3 shell writes for a database of three tables (integer,
 // real, text, blob and NULL columns), an index, a view and a trigger: about 47 MB in
-// 520,000 short INSERT rows. It is made once per run in a temporary folder.
+// 520,000 short INSERT rows. It is made once, beside the benchmark in the build tree.
 //
 // The reference is a connection that already has the dump's schema and prepares every
 // statement of the dump in turn (sqlite3_prepare_v2 and sqlite3_finalize, no step):
@@ -29,6 +29,8 @@
 
 #include "Data/SQLite3/Parser.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -227,29 +229,61 @@ QByteArray SchemaOf(sqlite3 *Db)
     return schema;
 }
 
+// Writes the database into Folder and its dump and schema beside it.
+void MakeDump(const QString &Folder, const QString &DumpPath, const QString &SchemaPath)
+{
+    const QString path = Folder + QStringLiteral("/dump.db");
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+        Fail("open", sqlite3_errmsg(db));
+    if (sqlite3_exec(db, DatabaseScript, nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fail("fill the database", sqlite3_errmsg(db));
+    const QByteArray schema = SchemaOf(db);
+    sqlite3_close(db);
+
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty())
+        Fail("dump", "the sqlite3 shell is not installed");
+    QProcess process;
+    process.setStandardOutputFile(DumpPath);
+    process.start(shell, {path, QStringLiteral(".dump")});
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        Fail("dump", qPrintable(process.errorString()));
+    QFile schemaFile(SchemaPath);
+    if (!schemaFile.open(QIODevice::WriteOnly) || schemaFile.write(schema) != schema.size())
+        Fail("write the schema", qPrintable(schemaFile.errorString()));
+}
+
+QByteArray ReadFile(const QString &Path)
+{
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly))
+        Fail("read", qPrintable(Path));
+    return file.readAll();
+}
+
+// Made once, beside the benchmark in the build tree; a new name when what MakeDump
+// writes changes.
 const TDump &Dump()
 {
     static const std::unique_ptr<TDump> dump = [] {
+        const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
+        const QString dumpPath = folder + QStringLiteral("/ParserDumpBench-v1.sql");
+        const QString schemaPath = folder + QStringLiteral("/ParserDumpBench-v1.schema.sql");
+        if (!QFileInfo::exists(dumpPath) || !QFileInfo::exists(schemaPath)) {
+            const QTemporaryDir scratch;
+            MakeDump(scratch.path(), scratch.filePath(QStringLiteral("dump.sql")),
+                     scratch.filePath(QStringLiteral("schema.sql")));
+            QFile::remove(schemaPath);
+            QFile::remove(dumpPath);
+            if (!QFile::rename(scratch.filePath(QStringLiteral("schema.sql")), schemaPath)
+                || !QFile::rename(scratch.filePath(QStringLiteral("dump.sql")), dumpPath))
+                Fail("keep the dump", qPrintable(folder));
+        }
         auto made = std::make_unique<TDump>();
-        QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("dump.db"));
-        sqlite3 *db = nullptr;
-        if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
-            Fail("open", sqlite3_errmsg(db));
-        if (sqlite3_exec(db, DatabaseScript, nullptr, nullptr, nullptr) != SQLITE_OK)
-            Fail("fill the database", sqlite3_errmsg(db));
-        made->Schema = SchemaOf(db);
-        sqlite3_close(db);
-
-        const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-        if (shell.isEmpty())
-            Fail("dump", "the sqlite3 shell is not installed");
-        QProcess process;
-        process.start(shell, {path, QStringLiteral(".dump")});
-        if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit
-            || process.exitCode() != 0)
-            Fail("dump", qPrintable(process.errorString()));
-        made->Utf8 = process.readAllStandardOutput();
+        made->Utf8 = ReadFile(dumpPath);
+        made->Schema = ReadFile(schemaPath);
         made->Text = QString::fromUtf8(made->Utf8);
         return made;
     }();
@@ -413,9 +447,12 @@ void BM_SQLitePreparesTheDump(benchmark::State &State)
 }
 BENCHMARK(BM_SQLitePreparesTheDump)->Unit(benchmark::kMillisecond);
 
+// The first parse of a process also pays for the pages the heap takes from the system,
+// which the later ones reuse; it is left out, as BM_ParseTheDumpBesideSQLite leaves it
+// out by measuring the heap first.
 void BM_ParserReadsTheDump(benchmark::State &State)
 {
-    Dump();
+    ParseWithTheFacade();
     for (auto _ : State)
         benchmark::DoNotOptimize(ParseWithTheFacade());
     State.SetBytesProcessed(State.iterations() * Dump().Utf8.size());
