@@ -17,6 +17,11 @@
 //   parser_MBps       TSQLiteParser::SetSQL of the whole text, freeing the parser
 //                     included (SQLite's loop frees its statements too)
 //   speed_ratio       parser_MBps / sqlite_MBps
+//   first_...         the same for the first iteration alone, which the three above
+//                     leave out: the parse's tree takes hundreds of MB, and the first
+//                     parse after the heap gave its memory back to the system also pays
+//                     the page faults of taking it again (SQLite's loop reuses a few
+//                     blocks and pays none)
 //   peak_heap_x       the most heap the parse had live at once beyond what was live
 //                     before it, over text_MB
 //   kept_heap_x       what the parse still holds once SetSQL has returned, over text_MB
@@ -406,8 +411,11 @@ void BM_ParseTheDumpBesideSQLite(benchmark::State &State)
     const TReferenceConnection reference;
     double sqliteSeconds = 0;
     double parserSeconds = 0;
+    double firstSQLiteSeconds = 0;
+    double firstParserSeconds = 0;
     TPrepared prepared;
     qsizetype parsed = 0;
+    bool first = true;
     for (auto _ : State) {
         Clock::time_point start = Clock::now();
         prepared = reference.PrepareAll();
@@ -415,27 +423,36 @@ void BM_ParseTheDumpBesideSQLite(benchmark::State &State)
         start = Clock::now();
         parsed = ParseWithTheFacade();
         const double parser = SecondsSince(start);
+        State.SetIterationTime(sqlite + parser);
+        if (first) {
+            firstSQLiteSeconds = sqlite;
+            firstParserSeconds = parser;
+            first = false;
+            continue;
+        }
         sqliteSeconds += sqlite;
         parserSeconds += parser;
-        State.SetIterationTime(sqlite + parser);
     }
     if (parsed != prepared.Statements)
         Fail("statement counts differ",
              qPrintable(QStringLiteral("SQLite %1, parser %2").arg(prepared.Statements).arg(parsed)));
-    const double iterations = double(State.iterations());
-    const double sqliteRate = megabytes * iterations / sqliteSeconds;
-    const double parserRate = megabytes * iterations / parserSeconds;
+    const double rounds = double(State.iterations() - 1);
+    const double sqliteRate = megabytes * rounds / sqliteSeconds;
+    const double parserRate = megabytes * rounds / parserSeconds;
     State.counters["text_MB"] = megabytes;
     State.counters["statements"] = double(parsed);
     State.counters["sqlite_failures"] = double(prepared.Failures);
     State.counters["sqlite_MBps"] = sqliteRate;
     State.counters["parser_MBps"] = parserRate;
     State.counters["speed_ratio"] = parserRate / sqliteRate;
+    State.counters["first_sqlite_MBps"] = megabytes / firstSQLiteSeconds;
+    State.counters["first_parser_MBps"] = megabytes / firstParserSeconds;
+    State.counters["first_speed_ratio"] = firstSQLiteSeconds / firstParserSeconds;
     State.counters["peak_heap_x"] = heap.ParsePeak;
     State.counters["kept_heap_x"] = heap.ParseKept;
     State.counters["sqlite_peak_x"] = heap.SQLitePeak;
 }
-BENCHMARK(BM_ParseTheDumpBesideSQLite)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseTheDumpBesideSQLite)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Each side alone, for a profiler.
 void BM_SQLitePreparesTheDump(benchmark::State &State)
