@@ -3,7 +3,7 @@
 //
 // The dump is what the sqlite3 shell writes for a database of three tables (integer,
 // real, text, blob and NULL columns), an index, a view and a trigger: about 47 MB in
-// 520,000 short INSERT rows. It is made once per run in a temporary folder.
+// 520,000 short INSERT rows. It is made once, beside the benchmark in the build tree.
 //
 // The reference is a connection that already has the dump's schema and prepares every
 // statement of the dump in turn (sqlite3_prepare_v2 and sqlite3_finalize, no step):
@@ -17,6 +17,11 @@
 //   parser_MBps       TSQLiteParser::SetSQL of the whole text, freeing the parser
 //                     included (SQLite's loop frees its statements too)
 //   speed_ratio       parser_MBps / sqlite_MBps
+//   first_...         the same for the first iteration alone, which the three above
+//                     leave out: the parse's tree takes hundreds of MB, and the first
+//                     parse after the heap gave its memory back to the system also pays
+//                     the page faults of taking it again (SQLite's loop reuses a few
+//                     blocks and pays none)
 //   peak_heap_x       the most heap the parse had live at once beyond what was live
 //                     before it, over text_MB
 //   kept_heap_x       what the parse still holds once SetSQL has returned, over text_MB
@@ -29,6 +34,8 @@
 
 #include "Data/SQLite3/Parser.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -227,29 +234,61 @@ QByteArray SchemaOf(sqlite3 *Db)
     return schema;
 }
 
+// Writes the database into Folder and its dump and schema beside it.
+void MakeDump(const QString &Folder, const QString &DumpPath, const QString &SchemaPath)
+{
+    const QString path = Folder + QStringLiteral("/dump.db");
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+        Fail("open", sqlite3_errmsg(db));
+    if (sqlite3_exec(db, DatabaseScript, nullptr, nullptr, nullptr) != SQLITE_OK)
+        Fail("fill the database", sqlite3_errmsg(db));
+    const QByteArray schema = SchemaOf(db);
+    sqlite3_close(db);
+
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty())
+        Fail("dump", "the sqlite3 shell is not installed");
+    QProcess process;
+    process.setStandardOutputFile(DumpPath);
+    process.start(shell, {path, QStringLiteral(".dump")});
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0)
+        Fail("dump", qPrintable(process.errorString()));
+    QFile schemaFile(SchemaPath);
+    if (!schemaFile.open(QIODevice::WriteOnly) || schemaFile.write(schema) != schema.size())
+        Fail("write the schema", qPrintable(schemaFile.errorString()));
+}
+
+QByteArray ReadFile(const QString &Path)
+{
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly))
+        Fail("read", qPrintable(Path));
+    return file.readAll();
+}
+
+// Made once, beside the benchmark in the build tree; a new name when what MakeDump
+// writes changes.
 const TDump &Dump()
 {
     static const std::unique_ptr<TDump> dump = [] {
+        const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
+        const QString dumpPath = folder + QStringLiteral("/ParserDumpBench-v1.sql");
+        const QString schemaPath = folder + QStringLiteral("/ParserDumpBench-v1.schema.sql");
+        if (!QFileInfo::exists(dumpPath) || !QFileInfo::exists(schemaPath)) {
+            const QTemporaryDir scratch;
+            MakeDump(scratch.path(), scratch.filePath(QStringLiteral("dump.sql")),
+                     scratch.filePath(QStringLiteral("schema.sql")));
+            QFile::remove(schemaPath);
+            QFile::remove(dumpPath);
+            if (!QFile::rename(scratch.filePath(QStringLiteral("schema.sql")), schemaPath)
+                || !QFile::rename(scratch.filePath(QStringLiteral("dump.sql")), dumpPath))
+                Fail("keep the dump", qPrintable(folder));
+        }
         auto made = std::make_unique<TDump>();
-        QTemporaryDir folder;
-        const QString path = folder.filePath(QStringLiteral("dump.db"));
-        sqlite3 *db = nullptr;
-        if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
-            Fail("open", sqlite3_errmsg(db));
-        if (sqlite3_exec(db, DatabaseScript, nullptr, nullptr, nullptr) != SQLITE_OK)
-            Fail("fill the database", sqlite3_errmsg(db));
-        made->Schema = SchemaOf(db);
-        sqlite3_close(db);
-
-        const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-        if (shell.isEmpty())
-            Fail("dump", "the sqlite3 shell is not installed");
-        QProcess process;
-        process.start(shell, {path, QStringLiteral(".dump")});
-        if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit
-            || process.exitCode() != 0)
-            Fail("dump", qPrintable(process.errorString()));
-        made->Utf8 = process.readAllStandardOutput();
+        made->Utf8 = ReadFile(dumpPath);
+        made->Schema = ReadFile(schemaPath);
         made->Text = QString::fromUtf8(made->Utf8);
         return made;
     }();
@@ -372,8 +411,11 @@ void BM_ParseTheDumpBesideSQLite(benchmark::State &State)
     const TReferenceConnection reference;
     double sqliteSeconds = 0;
     double parserSeconds = 0;
+    double firstSQLiteSeconds = 0;
+    double firstParserSeconds = 0;
     TPrepared prepared;
     qsizetype parsed = 0;
+    bool first = true;
     for (auto _ : State) {
         Clock::time_point start = Clock::now();
         prepared = reference.PrepareAll();
@@ -381,27 +423,36 @@ void BM_ParseTheDumpBesideSQLite(benchmark::State &State)
         start = Clock::now();
         parsed = ParseWithTheFacade();
         const double parser = SecondsSince(start);
+        State.SetIterationTime(sqlite + parser);
+        if (first) {
+            firstSQLiteSeconds = sqlite;
+            firstParserSeconds = parser;
+            first = false;
+            continue;
+        }
         sqliteSeconds += sqlite;
         parserSeconds += parser;
-        State.SetIterationTime(sqlite + parser);
     }
     if (parsed != prepared.Statements)
         Fail("statement counts differ",
              qPrintable(QStringLiteral("SQLite %1, parser %2").arg(prepared.Statements).arg(parsed)));
-    const double iterations = double(State.iterations());
-    const double sqliteRate = megabytes * iterations / sqliteSeconds;
-    const double parserRate = megabytes * iterations / parserSeconds;
+    const double rounds = double(State.iterations() - 1);
+    const double sqliteRate = megabytes * rounds / sqliteSeconds;
+    const double parserRate = megabytes * rounds / parserSeconds;
     State.counters["text_MB"] = megabytes;
     State.counters["statements"] = double(parsed);
     State.counters["sqlite_failures"] = double(prepared.Failures);
     State.counters["sqlite_MBps"] = sqliteRate;
     State.counters["parser_MBps"] = parserRate;
     State.counters["speed_ratio"] = parserRate / sqliteRate;
+    State.counters["first_sqlite_MBps"] = megabytes / firstSQLiteSeconds;
+    State.counters["first_parser_MBps"] = megabytes / firstParserSeconds;
+    State.counters["first_speed_ratio"] = firstSQLiteSeconds / firstParserSeconds;
     State.counters["peak_heap_x"] = heap.ParsePeak;
     State.counters["kept_heap_x"] = heap.ParseKept;
     State.counters["sqlite_peak_x"] = heap.SQLitePeak;
 }
-BENCHMARK(BM_ParseTheDumpBesideSQLite)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseTheDumpBesideSQLite)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Each side alone, for a profiler.
 void BM_SQLitePreparesTheDump(benchmark::State &State)
@@ -413,9 +464,12 @@ void BM_SQLitePreparesTheDump(benchmark::State &State)
 }
 BENCHMARK(BM_SQLitePreparesTheDump)->Unit(benchmark::kMillisecond);
 
+// The first parse of a process also pays for the pages the heap takes from the system,
+// which the later ones reuse; it is left out, as BM_ParseTheDumpBesideSQLite leaves it
+// out by measuring the heap first.
 void BM_ParserReadsTheDump(benchmark::State &State)
 {
-    Dump();
+    ParseWithTheFacade();
     for (auto _ : State)
         benchmark::DoNotOptimize(ParseWithTheFacade());
     State.SetBytesProcessed(State.iterations() * Dump().Utf8.size());

@@ -245,6 +245,27 @@ TEST(BaseParserScannerTest, KnowsTheSpellingOfEverySymbol)
     EXPECT_EQ(keywords, 153);
 }
 
+// Symbol texts come from a table of spellings, from strings handed out before or from
+// the text itself; in a text of more distinct words than any table has room for,
+// repeated in another order and case, every one must still come out as written.
+TEST(BaseParserScannerTest, HandsOutEveryTextAsWritten)
+{
+    QString text;
+    for (int word = 0; word < 1500; ++word)
+        text += (word % 2 ? u"SELECT c%1 <= 'v%1', "_s : u"select C%1 ->> x'%1';\n"_s).arg(word);
+    for (int word = 1499; word >= 0; word -= 7)
+        text += u"c%1 [c%1] \"%1\" Select "_s.arg(word);
+    TSQLiteBaseParserScanner scanner;
+    scanner.Reset(text);
+    while (scanner.Get() != symEOF) {
+        const TSymbolPosition &at = scanner.NextSymbol();
+        const QString written = text.mid(at.Pos, at.Len);
+        ASSERT_EQ(scanner.GetString(at), written) << at.Pos;
+        ASSERT_EQ(scanner.GetName(at), written.toUpper()) << at.Pos;
+    }
+    EXPECT_EQ(scanner.NextSymbol().Pos, text.size()); // read to the end
+}
+
 // The grammar tells reserved words by their symbol, which holds only while each of them
 // is a keyword of the scanner.
 TEST(BaseParserScannerTest, EveryReservedWordIsAKeyword)

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <thread>
 
 // The parser facade: its second try on compacted text, its token record, and the
 // answers to the questions the program asks, case by case as tables.
@@ -66,6 +68,43 @@ TEST(ParserTest, RecordsEveryTokenOnceInTextOrder)
         TSQLiteParser parser;
         parser.SetSQL(text);
         EXPECT_EQ(RecordedSymbols(parser), ScannedSymbols(text)) << text.toStdString();
+    }
+}
+
+// The record holds what the parse read, and a parse that stops before the end of the
+// text, at a statement that does not end where it should, reads no further.
+TEST(ParserTest, RecordEndsWhereTheParseStopped)
+{
+    TSQLiteParser parser;
+    parser.SetSQL(u"select 1 2 3; select 4"_s);
+    EXPECT_FALSE(parser.Successful());
+    const std::vector<std::pair<int, int>> read = {{symSELECT, 0}, {symIntegerLiteral, 7}, {symIntegerLiteral, 9}};
+    EXPECT_EQ(RecordedSymbols(parser), read);
+}
+
+// A cached parser is shared, and the first questions about its tokens may come from
+// several threads at once.
+TEST(ParserTest, ThreadsAskOneParserForItsTokensAtOnce)
+{
+    const QString text = u"select :a, @b, $c from t where load_extension('x.so')"_s;
+    const std::vector<std::pair<int, int>> scanned = ScannedSymbols(text);
+    for (int round = 0; round < 20; ++round) {
+        const auto parser = std::make_shared<TSQLiteParser>();
+        parser->SetSQL(text);
+        std::vector<std::vector<std::pair<int, int>>> seen(4);
+        std::vector<QStringList> params(seen.size());
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < seen.size(); ++i)
+            threads.emplace_back([&, i] {
+                seen[i] = RecordedSymbols(*parser);
+                parser->GetParams(params[i]);
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+        for (size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i], scanned);
+            EXPECT_EQ(params[i], (QStringList{u":a"_s, u"@b"_s, u"$c"_s}));
+        }
     }
 }
 

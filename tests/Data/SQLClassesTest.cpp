@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 using namespace Jorv::SQLite3;
 using namespace SQLClassesTest;
@@ -240,6 +243,175 @@ struct IdentifierCase
 void PrintTo(const IdentifierCase &c, std::ostream *os)
 {
     *os << c.name;
+}
+
+// ---------------------------------------------------------------------------------------
+// The owned list keeps one item in itself and more in an array; every change is
+// checked against a vector of the same texts.
+
+struct TListScriptCase
+{
+    const char *Name;
+    // "+x" adds x, "<2x" inserts x at 2, "-1" extracts the item at 1, "c" clears,
+    // "m" moves the list into a new one, "=" moves it onto a list that holds an item.
+    std::vector<std::string> Steps;
+};
+
+void PrintTo(const TListScriptCase &Case, std::ostream *os)
+{
+    *os << Case.Name;
+}
+
+class SQLClassesOwnedListTest : public testing::TestWithParam<TListScriptCase>
+{};
+
+QStringList ValuesOf(const TOwnedList<TSQLItem> &List)
+{
+    QStringList values;
+    for (const auto &item : List)
+        values << item->Value();
+    return values;
+}
+
+TEST_P(SQLClassesOwnedListTest, ChangesAsAVectorDoes)
+{
+    auto list = std::make_unique<TOwnedList<TSQLItem>>();
+    QStringList model;
+    for (const std::string &step : GetParam().Steps) {
+        const QString argument = QString::fromStdString(step.substr(1));
+        switch (step[0]) {
+        case '+':
+            list->AddNew(SQLClasses::TSQLToken::stIdentifier, argument);
+            model << argument;
+            break;
+        case '<': {
+            const int at = argument.left(1).toInt();
+            list->Insert(at, std::make_unique<TSQLItem>(SQLClasses::TSQLToken::stIdentifier, argument.mid(1)));
+            model.insert(at, argument.mid(1));
+            break;
+        }
+        case '-': {
+            const int at = argument.toInt();
+            EXPECT_EQ(list->Extract(at)->Value(), model.takeAt(at));
+            break;
+        }
+        case 'c':
+            list->Clear();
+            model.clear();
+            break;
+        case 'm':
+            list = std::make_unique<TOwnedList<TSQLItem>>(std::move(*list));
+            break;
+        case '=': {
+            auto other = std::make_unique<TOwnedList<TSQLItem>>();
+            other->AddNew(SQLClasses::TSQLToken::stIdentifier, QStringLiteral("gone"));
+            *other = std::move(*list);
+            list = std::move(other);
+            break;
+        }
+        }
+        ASSERT_EQ(ValuesOf(*list), model) << step;
+        ASSERT_EQ(list->Count(), model.size()) << step;
+    }
+    EXPECT_THROW(list->Items(list->Count()), Jorv::System::EListError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SQLClassesOwnedListTest,
+    testing::Values(TListScriptCase{"OneItemStaysInTheList", {"+a", "-0", "+b", "m", "=", "-0"}},
+                    TListScriptCase{"SecondItemMovesThemOut", {"+a", "+b", "+c", "+d", "+e", "-4", "-0"}},
+                    TListScriptCase{"InsertAtEitherEnd", {"<0a", "<0b", "<2c", "<1d", "+e", "<5f"}},
+                    TListScriptCase{"ExtractDownToOne", {"+a", "+b", "+c", "-1", "-0", "-0", "+d"}},
+                    TListScriptCase{"ClearedListStartsOver", {"+a", "+b", "+c", "c", "+d", "c", "+e", "+f"}},
+                    TListScriptCase{"MovedListsTakeTheirItems", {"+a", "m", "+b", "=", "+c", "m", "=", "-2"}}),
+    [](const testing::TestParamInfo<TListScriptCase> &Info) { return std::string(Info.param.Name); });
+
+// ---------------------------------------------------------------------------------------
+// Nodes are carved from blocks per thread; a tree may be freed on any thread and may
+// outlive the parser and the thread that made it.
+
+std::vector<QString> DefinitionTexts(int Thread, int Count)
+{
+    std::vector<QString> texts;
+    for (int i = 0; i < Count; ++i)
+        texts.push_back(QStringLiteral("CREATE TABLE t%1_%2 (a INTEGER PRIMARY KEY, b TEXT DEFAULT 'x%2' "
+                                       "CHECK (length(b) < %2), c REAL GENERATED ALWAYS AS (a * 1.5))")
+                            .arg(Thread)
+                            .arg(i));
+    return texts;
+}
+
+TEST(SQLClassesNodeBlocksTest, ThreadsFreeTreesMadeOnOtherThreads)
+{
+    constexpr int Makers = 4;
+    constexpr int PerMaker = 400;
+    std::mutex lock;
+    std::vector<std::pair<std::unique_ptr<TSQLStmt>, QString>> made; // the tree and its text
+    int makersDone = 0;
+    std::vector<std::thread> threads;
+    for (int maker = 0; maker < Makers; ++maker)
+        threads.emplace_back([&, maker] {
+            for (const QString &text : DefinitionTexts(maker, PerMaker)) {
+                QString error;
+                std::unique_ptr<TSQLStmt> statement = ParseStatement(text, error);
+                ASSERT_TRUE(statement) << error.toStdString();
+                QString written = statement->Text();
+                const std::lock_guard guard(lock);
+                made.emplace_back(std::move(statement), std::move(written));
+            }
+            const std::lock_guard guard(lock);
+            ++makersDone;
+        });
+    std::atomic<int> mismatches{0};
+    for (int freer = 0; freer < Makers; ++freer)
+        threads.emplace_back([&] {
+            for (;;) {
+                std::pair<std::unique_ptr<TSQLStmt>, QString> next;
+                {
+                    const std::lock_guard guard(lock);
+                    if (!made.empty()) {
+                        next = std::move(made.back());
+                        made.pop_back();
+                    } else if (makersDone == Makers) {
+                        return;
+                    }
+                }
+                if (!next.first) {
+                    std::this_thread::yield();
+                    continue;
+                }
+                if (next.first->Text() != next.second)
+                    ++mismatches;
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
+TEST(SQLClassesNodeBlocksTest, TreeOutlivesTheThreadThatParsedIt)
+{
+    std::unique_ptr<TSQLStmt> kept;
+    QString written;
+    std::thread([&] {
+        // Made and freed around the one that is kept, in the same blocks.
+        for (const QString &text : DefinitionTexts(9, 50)) {
+            QString error;
+            std::unique_ptr<TSQLStmt> statement = ParseStatement(text, error);
+            if (!kept) {
+                written = statement->Text();
+                kept = std::move(statement);
+            }
+        }
+    }).join();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Text(), written);
+    kept.reset();
+    // Made and freed after the first thread ended, on a thread that only frees.
+    QString error;
+    std::unique_ptr<TSQLStmt> statement = ParseStatement(DefinitionTexts(10, 1)[0], error);
+    std::thread([&statement] { statement.reset(); }).join();
+    EXPECT_FALSE(statement);
 }
 
 class SQLClassesIdentifierTest : public testing::TestWithParam<IdentifierCase>

@@ -2,8 +2,10 @@
 
 #include "System/Platform/Exception.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <vector>
 
 // The driver of the SQLite grammar: it owns the scanner and the statements of the
 // last parse, runs the grammar's rules over the text in its source stream and gives
@@ -87,11 +89,11 @@ QString RightAligned(int Number)
     return QString::number(Number).rightJustified(5, u' ');
 }
 
-// The lines of a text; CR, LF and CR LF each end one, and an empty last line after a
-// final line end is not one.
-QStringList SourceLines(QStringView Text)
+// The lines of a text, as views into it; CR, LF and CR LF each end one, and an empty
+// last line after a final line end is not one.
+std::vector<QStringView> SourceLines(QStringView Text)
 {
-    QStringList lines;
+    std::vector<QStringView> lines;
     qsizetype start = 0;
     qsizetype i = 0;
     while (i < Text.size()) {
@@ -100,12 +102,12 @@ QStringList SourceLines(QStringView Text)
             ++i;
             continue;
         }
-        lines.append(Text.mid(start, i - start).toString());
+        lines.push_back(Text.mid(start, i - start));
         i += (c == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n') ? 2 : 1;
         start = i;
     }
     if (start < Text.size())
-        lines.append(Text.mid(start).toString());
+        lines.push_back(Text.mid(start));
     return lines;
 }
 
@@ -120,7 +122,7 @@ QStringView ScannedText(const QString &Source)
 
 // The marker under a source line: blanks, or a tab where the line has one, up to the
 // column of the error.
-QString MarkerLine(const QString &SourceLine, const TCocoError &Error)
+QString MarkerLine(QStringView SourceLine, const TCocoError &Error)
 {
     QString marker = QStringLiteral("*****  ");
     for (int i = 0; i < Error.Col - 1; ++i)
@@ -325,24 +327,40 @@ QString TSQLiteBaseParser::ErrorStr(int ErrorCode, const QString &Data)
 }
 
 // Every source line, numbered, with a marker line under it for each error on it; the
-// errors at the end of the text on the line after the last one follow that line.
+// errors at the end of the text on the line after the last one follow that line. The
+// errors are put in line order first (keeping their recording order on each line), so
+// that a script of many lines and many errors is listed in one pass over both.
 void TSQLiteBaseParser::WriteListing()
 {
-    const QStringList lines = SourceLines(ScannedText(FSourceStream));
+    const QStringView text = ScannedText(FSourceStream);
+    const std::vector<QStringView> lines = SourceLines(text);
+    const int lineCount = int(lines.size());
+    const auto listedLine = [lineCount](const TCocoError &Error) { return std::min(Error.Line, lineCount); };
+    std::vector<const TCocoError *> errors;
+    errors.reserve(size_t(FErrorList.size()));
+    for (const TCocoError &error : FErrorList)
+        errors.push_back(&error);
+    std::stable_sort(errors.begin(), errors.end(), [&listedLine](const TCocoError *A, const TCocoError *B) {
+        return listedLine(*A) < listedLine(*B);
+    });
 
     QString listing;
-    for (int number = 1; number <= lines.size(); ++number) {
-        const QString &line = lines[number - 1];
-        listing += RightAligned(number) + QStringLiteral("  ") + line + QStringLiteral("\r\n");
-        const bool lastLine = number == lines.size();
-        for (const TCocoError &error : FErrorList) {
-            if (error.Line == number || (lastLine && error.Line > number))
-                listing += MarkerLine(line, error);
-        }
+    listing.reserve(text.size() + qsizetype(lineCount) * 9 + 64);
+    auto error = errors.cbegin();
+    for (int number = 1; number <= lineCount; ++number) {
+        const QStringView line = lines[size_t(number - 1)];
+        listing += RightAligned(number);
+        listing += QStringLiteral("  ");
+        listing += line;
+        listing += QStringLiteral("\r\n");
+        while (error != errors.cend() && listedLine(**error) < number)
+            ++error; // on no line: listed nowhere
+        for (; error != errors.cend() && listedLine(**error) == number; ++error)
+            listing += MarkerLine(line, **error);
     }
-    if (lines.isEmpty()) {
-        for (const TCocoError &error : FErrorList)
-            listing += MarkerLine(QString(), error);
+    if (lines.empty()) {
+        for (const TCocoError &each : FErrorList)
+            listing += MarkerLine(QStringView(), each);
     }
     const int count = int(FErrorList.size());
     listing += QStringLiteral("\r\n") + RightAligned(count) + QStringLiteral(" error");
@@ -353,20 +371,18 @@ void TSQLiteBaseParser::WriteListing()
 
 QString TSQLiteBaseParser::FriendlyErrorMessage() const
 {
-    QStringList lines = SourceLines(FListStream);
-    qsizetype firstError = -1;
-    for (qsizetype i = 0; i < lines.size() && firstError < 0; ++i) {
-        if (lines[i].startsWith(QStringLiteral("****")))
-            firstError = i;
-    }
-    if (firstError < 0)
+    const std::vector<QStringView> lines = SourceLines(FListStream);
+    size_t firstError = 0;
+    while (firstError < lines.size() && !lines[firstError].startsWith(QLatin1StringView("****")))
+        ++firstError;
+    if (firstError == lines.size())
         return QString();
-    lines.resize(firstError + 1);
-    if (lines.size() > FriendlyLineLimit)
-        lines.remove(0, lines.size() - FriendlyLineLimit);
+    const size_t first = firstError + 1 > size_t(FriendlyLineLimit) ? firstError + 1 - FriendlyLineLimit : 0;
     QString result;
-    for (const QString &line : lines)
-        result += line + QStringLiteral("\r\n");
+    for (size_t i = first; i <= firstError; ++i) {
+        result += lines[i];
+        result += QStringLiteral("\r\n");
+    }
     return result;
 }
 

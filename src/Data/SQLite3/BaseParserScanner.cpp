@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 // The scanner of the SQLite grammar: it turns an SQL text into symbols, one each time
@@ -113,6 +114,86 @@ constexpr TKeywordTable BuildKeywordTable()
 constexpr TKeywordTable Keywords = BuildKeywordTable();
 static_assert(Keywords.Count == 153, "every word symbol is a keyword, and there are 153");
 
+// --- Spellings as text -----------------------------------------------------------------
+
+// Every keyword and punctuation spelling in UTF-16, each followed by a 0, with a hash
+// table over the exact texts: a symbol written as spelled here is handed out as a
+// string that points into this table.
+constexpr int FirstSpelledSymbol = symSemicolon;
+constexpr int SpellingSlots = 512;
+
+constexpr std::size_t SpellingCharCount()
+{
+    std::size_t count = 0;
+    for (int symbol = FirstSpelledSymbol; symbol < symInvalid; ++symbol)
+        count += Spellings[symbol].size() + 1;
+    return count;
+}
+
+struct TSpellingTable
+{
+    std::array<char16_t, SpellingCharCount()> Chars{};
+    std::array<quint16, MaxTerminalSymbol + 1> Offsets{};
+    std::array<qint16, SpellingSlots> Slots{}; // symbol numbers; 0 is a free slot
+};
+
+constexpr TSpellingTable BuildSpellingTable()
+{
+    TSpellingTable table;
+    std::size_t next = 0;
+    for (int symbol = FirstSpelledSymbol; symbol < symInvalid; ++symbol) {
+        table.Offsets[symbol] = quint16(next);
+        unsigned hash = 0;
+        for (char c : Spellings[symbol]) {
+            table.Chars[next++] = char16_t(c);
+            hash = KeywordHash(hash, char16_t(c));
+        }
+        table.Chars[next++] = 0;
+        unsigned slot = hash & (SpellingSlots - 1);
+        while (table.Slots[slot] != 0)
+            slot = (slot + 1) & (SpellingSlots - 1);
+        table.Slots[slot] = qint16(symbol);
+    }
+    return table;
+}
+
+constexpr TSpellingTable SpellingTable = BuildSpellingTable();
+
+// Whether a spelling starts with the character: a letter or a punctuation mark, never
+// a digit or a quote, so that values skip the table at once.
+constexpr std::array<bool, 128> SpellingStarts = [] {
+    std::array<bool, 128> starts{};
+    for (int symbol = FirstSpelledSymbol; symbol < symInvalid; ++symbol)
+        starts[std::size_t(Spellings[symbol][0])] = true;
+    return starts;
+}();
+
+// The table's own characters when Text is spelled exactly as a keyword or punctuation.
+const char16_t *ExactSpelling(const char16_t *Text, int Length)
+{
+    if (Length > MaxKeywordLength || Text[0] >= 128 || !SpellingStarts[Text[0]])
+        return nullptr;
+    unsigned hash = 0;
+    for (int i = 0; i < Length; ++i) {
+        if (Text[i] >= 128)
+            return nullptr;
+        hash = KeywordHash(hash, Text[i]);
+    }
+    for (unsigned slot = hash & (SpellingSlots - 1); SpellingTable.Slots[slot] != 0;
+         slot = (slot + 1) & (SpellingSlots - 1)) {
+        const int symbol = SpellingTable.Slots[slot];
+        const std::string_view spelling = Spellings[symbol];
+        if (int(spelling.size()) != Length)
+            continue;
+        bool same = true;
+        for (int i = 0; i < Length && same; ++i)
+            same = Text[i] == char16_t(spelling[i]);
+        if (same)
+            return SpellingTable.Chars.data() + SpellingTable.Offsets[symbol];
+    }
+    return nullptr;
+}
+
 // --- Character classes -----------------------------------------------------------------
 
 // The classes follow what SQLite's own tokenizer makes of each character, so that text
@@ -205,8 +286,6 @@ constexpr int SingleCharSymbol(char16_t c)
 
 constexpr int BookmarkFields = 15;
 
-constexpr int MaxSourceHolders = 1 << 30;
-
 } // namespace
 
 QString SymbolSpelling(int Symbol)
@@ -227,10 +306,6 @@ TSQLiteBaseParserScanner::TSQLiteBaseParserScanner() = default;
 void TSQLiteBaseParserScanner::Reset(const QString &Source)
 {
     FSource = Source;
-    // The pieces handed out share the source's characters, which needs characters
-    // that a QString owns: a text made with fromRawData is copied once here.
-    if (!FSource.data_ptr().isMutable())
-        FSource = QString(FSource.constData(), FSource.size());
     FText = reinterpret_cast<const char16_t *>(FSource.constData());
     FEnd = 0;
     const int length = int(FSource.size());
@@ -610,13 +685,14 @@ int TSQLiteBaseParserScanner::ScanBlob()
     return allHex && digits % 2 == 0 ? symBlobLiteral : symInvalid;
 }
 
-// A symbol's text is handed out as a piece of the source text itself: a QString that
-// shares the source's characters, and counts as one more holder of them, instead of
-// a copy of its own. A tree of half a million statements then holds no string per
-// token, and the source lives as long as the last piece of it does. Such a piece is
-// not followed by a 0 in memory (Qt's strings do not need one; code that hands
-// utf16() to a C interface that reads up to a 0 must copy first); changing it makes
-// it a string of its own, as with any shared QString.
+// A keyword or punctuation written as the grammar spells it is handed out as a string
+// over the table of spellings, which needs no heap at all; other texts get a string of
+// their own, shared with the text handed out last time at the same slot of a small
+// table when they are equal (names and small values repeat: a dump names its table
+// in every row). A string that shares the source's characters instead would be
+// cheaper still, but Qt keeps the room before a string's characters when it grows a
+// copy of it, so that appending to one piece of a large text would allocate as much
+// as the text up to that piece.
 QString TSQLiteBaseParserScanner::GetName(const TSymbolPosition &Symbol) const
 {
     QString name = GetString(Symbol);
@@ -626,7 +702,7 @@ QString TSQLiteBaseParserScanner::GetName(const TSymbolPosition &Symbol) const
     while (firstSmall < length && FoldedLetter(text[firstSmall]) == text[firstSmall])
         ++firstSmall;
     if (firstSmall == length)
-        return name; // already in upper case: the shared piece will do
+        return name; // already in upper case
     for (qsizetype i = firstSmall; i < length; ++i)
         name[i] = QChar(FoldedLetter(name[i].unicode()));
     return name;
@@ -636,15 +712,21 @@ QString TSQLiteBaseParserScanner::GetString(const TSymbolPosition &Symbol) const
 {
     const int start = qBound(0, Symbol.Pos, int(FSource.size()));
     const int length = qBound(0, Symbol.Len, int(FSource.size()) - start);
+    const char16_t *text = reinterpret_cast<const char16_t *>(FSource.constData()) + start;
     if (length == 0)
         return QString(QLatin1StringView(""));
-    // Qt counts holders in 32 bits; far below that, pieces become copies.
-    if (FSource.data_ptr().d->ref_.loadRelaxed() > MaxSourceHolders)
-        return QString(FSource.constData() + start, length);
-    QString::DataPointer source = FSource.data_ptr(); // one more holder of the source
-    source.ptr += start;
-    source.size = length;
-    return QString(std::move(source));
+    if (const char16_t *spelling = ExactSpelling(text, length))
+        return QString::fromRawData(reinterpret_cast<const QChar *>(spelling), length);
+    if (length > MaxRecentTextLength)
+        return QString(reinterpret_cast<const QChar *>(text), length);
+    // A few characters choose the slot; the comparison below decides.
+    const unsigned hash = unsigned(length) * 0x9E37u ^ text[0] * 31u ^ text[length - 1] * 131u
+                          ^ text[length / 2] * 7u;
+    QString &recent = FRecentTexts[(hash ^ (hash >> 8)) & (RecentTextSlots - 1)];
+    if (recent.size() != length
+        || std::memcmp(recent.constData(), text, size_t(length) * sizeof(char16_t)) != 0)
+        recent = QString(reinterpret_cast<const QChar *>(text), length);
+    return recent;
 }
 
 QString TSQLiteBaseParserScanner::GetStringInPlace(const TSymbolPosition &Symbol) const

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+
 namespace Jorv::SQLite3 {
 
 // The terminal symbols of the SQLite grammar, numbered as the parser and the facade
@@ -103,6 +105,10 @@ public:
     void GoToBookmark(const QString &Bookmark);
 
 private:
+    // Texts handed out lately, by a hash of their characters; see GetString.
+    static constexpr int RecentTextSlots = 256;
+    static constexpr int MaxRecentTextLength = 32;
+
     // Past the end of the text every character reads as 0.
     char16_t CharAt(int Position) const { return Position < FEnd ? FText[Position] : char16_t(0); }
     void StepOver();
@@ -123,6 +129,7 @@ private:
     int FEnd = 0;                     // the first 0, or the length
     TState FState;
     QList<TSQLComment> FLastCommentList;
+    mutable std::array<QString, RecentTextSlots> FRecentTexts;
 };
 
 } // namespace Jorv::SQLite3

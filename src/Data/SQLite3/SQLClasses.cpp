@@ -6,7 +6,24 @@
 #include "Data/SQLite3/SQLClassesSelect.h"
 #include "System/UnicodeTools.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
 #include <optional>
+#include <vector>
+
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define STELVANE_NODE_POISONING 1
+#else
+#define STELVANE_NODE_POISONING 0
+#endif
 
 // The syntax tree of SQLite statements writes itself back as normalised SQL: keywords
 // and function names follow the process-wide case settings, names go through the
@@ -246,6 +263,272 @@ bool IsUnquotedNameCharacter(char16_t c)
 
 } // namespace
 
+// --- Node blocks -----------------------------------------------------------------------
+
+// A parse makes a node or two per token, and a dump of half a million statements
+// makes millions of them at once; from the heap each costs a search of its free lists
+// and a header. Here each thread carves its nodes in turn from a block of its own, 64
+// KiB, aligned to its size so that a node finds its block from its own address. A
+// block counts the nodes still alive in it; the thread that frees the last one, which
+// may be any thread (a cached parser's tree is freed wherever its last holder lets go
+// of it), gives the block back. Freed room inside a block is not used again: a tree is
+// made at once and freed at once, and a block outlives its nodes only while some of
+// them are kept (a statement taken out of its parser keeps its block).
+//
+// While a block is its thread's current one, its count holds a large offset instead of
+// the nodes handed out, so that carving a node touches nothing shared; when the thread
+// moves on to a new block it takes back the part of the offset that was not handed out.
+// Frees are counted the same way, per thread, while they stay in one block; so a
+// block may wait for its last freeing thread to free in another block, take a new
+// one or end before it goes back (at most one block per thread).
+//
+// Blocks come 64 at a time in one region from the heap (the heap cannot hand out
+// memory aligned to 64 KiB without wasting as much again beside it); a region goes
+// back once all its blocks are back.
+
+namespace {
+
+constexpr std::size_t NodeBlockSize = 64 * 1024;
+constexpr int BlocksPerRegion = 64;
+constexpr std::size_t LargestPooledNode = 1024;
+constexpr std::size_t NodeAlignment = alignof(void *);
+constexpr std::int64_t CurrentBlockOffset = std::int64_t(1) << 40;
+
+struct TNodeRegion
+{
+    void *Memory = nullptr; // Owned: what the heap gave, blocks and slack.
+    char *FirstBlock = nullptr;
+    std::uint64_t FreeBlocks = 0; // bit i: block i is free
+};
+
+struct alignas(64) TNodeBlock
+{
+    std::atomic<std::int64_t> Alive;
+    TNodeRegion *Region; // Not owned.
+};
+constexpr std::size_t FirstNodeOffset = sizeof(TNodeBlock);
+
+constexpr std::uint64_t AllBlocksFree = ~std::uint64_t(0);
+static_assert(BlocksPerRegion == 64, "a region's free blocks are the bits of one word");
+
+void PoisonNodeRoom([[maybe_unused]] void *Start, [[maybe_unused]] std::size_t Size)
+{
+#if STELVANE_NODE_POISONING
+    ASAN_POISON_MEMORY_REGION(Start, Size);
+#endif
+}
+
+void UnpoisonNodeRoom([[maybe_unused]] void *Start, [[maybe_unused]] std::size_t Size)
+{
+#if STELVANE_NODE_POISONING
+    ASAN_UNPOISON_MEMORY_REGION(Start, Size);
+#endif
+}
+
+// Nodes fill a region from its start, so it is touched whole, and in 2 MiB pages the
+// system takes a five-hundredth of the page faults to give it.
+void AskForLargePages([[maybe_unused]] char *Start, [[maybe_unused]] std::size_t Size)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t LargePage = 2 * 1024 * 1024;
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(Start) + LargePage - 1) & ~(LargePage - 1);
+    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(Start) + Size) & ~(LargePage - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
+// The regions of the process; a block is taken or given back under its lock, once per
+// 64 KiB of nodes.
+class TNodeRegions
+{
+public:
+    TNodeBlock *TakeBlock(std::int64_t Alive)
+    {
+        std::lock_guard lock(FLock);
+        if (FWithFreeBlocks.empty())
+            FWithFreeBlocks.push_back(NewRegion());
+        TNodeRegion *region = FWithFreeBlocks.back();
+        const int index = std::countr_zero(region->FreeBlocks);
+        region->FreeBlocks &= ~(std::uint64_t(1) << index);
+        if (region->FreeBlocks == 0)
+            FWithFreeBlocks.pop_back();
+        char *room = region->FirstBlock + std::size_t(index) * NodeBlockSize;
+        PoisonNodeRoom(room + FirstNodeOffset, NodeBlockSize - FirstNodeOffset);
+        return ::new (room) TNodeBlock{{Alive}, region};
+    }
+
+    void GiveBack(TNodeBlock *Block)
+    {
+        TNodeRegion *region = Block->Region;
+        const auto index = int((reinterpret_cast<char *>(Block) - region->FirstBlock) / NodeBlockSize);
+        Block->~TNodeBlock();
+        UnpoisonNodeRoom(Block, NodeBlockSize);
+        std::lock_guard lock(FLock);
+        if (region->FreeBlocks == 0)
+            FWithFreeBlocks.push_back(region);
+        region->FreeBlocks |= std::uint64_t(1) << index;
+        if (region->FreeBlocks != AllBlocksFree)
+            return;
+        FWithFreeBlocks.erase(std::find(FWithFreeBlocks.begin(), FWithFreeBlocks.end(), region));
+        std::free(region->Memory);
+        delete region;
+    }
+
+private:
+    static TNodeRegion *NewRegion()
+    {
+        auto region = std::make_unique<TNodeRegion>();
+        region->Memory = std::malloc(BlocksPerRegion * NodeBlockSize + NodeBlockSize - 1);
+        if (!region->Memory)
+            throw std::bad_alloc();
+        const auto start = reinterpret_cast<std::uintptr_t>(region->Memory);
+        region->FirstBlock = reinterpret_cast<char *>((start + NodeBlockSize - 1) & ~(NodeBlockSize - 1));
+        region->FreeBlocks = AllBlocksFree;
+        AskForLargePages(region->FirstBlock, BlocksPerRegion * NodeBlockSize);
+        return region.release();
+    }
+
+    std::mutex FLock;
+    std::vector<TNodeRegion *> FWithFreeBlocks; // Not owned: each region owns itself.
+};
+
+// Never destroyed: nodes may be freed by the destructors of other statics.
+TNodeRegions &NodeRegions()
+{
+    static TNodeRegions *regions = new TNodeRegions;
+    return *regions;
+}
+
+// Trivially destructible, so that it can still be read while the thread ends.
+struct TThreadBlock
+{
+    char *Next = nullptr;
+    char *End = nullptr;
+    TNodeBlock *Block = nullptr; // the block nodes are carved from
+    std::int64_t HandedOut = 0;
+    // A tree is freed node after node, and its nodes lie block after block: the frees
+    // in one block are counted here and taken off its count at once, when the thread
+    // frees in another block, takes a new one or ends.
+    TNodeBlock *FreeingIn = nullptr;
+    std::int64_t FreedThere = 0;
+    bool ThreadEnded = false;
+};
+constinit thread_local TThreadBlock t_block;
+
+TNodeBlock *BlockOf(void *Node)
+{
+    return reinterpret_cast<TNodeBlock *>(reinterpret_cast<std::uintptr_t>(Node) & ~(NodeBlockSize - 1));
+}
+
+void SettleFrees(TThreadBlock &Thread)
+{
+    if (!Thread.FreeingIn)
+        return;
+    TNodeBlock *block = std::exchange(Thread.FreeingIn, nullptr);
+    const std::int64_t freed = std::exchange(Thread.FreedThere, 0);
+    if (block->Alive.fetch_sub(freed, std::memory_order_acq_rel) == freed)
+        NodeRegions().GiveBack(block);
+}
+
+// Whether every node of the thread's block has been freed already.
+bool LetGoOfCurrentBlock(TThreadBlock &Thread)
+{
+    SettleFrees(Thread);
+    const std::int64_t notHandedOut = CurrentBlockOffset - Thread.HandedOut;
+    return Thread.Block->Alive.fetch_sub(notHandedOut, std::memory_order_acq_rel) == notHandedOut;
+}
+
+// Ends the thread's use of its block when the thread ends.
+struct TThreadBlockEnd
+{
+    ~TThreadBlockEnd()
+    {
+        SettleFrees(t_block);
+        if (t_block.Block && LetGoOfCurrentBlock(t_block))
+            NodeRegions().GiveBack(t_block.Block);
+        t_block = TThreadBlock();
+        t_block.ThreadEnded = true;
+    }
+};
+thread_local TThreadBlockEnd t_blockEnd;
+
+void TakeNewBlock(TThreadBlock &Thread)
+{
+    TNodeBlock *block = nullptr;
+    if (Thread.Block && LetGoOfCurrentBlock(Thread)) {
+        block = Thread.Block; // all of it free again: carve it anew
+        PoisonNodeRoom(reinterpret_cast<char *>(block) + FirstNodeOffset, NodeBlockSize - FirstNodeOffset);
+        block->Alive.store(CurrentBlockOffset, std::memory_order_relaxed);
+    } else {
+        Thread.Block = nullptr;
+        block = NodeRegions().TakeBlock(CurrentBlockOffset);
+        (void)&t_blockEnd; // registers the thread's end
+    }
+    Thread.Block = block;
+    Thread.Next = reinterpret_cast<char *>(block) + FirstNodeOffset;
+    Thread.End = reinterpret_cast<char *>(block) + NodeBlockSize;
+    Thread.HandedOut = 0;
+}
+
+constexpr std::size_t NodeRoom(std::size_t Size)
+{
+    return (Size + NodeAlignment - 1) & ~(NodeAlignment - 1);
+}
+
+} // namespace
+
+namespace SQLClasses {
+
+void *AllocateNode(std::size_t Size)
+{
+    const std::size_t room = NodeRoom(Size);
+    if (room > LargestPooledNode)
+        return ::operator new(Size);
+    TThreadBlock &thread = t_block;
+    if (thread.ThreadEnded) {
+        // Made while the thread ends: a block of its own, given back with the node.
+        TNodeBlock *block = NodeRegions().TakeBlock(1);
+        char *node = reinterpret_cast<char *>(block) + FirstNodeOffset;
+        UnpoisonNodeRoom(node, room);
+        return node;
+    }
+    if (std::size_t(thread.End - thread.Next) < room)
+        TakeNewBlock(thread);
+    char *node = thread.Next;
+    thread.Next += room;
+    ++thread.HandedOut;
+    UnpoisonNodeRoom(node, room);
+    return node;
+}
+
+void FreeNode(void *Node, std::size_t Size) noexcept
+{
+    if (!Node)
+        return;
+    const std::size_t room = NodeRoom(Size);
+    if (room > LargestPooledNode) {
+        ::operator delete(Node);
+        return;
+    }
+    PoisonNodeRoom(Node, room);
+    TNodeBlock *block = BlockOf(Node);
+    TThreadBlock &thread = t_block;
+    if (thread.ThreadEnded) {
+        if (block->Alive.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            NodeRegions().GiveBack(block);
+        return;
+    }
+    if (block != thread.FreeingIn) {
+        SettleFrees(thread);
+        thread.FreeingIn = block;
+        (void)&t_blockEnd; // settles the last frees when the thread ends
+    }
+    ++thread.FreedThere;
+}
+
+} // namespace SQLClasses
+
 // --- Nodes -----------------------------------------------------------------------------
 
 TSQLBase::~TSQLBase() = default;
@@ -287,6 +570,11 @@ TSQLItem::TSQLItem(SQLClasses::TSQLToken SQLToken, const QString &Value)
     , FValue(Value)
 {}
 
+TSQLItem::TSQLItem(SQLClasses::TSQLToken SQLToken, QString &&Value) noexcept
+    : FSQLToken(SQLToken)
+    , FValue(std::move(Value))
+{}
+
 QString TSQLItem::GetText() const
 {
     switch (FSQLToken) {
@@ -326,12 +614,23 @@ TSQLItem *TSQLList::Add(SQLClasses::TSQLToken SQLToken, const QString &Value)
     return FItems.AddNew<TSQLItem>(SQLToken, Value);
 }
 
+TSQLItem *TSQLList::Add(SQLClasses::TSQLToken SQLToken, QString &&Value)
+{
+    return FItems.AddNew<TSQLItem>(SQLToken, std::move(Value));
+}
+
 void TSQLList::WriteText(TSQLBuilder &Builder) const
 {
     FItems.WriteText(Builder);
 }
 
 TExpr::TExpr() = default;
+
+TExpr::TRareText::operator const QString &() const
+{
+    static const QString empty;
+    return FText ? *FText : empty;
+}
 
 // An operator chain nests one expression per operator, and freed through the members'
 // destructors a long one would use stack in proportion to its length. Up to a modest

@@ -4,9 +4,12 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <limits>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -78,27 +81,52 @@ extern std::atomic<quint8> FunctionNameCase; // 0 upper case, 1 lower case
 extern std::atomic<int> SQLTabWidth;
 extern std::atomic<int> SQLLineWidth;
 
-// A list that owns its items; what it hands out by pointer stays owned by it.
+namespace SQLClasses {
+
+// Where the tree's nodes live: small blocks carved in turn from large ones, which go
+// back to the heap once every node in them is freed (SQLClasses.cpp). Any thread may
+// free a node, whichever thread made it.
+void *AllocateNode(std::size_t Size);
+void FreeNode(void *Node, std::size_t Size) noexcept;
+
+} // namespace SQLClasses
+
+// A list that owns its items; what it hands out by pointer stays owned by it. Most
+// lists of a tree hold no item or one, so one item is kept in the list itself and
+// only a second one moves them all to an array of their own.
 template <class T>
 class TOwnedList
 {
 public:
-    TOwnedList() = default;
-    TOwnedList(TOwnedList &&) noexcept = default;
-    TOwnedList &operator=(TOwnedList &&) noexcept = default;
+    TOwnedList() noexcept {}
+    TOwnedList(TOwnedList &&Other) noexcept { TakeItemsOf(Other); }
+    TOwnedList &operator=(TOwnedList &&Other) noexcept
+    {
+        if (this != &Other) {
+            Clear();
+            TakeItemsOf(Other);
+        }
+        return *this;
+    }
     TOwnedList(const TOwnedList &) = delete;
     TOwnedList &operator=(const TOwnedList &) = delete;
+    ~TOwnedList() { Clear(); }
 
-    qsizetype Count() const { return static_cast<qsizetype>(FItems.size()); }
-    bool IsEmpty() const { return FItems.empty(); }
-    T *Items(qsizetype Index) const { return FItems[CheckedIndex(Index, Count())].get(); }
+    static void *operator new(std::size_t Size) { return SQLClasses::AllocateNode(Size); }
+    static void operator delete(void *List, std::size_t Size) noexcept { SQLClasses::FreeNode(List, Size); }
+
+    qsizetype Count() const { return qsizetype(FCount); }
+    bool IsEmpty() const { return FCount == 0; }
+    T *Items(qsizetype Index) const { return Data()[CheckedIndex(Index, Count())].get(); }
     T *operator[](qsizetype Index) const { return Items(Index); }
 
     template <class U>
     U *Add(std::unique_ptr<U> Item)
     {
         U *added = Item.get();
-        FItems.push_back(std::move(Item));
+        Reserve(FCount + 1);
+        ::new (Data() + FCount) std::unique_ptr<T>(std::move(Item));
+        ++FCount;
         return added;
     }
     template <class U = T, class... Args>
@@ -108,22 +136,50 @@ public:
     }
     void Insert(qsizetype Index, std::unique_ptr<T> Item)
     {
-        FItems.insert(FItems.begin() + CheckedIndex(Index, Count() + 1), std::move(Item));
+        const qsizetype at = CheckedIndex(Index, Count() + 1);
+        Reserve(FCount + 1);
+        std::unique_ptr<T> *items = Data();
+        ::new (items + FCount) std::unique_ptr<T>();
+        ++FCount;
+        std::move_backward(items + at, items + FCount - 1, items + FCount);
+        items[at] = std::move(Item);
     }
     std::unique_ptr<T> Extract(qsizetype Index)
     {
-        auto position = FItems.begin() + CheckedIndex(Index, Count());
-        std::unique_ptr<T> item = std::move(*position);
-        FItems.erase(position);
+        const qsizetype at = CheckedIndex(Index, Count());
+        std::unique_ptr<T> *items = Data();
+        std::unique_ptr<T> item = std::move(items[at]);
+        std::move(items + at + 1, items + FCount, items + at);
+        --FCount;
+        items[FCount].~unique_ptr();
         return item;
     }
     void Delete(qsizetype Index) { Extract(Index); }
-    void Clear() { FItems.clear(); }
+    void Clear()
+    {
+        std::unique_ptr<T> *items = Data();
+        for (quint32 i = 0; i < FCount; ++i)
+            items[i].~unique_ptr();
+        FCount = 0;
+        if (FCapacity > 1) {
+            ::operator delete(FStorage.Heap);
+            FCapacity = 1;
+        }
+    }
 
-    auto begin() const { return FItems.begin(); }
-    auto end() const { return FItems.end(); }
+    const std::unique_ptr<T> *begin() const { return Data(); }
+    const std::unique_ptr<T> *end() const { return Data() + FCount; }
 
 private:
+    // With a capacity of 1 the one slot is Inline; otherwise the items lie in Heap.
+    // Inline is constructed only while it holds an item.
+    union TStorage {
+        TStorage() noexcept {}
+        ~TStorage() {}
+        std::unique_ptr<T> Inline;
+        std::unique_ptr<T> *Heap;
+    };
+
     static qsizetype CheckedIndex(qsizetype Index, qsizetype Limit)
     {
         if (Index < 0 || Index >= Limit)
@@ -131,7 +187,45 @@ private:
         return Index;
     }
 
-    std::vector<std::unique_ptr<T>> FItems;
+    std::unique_ptr<T> *Data() const
+    {
+        return FCapacity == 1 ? const_cast<std::unique_ptr<T> *>(&FStorage.Inline) : FStorage.Heap;
+    }
+
+    void Reserve(quint32 Needed)
+    {
+        if (Needed <= FCapacity)
+            return;
+        const quint32 capacity = std::max<quint32>(Needed, FCapacity < 4 ? 4 : FCapacity * 2);
+        auto *heap = static_cast<std::unique_ptr<T> *>(::operator new(capacity * sizeof(std::unique_ptr<T>)));
+        std::unique_ptr<T> *items = Data();
+        for (quint32 i = 0; i < FCount; ++i) {
+            ::new (heap + i) std::unique_ptr<T>(std::move(items[i]));
+            items[i].~unique_ptr();
+        }
+        if (FCapacity > 1)
+            ::operator delete(FStorage.Heap);
+        FStorage.Heap = heap;
+        FCapacity = capacity;
+    }
+
+    void TakeItemsOf(TOwnedList &Other) noexcept
+    {
+        if (Other.FCapacity > 1) {
+            FStorage.Heap = Other.FStorage.Heap;
+            FCapacity = Other.FCapacity;
+            Other.FCapacity = 1;
+        } else if (Other.FCount == 1) {
+            ::new (&FStorage.Inline) std::unique_ptr<T>(std::move(Other.FStorage.Inline));
+            Other.FStorage.Inline.~unique_ptr();
+        }
+        FCount = Other.FCount;
+        Other.FCount = 0;
+    }
+
+    TStorage FStorage;
+    quint32 FCount = 0;
+    quint32 FCapacity = 1;
 };
 
 // Stores Value in Field, freeing what Field held; handing back the node it already
@@ -151,6 +245,12 @@ class TSQLBuilder;
 class TSQLBase
 {
 public:
+    static void *operator new(std::size_t Size) { return SQLClasses::AllocateNode(Size); }
+    static void operator delete(void *Node, std::size_t Size) noexcept { SQLClasses::FreeNode(Node, Size); }
+    // Nodes hold pointers, integers and strings; the blocks they live in are aligned
+    // for those and no more.
+    static void *operator new(std::size_t, std::align_val_t) = delete;
+
     TSQLBase(const TSQLBase &) = delete;
     TSQLBase &operator=(const TSQLBase &) = delete;
     virtual ~TSQLBase();
@@ -172,6 +272,7 @@ class TSQLItem : public TSQLBase
 {
 public:
     TSQLItem(SQLClasses::TSQLToken SQLToken, const QString &Value);
+    TSQLItem(SQLClasses::TSQLToken SQLToken, QString &&Value) noexcept;
 
     SQLClasses::TSQLToken SQLToken() const { return FSQLToken; }
     void SetSQLToken(SQLClasses::TSQLToken Value) { FSQLToken = Value; }
@@ -201,6 +302,7 @@ public:
     TSQLBaseItemList &Items() { return FItems; }
     const TSQLBaseItemList &Items() const { return FItems; }
     TSQLItem *Add(SQLClasses::TSQLToken SQLToken, const QString &Value);
+    TSQLItem *Add(SQLClasses::TSQLToken SQLToken, QString &&Value);
 
     void WriteText(TSQLBuilder &Builder) const override;
 
@@ -223,9 +325,26 @@ public:
     void WriteText(TSQLBuilder &Builder) const override;
 
 private:
+    // A text that is nearly always empty, held where it takes the room of one pointer.
+    class TRareText
+    {
+    public:
+        bool isEmpty() const { return !FText || FText->isEmpty(); }
+        void clear() { FText.reset(); }
+        TRareText &operator=(const QString &Value)
+        {
+            FText = Value.isEmpty() ? nullptr : std::make_unique<QString>(Value);
+            return *this;
+        }
+        operator const QString &() const;
+
+    private:
+        std::unique_ptr<QString> FText;
+    };
+
     void CollectFlatItems(std::vector<const TSQLBase *> &Items) const;
 
-    QString FRawText;
+    TRareText FRawText;
 };
 
 class TWindowDefn : public TSQLList
