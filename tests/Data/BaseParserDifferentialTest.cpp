@@ -36,9 +36,9 @@ private:
         return QString::fromUtf8(Choices[Pick(int(N))]);
     }
 
-    // A chain of elements joined by binary operators of every precedence. An operand
-    // takes one tail only, so after a tail that ends it (x ISNULL, x IN (...)) the
-    // chain goes on with an operator of the expression: AND, OR, "+" or "-".
+    // A chain of elements joined by binary operators of every precedence. After a
+    // tail such as x ISNULL or x IN (...) this chain goes on with AND, OR, "+" or "-"
+    // only; operators right after tails are ParserGeneratorOracleTest's to generate.
     QString Expr(int Depth, bool Aggregates)
     {
         static const char *const operators[] = {
