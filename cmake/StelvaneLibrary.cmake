@@ -15,6 +15,23 @@ endfunction()
 # One library per folder of src/. Sources are picked up from the folder (and its
 # subfolders) so that adding a unit never means editing a list; the dependencies
 # between libraries are written here once, where the build enforces them.
+# Automoc runs again only when a file it already scanned changes, so a header added to
+# a configured tree would link without its meta-object code. When the glob finds
+# another file, the configure step that follows forgets automoc's last run.
+function(stelvane_automoc target sources)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_automoc_sources.txt)
+  string(JOIN "\n" listed ${sources})
+  set(previous "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} previous)
+  endif()
+  if(NOT previous STREQUAL listed)
+    file(WRITE ${list_file} "${listed}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
 function(stelvane_add_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -23,7 +40,7 @@ function(stelvane_add_library name)
     return() # a folder of the layout that has no code yet
   endif()
   add_library(${name} STATIC ${sources})
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  stelvane_automoc(${name} "${sources}")
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   stelvane_speed_up(${name})
@@ -64,7 +81,7 @@ function(stelvane_add_tests name)
     return()
   endif()
   add_executable(${name} ${sources})
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  stelvane_automoc(${name} "${sources}")
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
   # Relative paths only (tests/BuildTree.h says why).
