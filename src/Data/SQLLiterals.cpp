@@ -41,14 +41,10 @@ QString ConversionError()
 
 int HexDigitValue(QChar C)
 {
-    const char16_t c = C.unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    RaiseHexConversionError();
+    const int value = System::HexDigitOf(C);
+    if (value < 0)
+        RaiseHexConversionError();
+    return value;
 }
 
 char HexPairToByte(QChar High, QChar Low)

@@ -2,10 +2,7 @@
 
 #include "System/Platform/NumberText.h"
 
-#include <QLocale>
-
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 // TStringBuilder is the program's growable UTF-16 text buffer. Unlike a QString it has a

@@ -626,21 +626,12 @@ bool IsHexText(const QString &Text)
 {
     if (Text.size() % 2 != 0)
         return false;
-    return std::all_of(Text.begin(), Text.end(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-    });
+    return std::all_of(Text.begin(), Text.end(), [](QChar c) { return System::HexDigitOf(c) >= 0; });
 }
 
 int HexDigitValue(QChar C)
 {
-    const char16_t c = C.unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return 0;
+    return std::max(0, System::HexDigitOf(C));
 }
 
 } // namespace Jorv::SQLite3

@@ -1,5 +1,7 @@
 #include "System/Platform/IniFile.h"
 
+#include "System/Platform/TextRoutines.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -78,17 +80,6 @@ QString Unquoted(QStringView value)
     return value.toString();
 }
 
-int HexDigit(QChar c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c.unicode() - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c.unicode() - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c.unicode() - u'A' + 10;
-    return -1;
-}
-
 // Decimal with an optional sign, or hexadecimal after "0x"; anything else, or a value
 // beyond 32 bits, is not a number.
 std::optional<int> ParseIniInteger(const QString &text)
@@ -97,7 +88,7 @@ std::optional<int> ParseIniInteger(const QString &text)
         // Hexadecimal gives the 32-bit pattern, so 0xFFFFFFFF is -1.
         quint64 value = 0;
         for (qsizetype i = 2; i < text.size(); ++i) {
-            const int digit = HexDigit(text[i]);
+            const int digit = HexDigitOf(text[i]);
             if (digit < 0)
                 return std::nullopt;
             value = value * 16 + quint64(digit);

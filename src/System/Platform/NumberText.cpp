@@ -1,6 +1,7 @@
 #include "System/Platform/NumberText.h"
 
 #include "System/Platform/Exception.h"
+#include "System/Platform/TextRoutines.h"
 
 #include <algorithm>
 #include <charconv>
@@ -392,16 +393,6 @@ bool IsDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-int HexValue(QChar c)
-{
-    if (IsDigit(c))
-        return c.unicode() - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c.unicode() - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c.unicode() - u'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -589,7 +580,7 @@ bool TryStrToInt64(const QString &text, qint64 &value)
     quint64 magnitude = 0;
     for (; i < n; ++i) {
         const int digit
-            = base == 16 ? HexValue(text[i]) : (IsDigit(text[i]) ? text[i].unicode() - u'0' : -1);
+            = base == 16 ? HexDigitOf(text[i]) : (IsDigit(text[i]) ? text[i].unicode() - u'0' : -1);
         if (digit < 0)
             return false;
         if (magnitude > (limit - quint64(digit)) / quint64(base))

@@ -11,6 +11,20 @@ constexpr QChar AsciiLower(QChar C)
     return (C >= u'A' && C <= u'Z') ? QChar(char16_t(C.unicode() + (u'a' - u'A'))) : C;
 }
 
+// The value of a hexadecimal digit (0 to 9, a to f, A to F), or -1 for any other
+// character.
+constexpr int HexDigitOf(QChar C)
+{
+    const char16_t c = C.unicode();
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
 // S with A to Z made lower case; every other character unchanged.
 QString LowerCase(const QString &S);
 
