@@ -208,6 +208,20 @@ QChar FirstUnit(const QString &text, QChar fallback)
     return text.isEmpty() ? fallback : text.front();
 }
 
+// The month and day names, Sunday first as the settings keep them (Qt counts from Monday).
+void TakeNames(TFormatSettings &s, const QLocale &locale)
+{
+    for (int m = 1; m <= 12; ++m) {
+        s.ShortMonthNames[m - 1] = locale.monthName(m, QLocale::ShortFormat);
+        s.LongMonthNames[m - 1] = locale.monthName(m, QLocale::LongFormat);
+    }
+    for (int d = 0; d < 7; ++d) {
+        const int qtDay = d == 0 ? 7 : d;
+        s.ShortDayNames[d] = locale.dayName(qtDay, QLocale::ShortFormat);
+        s.LongDayNames[d] = locale.dayName(qtDay, QLocale::LongFormat);
+    }
+}
+
 } // namespace
 
 const TFormatSettings &TFormatSettings::Invariant()
@@ -221,16 +235,7 @@ const TFormatSettings &TFormatSettings::Invariant()
         s.LongTimeFormat = QStringLiteral("hh:nn:ss");
         s.TimeAMString = QStringLiteral("AM");
         s.TimePMString = QStringLiteral("PM");
-        const QLocale english = QLocale::c();
-        for (int m = 1; m <= 12; ++m) {
-            s.ShortMonthNames[m - 1] = english.monthName(m, QLocale::ShortFormat);
-            s.LongMonthNames[m - 1] = english.monthName(m, QLocale::LongFormat);
-        }
-        for (int d = 0; d < 7; ++d) {
-            const int qtDay = d == 0 ? 7 : d;
-            s.ShortDayNames[d] = english.dayName(qtDay, QLocale::ShortFormat);
-            s.LongDayNames[d] = english.dayName(qtDay, QLocale::LongFormat);
-        }
+        TakeNames(s, QLocale::c());
         return s;
     }();
     return settings;
@@ -261,15 +266,7 @@ TFormatSettings TFormatSettings::FromLocale(const QLocale &locale)
     s.TimePMString = locale.pmText();
     if (!TimeReadsBack(s.LongTimeFormat, s))
         s.LongTimeFormat = WithSeconds(s.ShortTimeFormat);
-    for (int m = 1; m <= 12; ++m) {
-        s.ShortMonthNames[m - 1] = locale.monthName(m, QLocale::ShortFormat);
-        s.LongMonthNames[m - 1] = locale.monthName(m, QLocale::LongFormat);
-    }
-    for (int d = 0; d < 7; ++d) {
-        const int qtDay = d == 0 ? 7 : d;
-        s.ShortDayNames[d] = locale.dayName(qtDay, QLocale::ShortFormat);
-        s.LongDayNames[d] = locale.dayName(qtDay, QLocale::LongFormat);
-    }
+    TakeNames(s, locale);
     if (!DateReadsBack(s)) {
         s.ShortDateFormat = QStringLiteral("yyyy-mm-dd");
         s.DateSeparator = u'-';
