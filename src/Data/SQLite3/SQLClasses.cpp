@@ -983,8 +983,13 @@ void TSQLBuilder::StoreBlanks(int Count)
         FLimitReached = true;
 }
 
-// The scanner that IndentText splits lines with, read one character at a time: what
-// it decided by looking at the next character is decided here at that character.
+// Indenting a child text by its lines is a matter of layout only as long as every line
+// break it touches lies between tokens. One inside a string literal is part of the
+// value: indenting it would add blanks to the text that a trigger writes or a query
+// compares with, and would grow them again on every round trip through the designer.
+// So lines break only outside quoted stretches, and a comment is read as a whole, so
+// that a quote inside it opens nothing. The scan reads one character at a time: what
+// needs the next character is decided at that character.
 void TSQLBuilder::TScan::Step(char16_t C)
 {
     AfterCR = false;
