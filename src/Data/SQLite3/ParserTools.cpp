@@ -176,4 +176,9 @@ QString FormatSQLScript(const QString &Text)
     return builder.ToString();
 }
 
+QString MaskEncryptionKeys(const QString &SQL)
+{
+    return SQL;
+}
+
 } // namespace Jorv::SQLite3

@@ -28,4 +28,10 @@ QString AddTrailingSemicolon(const QString &Text);
 // script does not parse.
 QString FormatSQLScript(const QString &Text);
 
+// SQL with the value of every ATTACH ... KEY clause and of every key pragma (key,
+// rekey, hexkey, hexrekey and their text forms) replaced by as many asterisks as it
+// has characters, so that positions in the text stay valid. For every place a
+// statement's text goes to other than SQLite: error messages, events, logs.
+QString MaskEncryptionKeys(const QString &SQL);
+
 } // namespace Jorv::SQLite3

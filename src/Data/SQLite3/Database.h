@@ -1,0 +1,436 @@
+#pragma once
+
+// The program's connection to one SQLite database file (or ":memory:").
+//
+// The class is big, so its operations are kept in several files by subject:
+//   Database.cpp               construction, connect, open, disconnect, create, Execute,
+//                              change notification, interrupt, progress, collations,
+//                              transactions, database parameters
+//   DatabaseStatements.cpp     statement handles, preparing and stepping, GetStringValue
+//   DatabaseErrors.cpp         CheckResult, CreateError, the error context, OnProfile
+//   DatabaseKeys.cpp           the key table, rekeying, keys of executed statements
+//   DatabaseQuestions.cpp      the questions about SQL texts (valid, count, integrity…)
+//   DatabaseClassification.cpp whether a statement returns rows, change state, Exists
+//   DatabaseRecordSet.cpp      GetRecordSet
+
+#include "Data/DbCommon/BaseDatabase.h"
+#include "Data/DbCommon/TypeMapping.h"
+#include "Data/SQLite3/Driver.h"
+#include "System/Async.h"
+#include "System/Platform/DateTime.h"
+#include "System/Platform/Exception.h"
+#include "System/Platform/FieldType.h"
+#include "System/Platform/Method.h"
+#include "System/Platform/Params.h"
+#include "System/Platform/TextEncoding.h"
+#include "System/Platform/Variant.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace Jorv::Data {
+class IRecordSet;
+}
+
+namespace Jorv::SQLite3 {
+
+class TDLSQLiteDatabase;
+
+enum TStringOption { soUseMemo = 0x1, soUseDefaultSize = 0x2 };
+Q_DECLARE_FLAGS(TStringOptions, TStringOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TStringOptions)
+
+enum TDatabaseStatus { dsConnected, dsDisconnected, dsUnavailable, dsAccessError };
+
+// (Sender, SQL)
+using TSQLEvent = System::TMethod<QObject *, const QString &>;
+// (Sender, SQL, ErrorCode)
+using TSQLAfterEvent = System::TMethod<QObject *, const QString &, int>;
+// (Sender, SQL, Time in nanoseconds)
+using TProfileEvent = System::TMethod<QObject *, const QString &, quint64>;
+// (Sender, Continue): a handler that clears Continue stops the running statement.
+using TProgressEvent = System::TMethod<QObject *, bool &>;
+
+// The formats a key can have been applied in. The bundled library reads files keyed
+// by the current SQLCipher as they are; files of SQLCipher 3 and older open only when
+// their format is named before the key.
+enum class TKeyFormat : quint8 {
+    Current = 0,
+    SQLCipher1 = 1,
+    SQLCipher2 = 2,
+    SQLCipher3 = 3,
+};
+
+// The file name as SQLite must get it: a relative name that begins with "file:" gets
+// "./" in front, since the library reads such names as URIs.
+QString SQLiteFileName(const QString &FileName);
+
+// The abstract statement handle.
+class TSQLHandle
+{
+public:
+    virtual ~TSQLHandle() = default;
+
+    virtual bool Complete() const = 0;
+    virtual QString CurrentStatement() const = 0;
+    virtual bool Prepared() const = 0;
+};
+
+// One SQL text split into its statements, and the prepared statement of the one in
+// hand. The connection prepares the statements one after the other.
+class TSQLiteSQLHandle : public TSQLHandle
+{
+public:
+    TSQLiteSQLHandle(const QString &SQL, TDLSQLiteDatabase *Database);
+    ~TSQLiteSQLHandle() override;
+    TSQLiteSQLHandle(const TSQLiteSQLHandle &) = delete;
+    TSQLiteSQLHandle &operator=(const TSQLiteSQLHandle &) = delete;
+
+    bool Complete() const override;
+    QString CurrentStatement() const override;
+    bool Prepared() const override { return FSQLHandle != nullptr; }
+
+    sqlite3_stmt *Handle() const { return FSQLHandle; }
+    const QStringList &Items() const { return FItems; }
+    qint64 LastSteppedRecNo() const { return FLastSteppedRecNo; }
+    void SetLastSteppedRecNo(qint64 Value) { FLastSteppedRecNo = Value; }
+
+    void Reset();
+    void Finalize();
+
+private:
+    friend class TDLSQLiteDatabase;
+
+    TDLSQLiteDatabase *FDatabase; // Not owned; cleared when the connection goes first.
+    QStringList FItems;
+    sqlite3_stmt *FSQLHandle = nullptr;
+    int FCurrent = -1;
+    int FNext = 0;
+    qint64 FLastSteppedRecNo = 0;
+};
+
+// The database parameters that only a pragma reads and writes.
+class TSQLiteDatabaseParams : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int AutoVacuum READ AutoVacuum WRITE SetAutoVacuum)
+    Q_PROPERTY(int PageSize READ PageSize WRITE SetPageSize)
+    Q_PROPERTY(QString Encoding READ Encoding WRITE SetEncoding)
+
+public:
+    explicit TSQLiteDatabaseParams(TDLSQLiteDatabase *Owner);
+
+    int AutoVacuum() const;
+    void SetAutoVacuum(int Value);
+    int PageSize() const;
+    void SetPageSize(int Value);
+    QString Encoding() const;
+    void SetEncoding(const QString &Value);
+
+private:
+    TDLSQLiteDatabase *FOwner; // Not owned: the connection that owns this object.
+};
+
+class TDLSQLiteDatabase : public DbCommon::TBaseDatabase
+{
+    Q_OBJECT
+    Q_PROPERTY(int DefaultFieldSize READ DefaultFieldSize WRITE SetDefaultFieldSize)
+    Q_PROPERTY(QString FileName READ FileName WRITE SetFileName)
+    Q_PROPERTY(bool KeepConnection READ KeepConnection WRITE SetKeepConnection)
+    Q_PROPERTY(int StringOptions READ StringOptionsValue WRITE SetStringOptionsValue)
+    Q_PROPERTY(QObject *DatabaseParams READ DatabaseParamsObject)
+    Q_PROPERTY(bool LoadExtensionEnabled READ LoadExtensionEnabled WRITE SetLoadExtensionEnabled)
+    Q_PROPERTY(bool OpenReadOnly READ OpenReadOnly WRITE SetOpenReadOnly)
+    Q_PROPERTY(bool ShowWaitCursor READ ShowWaitCursor WRITE SetShowWaitCursor)
+    Q_PROPERTY(QString SchemaVersion READ SchemaVersion)
+    Q_PROPERTY(QString DataVersion READ DataVersion)
+    Q_PROPERTY(qint64 TotalChanges READ TotalChanges)
+    Q_PROPERTY(bool AutoInstallGenericCollations READ AutoInstallGenericCollations
+                   WRITE SetAutoInstallGenericCollations)
+    Q_PROPERTY(Jorv::SQLite3::TSQLEvent BeforeExecute READ BeforeExecute WRITE SetBeforeExecute)
+    Q_PROPERTY(Jorv::SQLite3::TSQLEvent AfterExecute READ AfterExecute WRITE SetAfterExecute)
+    Q_PROPERTY(Jorv::SQLite3::TSQLEvent BeforePrepare READ BeforePrepare WRITE SetBeforePrepare)
+    Q_PROPERTY(Jorv::SQLite3::TSQLAfterEvent AfterPrepare READ AfterPrepare WRITE SetAfterPrepare)
+    Q_PROPERTY(Jorv::SQLite3::TProgressEvent OnProgress READ OnProgress WRITE SetOnProgress)
+    Q_PROPERTY(Jorv::SQLite3::TProfileEvent OnProfile READ OnProfile WRITE SetOnProfile)
+    Q_PROPERTY(Jorv::System::TNotifyEvent OnChange READ OnChange WRITE SetOnChange)
+    Q_PROPERTY(Jorv::System::TNotifyEvent OnLoadExtension READ OnLoadExtension
+                   WRITE SetOnLoadExtension)
+    Q_PROPERTY(Jorv::System::TNotifyEvent OnRoutinesChanged READ OnRoutinesChanged
+                   WRITE SetOnRoutinesChanged)
+
+public:
+    Q_INVOKABLE explicit TDLSQLiteDatabase(QObject *AOwner = nullptr);
+    ~TDLSQLiteDatabase() override;
+
+    // --- The connection base -----------------------------------------------------------
+
+    bool GetConnected() const override { return FDB.load() != nullptr; }
+
+    bool GetInTransaction() const override;
+    void BeginTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    bool TableExists(const QString &TableName) override;
+    void DropTable(const QString &TableName) override;
+    void DropView(const QString &ViewName) override;
+
+    // --- Properties --------------------------------------------------------------------
+
+    TSQLite3Driver *SQLite3Driver() const { return FSQLite3Driver; }
+    // EAssertionFailed when the driver would change while connected.
+    void SetSQLite3Driver(TSQLite3Driver *Value);
+    int DefaultFieldSize() const { return FDefaultFieldSize; }
+    void SetDefaultFieldSize(int Value) { FDefaultFieldSize = Value; }
+    const QString &FileName() const { return FFileName; }
+    // ESQLiteException "Cannot change FileName while connected".
+    void SetFileName(const QString &Value);
+    bool KeepConnection() const { return FKeepConnection; }
+    void SetKeepConnection(bool) {}
+    TStringOptions StringOptions() const { return FStringOptions; }
+    // The empty set is stored as soUseMemo alone.
+    void SetStringOptions(TStringOptions Value);
+    DbCommon::TDLTypeMappings &TypeMappings() { return FTypeMappings; }
+    const DbCommon::TDLTypeMappings &TypeMappings() const { return FTypeMappings; }
+    void SetTypeMappings(const DbCommon::TDLTypeMappings &Value);
+    TSQLiteDatabaseParams &DatabaseParams() const { return *FDatabaseParams; }
+    bool LoadExtensionEnabled() const { return FLoadExtensionEnabled; }
+    void SetLoadExtensionEnabled(bool Value);
+    bool OpenReadOnly() const { return FOpenReadOnly; }
+    // System::Exception "Cannot set ReadOnly while connected".
+    void SetOpenReadOnly(bool Value);
+    bool ShowWaitCursor() const { return FShowWaitCursor; }
+    void SetShowWaitCursor(bool Value) { FShowWaitCursor = Value; }
+    const QString &SchemaVersion() const { return FSchemaVersion; }
+    const QString &DataVersion() const { return FDataVersion; }
+    qint64 TotalChanges() const { return FTotalChanges; }
+    bool AutoInstallGenericCollations() const { return FAutoInstallGenericCollations; }
+    void SetAutoInstallGenericCollations(bool Value) { FAutoInstallGenericCollations = Value; }
+
+    int SupportsTableList() const { return FSupportsTableList; }
+    TSQLiteDB Handle() const { return FDB.load(); }
+    int SavepointCount() const { return int(FSavepoints.size()); }
+    QString Savepoints(int Index) const { return FSavepoints.at(Index); }
+    TDatabaseStatus Status() const { return GetStatus(); }
+    System::TEncoding Encoding() { return GetEncoding(); }
+    // The schemas as "name=file" lines, from "pragma database_list"; empty while closed.
+    const QStringList &Databases() const { return FDatabases; }
+
+    TSQLEvent BeforeExecute() const { return FBeforeExecute; }
+    void SetBeforeExecute(const TSQLEvent &Value) { FBeforeExecute = Value; }
+    TSQLEvent AfterExecute() const { return FAfterExecute; }
+    void SetAfterExecute(const TSQLEvent &Value) { FAfterExecute = Value; }
+    TSQLEvent BeforePrepare() const { return FBeforePrepare; }
+    void SetBeforePrepare(const TSQLEvent &Value) { FBeforePrepare = Value; }
+    TSQLAfterEvent AfterPrepare() const { return FAfterPrepare; }
+    void SetAfterPrepare(const TSQLAfterEvent &Value) { FAfterPrepare = Value; }
+    TProgressEvent OnProgress() const { return FOnProgress; }
+    void SetOnProgress(const TProgressEvent &Value) { FOnProgress = Value; }
+    TProfileEvent OnProfile() const { return FOnProfile; }
+    void SetOnProfile(const TProfileEvent &Value) { FOnProfile = Value; }
+    System::TNotifyEvent OnChange() const { return FOnChange; }
+    void SetOnChange(const System::TNotifyEvent &Value) { FOnChange = Value; }
+    System::TNotifyEvent OnLoadExtension() const { return FOnLoadExtension; }
+    void SetOnLoadExtension(const System::TNotifyEvent &Value) { FOnLoadExtension = Value; }
+    System::TNotifyEvent OnRoutinesChanged() const { return FOnRoutinesChanged; }
+    void SetOnRoutinesChanged(const System::TNotifyEvent &Value) { FOnRoutinesChanged = Value; }
+
+    // --- Opening, creating, running SQL (Database.cpp) ---------------------------------
+
+    // Creates the file FileName (which must not exist) and connects to it; a key that
+    // is not empty makes it encrypted.
+    void CreateDatabase(int AutoVacuum, int PageSize, const QString &Encoding,
+                        const QByteArray &EncryptionKey);
+
+    // Runs every statement of SQL; the first failing one raises, those before it stay
+    // executed.
+    void Execute(const QString &SQL);
+    void Execute(const QString &SQL, const System::TParams &Params);
+    // Integers, Booleans, texts, floating-point values and currency; anything else
+    // raises "Unsupported value type in Execute".
+    void Execute(const QString &SQL, const QList<System::Variant> &Values);
+
+    void DisableChangeNotifications();
+    void EnableChangeNotifications();
+    // Notes the versions and total changes and raises OnChange when they moved.
+    void CheckForChanges();
+    // The schema_version of every schema of the list, joined by ",".
+    QString ReadSchemaVersions();
+    QString GetDataVersion();
+
+    // Safe from any thread: the running statement fails with code 9.
+    void Interrupt();
+
+    qint64 GetChanges() const;
+    qint64 GetLastInsertRowID() const;
+    System::TDateTime GetLastLockTime() const { return FLastLockTime; }
+
+    // "a;[b c]" gives "a, \"b c\"" (each item quoted as an identifier).
+    static QString FormatFieldsList(const QString &Value);
+    // 0 (missing or unreadable), 2 or 3.
+    static int GetSQLiteFileVersion(const QString &FileName);
+    System::TEncoding GetEncoding();
+
+    // --- Keys (DatabaseKeys.cpp) -------------------------------------------------------
+
+    // Records Value for the schema first, then, when connected, rekeys it.
+    virtual void SetEncryptionKeys(const QString &DatabaseName, const QByteArray &Value);
+    QByteArray GetEncryptionKeys(const QString &DatabaseName) const;
+    bool HasEncryptionKeys() const;
+    // The format the key of a schema was applied in; Current when none was recorded.
+    TKeyFormat GetEncryptionKeyFormat(const QString &DatabaseName) const;
+    void SetEncryptionKeyFormat(const QString &DatabaseName, TKeyFormat Value);
+
+    // --- Statements (DatabaseStatements.cpp) -------------------------------------------
+
+    // The caller owns the handle.
+    std::unique_ptr<TSQLHandle> CreateSQLHandle(const QString &SQL);
+    // Prepares the first statement of SQL; a failing code is answered, not raised.
+    int PrepareStatement(const QString &SQL, sqlite3_stmt *&Stmt);
+    int PrepareChecked(const QString &SQL, sqlite3_stmt *&Stmt);
+    void Prepare(TSQLHandle &SQLHandle);
+    // One step of the prepared statement, between BeforeStatement and StatementExecuted.
+    void ExecuteNext(TSQLHandle &SQLHandle);
+    // The first column of the first row as text; empty when not connected.
+    QString GetStringValue(const QString &SQL);
+    void ReadColumnValues(const QString &SQL, QStringList &List, int Column);
+    void ClearSavepoints() { FSavepoints.clear(); }
+
+    // --- Questions about SQL texts (DatabaseQuestions.cpp) -----------------------------
+
+    bool IsPreparableSQL(const QString &SQL);
+    bool IsValidSQL(const QString &SQL);
+    void CheckValidSQL(const QString &SQL);
+    QString SyntaxErrorMessage(const QString &SQL);
+    bool IsUnsupportedSyntax(const QString &SQL);
+    QString IntegrityCheck();
+    int GetRecordCount(const QString &SQL);
+    int CountSQLRows(const QString &SQL);
+    TDatabaseStatus GetStatus() const;
+    bool SupportsDataType(System::TFieldType DataType) const;
+    // Called by an SQL dataset after it ran a statement itself.
+    virtual void DataSetStatementRan(const QString &SQL);
+
+    // --- Classification and change state (DatabaseClassification.cpp) -----------------
+
+    bool HasSQLCursor(const QString &SQL);
+    bool IsSelectSQL(const QString &SQL) const;
+    bool IsSimpleSelect(const QString &SQL) const;
+    bool HasOrderBy(const QString &SQL) const;
+    bool HasPendingChanges();
+    qint64 GetTotalChanges() const;
+    bool Exists() const;
+    void GetValues(const QString &SQL, QStringList &Values);
+
+    // --- Record set (DatabaseRecordSet.cpp) --------------------------------------------
+
+    // Every row of the first statement of SQL, each value as text.
+    std::shared_ptr<Data::IRecordSet> GetRecordSet(const QString &SQL);
+
+    // --- Errors and profile (DatabaseErrors.cpp) ---------------------------------------
+
+    // Code when it is not an error; raises ESQLiteException with the context otherwise.
+    int CheckResult(int Code, const QString &SQL);
+    // An error of the connection itself, with its context; the caller raises it.
+    ESQLiteException CreateError(const QString &Msg, bool IsFatal);
+    // Adds alias, file, statement (keys masked) and error position to E.
+    void AddErrorContext(System::Exception &E, const QString &SQL);
+    void DoProfile(const QString &SQL, quint64 Time);
+    int LastErrorByteOffset() const { return FLastErrorByteOffset; }
+
+protected:
+    void DoConnect() override;
+    void DoDisconnect() override;
+
+    // The new virtual operations of the connection.
+    virtual void OpenDatabase(bool Create);
+    virtual void DoBeforePrepare(const QString &SQL);
+    virtual void DoAfterPrepare(const QString &SQL, int ErrorCode);
+    // ESQLiteException "Database not connected." when closed.
+    virtual void CheckConnected();
+    virtual void DoLoadExtension();
+    // After a statement ran without error: keys, schema list, change state.
+    virtual void StatementExecuted(const QString &SQL);
+    virtual void BeforeStatement(const QString &SQL);
+    virtual void DoChange();
+    virtual void DoOnProgress(bool &Continue);
+
+    // Keeps the key table in step with an ATTACH, DETACH or key pragma that ran
+    // (DatabaseKeys.cpp).
+    void TrackEncryptionKeys(const QString &SQL);
+    // Re-reads FDatabases from "pragma database_list"; empties it while closed.
+    void ReadDatabaseList();
+    void BeginHold() { ++FHoldDepth; }
+    void EndHold() { --FHoldDepth; }
+    // Asks the registered cursors to give up their statements.
+    void ReleaseCursors() {}
+
+private:
+    friend class TSQLiteSQLHandle;
+
+    // The callbacks SQLite calls with the connection as context.
+    static int ProgressHandler(void *Context);
+    static void CollationNeeded(void *Context, sqlite3 *DB, int TextRepresentation,
+                                const char *Name);
+    static void ProfileCallback(void *Context, const char *SQL, unsigned long long Time);
+
+    void DetachSQLHandle(TSQLiteSQLHandle *Handle);
+    int StringOptionsValue() const { return int(FStringOptions); }
+    void SetStringOptionsValue(int Value) { SetStringOptions(TStringOptions(Value)); }
+    QObject *DatabaseParamsObject() const { return FDatabaseParams.get(); }
+
+    TSQLite3Driver *FSQLite3Driver = nullptr; // Not owned.
+    bool FCorruptedFile = false;
+    std::unique_ptr<TSQLiteDatabaseParams> FDatabaseParams;
+    int FDefaultFieldSize = 50;
+    QString FFileName;
+    bool FKeepConnection = true;
+    TStringOptions FStringOptions = soUseMemo;
+    DbCommon::TDLTypeMappings FTypeMappings;
+    TProgressEvent FOnProgress;
+    int FStepCounter = 0;
+    bool FLoadExtensionEnabled = false;
+    QStringList FSavepoints;
+    QList<TSQLiteSQLHandle *> FSQLHandles; // Not owned: every living handle.
+    System::TDateTime FLastLockTime = 0; // 0 when no read is pending.
+    int FHoldDepth = 0;
+    TSQLEvent FBeforePrepare;
+    TSQLAfterEvent FAfterPrepare;
+    TSQLEvent FBeforeExecute;
+    TSQLEvent FAfterExecute;
+    TProfileEvent FOnProfile;
+    bool FOpenReadOnly = false;
+    bool FShowWaitCursor = true;
+    bool FOpening = false;
+    bool FDefensiveSuspended = false;
+    int FSupportsTableList = -1;
+    std::optional<System::TEncoding> FEncoding;
+    System::TNotifyEvent FOnLoadExtension;
+    System::TNotifyEvent FOnRoutinesChanged;
+    std::shared_ptr<System::IAsync> FAsync;
+    bool FAutoInstallGenericCollations = false;
+    QString FSchemaVersion;
+    QString FDataVersion;
+    qint64 FTotalChanges = 0;
+    qint64 FCommittedChanges = 0;
+    QString FCommittedSchemaVersion;
+    int FChangeLockCount = 0;
+    System::TNotifyEvent FOnChange;
+    QHash<QString, QString> FDDLCache;
+    QMap<QString, QByteArray> FEncryptionKeys;
+    QMap<QString, TKeyFormat> FEncryptionKeyFormats;
+    int FLastErrorByteOffset = -1;
+    std::atomic<TSQLiteDB> FDB{nullptr}; // Read by Interrupt on other threads.
+    QStringList FDatabases;
+};
+
+} // namespace Jorv::SQLite3
