@@ -490,9 +490,11 @@ void TDLSQLiteDatabase::CreateDatabase(int AutoVacuum, int PageSize, const QStri
         if (!IsMemoryName(FFileName) && QFileInfo::exists(FFileName))
             throw CreateError(QStringLiteral("File %1 already exists").arg(FFileName), true);
         OpenDatabase(true);
-        FDatabaseParams->SetAutoVacuum(AutoVacuum);
+        // Setting auto_vacuum writes the first page, which fixes the page size and the
+        // encoding; they go first.
         FDatabaseParams->SetPageSize(PageSize);
         FDatabaseParams->SetEncoding(Encoding);
+        FDatabaseParams->SetAutoVacuum(AutoVacuum);
         // A created file is used like an opened one: it sorts by the generic
         // collations and notes its change state.
         InstallCollationHandler();
