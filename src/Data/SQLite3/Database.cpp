@@ -683,8 +683,9 @@ QString TDLSQLiteDatabase::ReadSchemaVersions()
     QStringList versions;
     for (const QString &line : std::as_const(FDatabases)) {
         const QString schema = line.section(u'=', 0, 0);
-        versions.append(GetStringValue(QStringLiteral("pragma %1.schema_version")
-                                           .arg(Data::QuoteIdentifierAlways(schema))));
+        const QString quoted = QStringLiteral("\"") + QString(schema).replace(u'"', QStringLiteral("\"\""))
+                               + QStringLiteral("\"");
+        versions.append(GetStringValue(QStringLiteral("pragma %1.schema_version").arg(quoted)));
     }
     return versions.join(u',');
 }
