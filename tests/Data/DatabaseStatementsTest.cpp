@@ -264,3 +264,22 @@ TEST(DatabaseStatementsFields, FormatFieldsListQuotesEachName)
                   + Jorv::Data::QuoteIdentifier(QStringLiteral("a")));
     EXPECT_EQ(TDLSQLiteDatabase::FormatFieldsList(QString()), QString());
 }
+
+TEST_F(DatabaseStatements, KeysOfAFailingAttachReachNoEventAndNoError)
+{
+    StatementsEventLog log;
+    db->SetBeforePrepare(TSQLEvent(&log, &StatementsEventLog::SQLEvent));
+    db->SetAfterPrepare(TSQLAfterEvent(&log, &StatementsEventLog::AfterPrepare));
+    db->SetBeforeExecute(TSQLEvent(&log, &StatementsEventLog::SQLEvent));
+    db->SetAfterExecute(TSQLEvent(&log, &StatementsEventLog::SQLEvent));
+    db->SetOnProfile(TProfileEvent(&log, &StatementsEventLog::Profile));
+    const QString attach = QStringLiteral("attach '%1' as k key 'secret'")
+                               .arg(folder.filePath(QStringLiteral("no/such/folder.db")));
+    const auto error = StatementsFailure([&] { db->Execute(attach); });
+    const QString masked = QString(attach).replace(QStringLiteral("'secret'"), QString(8, u'*'));
+    EXPECT_EQ(error.GetParam(QStringLiteral("SQL")), masked);
+    EXPECT_TRUE(error.Message().endsWith(masked)) << error.Message().toStdString();
+    EXPECT_EQ(log.Texts.count(masked), 3); // both prepare events and the one before the step
+    for (const QString &text : log.Texts + log.Profiled)
+        EXPECT_FALSE(text.contains(QStringLiteral("secret"))) << text.toStdString();
+}
