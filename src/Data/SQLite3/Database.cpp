@@ -490,9 +490,11 @@ void TDLSQLiteDatabase::CreateDatabase(int AutoVacuum, int PageSize, const QStri
         if (!IsMemoryName(FFileName) && QFileInfo::exists(FFileName))
             throw CreateError(QStringLiteral("File %1 already exists").arg(FFileName), true);
         OpenDatabase(true);
-        FDatabaseParams->SetAutoVacuum(AutoVacuum);
+        // Setting auto_vacuum writes the first page, which fixes the page size and the
+        // encoding; they go first.
         FDatabaseParams->SetPageSize(PageSize);
         FDatabaseParams->SetEncoding(Encoding);
+        FDatabaseParams->SetAutoVacuum(AutoVacuum);
         // A created file is used like an opened one: it sorts by the generic
         // collations and notes its change state.
         InstallCollationHandler();
@@ -681,8 +683,9 @@ QString TDLSQLiteDatabase::ReadSchemaVersions()
     QStringList versions;
     for (const QString &line : std::as_const(FDatabases)) {
         const QString schema = line.section(u'=', 0, 0);
-        versions.append(GetStringValue(QStringLiteral("pragma %1.schema_version")
-                                           .arg(Data::QuoteIdentifierAlways(schema))));
+        const QString quoted = QStringLiteral("\"") + QString(schema).replace(u'"', QStringLiteral("\"\""))
+                               + QStringLiteral("\"");
+        versions.append(GetStringValue(QStringLiteral("pragma %1.schema_version").arg(quoted)));
     }
     return versions.join(u',');
 }
