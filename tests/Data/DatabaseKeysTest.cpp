@@ -205,7 +205,8 @@ TEST_F(DatabaseKeys, AttachedKeysFollowAttachRekeyAndDetach)
     const QString aux = Created(u"aux.db"_s, "ak");
     auto db = NewConnection(Created(u"main.db"_s, QByteArray()));
     db->Open();
-    db->Execute(u"attach '%1' as Aux key 'ak'"_s.arg(aux));
+    // Recorded under the name SQLite knows the schema by: quotes go, case stays.
+    db->Execute(u"attach '%1' as \"Aux\" key 'ak'"_s.arg(aux));
     EXPECT_EQ(db->GetEncryptionKeys(u"Aux"_s), QByteArray("ak"));
     EXPECT_EQ(db->GetStringValue(u"select count(*) from Aux.t"_s), u"1"_s);
 
@@ -215,7 +216,7 @@ TEST_F(DatabaseKeys, AttachedKeysFollowAttachRekeyAndDetach)
     db->SetEncryptionKeys(u"Aux"_s, "ak3");
     EXPECT_TRUE(OpensWith(aux, "ak3"));
 
-    db->Execute(u"detach Aux"_s);
+    db->Execute(u"detach [Aux]"_s);
     EXPECT_TRUE(db->GetEncryptionKeys(u"Aux"_s).isEmpty());
     EXPECT_FALSE(db->HasEncryptionKeys());
     db->Close();
