@@ -256,6 +256,29 @@ TEST_F(DatabaseKeys, FailingAttachShowsTheKeyAsAsterisksOnly)
     EXPECT_FALSE(ScriptSplitCache().Contains(working));
 }
 
+// SQLite quotes the text around a fault in its own message; for a mistyped key that
+// text is the key.
+TEST_F(DatabaseKeys, SQLiteMessageAboutAMistypedKeyShowsNoneOfIt)
+{
+    auto db = NewConnection(Created(u"quoted.db"_s, QByteArray()));
+    db->Open();
+    const struct {
+        QString SQL;
+        QString Secret;
+    } cases[] = {
+        {u"attach 'x.db' as a key 'sesame"_s, u"sesame"_s},      // unrecognized token
+        {u"pragma rekey = 'open sesame' junk"_s, u"sesame"_s},   // near "junk"
+        {u"attach 'x.db' as a key sesame sesame"_s, u"sesame"_s}, // near "sesame"
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.SQL.toStdString());
+        const auto error = DatabaseKeysFailure([&] { db->Execute(c.SQL); });
+        EXPECT_FALSE(error.Message().contains(c.Secret)) << error.Message().toStdString();
+        EXPECT_FALSE(error.Message().contains(u"sesa"_s)) << error.Message().toStdString();
+        EXPECT_TRUE(error.Message().contains(u"SQL Statement:"_s));
+    }
+}
+
 TEST_F(DatabaseKeys, LibraryWithoutKeysRecordsNoneAndRefusesRekey)
 {
     const QString file = Path(u"old.db"_s);

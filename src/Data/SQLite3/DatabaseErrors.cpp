@@ -66,6 +66,8 @@ void TDLSQLiteDatabase::AddErrorContext(System::Exception &E, const QString &SQL
     if (!error)
         return;
     const QString masked = MaskEncryptionKeys(SQL);
+    if (masked != SQL)
+        error->SetMessage(MaskEncryptionKeysInMessage(error->Message(), SQL));
     const int position = SQLByteOffsetToCharPos(masked, FLastErrorByteOffset);
     FLastErrorByteOffset = -1;
     if (position > 0) {

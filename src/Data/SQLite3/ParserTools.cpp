@@ -309,4 +309,71 @@ QString MaskEncryptionKeys(const QString &SQL)
     return masked;
 }
 
+namespace {
+
+// The keys of SQL as they are written there: the runs MaskEncryptionKeys changed.
+QStringList KeyTextsOf(const QString &SQL)
+{
+    const QString masked = MaskEncryptionKeys(SQL);
+    const auto inKey = [&](qsizetype i) {
+        return masked[i] != SQL[i] || SQL[i] == u'\r' || SQL[i] == u'\n';
+    };
+    QStringList keys;
+    qsizetype i = 0;
+    while (i < SQL.size()) {
+        if (masked[i] == SQL[i]) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < SQL.size() && inKey(end))
+            ++end;
+        keys.append(SQL.mid(i, end - i).trimmed());
+        i = end;
+    }
+    return keys;
+}
+
+// The length of the longest piece of one of Keys that Message holds at Pos.
+qsizetype KeyPieceAt(const QString &Message, qsizetype Pos, const QStringList &Keys)
+{
+    qsizetype longest = 0;
+    for (const QString &key : Keys) {
+        for (qsizetype from = 0; from < key.size(); ++from) {
+            qsizetype n = 0;
+            while (Pos + n < Message.size() && from + n < key.size()
+                   && Message[Pos + n] == key[from + n])
+                ++n;
+            longest = std::max(longest, n);
+        }
+    }
+    return longest;
+}
+
+} // namespace
+
+// A piece shorter than three characters is left, unless it is a whole key: two
+// characters of a long key give nothing away, and masking every such pair would blot
+// out the message's own words.
+QString MaskEncryptionKeysInMessage(const QString &Message, const QString &SQL)
+{
+    const QStringList keys = KeyTextsOf(SQL);
+    if (keys.isEmpty())
+        return Message;
+    QString masked = Message;
+    qsizetype pos = 0;
+    while (pos < masked.size()) {
+        const qsizetype n = KeyPieceAt(Message, pos, keys);
+        const bool wholeKey = n > 0 && keys.contains(Message.mid(pos, n));
+        if (n >= 3 || wholeKey) {
+            for (qsizetype i = pos; i < pos + n; ++i)
+                masked[i] = u'*';
+            pos += n;
+        } else {
+            ++pos;
+        }
+    }
+    return masked;
+}
+
 } // namespace Jorv::SQLite3

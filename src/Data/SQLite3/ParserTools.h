@@ -33,5 +33,8 @@ QString FormatSQLScript(const QString &Text);
 // has characters, so that positions in the text stay valid. For every place a
 // statement's text goes to other than SQLite: error messages, events, logs.
 QString MaskEncryptionKeys(const QString &SQL);
+// Message with every piece of a key of SQL masked: SQLite quotes the text around a
+// fault in its messages ("unrecognized token: \"'secr\""), and that text can be a key.
+QString MaskEncryptionKeysInMessage(const QString &Message, const QString &SQL);
 
 } // namespace Jorv::SQLite3
