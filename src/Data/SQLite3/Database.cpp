@@ -1,6 +1,18 @@
 #include "Data/SQLite3/Database.h"
 
+#include "Data/QuoteTools.h"
+#include "Data/SQLite3/Parser.h"
+#include "System/Logging.h"
 #include "System/Platform/Exception.h"
+#include "System/Platform/FormatSettings.h"
+#include "System/Platform/NumberText.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaEnum>
+
+#include <dlfcn.h>
 
 namespace Jorv::SQLite3 {
 
@@ -101,6 +113,780 @@ void TDLSQLiteDatabase::SetOpenReadOnly(bool Value)
     if (GetConnected())
         throw System::Exception(QStringLiteral("Cannot set ReadOnly while connected"));
     FOpenReadOnly = Value;
+}
+
+// --- Opening ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int OpenReadOnlyFlag = 0x1;
+constexpr int OpenReadWriteFlag = 0x2;
+constexpr int OpenCreateFlag = 0x4;
+constexpr int OpenFullMutexFlag = 0x10000;
+constexpr int ConfigDefensive = 1010;
+constexpr int ProgressSteps = 100;
+constexpr int BusyTimeoutMs = 3000;
+constexpr int TextUTF16Aligned = 8;
+const char *const TestReadSQL = "select name from sqlite_master limit 0, 0";
+
+bool IsMemoryName(const QString &FileName)
+{
+    return FileName.compare(QStringLiteral(":memory:"), Qt::CaseInsensitive) == 0;
+}
+
+QString ShortFileName(const QString &FileName)
+{
+    return QFileInfo(FileName).fileName();
+}
+
+bool IsNotADatabase(const ESQLiteException &E)
+{
+    return E.GetParam(QStringLiteral("ErrorCode")) == QStringLiteral("26");
+}
+
+QString KeyFormatName(TKeyFormat Format)
+{
+    switch (Format) {
+    case TKeyFormat::Current: return QStringLiteral("the current format");
+    case TKeyFormat::SQLCipher1: return QStringLiteral("SQLCipher 1 format");
+    case TKeyFormat::SQLCipher2: return QStringLiteral("SQLCipher 2 format");
+    case TKeyFormat::SQLCipher3: return QStringLiteral("SQLCipher 3 format");
+    }
+    return {};
+}
+
+// The formats a recorded key is tried in: the one that opened the file last, then the
+// current one, then the older ones, newest first.
+QList<TKeyFormat> KeyFormatsToTry(TKeyFormat Recorded)
+{
+    QList<TKeyFormat> formats{Recorded};
+    for (TKeyFormat format : {TKeyFormat::Current, TKeyFormat::SQLCipher3, TKeyFormat::SQLCipher2,
+                              TKeyFormat::SQLCipher1})
+        if (format != Recorded)
+            formats.append(format);
+    return formats;
+}
+
+} // namespace
+
+void TDLSQLiteDatabase::DoConnect()
+{
+    if (IsLoading() || GetConnected())
+        return;
+    System::TLogging::Log(QStringLiteral("connect ") + ShortFileName(FFileName)
+                          + (FOpenReadOnly ? QStringLiteral(" (read-only)") : QString()));
+    FCorruptedFile = false;
+    try {
+        ClearSavepoints();
+        if (!FSQLite3Driver || !FSQLite3Driver->sqlite3drv_driver_present())
+            throw CreateError(QStringLiteral("SQLite Library not loaded"), true);
+        if (!IsMemoryName(FFileName) && !QFileInfo::exists(FFileName))
+            throw CreateError(QStringLiteral("File %1 does not exist").arg(FFileName), true);
+        OpenDatabase(false);
+        InstallCollationHandler();
+    } catch (...) {
+        FailConnect();
+        throw;
+    }
+    NoteConnectedState();
+}
+
+void TDLSQLiteDatabase::FailConnect()
+{
+    FCorruptedFile = true;
+    QString message;
+    try {
+        throw;
+    } catch (const System::Exception &e) {
+        message = e.Message();
+    } catch (const std::exception &e) {
+        message = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+    }
+    System::TLogging::Log(QStringLiteral("connect failed: ") + message);
+    if (GetConnected())
+        DoDisconnect();
+}
+
+void TDLSQLiteDatabase::InstallCollationHandler()
+{
+    FSQLite3Driver->sqlite3_collation_needed(FDB.load(), static_cast<QObject *>(this),
+                                             &TDLSQLiteDatabase::CollationNeeded);
+}
+
+void TDLSQLiteDatabase::NoteConnectedState()
+{
+    if (!GetConnected())
+        return;
+    ReadDatabaseList();
+    CheckForChanges();
+    FCommittedChanges = GetTotalChanges();
+    FCommittedSchemaVersion = ReadSchemaVersions();
+}
+
+void TDLSQLiteDatabase::OpenDatabase(bool Create)
+{
+    FOpening = true;
+    struct TOpeningEnds
+    {
+        bool &Opening;
+        ~TOpeningEnds() { Opening = false; }
+    } openingEnds{FOpening};
+
+    int flags = Create ? OpenReadWriteFlag | OpenCreateFlag
+                       : (FOpenReadOnly ? OpenReadOnlyFlag : OpenReadWriteFlag);
+    flags |= OpenFullMutexFlag;
+    OpenHandle(flags);
+
+    const QByteArray key = GetEncryptionKeys(QStringLiteral("main"));
+    const TKeyFormat recorded = key.isEmpty() ? TKeyFormat::Current
+                                              : GetEncryptionKeyFormat(QStringLiteral("main"));
+    ApplyMainKey(key, recorded);
+    try {
+        Execute(QString::fromLatin1(TestReadSQL));
+    } catch (ESQLiteException &e) {
+        if (!IsNotADatabase(e))
+            throw;
+        if (!Create && !key.isEmpty() && OpenWithOlderKeyFormat(flags, key, recorded))
+            goto opened;
+        e.SetIsFatal(true);
+        if (!key.isEmpty())
+            e.SetMessage(QStringLiteral(
+                "File is encrypted or not a SQLite3 database or encryption key does not match"));
+        else if (GetSQLiteFileVersion(FFileName) == 2)
+            e.SetMessage(QStringLiteral("Database version is not supported"));
+        throw;
+    }
+opened:
+    TSQLiteDB db = FDB.load();
+    FSQLite3Driver->sqlite3_progress_handler(db, ProgressSteps, &TDLSQLiteDatabase::ProgressHandler,
+                                             static_cast<QObject *>(this));
+    if (FSQLite3Driver->sqlite3drv_supports_profile())
+        FSQLite3Driver->sqlite3_profile(db, &TDLSQLiteDatabase::ProfileCallback,
+                                        static_cast<QObject *>(this));
+    FSQLite3Driver->sqlite3_busy_timeout(db, BusyTimeoutMs);
+    Execute(QStringLiteral("pragma full_column_names = 0"));
+    Execute(QStringLiteral("pragma foreign_keys = ON"));
+    FLoadExtensionEnabled = false;
+    SetLoadExtensionEnabled(true);
+    if (GetConnected()) {
+        try {
+            Execute(QStringLiteral("savepoint test"));
+            Execute(QStringLiteral("rollback"));
+        } catch (const System::Exception &) {
+            throw CreateError(QStringLiteral("SQLite versions prior to 3.6.8 are not supported"),
+                              true);
+        }
+    }
+    FDDLCache.clear();
+}
+
+void TDLSQLiteDatabase::OpenHandle(int Flags)
+{
+    sqlite3 *db = nullptr;
+    const int code = FSQLite3Driver->sqlite3_open_v2(SQLiteFileName(FFileName).toUtf8().constData(),
+                                                     &db, Flags, nullptr);
+    // SQLite hands out a handle even when the open fails; it carries the message and
+    // must be closed by the disconnect that follows the failure.
+    FDB.store(db);
+    CheckResult(code, QString());
+    int value = 0;
+    FSQLite3Driver->sqlite3_db_config(db, ConfigDefensive, 1, &value);
+    FDefensiveSuspended = false;
+    FSupportsTableList = -1;
+}
+
+void TDLSQLiteDatabase::CloseHandle()
+{
+    std::lock_guard lock(FHandleLock);
+    TSQLiteDB db = FDB.exchange(nullptr);
+    if (!db)
+        return;
+    if (FSQLite3Driver->sqlite3_close_v2)
+        FSQLite3Driver->sqlite3_close_v2(db);
+    else
+        FSQLite3Driver->sqlite3_close(db);
+}
+
+void TDLSQLiteDatabase::ApplyMainKey(const QByteArray &Key, TKeyFormat Format)
+{
+    if (Key.isEmpty())
+        return;
+    if (!FSQLite3Driver->sqlite3_key && !FSQLite3Driver->sqlite3_key_v2)
+        throw CreateError(QStringLiteral("SQLite library does not support encryption."), true);
+    if (Format != TKeyFormat::Current) {
+        Execute(QStringLiteral("pragma cipher = 'sqlcipher'"));
+        Execute(QStringLiteral("pragma legacy = %1").arg(int(Format)));
+    }
+    if (FSQLite3Driver->sqlite3_key)
+        CheckResult(FSQLite3Driver->sqlite3_key(FDB.load(), Key.constData(), int(Key.size())),
+                    QString());
+    else
+        CheckResult(FSQLite3Driver->sqlite3_key_v2(FDB.load(), "main", Key.constData(),
+                                                   int(Key.size())),
+                    QString());
+}
+
+bool TDLSQLiteDatabase::SupportsOlderKeyFormats() const
+{
+    void *library = FSQLite3Driver->DLLHandle();
+    return library && dlsym(library, "sqlite3mc_version");
+}
+
+bool TDLSQLiteDatabase::OpenWithOlderKeyFormat(int Flags, const QByteArray &Key,
+                                               TKeyFormat Tried)
+{
+    if (!SupportsOlderKeyFormats())
+        return false;
+    const QList<TKeyFormat> formats = KeyFormatsToTry(Tried);
+    for (qsizetype i = 1; i < formats.size(); ++i) {
+        // A format is chosen before the key, on a handle that has read nothing yet.
+        CloseHandle();
+        OpenHandle(Flags);
+        ApplyMainKey(Key, formats.at(i));
+        try {
+            Execute(QString::fromLatin1(TestReadSQL));
+        } catch (const ESQLiteException &e) {
+            if (IsNotADatabase(e))
+                continue;
+            throw;
+        }
+        SetEncryptionKeyFormat(QStringLiteral("main"), formats.at(i));
+        System::TLogging::Log(QStringLiteral("connect ") + ShortFileName(FFileName)
+                              + QStringLiteral(": key applied in ")
+                              + KeyFormatName(formats.at(i)));
+        return true;
+    }
+    return false;
+}
+
+// --- Callbacks of SQLite ---------------------------------------------------------------
+
+int TDLSQLiteDatabase::ProgressHandler(void *Context)
+{
+    auto *database = dynamic_cast<TDLSQLiteDatabase *>(static_cast<QObject *>(Context));
+    if (!database)
+        return 0;
+    bool continueRunning = true;
+    // No exception may cross SQLite's frames: a handler that fails stops the statement.
+    try {
+        database->DoOnProgress(continueRunning);
+    } catch (...) {
+        return 1;
+    }
+    return continueRunning ? 0 : 1;
+}
+
+void TDLSQLiteDatabase::DoOnProgress(bool &Continue)
+{
+    FOnProgress(this, Continue);
+}
+
+namespace {
+
+QString CollationText(int Length, const void *Text)
+{
+    return QString::fromUtf16(static_cast<const char16_t *>(Text), Length / 2);
+}
+
+// Collators are not safe to share between threads, and worker connections sort too.
+QCollator &DatabaseCollator(Qt::CaseSensitivity Sensitivity)
+{
+    thread_local QCollator ignoringCase = [] {
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        return collator;
+    }();
+    thread_local QCollator respectingCase = [] {
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseSensitive);
+        return collator;
+    }();
+    return Sensitivity == Qt::CaseSensitive ? respectingCase : ignoringCase;
+}
+
+int CompareIgnoringCase(void *, int Length1, const void *Text1, int Length2, const void *Text2)
+{
+    return DatabaseCollator(Qt::CaseInsensitive)
+        .compare(CollationText(Length1, Text1), CollationText(Length2, Text2));
+}
+
+int CompareRespectingCase(void *, int Length1, const void *Text1, int Length2, const void *Text2)
+{
+    return DatabaseCollator(Qt::CaseSensitive)
+        .compare(CollationText(Length1, Text1), CollationText(Length2, Text2));
+}
+
+int CompareNumericStrings(void *, int Length1, const void *Text1, int Length2, const void *Text2)
+{
+    const QString left = CollationText(Length1, Text1);
+    const QString right = CollationText(Length2, Text2);
+    double leftNumber = 0;
+    double rightNumber = 0;
+    const System::TFormatSettings &settings = System::TFormatSettings::User();
+    if (System::TryStrToFloat(left, leftNumber, settings)
+        && System::TryStrToFloat(right, rightNumber, settings))
+        return leftNumber < rightNumber ? -1 : (leftNumber > rightNumber ? 1 : 0);
+    return DatabaseCollator(Qt::CaseInsensitive).compare(left, right);
+}
+
+} // namespace
+
+void TDLSQLiteDatabase::CollationNeeded(void *Context, sqlite3 *DB, int, const char *Name)
+{
+    auto *database = dynamic_cast<TDLSQLiteDatabase *>(static_cast<QObject *>(Context));
+    if (!database || !database->FAutoInstallGenericCollations || !Name)
+        return;
+    const QString name = QString::fromUtf8(Name);
+    int (*compare)(void *, int, const void *, int, const void *) = &CompareIgnoringCase;
+    if (name.compare(QStringLiteral("NUMERICSTRING"), Qt::CaseInsensitive) == 0)
+        compare = &CompareNumericStrings;
+    else if (name.compare(QStringLiteral("IUNICODE"), Qt::CaseInsensitive) == 0)
+        compare = &CompareRespectingCase;
+    database->FSQLite3Driver->sqlite3_create_collation(DB, Name, TextUTF16Aligned, Context, compare);
+}
+
+// --- Closing ---------------------------------------------------------------------------
+
+void TDLSQLiteDatabase::DoDisconnect()
+{
+    System::TLogging::Log(QStringLiteral("disconnect ") + ShortFileName(FFileName));
+    if (GetInTransaction()) {
+        // Closing must not fail for SQLite's sake; closing the handle ends the
+        // transaction anyway.
+        try {
+            Rollback();
+        } catch (...) {
+        }
+    }
+    if (TSQLiteDB db = FDB.load()) {
+        if (FSQLite3Driver->sqlite3drv_supports_profile())
+            FSQLite3Driver->sqlite3_profile(db, nullptr, nullptr);
+        FSQLite3Driver->sqlite3_progress_handler(db, ProgressSteps, nullptr, nullptr);
+        for (TSQLiteSQLHandle *handle : std::as_const(FSQLHandles)) {
+            try {
+                handle->Finalize();
+            } catch (...) {
+            }
+        }
+        CloseHandle();
+    }
+    ClearSavepoints();
+    FEncoding.reset();
+    ReadDatabaseList();
+}
+
+// --- Creating --------------------------------------------------------------------------
+
+void TDLSQLiteDatabase::CreateDatabase(int AutoVacuum, int PageSize, const QString &Encoding,
+                                       const QByteArray &EncryptionKey)
+{
+    SetEncryptionKeys(QStringLiteral("main"), EncryptionKey);
+    if (GetConnected())
+        throw CreateError(QStringLiteral("Already connected"), true);
+    try {
+        if (!FSQLite3Driver || !FSQLite3Driver->sqlite3drv_driver_present())
+            throw CreateError(QStringLiteral("SQLite Library not loaded"), true);
+        if (!IsMemoryName(FFileName) && QFileInfo::exists(FFileName))
+            throw CreateError(QStringLiteral("File %1 already exists").arg(FFileName), true);
+        OpenDatabase(true);
+        // Setting auto_vacuum writes the first page, which fixes the page size and the
+        // encoding; they go first.
+        FDatabaseParams->SetPageSize(PageSize);
+        FDatabaseParams->SetEncoding(Encoding);
+        FDatabaseParams->SetAutoVacuum(AutoVacuum);
+        // A created file is used like an opened one: it sorts by the generic
+        // collations and notes its change state.
+        InstallCollationHandler();
+    } catch (...) {
+        DoDisconnect();
+        throw;
+    }
+    NoteConnectedState();
+}
+
+// --- Running SQL -----------------------------------------------------------------------
+
+void TDLSQLiteDatabase::Execute(const QString &SQL)
+{
+    Execute(SQL, System::TParams());
+}
+
+void TDLSQLiteDatabase::Execute(const QString &SQL, const System::TParams &Params)
+{
+    CheckConnected();
+    switch (TSQLiteParser::GetParser(SQL)->GetMainSQLCommand()) {
+    case scDetach:
+    case scDropIndex:
+    case scDropTable:
+    case scDropTrigger:
+    case scDropView: ReleaseCursors(); break;
+    default: break;
+    }
+    BeginHold();
+    struct THoldEnds
+    {
+        TDLSQLiteDatabase &Database;
+        ~THoldEnds() { Database.EndHold(); }
+    } holdEnds{*this};
+    TSQLiteSQLHandle handle(SQL, this);
+    while (!handle.Complete()) {
+        Prepare(handle);
+        if (Params.Count() > 0)
+            BindExecuteParams(handle, Params);
+        ExecuteNext(handle);
+    }
+}
+
+void TDLSQLiteDatabase::Execute(const QString &SQL, const QList<System::Variant> &Values)
+{
+    using namespace System;
+    TParams params;
+    for (const Variant &value : Values) {
+        TFieldType type = ftUnknown;
+        switch (value.Type()) {
+        case varShortInt:
+        case varByte:
+        case varSmallint:
+        case varWord:
+        case varInteger:
+        case varLongWord:
+        case varInt64:
+        case varUInt64: type = ftLargeint; break;
+        case varBoolean: type = ftBoolean; break;
+        case varString: type = ftWideString; break;
+        case varSingle:
+        case varDouble: type = ftFloat; break;
+        case varCurrency: type = ftCurrency; break;
+        default:
+            // Binding it as NULL would write a value nobody gave.
+            throw CreateError(QStringLiteral("Unsupported value type in Execute"), false);
+        }
+        TParam *param = params.AddParam();
+        param->SetDataType(type);
+        param->SetValue(value);
+    }
+    Execute(SQL, params);
+}
+
+void TDLSQLiteDatabase::BindExecuteParams(TSQLiteSQLHandle &Handle, const System::TParams &Params)
+{
+    using namespace System;
+    sqlite3_stmt *stmt = Handle.Handle();
+    if (!stmt)
+        return;
+    const QString statement = Handle.CurrentStatement();
+    TSQLite3Driver &driver = *FSQLite3Driver;
+    const int count = driver.sqlite3_bind_parameter_count(stmt);
+    for (int i = 0; i < Params.Count(); ++i) {
+        const TParam &param = *Params.Items(i);
+        const QString &name = param.Name();
+        int index = 0;
+        if (name.isEmpty())
+            index = i + 1;
+        else if (name.startsWith(u':') || name.startsWith(u'@') || name.startsWith(u'$'))
+            index = driver.sqlite3_bind_parameter_index(stmt, name.toUtf8().constData());
+        else if (name.startsWith(u'?'))
+            index = name.size() > 1 ? Variant(name.mid(1)).AsInteger() : i + 1;
+        if (index < 1 || index > count)
+            continue;
+        int code = 0;
+        if (param.IsNull()) {
+            code = driver.sqlite3_bind_null(stmt, index);
+        } else {
+            switch (param.DataType()) {
+            case ftString:
+            case ftMemo:
+            case ftFixedChar:
+            case ftWideString:
+            case ftFixedWideChar:
+            case ftWideMemo: {
+                const QString text = param.Value().AsString();
+                code = driver.sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * 2),
+                                                  reinterpret_cast<void (*)(void *)>(-1));
+                break;
+            }
+            case ftSmallint:
+            case ftInteger:
+            case ftWord:
+            case ftAutoInc:
+            case ftLongWord:
+            case ftShortint:
+            case ftByte:
+            case ftLargeint:
+                code = driver.sqlite3_bind_int64(stmt, index, param.Value().AsInt64());
+                break;
+            case ftBoolean:
+                code = driver.sqlite3_bind_int(stmt, index, param.Value().AsBoolean() ? 1 : 0);
+                break;
+            case ftFloat:
+            case ftCurrency:
+            case ftBCD:
+            case ftFMTBcd:
+                code = driver.sqlite3_bind_double(stmt, index, param.Value().AsDouble());
+                break;
+            case ftVarBytes:
+            case ftBlob:
+            case ftGraphic: {
+                const QByteArray bytes = param.Value().AsBytes();
+                code = driver.sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()),
+                                                reinterpret_cast<void (*)(void *)>(-1));
+                break;
+            }
+            default:
+                throw CreateError(QStringLiteral("Unsupported field type in BindParams: ")
+                                      + QString::fromLatin1(
+                                          QMetaEnum::fromType<TFieldType>().valueToKey(
+                                              param.DataType())),
+                                  false);
+            }
+        }
+        CheckResult(code, statement);
+    }
+}
+
+// --- Change notification ---------------------------------------------------------------
+
+void TDLSQLiteDatabase::ReadDatabaseList()
+{
+    FDatabases.clear();
+    if (!GetConnected())
+        return;
+    sqlite3_stmt *stmt = nullptr;
+    const QString sql = QStringLiteral("pragma database_list");
+    PrepareChecked(sql, stmt);
+    struct TFinalize
+    {
+        TSQLite3Driver &Driver;
+        sqlite3_stmt *Stmt;
+        ~TFinalize()
+        {
+            if (Stmt)
+                Driver.sqlite3_finalize(Stmt);
+        }
+    } finalize{*FSQLite3Driver, stmt};
+    if (!stmt)
+        return;
+    TSQLite3Driver &driver = *FSQLite3Driver;
+    while (CheckResult(driver.sqlite3_step(stmt), sql) == 100) {
+        const auto text = [&](int column) {
+            const auto *value = static_cast<const char16_t *>(driver.sqlite3_column_text16(stmt, column));
+            return value ? QString::fromUtf16(value, driver.sqlite3_column_bytes16(stmt, column) / 2)
+                         : QString();
+        };
+        FDatabases.append(text(1) + u'=' + text(2));
+    }
+}
+
+QString TDLSQLiteDatabase::ReadSchemaVersions()
+{
+    QStringList versions;
+    for (const QString &line : std::as_const(FDatabases)) {
+        const QString schema = line.section(u'=', 0, 0);
+        versions.append(GetStringValue(QStringLiteral("pragma %1.schema_version")
+                                           .arg(Data::QuoteIdentifierAlways(schema))));
+    }
+    return versions.join(u',');
+}
+
+QString TDLSQLiteDatabase::GetDataVersion()
+{
+    return GetStringValue(QStringLiteral("pragma data_version"));
+}
+
+void TDLSQLiteDatabase::CheckForChanges()
+{
+    if (FOpening || FChangeLockCount > 0 || !GetConnected())
+        return;
+    const QString schemaVersion = ReadSchemaVersions();
+    const QString dataVersion = GetDataVersion();
+    const qint64 totalChanges = GetTotalChanges();
+    if (schemaVersion != FSchemaVersion)
+        FDDLCache.clear();
+    if (schemaVersion == FSchemaVersion && dataVersion == FDataVersion
+        && totalChanges == FTotalChanges)
+        return;
+    FSchemaVersion = schemaVersion;
+    FDataVersion = dataVersion;
+    FTotalChanges = totalChanges;
+    DoChange();
+}
+
+void TDLSQLiteDatabase::DisableChangeNotifications()
+{
+    ++FChangeLockCount;
+}
+
+void TDLSQLiteDatabase::EnableChangeNotifications()
+{
+    if (--FChangeLockCount == 0)
+        CheckForChanges();
+}
+
+void TDLSQLiteDatabase::DoChange()
+{
+    FOnChange(this);
+}
+
+// --- Statement hooks -------------------------------------------------------------------
+
+void TDLSQLiteDatabase::CheckConnected()
+{
+    if (!GetConnected())
+        throw CreateError(QStringLiteral("Database not connected."), false);
+}
+
+void TDLSQLiteDatabase::BeforeStatement(const QString &) {}
+
+void TDLSQLiteDatabase::StatementExecuted(const QString &SQL)
+{
+    TrackEncryptionKeys(SQL);
+    const TSQLCommand command = TSQLiteParser::GetParser(SQL)->GetMainSQLCommand();
+    if (command == scAttach || command == scDetach)
+        ReadDatabaseList();
+    const QString lower = SQL.toLower();
+    if (lower.contains(QStringLiteral("encoding")))
+        FEncoding.reset();
+    if (lower.contains(QStringLiteral("icu_load_collation")))
+        FOnRoutinesChanged(this);
+    if (command != scPragma && command != scSelect)
+        CheckForChanges();
+}
+
+void TDLSQLiteDatabase::DoLoadExtension()
+{
+    FOnLoadExtension(this);
+}
+
+// --- Transactions and tables -----------------------------------------------------------
+
+bool TDLSQLiteDatabase::GetInTransaction() const
+{
+    TSQLiteDB db = FDB.load();
+    return db && !FSQLite3Driver->sqlite3_get_autocommit(db);
+}
+
+void TDLSQLiteDatabase::BeginTransaction()
+{
+    CheckConnected();
+    if (GetInTransaction())
+        throw CreateError(QStringLiteral("Transaction already open"), false);
+    Execute(QStringLiteral("begin"));
+}
+
+void TDLSQLiteDatabase::Commit()
+{
+    CheckConnected();
+    if (!GetInTransaction())
+        throw CreateError(QStringLiteral("No open transaction"), false);
+    Execute(QStringLiteral("commit"));
+    ClearSavepoints();
+    FCommittedChanges = GetTotalChanges();
+    FCommittedSchemaVersion = ReadSchemaVersions();
+}
+
+void TDLSQLiteDatabase::Rollback()
+{
+    CheckConnected();
+    if (!GetInTransaction())
+        throw CreateError(QStringLiteral("No open transaction"), false);
+    Execute(QStringLiteral("rollback"));
+}
+
+bool TDLSQLiteDatabase::TableExists(const QString &TableName)
+{
+    CheckConnected();
+    const QString literal = QStringLiteral("'") + QString(TableName).replace(u'\'', QStringLiteral("''"))
+                            + QStringLiteral("'");
+    const QString lookup = QStringLiteral(
+        "select name from %1 where [type] like 'table' and name = %2 collate nocase");
+    return !GetStringValue(lookup.arg(QStringLiteral("sqlite_master"), literal)).isEmpty()
+           || !GetStringValue(lookup.arg(QStringLiteral("sqlite_temp_master"), literal)).isEmpty();
+}
+
+void TDLSQLiteDatabase::DropTable(const QString &TableName)
+{
+    Execute(QStringLiteral("drop table ") + Data::RequoteQualifiedName(TableName));
+}
+
+void TDLSQLiteDatabase::DropView(const QString &ViewName)
+{
+    Execute(QStringLiteral("drop view ") + Data::RequoteQualifiedName(ViewName));
+}
+
+// --- Small questions -------------------------------------------------------------------
+
+void TDLSQLiteDatabase::Interrupt()
+{
+    // The lock keeps the handle from being closed under the call.
+    std::lock_guard lock(FHandleLock);
+    if (TSQLiteDB db = FDB.load())
+        FSQLite3Driver->sqlite3_interrupt(db);
+}
+
+qint64 TDLSQLiteDatabase::GetChanges() const
+{
+    TSQLiteDB db = FDB.load();
+    return db ? FSQLite3Driver->sqlite3drv_changes(db) : 0;
+}
+
+qint64 TDLSQLiteDatabase::GetLastInsertRowID() const
+{
+    TSQLiteDB db = FDB.load();
+    return db ? FSQLite3Driver->sqlite3_last_insert_rowid(db) : 0;
+}
+
+QString TDLSQLiteDatabase::FormatFieldsList(const QString &Value)
+{
+    QStringList names;
+    qsizetype position = 1;
+    while (position <= Value.size())
+        names.append(Data::QuoteIdentifier(Data::ExtractListItem(Value, position, u';')));
+    return names.join(QStringLiteral(", "));
+}
+
+int TDLSQLiteDatabase::GetSQLiteFileVersion(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = file.read(50);
+    if (head.startsWith("SQLite format 3"))
+        return 3;
+    if (head.contains("SQLite 2"))
+        return 2;
+    return 0;
+}
+
+System::TEncoding TDLSQLiteDatabase::GetEncoding()
+{
+    constexpr int UTF8CodePage = 65001;
+    constexpr int UTF16LECodePage = 1200;
+    constexpr int UTF16BECodePage = 1201;
+    if (!FEncoding && GetConnected()) {
+        const QString name = FDatabaseParams->Encoding();
+        int codePage = UTF8CodePage;
+        if (name.compare(QStringLiteral("UTF-16be"), Qt::CaseInsensitive) == 0)
+            codePage = UTF16BECodePage;
+        else if (name.compare(QStringLiteral("UTF-16"), Qt::CaseInsensitive) == 0
+                 || name.compare(QStringLiteral("UTF-16le"), Qt::CaseInsensitive) == 0)
+            codePage = UTF16LECodePage;
+        FEncoding = System::TEncoding::GetEncoding(codePage);
+    }
+    return FEncoding ? *FEncoding : System::TEncoding::UTF8();
+}
+
+void TDLSQLiteDatabase::SetLoadExtensionEnabled(bool Value)
+{
+    TSQLiteDB db = FDB.load();
+    if (!db || Value == FLoadExtensionEnabled)
+        return;
+    if (!FSQLite3Driver->sqlite3_enable_load_extension) {
+        FLoadExtensionEnabled = false;
+        return;
+    }
+    FLoadExtensionEnabled = Value;
+    CheckResult(FSQLite3Driver->sqlite3_enable_load_extension(db, Value ? 1 : 0), QString());
 }
 
 } // namespace Jorv::SQLite3

@@ -35,6 +35,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace Jorv::Data {
@@ -73,6 +74,9 @@ enum class TKeyFormat : quint8 {
 // The file name as SQLite must get it: a relative name that begins with "file:" gets
 // "./" in front, since the library reads such names as URIs.
 QString SQLiteFileName(const QString &FileName);
+
+// SQL trimmed to its first five lines; "..." follows directly when lines were dropped.
+QString AbbreviateSQL(const QString &SQL);
 
 // The abstract statement handle.
 class TSQLHandle
@@ -384,6 +388,19 @@ private:
     static void ProfileCallback(void *Context, const char *SQL, unsigned long long Time);
 
     void DetachSQLHandle(TSQLiteSQLHandle *Handle);
+
+    // The steps of connecting and opening (Database.cpp).
+    void FailConnect();
+    void InstallCollationHandler();
+    void NoteConnectedState();
+    void OpenHandle(int Flags);
+    void CloseHandle();
+    void ApplyMainKey(const QByteArray &Key, TKeyFormat Format);
+    bool SupportsOlderKeyFormats() const;
+    // Tries the key in the formats not yet tried, each on a fresh handle; true when
+    // one opened the file, which is then recorded.
+    bool OpenWithOlderKeyFormat(int Flags, const QByteArray &Key, TKeyFormat Tried);
+    void BindExecuteParams(TSQLiteSQLHandle &Handle, const System::TParams &Params);
     int StringOptionsValue() const { return int(FStringOptions); }
     void SetStringOptionsValue(int Value) { SetStringOptions(TStringOptions(Value)); }
     QObject *DatabaseParamsObject() const { return FDatabaseParams.get(); }
@@ -430,6 +447,7 @@ private:
     QMap<QString, TKeyFormat> FEncryptionKeyFormats;
     int FLastErrorByteOffset = -1;
     std::atomic<TSQLiteDB> FDB{nullptr}; // Read by Interrupt on other threads.
+    std::mutex FHandleLock; // Keeps the handle open while Interrupt uses it.
     QStringList FDatabases;
 };
 

@@ -1,42 +1,39 @@
-// Placeholders so that the library links while the connection is being built; each
-// one goes as its real form lands in the file the header names.
+// Stand-ins so that the library links while the connection is being built; each one
+// goes as its real form lands in the file the header names.
 #include "Data/SQLite3/Database.h"
 
-#include "System/Platform/Exception.h"
+#include <QFileInfo>
 
 namespace Jorv::SQLite3 {
 
-namespace {
-[[noreturn]] void NotYetBuilt()
+// Keys (DatabaseKeys.cpp).
+TKeyFormat TDLSQLiteDatabase::GetEncryptionKeyFormat(const QString &DatabaseName) const
 {
-    throw System::EAbstractError(QStringLiteral("not built yet"));
+    return FEncryptionKeyFormats.value(DatabaseName, TKeyFormat::Current);
 }
-} // namespace
 
-bool TDLSQLiteDatabase::GetInTransaction() const { NotYetBuilt(); }
-void TDLSQLiteDatabase::BeginTransaction() { NotYetBuilt(); }
-void TDLSQLiteDatabase::Commit() { NotYetBuilt(); }
-void TDLSQLiteDatabase::Rollback() { NotYetBuilt(); }
-bool TDLSQLiteDatabase::TableExists(const QString &) { NotYetBuilt(); }
-void TDLSQLiteDatabase::DropTable(const QString &) { NotYetBuilt(); }
-void TDLSQLiteDatabase::DropView(const QString &) { NotYetBuilt(); }
-void TDLSQLiteDatabase::DoConnect() { NotYetBuilt(); }
-void TDLSQLiteDatabase::DoDisconnect() {}
-void TDLSQLiteDatabase::OpenDatabase(bool) { NotYetBuilt(); }
-void TDLSQLiteDatabase::DoBeforePrepare(const QString &) { NotYetBuilt(); }
-void TDLSQLiteDatabase::DoAfterPrepare(const QString &, int) { NotYetBuilt(); }
-void TDLSQLiteDatabase::CheckConnected() { NotYetBuilt(); }
-void TDLSQLiteDatabase::DoLoadExtension() { NotYetBuilt(); }
-void TDLSQLiteDatabase::StatementExecuted(const QString &) { NotYetBuilt(); }
-void TDLSQLiteDatabase::BeforeStatement(const QString &) { NotYetBuilt(); }
-void TDLSQLiteDatabase::DoChange() { NotYetBuilt(); }
-void TDLSQLiteDatabase::DoOnProgress(bool &) { NotYetBuilt(); }
-void TDLSQLiteDatabase::SetLoadExtensionEnabled(bool) { NotYetBuilt(); }
-QString TDLSQLiteDatabase::GetStringValue(const QString &) { NotYetBuilt(); }
-void TDLSQLiteDatabase::Execute(const QString &) { NotYetBuilt(); }
-ESQLiteException TDLSQLiteDatabase::CreateError(const QString &, bool) { NotYetBuilt(); }
-TSQLiteSQLHandle::~TSQLiteSQLHandle() = default;
-bool TSQLiteSQLHandle::Complete() const { NotYetBuilt(); }
-QString TSQLiteSQLHandle::CurrentStatement() const { NotYetBuilt(); }
+void TDLSQLiteDatabase::SetEncryptionKeyFormat(const QString &DatabaseName, TKeyFormat Value)
+{
+    FEncryptionKeyFormats[DatabaseName] = Value;
+}
+
+void TDLSQLiteDatabase::TrackEncryptionKeys(const QString &) {}
+
+// Change state (DatabaseClassification.cpp).
+qint64 TDLSQLiteDatabase::GetTotalChanges() const
+{
+    TSQLiteDB db = FDB.load();
+    return db ? FSQLite3Driver->sqlite3drv_total_changes(db) : 0;
+}
+
+// Questions (DatabaseQuestions.cpp).
+TDatabaseStatus TDLSQLiteDatabase::GetStatus() const
+{
+    if (GetConnected())
+        return dsConnected;
+    if (!QFileInfo::exists(FFileName))
+        return dsUnavailable;
+    return FCorruptedFile ? dsAccessError : dsDisconnected;
+}
 
 } // namespace Jorv::SQLite3
