@@ -1,6 +1,7 @@
 #include "Data/SQLLiterals.h"
 
 #include "Data/DateTime.h"
+#include "Data/QuoteTools.h"
 #include "System/Platform/Exception.h"
 #include "System/Platform/Guid.h"
 #include "System/Platform/TextRoutines.h"
@@ -178,15 +179,15 @@ QByteArray HexToBytes(const QString &Text)
     return bytes;
 }
 
-// A quoted text keeps doubled quotes as they stand: keys typed that way have always
-// been turned into bytes like this, and files keyed with them must keep opening.
+// A key or value goes to SQLite as SQL text, and what counts is what SQLite makes of
+// it: a quoted token (in ', ", ` or [..]) stands for its contents with doubled quotes
+// undone, so 'it''s' is the key it's. Recording the text between the quotes instead
+// would give reconnects a key SQLite never applied.
 QByteArray SQLValueTextToBytes(const QString &Text)
 {
     if (IsBlobLiteral(Text))
         return HexToBytes(Text.mid(2, Text.size() - 3));
-    if (Text.size() > 1 && Text.front() == u'\'' && Text.back() == u'\'')
-        return Text.mid(1, Text.size() - 2).toUtf8();
-    return Text.toUtf8();
+    return DequoteIdentifier(Text).toUtf8();
 }
 
 QString FloatToSQLLiteral(double Value)

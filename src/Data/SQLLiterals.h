@@ -37,8 +37,9 @@ QString GuidToBlobLiteral(const QUuid &Guid);
 bool IsBlobLiteral(const QString &Text);
 // Raises System::Exception for an odd number of digits or a character that is not one.
 QByteArray HexToBytes(const QString &Text);
-// What a typed key or value stands for: an x'..' literal its bytes, a text in single
-// quotes the UTF-8 of what lies between them, anything else its own UTF-8.
+// What a typed key or value stands for, as SQLite reads it: an x'..' literal its
+// bytes, a quoted token ('..', "..", `..` or [..]) the UTF-8 of its contents with
+// doubled quotes undone, anything else its own UTF-8.
 QByteArray SQLValueTextToBytes(const QString &Text);
 QString FloatToSQLLiteral(double Value);
 // False, with an empty literal, for a field type that has no literal form here.

@@ -184,6 +184,17 @@ TEST_F(DatabaseConnect, SQLCipher3FileOpensWithItsKeyAndStaysAsItWas)
     EXPECT_EQ(keylessError.GetParam(QStringLiteral("ErrorCode")), QStringLiteral("26"));
     EXPECT_TRUE(keylessError.IsFatal());
 
+    // A library without keys sees a file it cannot read, and refuses a key.
+    auto old = NewConnection(file, TLibrary::Old);
+    const auto oldError = DatabaseConnectFailure([&] { old->Open(); });
+    EXPECT_EQ(oldError.GetParam(QStringLiteral("ErrorCode")), QStringLiteral("26"));
+    EXPECT_TRUE(oldError.IsFatal());
+    old->SetEncryptionKeys(QStringLiteral("main"), QByteArrayLiteral("secret"));
+    const auto oldKeyError = DatabaseConnectFailure([&] { old->Open(); });
+    EXPECT_EQ(oldKeyError.Message(), QStringLiteral("SQLite library does not support encryption."));
+    EXPECT_TRUE(oldKeyError.IsFatal());
+    EXPECT_FALSE(old->GetConnected());
+
     EXPECT_EQ(DatabaseConnectChecksum(file), before);
     EXPECT_EQ(SQLCipherCli(file, QStringLiteral("PRAGMA key='secret'; select count(*) from t;"))
                   .Output.trimmed(),

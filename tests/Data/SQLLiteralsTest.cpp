@@ -115,8 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BytesCase{"BlobLiteral", "x'0a0B'", QByteArray("\x0a\x0b")},
                     BytesCase{"UpperCaseX", "X'FF'", QByteArray("\xff")},
                     BytesCase{"EmptyBlobLiteral", "x''", QByteArray()},
-                    // Kept as it always was: keyed files depend on these bytes.
-                    BytesCase{"QuotedTextKeepsDoubledQuote", "'it''s'", QByteArray("it''s")},
+                    // As SQLite reads a quoted pragma value or key: doubled quotes undone.
+                    BytesCase{"QuotedTextUndoublesQuote", "'it''s'", QByteArray("it's")},
+                    BytesCase{"DoubleQuotedText", "\"it\"\"s\"", QByteArray("it\"s")},
+                    BytesCase{"BackQuotedText", "`a``b`", QByteArray("a`b")},
+                    BytesCase{"BracketedText", "[a'b]", QByteArray("a'b")},
+                    BytesCase{"NotOneQuotedToken", "'a'b'", QByteArray("'a'b'")},
+                    BytesCase{"SignedNumber", "-5", QByteArray("-5")},
                     BytesCase{"OneQuote", "'", QByteArray("'")},
                     BytesCase{"EmptyQuotedText", "''", QByteArray()},
                     BytesCase{"PlainTextAsUtf8", "\u00e9", QByteArray("\xc3\xa9")},

@@ -247,17 +247,16 @@ void TDLSQLiteDatabase::OpenDatabase(bool Create)
     } catch (ESQLiteException &e) {
         if (!IsNotADatabase(e))
             throw;
-        if (!Create && !key.isEmpty() && OpenWithOlderKeyFormat(flags, key, recorded))
-            goto opened;
-        e.SetIsFatal(true);
-        if (!key.isEmpty())
-            e.SetMessage(QStringLiteral(
-                "File is encrypted or not a SQLite3 database or encryption key does not match"));
-        else if (GetSQLiteFileVersion(FFileName) == 2)
-            e.SetMessage(QStringLiteral("Database version is not supported"));
-        throw;
+        if (Create || key.isEmpty() || !OpenWithOlderKeyFormat(flags, key, recorded)) {
+            e.SetIsFatal(true);
+            if (!key.isEmpty())
+                e.SetMessage(QStringLiteral("File is encrypted or not a SQLite3 database or "
+                                            "encryption key does not match"));
+            else if (GetSQLiteFileVersion(FFileName) == 2)
+                e.SetMessage(QStringLiteral("Database version is not supported"));
+            throw;
+        }
     }
-opened:
     TSQLiteDB db = FDB.load();
     FSQLite3Driver->sqlite3_progress_handler(db, ProgressSteps, &TDLSQLiteDatabase::ProgressHandler,
                                              static_cast<QObject *>(this));
@@ -443,7 +442,8 @@ void TDLSQLiteDatabase::CollationNeeded(void *Context, sqlite3 *DB, int, const c
         compare = &CompareNumericStrings;
     else if (name.compare(QStringLiteral("IUNICODE"), Qt::CaseInsensitive) == 0)
         compare = &CompareRespectingCase;
-    database->FSQLite3Driver->sqlite3_create_collation(DB, Name, TextUTF16Aligned, Context, compare);
+    database->FSQLite3Driver->sqlite3_create_collation(DB, Name, TextUTF16Aligned, Context,
+                                                       compare);
 }
 
 // --- Closing ---------------------------------------------------------------------------
@@ -670,9 +670,11 @@ void TDLSQLiteDatabase::ReadDatabaseList()
     TSQLite3Driver &driver = *FSQLite3Driver;
     while (CheckResult(driver.sqlite3_step(stmt), sql) == 100) {
         const auto text = [&](int column) {
-            const auto *value = static_cast<const char16_t *>(driver.sqlite3_column_text16(stmt, column));
-            return value ? QString::fromUtf16(value, driver.sqlite3_column_bytes16(stmt, column) / 2)
-                         : QString();
+            const auto *value
+                = static_cast<const char16_t *>(driver.sqlite3_column_text16(stmt, column));
+            if (!value)
+                return QString();
+            return QString::fromUtf16(value, driver.sqlite3_column_bytes16(stmt, column) / 2);
         };
         FDatabases.append(text(1) + u'=' + text(2));
     }
@@ -683,8 +685,10 @@ QString TDLSQLiteDatabase::ReadSchemaVersions()
     QStringList versions;
     for (const QString &line : std::as_const(FDatabases)) {
         const QString schema = line.section(u'=', 0, 0);
-        versions.append(GetStringValue(QStringLiteral("pragma %1.schema_version")
-                                           .arg(Data::QuoteIdentifierAlways(schema))));
+        const QString quoted = QStringLiteral("\"")
+                               + QString(schema).replace(u'"', QStringLiteral("\"\""))
+                               + QStringLiteral("\"");
+        versions.append(GetStringValue(QStringLiteral("pragma %1.schema_version").arg(quoted)));
     }
     return versions.join(u',');
 }
@@ -796,7 +800,8 @@ void TDLSQLiteDatabase::Rollback()
 bool TDLSQLiteDatabase::TableExists(const QString &TableName)
 {
     CheckConnected();
-    const QString literal = QStringLiteral("'") + QString(TableName).replace(u'\'', QStringLiteral("''"))
+    const QString literal = QStringLiteral("'")
+                            + QString(TableName).replace(u'\'', QStringLiteral("''"))
                             + QStringLiteral("'");
     const QString lookup = QStringLiteral(
         "select name from %1 where [type] like 'table' and name = %2 collate nocase");

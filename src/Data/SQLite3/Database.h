@@ -403,6 +403,9 @@ private:
     // Tries the key in the formats not yet tried, each on a fresh handle; true when
     // one opened the file, which is then recorded.
     bool OpenWithOlderKeyFormat(int Flags, const QByteArray &Key, TKeyFormat Tried);
+    // The format a schema's key has once Value replaces it on the open handle
+    // (DatabaseKeys.cpp).
+    void NoteKeyFormatAfterRekey(const QString &DatabaseName, const QByteArray &Value);
     void BindExecuteParams(TSQLiteSQLHandle &Handle, const System::TParams &Params);
     int StringOptionsValue() const { return int(FStringOptions); }
     void SetStringOptionsValue(int Value) { SetStringOptions(TStringOptions(Value)); }

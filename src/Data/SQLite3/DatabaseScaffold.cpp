@@ -4,17 +4,4 @@
 
 namespace Jorv::SQLite3 {
 
-// Keys (DatabaseKeys.cpp).
-TKeyFormat TDLSQLiteDatabase::GetEncryptionKeyFormat(const QString &DatabaseName) const
-{
-    return FEncryptionKeyFormats.value(DatabaseName, TKeyFormat::Current);
-}
-
-void TDLSQLiteDatabase::SetEncryptionKeyFormat(const QString &DatabaseName, TKeyFormat Value)
-{
-    FEncryptionKeyFormats[DatabaseName] = Value;
-}
-
-void TDLSQLiteDatabase::TrackEncryptionKeys(const QString &) {}
-
 } // namespace Jorv::SQLite3

@@ -142,7 +142,8 @@ std::shared_ptr<const ISQLiteParser> TSQLiteParseCache::Get(const QString &Text)
 {
     const QStringView trimmed = TrimmedView(Text);
     const size_t hash = qHash(trimmed);
-    {
+    const bool mayHoldKey = MayHoldEncryptionKey(trimmed);
+    if (!mayHoldKey) {
         std::lock_guard lock(FLock);
         const int index = IndexOf(trimmed, hash);
         if (index >= 0)
@@ -157,6 +158,8 @@ std::shared_ptr<const ISQLiteParser> TSQLiteParseCache::Get(const QString &Text)
     // Keeping the caller's string when nothing was trimmed lets a later lookup with the
     // same string find it equal without comparing characters.
     parser->SetSQL(trimmed.size() == Text.size() ? Text : trimmed.toString());
+    if (mayHoldKey)
+        return parser;
 
     std::shared_ptr<const TSQLiteParser> replaced; // freed after the lock is let go
     std::lock_guard lock(FLock);

@@ -98,7 +98,8 @@ public:
 
     // A parser of the process-wide cache holding Text trimmed. It is shared and never
     // parsed again: a later miss puts a new parser in its cache entry, so a caller may
-    // keep it as long as it likes and use it on any thread.
+    // keep it as long as it likes and use it on any thread. A text that may carry a
+    // database key gets a parser of its own, which no cache keeps.
     static std::shared_ptr<const ISQLiteParser> GetParser(const QString &Text);
 
     // --- Properties --------------------------------------------------------------------
@@ -180,7 +181,8 @@ class TSQLiteParseCache
 public:
     static constexpr int MaxParsers = 64;
 
-    // The parser of Text trimmed, parsed at most once while it stays cached.
+    // The parser of Text trimmed, parsed at most once while it stays cached; a text
+    // that may carry a key (MayHoldEncryptionKey) is parsed anew and never cached.
     std::shared_ptr<const ISQLiteParser> Get(const QString &Text);
     int Count() const;
     // The parser in an entry, to look at the order of replacement.

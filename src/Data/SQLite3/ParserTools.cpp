@@ -1,14 +1,22 @@
 #include "Data/SQLite3/ParserTools.h"
 
 #include "Data/SQLLiterals.h"
+#include "Data/QuoteTools.h"
+#include "Data/SQLite3/BaseParserScanner.h"
 #include "Data/SQLite3/Parser.h"
+#include "Data/SQLite3/ScriptSplitter.h"
 #include "Data/SQLite3/SQLClassesSimpleStmts.h"
 #include "Data/SQLite3/TinyParser.h"
 #include "System/Platform/Exception.h"
+#include "System/Platform/TextRoutines.h"
+
+#include <span>
+#include <vector>
 
 // Small routines around the parser facade that other code calls by name: one
 // statement out of a text (the caller owns it, the parser is gone), the final
-// semicolon of a statement, and the reformatting of a whole script.
+// semicolon of a statement, the reformatting of a whole script, and the masking of
+// keys in a statement's own text.
 //
 // A semicolon appended after an open comment would become part of the comment, and
 // the next statement of a script written after it would follow it there:
@@ -70,32 +78,25 @@ bool IsControlCharacter(char16_t c)
     return (c < u' ' && c != u'\t' && c != u'\r' && c != u'\n') || c == 0x7F;
 }
 
-// Whether Text can stand between the quotes of a string literal: every quote in it is
-// doubled and no control character other than a blank is in it.
-bool IsStringLiteralInner(const QString &Text)
+// Whether Text can stand in a string literal as the user typed it: no control
+// character other than a blank is in it.
+bool CanStandInStringLiteral(const QString &Text)
 {
-    for (qsizetype i = 0; i < Text.size(); ++i) {
-        const char16_t c = Text[i].unicode();
-        if (c == u'\'') {
-            if (i + 1 == Text.size() || Text[i + 1] != u'\'')
-                return false;
-            ++i;
-        } else if (IsControlCharacter(c)) {
+    for (const QChar c : Text)
+        if (IsControlCharacter(c.unicode()))
             return false;
-        }
-    }
     return true;
 }
 
-// The key as the user wrote it. The grammar takes a string or a blob literal and the
-// node keeps the bytes between a string's quotes as they stand, doubled quotes
-// included, so writing them back in quotes gives the string as typed; bytes that
-// cannot stand in a string came from a blob literal and are written as one.
+// The key as the user wrote it. The grammar takes a string or a blob literal; the
+// node keeps the bytes SQLite applies, so a string is written back with its quotes
+// doubled again; bytes that cannot stand in a string came from a blob literal and are
+// written as one.
 QString KeyLiteral(const QByteArray &Key)
 {
     const QString text = QString::fromUtf8(Key);
-    if (text.toUtf8() == Key && IsStringLiteralInner(text))
-        return u'\'' + text + u'\'';
+    if (text.toUtf8() == Key && CanStandInStringLiteral(text))
+        return System::QuotedStr(text);
     return Data::BytesToBlobLiteral(Key);
 }
 
@@ -114,6 +115,119 @@ QString TextWithKeys(const TSQLStmt &Statement)
         return builder.ToString();
     }
     return Statement.GetText();
+}
+
+// --- Masking keys ----------------------------------------------------------------------
+//
+// The masking reads the grammar's tokens, not the grammar: a statement that does not
+// parse (a key typed with a mistake in it) must lose its key as well. A statement is
+// what lies between two semicolons; quotes and comments hide those as SQLite's own
+// tokenizer does, so a key-like text inside a string or comment of another statement
+// is left alone.
+
+struct TKeyScanToken
+{
+    int Symbol = symEOF;
+    int Pos = 0;
+    int Len = 0;
+};
+
+using TKeyScanTokens = std::span<const TKeyScanToken>;
+
+std::vector<TKeyScanToken> ScanKeyTokens(const QString &SQL)
+{
+    std::vector<TKeyScanToken> tokens;
+    TSQLiteBaseParserScanner scanner;
+    scanner.Reset(SQL);
+    for (int symbol = scanner.Get(); symbol != symEOF; symbol = scanner.Get())
+        tokens.push_back({symbol, scanner.NextSymbol().Pos, scanner.NextSymbol().Len});
+    return tokens;
+}
+
+bool IsKeyPragmaName(const QString &Name)
+{
+    static const QStringList names = {
+        QStringLiteral("key"),      QStringLiteral("rekey"),   QStringLiteral("hexkey"),
+        QStringLiteral("hexrekey"), QStringLiteral("textkey"), QStringLiteral("textrekey"),
+    };
+    return names.contains(Data::DequoteIdentifier(Name), Qt::CaseInsensitive);
+}
+
+// The index just past the parenthesis that closes the one at Open, or the end.
+size_t PastClosingParen(TKeyScanTokens Tokens, size_t Open)
+{
+    int depth = 0;
+    for (size_t i = Open; i < Tokens.size(); ++i) {
+        if (Tokens[i].Symbol == symOpenParen)
+            ++depth;
+        else if (Tokens[i].Symbol == symCloseParen && --depth == 0)
+            return i + 1;
+    }
+    return Tokens.size();
+}
+
+// ATTACH [DATABASE] file AS name KEY value: everything after KEY. The name after AS
+// may itself be the word key.
+TKeyScanTokens AttachKeyTokens(TKeyScanTokens Tokens)
+{
+    size_t i = 1;
+    while (i < Tokens.size() && Tokens[i].Symbol != symAS)
+        i = Tokens[i].Symbol == symOpenParen ? PastClosingParen(Tokens, i) : i + 1;
+    if (i + 1 >= Tokens.size())
+        return {};
+    i = Tokens[i + 1].Symbol == symOpenParen ? PastClosingParen(Tokens, i + 1) : i + 2;
+    if (i >= Tokens.size() || Tokens[i].Symbol != symKEY)
+        return {};
+    return Tokens.subspan(i + 1);
+}
+
+// PRAGMA [schema.]name = value, or PRAGMA [schema.]name(value): the value, or all
+// that follows where the statement does not end as it should.
+TKeyScanTokens PragmaKeyTokens(const QString &SQL, TKeyScanTokens Tokens)
+{
+    size_t name = 1;
+    if (name + 1 < Tokens.size() && Tokens[name + 1].Symbol == symPoint)
+        name += 2;
+    if (name + 1 >= Tokens.size() || !IsKeyPragmaName(SQL.mid(Tokens[name].Pos, Tokens[name].Len)))
+        return {};
+    const size_t assign = name + 1;
+    if (Tokens[assign].Symbol == symEqual)
+        return Tokens.subspan(assign + 1);
+    if (Tokens[assign].Symbol != symOpenParen)
+        return {};
+    size_t end = assign + 1;
+    while (end < Tokens.size() && Tokens[end].Symbol != symCloseParen)
+        ++end;
+    return Tokens.subspan(assign + 1, end - assign - 1);
+}
+
+// The tokens of one statement that spell a key.
+TKeyScanTokens KeyValueTokens(const QString &SQL, TKeyScanTokens Statement)
+{
+    size_t first = 0;
+    if (first < Statement.size() && Statement[first].Symbol == symEXPLAIN) {
+        ++first;
+        if (first + 1 < Statement.size() && Statement[first].Symbol == symQUERY
+            && Statement[first + 1].Symbol == symPLAN)
+            first += 2;
+    }
+    if (first >= Statement.size())
+        return {};
+    const TKeyScanTokens statement = Statement.subspan(first);
+    if (statement.front().Symbol == symATTACH)
+        return AttachKeyTokens(statement);
+    if (statement.front().Symbol == symPRAGMA)
+        return PragmaKeyTokens(SQL, statement);
+    return {};
+}
+
+// Line breaks stay, so that the lines and columns of an error position in the masked
+// text are those of the statement itself.
+void MaskToken(QString &Text, const TKeyScanToken &Token)
+{
+    for (int i = Token.Pos; i < Token.Pos + Token.Len; ++i)
+        if (Text[i] != u'\r' && Text[i] != u'\n')
+            Text[i] = u'*';
 }
 
 } // namespace
@@ -178,7 +292,21 @@ QString FormatSQLScript(const QString &Text)
 
 QString MaskEncryptionKeys(const QString &SQL)
 {
-    return SQL;
+    if (!MayHoldEncryptionKey(SQL))
+        return SQL;
+    const std::vector<TKeyScanToken> tokens = ScanKeyTokens(SQL);
+    const TKeyScanTokens all(tokens);
+    QString masked = SQL;
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = start;
+        while (end < all.size() && all[end].Symbol != symSemicolon)
+            ++end;
+        for (const TKeyScanToken &token : KeyValueTokens(SQL, all.subspan(start, end - start)))
+            MaskToken(masked, token);
+        start = end + 1;
+    }
+    return masked;
 }
 
 } // namespace Jorv::SQLite3

@@ -431,8 +431,20 @@ QString CompactSQLText(const QString &Text)
 // stores nothing. Statement lists are handed out as copies; QStringList shares its
 // data, so a copy costs a reference count.
 
+bool MayHoldEncryptionKey(QStringView Text)
+{
+    return Text.contains(u"key", Qt::CaseInsensitive)
+           && (Text.contains(u"attach", Qt::CaseInsensitive)
+               || Text.contains(u"pragma", Qt::CaseInsensitive));
+}
+
 QStringList TSplitCache::Statements(const QString &Text)
 {
+    if (MayHoldEncryptionKey(Text)) {
+        QStringList statements;
+        splitScript(Text, statements);
+        return statements;
+    }
     {
         std::lock_guard guard(m_lock);
         if (const qsizetype i = indexOf(Text); i >= 0 && !m_entries[i].statements.isEmpty())

@@ -22,13 +22,20 @@ void SplitScriptWithTriggers(const QString &Text, QStringList &Statements);
 // blanks and comments comes back unchanged.
 QString CompactSQLText(const QString &Text);
 
-// The last MaxEntries distinct texts split, oldest first out.
+// Whether Text may carry a database key: it holds "key" and "attach" or "pragma",
+// in any case. Process-wide caches keep no such text, since a key must live no longer
+// than the connection that uses it.
+bool MayHoldEncryptionKey(QStringView Text);
+
+// The last MaxEntries distinct texts split, oldest first out. A text that may carry a
+// key is split every time and never kept.
 class TSplitCache
 {
 public:
     static constexpr qsizetype MaxEntries = 64;
 
-    // The statements of Text (not empty), split and cached when Text is not cached yet.
+    // The statements of Text (not empty), split and cached when Text is not cached yet
+    // and carries no key.
     QStringList Statements(const QString &Text);
     bool Contains(const QString &Text) const;
     qsizetype Count() const;
