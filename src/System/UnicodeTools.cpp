@@ -2,6 +2,11 @@
 
 #include "System/Platform/TextRoutines.h"
 
+#include <QCollator>
+#include <QLocale>
+
+#include <memory>
+
 namespace Jorv::System {
 
 // The equality behind every lookup of a schema object by name, so it is kept cheap:
@@ -20,6 +25,26 @@ bool SameTextFast(const QString &A, const QString &B)
             return false;
     }
     return true;
+}
+
+// Opening a collator costs far more than a comparison, so each thread keeps one and
+// opens a new one only when the default locale has changed since.
+bool SameTextByLocale(const QString &A, const QString &B)
+{
+    if (A == B)
+        return true;
+    struct TLocaleCollator
+    {
+        QLocale Locale;
+        QCollator Collator;
+    };
+    thread_local std::unique_ptr<TLocaleCollator> cached;
+    const QLocale locale;
+    if (!cached || cached->Locale != locale) {
+        cached = std::make_unique<TLocaleCollator>(TLocaleCollator{locale, QCollator(locale)});
+        cached->Collator.setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    return cached->Collator.compare(A, B) == 0;
 }
 
 } // namespace Jorv::System

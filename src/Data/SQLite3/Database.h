@@ -78,6 +78,9 @@ QString SQLiteFileName(const QString &FileName);
 // SQL trimmed to its first five lines; "..." follows directly when lines were dropped.
 QString AbbreviateSQL(const QString &SQL);
 
+// Whether SQL is a pragma that sets writable_schema, and whether it turns it on.
+bool IsWritableSchemaPragma(const QString &SQL, bool &TurnsOn);
+
 // The abstract statement handle.
 class TSQLHandle
 {
