@@ -32,17 +32,6 @@ QByteArray DatabaseConnectChecksum(const QString &file)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-ESQLiteException DatabaseConnectFailure(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const ESQLiteException &e) {
-        return e;
-    }
-    ADD_FAILURE() << "no ESQLiteException";
-    return ESQLiteException(QString());
-}
-
 } // namespace
 
 TEST_F(DatabaseConnect, ReadOnlyRefusesWritesWithCode8)
@@ -52,7 +41,7 @@ TEST_F(DatabaseConnect, ReadOnlyRefusesWritesWithCode8)
     db->Open();
     ASSERT_TRUE(db->GetConnected());
     EXPECT_EQ(db->GetStringValue(QStringLiteral("select a from t")), QStringLiteral("1"));
-    const auto error = DatabaseConnectFailure([&] { db->Execute(QStringLiteral("insert into t values(2)")); });
+    const auto error = DriverTestSupport::RaisedBy([&] { db->Execute(QStringLiteral("insert into t values(2)")); });
     EXPECT_EQ(error.GetParam(QStringLiteral("ErrorCode")), QStringLiteral("8"));
     db->Close();
     EXPECT_EQ(Cli(db->FileName(), QStringLiteral("select count(*) from t;")).Output.trimmed(),
@@ -63,7 +52,7 @@ TEST_F(DatabaseConnect, MissingFileIsFatalAndNotMade)
 {
     const QString file = Path(QStringLiteral("missing.db"));
     auto db = NewConnection(file);
-    const auto error = DatabaseConnectFailure([&] { db->Open(); });
+    const auto error = DriverTestSupport::RaisedBy([&] { db->Open(); });
     EXPECT_EQ(error.Message(), QStringLiteral("File %1 does not exist").arg(file));
     EXPECT_TRUE(error.IsFatal());
     EXPECT_EQ(error.GetParam(QStringLiteral("File")), file);
@@ -109,7 +98,7 @@ TEST_F(DatabaseConnect, CreatedFileHasItsParametersAndIsUsedLikeAnOpenedOne)
               (QStringList{QStringLiteral("1"), QStringLiteral("8192"), QStringLiteral("UTF-16le")}));
 
     const QByteArray before = DatabaseConnectChecksum(file);
-    const auto error = DatabaseConnectFailure(
+    const auto error = DriverTestSupport::RaisedBy(
         [&] { db->CreateDatabase(0, 4096, QStringLiteral("UTF-8"), {}); });
     EXPECT_EQ(error.Message(), QStringLiteral("File %1 already exists").arg(file));
     EXPECT_TRUE(error.IsFatal());
@@ -142,7 +131,7 @@ TEST_F(DatabaseConnect, GenericCollationsInstallOnDemand)
     db->SetAutoInstallGenericCollations(false);
     db->Open();
     for (const char *table : {"n", "u", "o"}) {
-        const auto error = DatabaseConnectFailure([&] {
+        const auto error = DriverTestSupport::RaisedBy([&] {
             db->GetStringValue(QStringLiteral("select v from %1 order by v").arg(QLatin1String(table)));
         });
         EXPECT_TRUE(error.Message().startsWith(QStringLiteral("no such collation sequence")))
@@ -171,7 +160,7 @@ TEST_F(DatabaseConnect, SQLCipher3FileOpensWithItsKeyAndStaysAsItWas)
 
     auto wrong = NewConnection(file);
     wrong->SetEncryptionKeys(QStringLiteral("main"), QByteArrayLiteral("guess"));
-    const auto error = DatabaseConnectFailure([&] { wrong->Open(); });
+    const auto error = DriverTestSupport::RaisedBy([&] { wrong->Open(); });
     EXPECT_EQ(error.GetParam(QStringLiteral("ErrorCode")), QStringLiteral("26"));
     EXPECT_TRUE(error.IsFatal());
     EXPECT_TRUE(error.Message().startsWith(QStringLiteral(
@@ -180,17 +169,17 @@ TEST_F(DatabaseConnect, SQLCipher3FileOpensWithItsKeyAndStaysAsItWas)
     EXPECT_EQ(wrong->Status(), dsAccessError);
 
     auto keyless = NewConnection(file);
-    const auto keylessError = DatabaseConnectFailure([&] { keyless->Open(); });
+    const auto keylessError = DriverTestSupport::RaisedBy([&] { keyless->Open(); });
     EXPECT_EQ(keylessError.GetParam(QStringLiteral("ErrorCode")), QStringLiteral("26"));
     EXPECT_TRUE(keylessError.IsFatal());
 
     // A library without keys sees a file it cannot read, and refuses a key.
     auto old = NewConnection(file, TLibrary::Old);
-    const auto oldError = DatabaseConnectFailure([&] { old->Open(); });
+    const auto oldError = DriverTestSupport::RaisedBy([&] { old->Open(); });
     EXPECT_EQ(oldError.GetParam(QStringLiteral("ErrorCode")), QStringLiteral("26"));
     EXPECT_TRUE(oldError.IsFatal());
     old->SetEncryptionKeys(QStringLiteral("main"), QByteArrayLiteral("secret"));
-    const auto oldKeyError = DatabaseConnectFailure([&] { old->Open(); });
+    const auto oldKeyError = DriverTestSupport::RaisedBy([&] { old->Open(); });
     EXPECT_EQ(oldKeyError.Message(), QStringLiteral("SQLite library does not support encryption."));
     EXPECT_TRUE(oldKeyError.IsFatal());
     EXPECT_FALSE(old->GetConnected());
@@ -209,7 +198,7 @@ TEST_F(DatabaseConnect, SQLite2FileIsReportedAsUnsupported)
     f.write(QByteArray("** This file contains an SQLite 2.1 database **").leftJustified(4096, '\0'));
     f.close();
     auto db = NewConnection(file);
-    const auto error = DatabaseConnectFailure([&] { db->Open(); });
+    const auto error = DriverTestSupport::RaisedBy([&] { db->Open(); });
     EXPECT_EQ(error.GetParam(QStringLiteral("ErrorCode")), QStringLiteral("26"));
     EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Database version is not supported")));
     EXPECT_EQ(TDLSQLiteDatabase::GetSQLiteFileVersion(file), 2);

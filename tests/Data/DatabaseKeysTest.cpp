@@ -16,17 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ESQLiteException DatabaseKeysFailure(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const ESQLiteException &e) {
-        return e;
-    }
-    ADD_FAILURE() << "no ESQLiteException";
-    return ESQLiteException(QString());
-}
-
 // Every text the statement events and the profile event handed out.
 class DatabaseKeysEventLog : public QObject
 {
@@ -102,14 +91,14 @@ TEST_F(DatabaseKeys, KeyedFileWithoutKeyIsFatal26AndTheOldBuildRefusesKeys)
     const QString file = MadeBySQLCipher(u"enc.db"_s);
     for (TLibrary library : {TLibrary::Bundled, TLibrary::Old}) {
         auto db = NewConnection(file, library);
-        const auto error = DatabaseKeysFailure([&] { db->Open(); });
+        const auto error = DriverTestSupport::RaisedBy([&] { db->Open(); });
         EXPECT_EQ(error.GetParam(u"ErrorCode"_s), u"26"_s);
         EXPECT_TRUE(error.IsFatal());
         EXPECT_FALSE(db->GetConnected());
     }
     auto old = NewConnection(file, TLibrary::Old);
     old->SetEncryptionKeys(u"main"_s, "secret");
-    const auto error = DatabaseKeysFailure([&] { old->Open(); });
+    const auto error = DriverTestSupport::RaisedBy([&] { old->Open(); });
     EXPECT_EQ(error.Message(), u"SQLite library does not support encryption."_s);
     EXPECT_TRUE(error.IsFatal());
 }
@@ -123,7 +112,7 @@ TEST_F(DatabaseKeys, CreatedKeyLocksTheCliOutUntilRekeyedToEmpty)
 
     auto wrong = NewConnection(file);
     wrong->SetEncryptionKeys(u"main"_s, "k2");
-    const auto error = DatabaseKeysFailure([&] { wrong->Open(); });
+    const auto error = DriverTestSupport::RaisedBy([&] { wrong->Open(); });
     EXPECT_EQ(error.GetParam(u"ErrorCode"_s), u"26"_s);
     EXPECT_TRUE(error.IsFatal());
     EXPECT_TRUE(error.Message().startsWith(
@@ -234,7 +223,7 @@ TEST_F(DatabaseKeys, FailingAttachShowsTheKeyAsAsterisksOnly)
 
     const QString failing = u"attach '%1' as a key 'secret'"_s.arg(Path(u"no/such/folder.db"_s));
     const QString failingMasked = u"attach '%1' as a key ********"_s.arg(Path(u"no/such/folder.db"_s));
-    const auto error = DatabaseKeysFailure([&] { db->Execute(failing); });
+    const auto error = DriverTestSupport::RaisedBy([&] { db->Execute(failing); });
     EXPECT_EQ(error.GetParam(u"SQL"_s), failingMasked);
     EXPECT_TRUE(error.Message().contains(u"SQL Statement:\r\n\r\n"_s + failingMasked)) << error.Message().toStdString();
     EXPECT_FALSE(error.Message().contains(u"secret"_s));
@@ -272,7 +261,7 @@ TEST_F(DatabaseKeys, SQLiteMessageAboutAMistypedKeyShowsNoneOfIt)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.SQL.toStdString());
-        const auto error = DatabaseKeysFailure([&] { db->Execute(c.SQL); });
+        const auto error = DriverTestSupport::RaisedBy([&] { db->Execute(c.SQL); });
         EXPECT_FALSE(error.Message().contains(c.Secret)) << error.Message().toStdString();
         EXPECT_FALSE(error.Message().contains(u"sesa"_s)) << error.Message().toStdString();
         EXPECT_TRUE(error.Message().contains(u"SQL Statement:"_s));
@@ -288,7 +277,7 @@ TEST_F(DatabaseKeys, LibraryWithoutKeysRecordsNoneAndRefusesRekey)
     db->Execute(u"pragma key = 'x'"_s);
     EXPECT_FALSE(db->HasEncryptionKeys());
 
-    const auto error = DatabaseKeysFailure([&] { db->SetEncryptionKeys(u"main"_s, "z"); });
+    const auto error = DriverTestSupport::RaisedBy([&] { db->SetEncryptionKeys(u"main"_s, "z"); });
     EXPECT_EQ(error.Message(), u"Encryption is not supported by the SQLite library."_s);
     EXPECT_TRUE(error.IsFatal());
     // Recorded first, in every case.
@@ -314,7 +303,7 @@ TEST_F(DatabaseKeys, FirstKeyFormRefusesAnAttachedSchema)
     // Without a KEY clause the library would read the attached file with main's key.
     db->Execute(u"attach '%1' as aux key ''"_s.arg(Created(u"v1-aux.db"_s, QByteArray())));
 
-    const auto error = DatabaseKeysFailure([&] { db->SetEncryptionKeys(u"aux"_s, "two"); });
+    const auto error = DriverTestSupport::RaisedBy([&] { db->SetEncryptionKeys(u"aux"_s, "two"); });
     EXPECT_EQ(error.Message(), u"Encryption v2 is not supported by the SQLite library."_s);
     EXPECT_TRUE(error.IsFatal());
     EXPECT_EQ(db->GetEncryptionKeys(u"aux"_s), QByteArray("two"));

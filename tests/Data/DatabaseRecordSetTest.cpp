@@ -42,16 +42,6 @@ QStringList DatabaseRecordSetRows(const Jorv::Data::IRecordSet &set)
     return rows;
 }
 
-ESQLiteException DatabaseRecordSetFailure(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const ESQLiteException &e) {
-        return e;
-    }
-    return ESQLiteException(QStringLiteral("(nothing raised)"));
-}
-
 } // namespace
 
 TEST_F(DatabaseRecordSet, ValuesReadAsTheShellPrintsThemAndNullAsEmpty)
@@ -95,19 +85,19 @@ TEST_F(DatabaseRecordSet, FailuresRaiseTheSQLiteErrorWithItsStatement)
 {
     // The step fails on the last row, after three came; they go with the set.
     const QString overflow = QStringLiteral("select abs(-9223372036854775807 - (a = -7)) from t");
-    const auto failedStep = DatabaseRecordSetFailure([&] { db->GetRecordSet(overflow); });
+    const auto failedStep = DriverTestSupport::RaisedBy([&] { db->GetRecordSet(overflow); });
     EXPECT_TRUE(failedStep.Message().startsWith(QStringLiteral("integer overflow")))
         << failedStep.Message().toStdString();
     EXPECT_EQ(failedStep.GetParam(QStringLiteral("SQL")), overflow);
 
     const auto failedPrepare =
-        DatabaseRecordSetFailure([&] { db->GetRecordSet(QStringLiteral("select * from nosuch")); });
+        DriverTestSupport::RaisedBy([&] { db->GetRecordSet(QStringLiteral("select * from nosuch")); });
     EXPECT_TRUE(failedPrepare.Message().startsWith(QStringLiteral("no such table: nosuch")))
         << failedPrepare.Message().toStdString();
 
     db->Close();
     const auto closed =
-        DatabaseRecordSetFailure([&] { db->GetRecordSet(QStringLiteral("select 1")); });
+        DriverTestSupport::RaisedBy([&] { db->GetRecordSet(QStringLiteral("select 1")); });
     EXPECT_TRUE(closed.Message().startsWith(QStringLiteral("Database not connected.")))
         << closed.Message().toStdString();
 }

@@ -51,17 +51,6 @@ protected:
     std::unique_ptr<TDLSQLiteDatabase> db;
 };
 
-ESQLiteException StatementsFailure(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const ESQLiteException &e) {
-        return e;
-    }
-    ADD_FAILURE() << "no ESQLiteException";
-    return ESQLiteException(QString());
-}
-
 } // namespace
 
 TEST_F(DatabaseStatements, HandleTakesItsStatementsInTurnAndPassesOverOneThatFails)
@@ -94,7 +83,7 @@ TEST_F(DatabaseStatements, ScriptStopsAtTheFailingStatementWithItsPosition)
     const QString script = QStringLiteral("insert into t values(1, 'x');\n"
                                           "insert into t values(1, 'y');\n"
                                           "insert into t values(2, 'z');");
-    const auto error = StatementsFailure([&] { db->Execute(script); });
+    const auto error = DriverTestSupport::RaisedBy([&] { db->Execute(script); });
     EXPECT_EQ(error.GetParam(QStringLiteral("ErrorCode")), QStringLiteral("19"));
     EXPECT_TRUE(error.GetParam(QStringLiteral("SQL")).contains(QStringLiteral("1, 'y'")));
     EXPECT_TRUE(error.Message().contains(QStringLiteral("\r\n\r\nSQL Statement:\r\n\r\n")));
@@ -103,7 +92,7 @@ TEST_F(DatabaseStatements, ScriptStopsAtTheFailingStatementWithItsPosition)
     // A statement that does not prepare carries where SQLite found the fault, counted in
     // characters; the next error without one carries none.
     const QString eight = QStringLiteral("select 'äöü',\n2,\n3,\nnosuch,\n5,\n6,\n7,\n8 from t");
-    const auto located = StatementsFailure([&] { db->Execute(eight); });
+    const auto located = DriverTestSupport::RaisedBy([&] { db->Execute(eight); });
     EXPECT_EQ(located.ErrorOffset, eight.indexOf(QStringLiteral("nosuch")) + 1);
     EXPECT_EQ(located.ErrorLength, 6);
     EXPECT_TRUE(located.Message().contains(QStringLiteral("Error at line 4")))
@@ -111,12 +100,12 @@ TEST_F(DatabaseStatements, ScriptStopsAtTheFailingStatementWithItsPosition)
     EXPECT_TRUE(located.Message().endsWith(QStringLiteral(
         "SQL Statement:\r\n\r\nselect 'äöü',\r\n2,\r\n3,\r\nnosuch,\r\n5,...")))
         << located.Message().toStdString();
-    const auto unlocated = StatementsFailure([&] { db->Execute(QStringLiteral("insert into t values(1, 'w')")); });
+    const auto unlocated = DriverTestSupport::RaisedBy([&] { db->Execute(QStringLiteral("insert into t values(1, 'w')")); });
     EXPECT_EQ(unlocated.ErrorOffset, 0);
     EXPECT_FALSE(unlocated.Message().contains(QStringLiteral("Error at line")));
 
     db->Close();
-    const auto closed = StatementsFailure([&] { db->Execute(QStringLiteral("select 1")); });
+    const auto closed = DriverTestSupport::RaisedBy([&] { db->Execute(QStringLiteral("select 1")); });
     EXPECT_EQ(closed.Message(), QStringLiteral("Database not connected."));
     EXPECT_EQ(closed.GetParam(QStringLiteral("File")), file);
     EXPECT_EQ(closed.GetParam(QStringLiteral("SQL")), QString());
@@ -133,7 +122,7 @@ TEST_F(DatabaseStatements, ValuesAreBoundInTheirKindsAndOthersAreRefused)
               QStringLiteral("integer|1099511627776|real|2.5|té|1.2345|1"));
 
     for (const Variant &value : {Variant::Null(), Variant::FromDateTime(45000.0), Variant()}) {
-        const auto error = StatementsFailure(
+        const auto error = DriverTestSupport::RaisedBy(
             [&] { db->Execute(QStringLiteral("insert into v(i) values(?)"), {value}); });
         EXPECT_EQ(error.Message(), QStringLiteral("Unsupported value type in Execute"));
     }
@@ -209,12 +198,12 @@ TEST_F(DatabaseStatements, TransactionsAndAttachedSchemas)
 {
     db->BeginTransaction();
     EXPECT_TRUE(db->InTransaction());
-    EXPECT_EQ(StatementsFailure([&] { db->BeginTransaction(); }).Message(),
+    EXPECT_EQ(DriverTestSupport::RaisedBy([&] { db->BeginTransaction(); }).Message(),
               QStringLiteral("Transaction already open"));
     db->Execute(QStringLiteral("insert into t values(1, 1)"));
     db->Rollback();
     EXPECT_FALSE(db->InTransaction());
-    EXPECT_EQ(StatementsFailure([&] { db->Commit(); }).Message(), QStringLiteral("No open transaction"));
+    EXPECT_EQ(DriverTestSupport::RaisedBy([&] { db->Commit(); }).Message(), QStringLiteral("No open transaction"));
     db->BeginTransaction();
     db->Execute(QStringLiteral("insert into t values(2, 2)"));
     db->Commit();
@@ -244,11 +233,11 @@ TEST_F(DatabaseStatements, ProgressAndInterruptStopARunningStatement)
     db->SetOnProgress(TProgressEvent(&log, &StatementsEventLog::Progress));
 
     log.OnProgress = [](bool &Continue) { Continue = false; };
-    EXPECT_EQ(StatementsFailure([&] { db->Execute(longRun); }).GetParam(QStringLiteral("ErrorCode")),
+    EXPECT_EQ(DriverTestSupport::RaisedBy([&] { db->Execute(longRun); }).GetParam(QStringLiteral("ErrorCode")),
               QStringLiteral("9"));
 
     log.OnProgress = [&](bool &) { std::thread([&] { db->Interrupt(); }).join(); };
-    EXPECT_EQ(StatementsFailure([&] { db->Execute(longRun); }).GetParam(QStringLiteral("ErrorCode")),
+    EXPECT_EQ(DriverTestSupport::RaisedBy([&] { db->Execute(longRun); }).GetParam(QStringLiteral("ErrorCode")),
               QStringLiteral("9"));
 
     log.OnProgress = nullptr;
@@ -275,7 +264,7 @@ TEST_F(DatabaseStatements, KeysOfAFailingAttachReachNoEventAndNoError)
     db->SetOnProfile(TProfileEvent(&log, &StatementsEventLog::Profile));
     const QString attach = QStringLiteral("attach '%1' as k key 'secret'")
                                .arg(folder.filePath(QStringLiteral("no/such/folder.db")));
-    const auto error = StatementsFailure([&] { db->Execute(attach); });
+    const auto error = DriverTestSupport::RaisedBy([&] { db->Execute(attach); });
     const QString masked = QString(attach).replace(QStringLiteral("'secret'"), QString(8, u'*'));
     EXPECT_EQ(error.GetParam(QStringLiteral("SQL")), masked);
     EXPECT_TRUE(error.Message().endsWith(masked)) << error.Message().toStdString();

@@ -1,5 +1,6 @@
 #include "Data/SQLite3/Database.h"
 
+#include "Data/QuoteTools.h"
 #include "Data/SQLite3/Parser.h"
 #include "Data/SQLite3/SQLClassesSimpleStmts.h"
 #include "System/Platform/TextRoutines.h"
@@ -34,21 +35,6 @@ private:
     sqlite3_stmt *FStmt = nullptr;
 };
 
-// A name or value as SQLite reads it out of its quotes ('', "", ``, []).
-QString DequotedPragmaValue(const QString &Value)
-{
-    if (Value.size() < 2)
-        return Value;
-    const QChar first = Value.front();
-    const QChar last = first == u'[' ? QChar(u']') : first;
-    if ((first != u'\'' && first != u'"' && first != u'`' && first != u'[') || Value.back() != last)
-        return Value;
-    QString inner = Value.mid(1, Value.size() - 2);
-    if (first != u'[')
-        inner.replace(QString(2, first), QString(first));
-    return inner;
-}
-
 // SQLite's reading of a number in a pragma value: decimal or 0x hexadecimal digits
 // after leading zeros, as a 32-bit integer; 0 when it does not fit.
 qint64 PragmaValueNumber(const QString &Value)
@@ -78,7 +64,7 @@ qint64 PragmaValueNumber(const QString &Value)
 // (SQLite keeps only that byte), a word only when it is on, yes or true.
 bool PragmaValueTurnsOn(const QString &Written)
 {
-    const QString value = DequotedPragmaValue(Written);
+    const QString value = Data::DequoteIdentifier(Written);
     if (value.isEmpty())
         return false;
     if (value.front() >= u'0' && value.front() <= u'9')
