@@ -218,7 +218,7 @@ void TDLSQLiteDatabase::NoteConnectedState()
 {
     if (!GetConnected())
         return;
-    ReadDatabaseList();
+    RefreshDatabaseList();
     CheckForChanges();
     FCommittedChanges = GetTotalChanges();
     FCommittedSchemaVersion = ReadSchemaVersions();
@@ -473,7 +473,7 @@ void TDLSQLiteDatabase::DoDisconnect()
     }
     ClearSavepoints();
     FEncoding.reset();
-    ReadDatabaseList();
+    RefreshDatabaseList();
 }
 
 // --- Creating --------------------------------------------------------------------------
@@ -647,7 +647,7 @@ void TDLSQLiteDatabase::BindExecuteParams(TSQLiteSQLHandle &Handle, const System
 
 // --- Change notification ---------------------------------------------------------------
 
-void TDLSQLiteDatabase::ReadDatabaseList()
+void TDLSQLiteDatabase::RefreshDatabaseList()
 {
     FDatabases.clear();
     if (!GetConnected())
@@ -747,7 +747,7 @@ void TDLSQLiteDatabase::StatementExecuted(const QString &SQL)
     TrackEncryptionKeys(SQL);
     const TSQLCommand command = TSQLiteParser::GetParser(SQL)->GetMainSQLCommand();
     if (command == scAttach || command == scDetach)
-        ReadDatabaseList();
+        RefreshDatabaseList();
     const QString lower = SQL.toLower();
     if (lower.contains(QStringLiteral("encoding")))
         FEncoding.reset();

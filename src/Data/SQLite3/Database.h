@@ -343,6 +343,15 @@ public:
     // Every row of the first statement of SQL, each value as text.
     std::shared_ptr<Data::IRecordSet> GetRecordSet(const QString &SQL);
 
+    // --- Transactions, savepoints, attach, cursor holders (DatabaseTransactions.cpp,
+    //     DatabaseCursors.cpp) -------------------------------------------------------
+
+    // --- Pragma catalogue, routines, capabilities (DatabasePragmas.cpp,
+    //     DatabaseRoutines.cpp) ----------------------------------------------------------
+
+    // --- Schema lists, lookups, virtual and shadow tables (DatabaseSchema.cpp,
+    //     DatabaseTableKinds.cpp) --------------------------------------------------------
+
     // --- Errors and profile (DatabaseErrors.cpp) ---------------------------------------
 
     // Code when it is not an error; raises ESQLiteException with the context otherwise.
@@ -375,7 +384,7 @@ protected:
     // (DatabaseKeys.cpp).
     void TrackEncryptionKeys(const QString &SQL);
     // Re-reads FDatabases from "pragma database_list"; empties it while closed.
-    void ReadDatabaseList();
+    void RefreshDatabaseList();
     void BeginHold() { ++FHoldDepth; }
     void EndHold() { --FHoldDepth; }
     // Asks the registered cursors to give up their statements.
