@@ -38,6 +38,10 @@ EIntOverflow::EIntOverflow()
     : Exception(QStringLiteral("Integer overflow"))
 {}
 
+EAbort::EAbort()
+    : Exception(QStringLiteral("Operation aborted"))
+{}
+
 EAbstractError::EAbstractError(const QString &operation)
     : Exception(QStringLiteral("Abstract error: %1 is not implemented by this class; "
                                "use a class that implements it")

@@ -116,6 +116,13 @@ public:
     using EDatabaseError::EDatabaseError;
 };
 
+// An operation given up on purpose, which no one is to be told about.
+class EAbort : public Exception
+{
+public:
+    EAbort();
+};
+
 // A stream that could not be read, written or positioned as asked.
 class EStreamError : public Exception
 {
