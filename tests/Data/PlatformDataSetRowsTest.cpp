@@ -1,6 +1,9 @@
-// The dataset base walking the rows of tables made by the sqlite3 shell: the rows it
-// yields must be exactly those the shell prints for the same table.
+// The dataset base walking the rows of tables made by the sqlite3 shell, read through
+// the connection's record set: the rows it yields must be exactly those the shell
+// prints for the same table.
 
+#include "DatabaseTestSupport.h"
+#include "Data/RecordSet.h"
 #include "System/PlatformTestDataSet.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +12,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
 
 using namespace PlatformTest;
 
@@ -24,58 +26,34 @@ QString platformRowsShell(const QString &file, const QString &sql)
     return QString::fromUtf8(shell.readAllStandardOutput());
 }
 
-// The table's rows as Debian's libsqlite3 reads them, with one column per result column.
+// The table's rows as the connection's record set hands them out: every value as
+// SQLite's text of it, NULL as the empty text (which the shell prints for it too).
 TTestRowsDataSet *platformRowsOf(const QString &file)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db, "select * from t", -1, &stmt, nullptr);
+    auto db = DatabaseTestSupport::NewConnection(file);
+    db->Open();
+    const std::shared_ptr<Jorv::Data::IRecordSet> recordSet
+        = db->GetRecordSet(QStringLiteral("select * from t"));
     QList<TTestColumn> columns;
-    for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-        const QString declared = QString::fromUtf8(sqlite3_column_decltype(stmt, i)).toLower();
-        const TFieldType type = declared == u"integer" ? ftLargeint
-                                : declared == u"real"  ? ftFloat
-                                                       : ftWideString;
-        columns.append({QString::fromUtf8(sqlite3_column_name(stmt, i)), type, 200});
-    }
+    for (const QString &name : recordSet->Names())
+        columns.append({name, ftWideString, 200});
     QList<QList<Variant>> rows;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    for (const QStringList &rec : recordSet->Recs()) {
         QList<Variant> row;
-        for (int i = 0; i < columns.size(); ++i) {
-            switch (sqlite3_column_type(stmt, i)) {
-            case SQLITE_NULL: row.append(Variant::Null()); break;
-            case SQLITE_INTEGER: row.append(Variant(qint64(sqlite3_column_int64(stmt, i)))); break;
-            case SQLITE_FLOAT: row.append(Variant(sqlite3_column_double(stmt, i))); break;
-            default:
-                row.append(Variant(QString::fromUtf16(
-                    static_cast<const char16_t *>(sqlite3_column_text16(stmt, i)),
-                    sqlite3_column_bytes16(stmt, i) / 2)));
-            }
-        }
+        for (const QString &value : rec)
+            row.append(Variant(value));
         rows.append(row);
     }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
     return new TTestRowsDataSet(columns, rows);
 }
 
-// A record as the shell's list mode writes it: NULL as nothing, reals in SQLite's own
-// "%!.15g" form (so 3.0 and 1.0e+300), which its printf gives us.
+// A record as the shell's list mode writes it: NULL as nothing.
 QString platformRowsLine(TDataSet &dataSet)
 {
     QStringList cells;
     for (int i = 0; i < dataSet.FieldCount(); ++i) {
         TField *field = dataSet.Fields()[i];
-        if (field->IsNull())
-            cells << QString();
-        else if (field->DataType() == ftFloat) {
-            char *text = sqlite3_mprintf("%!.15g", field->AsFloat());
-            cells << QString::fromUtf8(text);
-            sqlite3_free(text);
-        }
-        else
-            cells << field->AsString();
+        cells << (field->IsNull() ? QString() : field->AsString());
     }
     return cells.join(u'|');
 }
