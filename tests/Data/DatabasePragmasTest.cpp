@@ -121,7 +121,7 @@ TEST_F(DatabasePragmas, ValueNamesAreSQLiteCodesInOrder)
                 scratch, QStringLiteral("pragma %1 = \"%2\"; %3;").arg(entry.Name(), name, read));
             ASSERT_FALSE(answer.isEmpty()) << entry.Name().toStdString();
             const QString last = answer.last();
-            if (last.toInt() == code && last == QString::number(code))
+            if (last == QString::number(code))
                 continue;
             EXPECT_TRUE(entry.Values().contains(last, Qt::CaseInsensitive))
                 << entry.Name().toStdString() << " = " << name.toStdString() << " reads "
