@@ -680,24 +680,6 @@ void TDLSQLiteDatabase::RefreshDatabaseList()
     }
 }
 
-QString TDLSQLiteDatabase::ReadSchemaVersions()
-{
-    QStringList versions;
-    for (const QString &line : std::as_const(FDatabases)) {
-        const QString schema = line.section(u'=', 0, 0);
-        const QString quoted = QStringLiteral("\"")
-                               + QString(schema).replace(u'"', QStringLiteral("\"\""))
-                               + QStringLiteral("\"");
-        versions.append(GetStringValue(QStringLiteral("pragma %1.schema_version").arg(quoted)));
-    }
-    return versions.join(u',');
-}
-
-QString TDLSQLiteDatabase::GetDataVersion()
-{
-    return GetStringValue(QStringLiteral("pragma data_version"));
-}
-
 void TDLSQLiteDatabase::CheckForChanges()
 {
     if (FOpening || FChangeLockCount > 0 || !GetConnected())

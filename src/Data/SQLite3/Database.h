@@ -12,6 +12,8 @@
 //   DatabaseQuestions.cpp      the questions about SQL texts (valid, count, integrity…)
 //   DatabaseClassification.cpp whether a statement returns rows, change state, Exists
 //   DatabaseRecordSet.cpp      GetRecordSet
+//   DatabasePragmas.cpp        the pragma catalogue, page pragmas, combined versions
+//   DatabaseRoutines.cpp       capabilities, name lists of the library, GetRoutines
 
 #include "Data/DbCommon/BaseDatabase.h"
 #include "Data/DbCommon/TypeMapping.h"
@@ -37,6 +39,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace Jorv::Data {
 class IRecordSet;
@@ -124,6 +127,149 @@ private:
     int FNext = 0;
     qint64 FLastSteppedRecNo = 0;
 };
+
+// --- Pragma catalogue, routines, capabilities ---------------------------------------
+
+enum TPragmaFlag { pfRead = 0x1, pfWrite = 0x2 };
+Q_DECLARE_FLAGS(TPragmaFlags, TPragmaFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TPragmaFlags)
+
+enum TPragmaType { ptBoolean, ptEnum, ptInteger, ptString, ptList };
+
+// Whether a pragma is a setting of the connection (or library) or of one schema.
+enum TPragmaCategory { pcLibrary, pcDatabase };
+
+class TSQLitePragmaOptions;
+
+// One pragma the program shows and changes.
+class TSQLitePragmaOption
+{
+public:
+    // A Boolean pragma without value names gets "off" and "on".
+    TSQLitePragmaOption(TSQLitePragmaOptions *Owner, const QString &Name, TPragmaFlags Flags,
+                        TPragmaType PragmaType, TPragmaCategory PragmaCategory,
+                        const QStringList &Values);
+
+    // Database is a schema name as SQLite stores it, or empty. Empty text while the
+    // connection is closed (a list pragma raises "Database not connected." then).
+    QString GetValue(const QString &Database) const;
+    void SetValue(const QString &Database, const QString &Value) const;
+
+    const QString &Name() const { return FName; }
+    TPragmaFlags Flags() const { return FFlags; }
+    TPragmaType PragmaType() const { return FPragmaType; }
+    TPragmaCategory PragmaCategory() const { return FPragmaCategory; }
+    // For a code-valued pragma, entry n names code n.
+    const QStringList &Values() const { return FValues; }
+
+private:
+    QString QualifiedName(const QString &Database) const;
+    QString ValueName(const QString &Answer) const;
+
+    TSQLitePragmaOptions *FOwner; // Not owned: the catalogue holding this entry.
+    QString FName;
+    TPragmaType FPragmaType;
+    QStringList FValues;
+    TPragmaFlags FFlags;
+    TPragmaCategory FPragmaCategory;
+};
+
+// The fixed catalogue of pragmas of one connection.
+class TSQLitePragmaOptions
+{
+public:
+    explicit TSQLitePragmaOptions(TDLSQLiteDatabase *Database);
+    TSQLitePragmaOptions(const TSQLitePragmaOptions &) = delete;
+    TSQLitePragmaOptions &operator=(const TSQLitePragmaOptions &) = delete;
+
+    TDLSQLiteDatabase *Database() const { return FDatabase; }
+    int Count() const { return int(FItems.size()); }
+    // EListError for an index outside the list.
+    TSQLitePragmaOption *Items(int Index) const;
+    void SetItems(int Index, std::unique_ptr<TSQLitePragmaOption> Value);
+    // Names compared with A to Z folded; null for a name not in the catalogue.
+    TSQLitePragmaOption *ByName(const QString &Name) const;
+
+private:
+    void AddPragma(const QString &Name, TPragmaFlags Flags, TPragmaType PragmaType,
+                   TPragmaCategory PragmaCategory, const QStringList &Values = {});
+    void CheckIndex(int Index) const;
+
+    TDLSQLiteDatabase *FDatabase; // Not owned: the connection that owns the catalogue.
+    std::vector<std::unique_ptr<TSQLitePragmaOption>> FItems;
+};
+
+// What the library, with the extensions loaded into a connection, lets it ask.
+enum TSQLiteLibraryCapability {
+    lcFunctionList,
+    lcFunctionListBuiltin,
+    lcFunctionListKind,
+    lcFunctionListEncoding,
+    lcFunctionListArgCount,
+    lcFunctionListFlags,
+    lcCollationList,
+    lcModuleList,
+    lcPragmaList,
+    lcTableList,
+    lcAuthorizer,
+};
+
+// A set of capabilities: bit n holds the capability of value n.
+class TSQLiteLibraryCapabilities
+{
+public:
+    TSQLiteLibraryCapabilities() = default;
+    TSQLiteLibraryCapabilities(std::initializer_list<TSQLiteLibraryCapability> Values);
+
+    // False for a value outside the enumeration.
+    bool Contains(TSQLiteLibraryCapability Value) const;
+    void Include(TSQLiteLibraryCapability Value);
+    void Clear() { FBits = 0; }
+    quint32 Bits() const { return FBits; }
+    bool operator==(const TSQLiteLibraryCapabilities &) const = default;
+
+private:
+    quint32 FBits = 0;
+};
+
+enum TSQLiteRoutineKind { rkScalar, rkAggregate, rkWindow, rkCollation, rkModule, rkUnknown };
+
+// A function, collation or module of the connection, with its overloads folded.
+class TSQLiteRoutine
+{
+public:
+    TSQLiteRoutine(const QString &AName, TSQLiteRoutineKind AKind) : Name(AName), Kind(AKind) {}
+
+    // Keeps each count once; -1 is any number of arguments.
+    void AddArgCount(qint32 Value);
+    const QList<qint32> &ArgCounts() const { return FArgCounts; }
+    // The counts ascending: "any" for -1, "N+" for -2 - N, nothing for -2.
+    QString ArgCountText() const;
+
+    // False while no overload's flags were read.
+    bool Deterministic() const;
+    bool DirectOnly() const;
+    bool Innocuous() const; // every overload is
+    bool Subtype() const;
+    bool ResultSubtype() const;
+    bool SelfOrder1() const;
+
+private:
+    bool HasFlag(qint32 Flag) const;
+
+    QList<qint32> FArgCounts;
+
+public:
+    QString Name;
+    TSQLiteRoutineKind Kind;
+    bool BuiltIn = false;
+    QString Encoding;
+    qint32 Flags = 0;
+    bool FlagsKnown = false;
+    bool NotInnocuousOverload = false;
+};
+
+using TSQLiteRoutineList = std::vector<std::unique_ptr<TSQLiteRoutine>>;
 
 // The database parameters that only a pragma reads and writes.
 class TSQLiteDatabaseParams : public QObject
@@ -270,7 +416,8 @@ public:
     void EnableChangeNotifications();
     // Notes the versions and total changes and raises OnChange when they moved.
     void CheckForChanges();
-    // The schema_version of every schema of the list, joined by ",".
+    // The schema_version, resp. data_version, of every schema of the list, joined by ","
+    // (DatabasePragmas.cpp).
     QString ReadSchemaVersions();
     QString GetDataVersion();
 
@@ -348,6 +495,36 @@ public:
 
     // --- Pragma catalogue, routines, capabilities (DatabasePragmas.cpp,
     //     DatabaseRoutines.cpp) ----------------------------------------------------------
+
+    int PragmaCount() const { return FPragmas->Count(); }
+    // EListError for an index outside the catalogue.
+    TSQLitePragmaOption *Pragma(int Index) const { return FPragmas->Items(Index); }
+    TSQLitePragmaOption *PragmaByName(const QString &AName) const { return FPragmas->ByName(AName); }
+    // Of main; 0 while closed or when the pragma fails.
+    int PageCount();
+    int PageSize();
+
+    // Computed once per library load while open; while closed only what the driver
+    // tells without a connection.
+    TSQLiteLibraryCapabilities Capabilities() { return GetCapabilities(); }
+    TSQLiteLibraryCapabilities GetCapabilities();
+    bool HasCapability(TSQLiteLibraryCapability Capability);
+
+    // Each appends to the list given; DatabaseName is a schema name or empty.
+    // Collations sorted without regard to case.
+    void GetCollationNames(const QString &DatabaseName, QStringList &Collations);
+    void GetCollationNames(QStringList &Collations) { GetCollationNames({}, Collations); }
+    // Each function once, sorted without regard to case.
+    void GetFunctionNames(const QString &DatabaseName, QStringList &Functions);
+    void GetFunctionNames(QStringList &Functions) { GetFunctionNames({}, Functions); }
+    // Sorted, without the table-valued pragma functions.
+    void GetModuleNames(const QString &DatabaseName, QStringList &Modules);
+    void GetModuleNames(QStringList &Modules) { GetModuleNames({}, Modules); }
+    void GetPragmaNames(const QString &DatabaseName, QStringList &Pragmas);
+    void GetPragmaNames(QStringList &Pragmas) { GetPragmaNames({}, Pragmas); }
+    // One routine per name (without regard to case) and kind; List is not cleared.
+    void GetRoutines(const QString &DatabaseName, TSQLiteRoutineList &List);
+    void GetRoutines(TSQLiteRoutineList &List) { GetRoutines({}, List); }
 
     // --- Schema lists, lookups, virtual and shadow tables (DatabaseSchema.cpp,
     //     DatabaseTableKinds.cpp) --------------------------------------------------------
@@ -464,6 +641,17 @@ private:
     std::atomic<TSQLiteDB> FDB{nullptr}; // Read by Interrupt on other threads.
     std::mutex FHandleLock; // Keeps the handle open while Interrupt uses it.
     QStringList FDatabases;
+
+    // Pragma catalogue, routines, capabilities (DatabasePragmas.cpp, DatabaseRoutines.cpp).
+    void UpdateCapabilities();
+    // "pragma <name>", or "pragma <schema>.<name>" with the schema quoted.
+    static QString SchemaPragma(const QString &DatabaseName, const QString &PragmaName);
+    void ReadNameColumn(const QString &DatabaseName, const QString &PragmaName, QStringList &Names);
+
+    std::unique_ptr<TSQLitePragmaOptions> FPragmas = std::make_unique<TSQLitePragmaOptions>(this);
+    TSQLiteLibraryCapabilities FCapabilities;
+    quint32 FCapabilitiesGeneration = 0;
+    bool FCapabilitiesKnown = false;
 };
 
 } // namespace Jorv::SQLite3
