@@ -324,7 +324,13 @@ void TDLSQLiteDatabase::GetTemporaryTriggerNames(const QString &TableName,
                 .arg(System::QuotedStr(trigger)));
         const std::unique_ptr<TSQLStmt> statement = ParseStatementOrRaise(sql);
         const auto *create = dynamic_cast<const TCreateTriggerStmt *>(statement.get());
-        if (create && Data::SameIdentifier(create->DatabaseName(), table.Schema))
+        if (!create)
+            continue;
+        // The schema written on the table, else the one written on the trigger.
+        const QString tableSchema = create->TableDatabaseName().isEmpty()
+                                        ? create->DatabaseName()
+                                        : create->TableDatabaseName();
+        if (Data::SameIdentifier(tableSchema, table.Schema))
             TriggerNames.append(trigger);
     }
 }
