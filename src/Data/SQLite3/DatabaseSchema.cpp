@@ -97,6 +97,14 @@ QString FoldedName(const QString &Name)
     return folded;
 }
 
+// The schema the owner or, without one, the object's name decides, and the object's
+// name as given.
+QString DDLCacheKey(const QString &OwnerName, const QString &ObjectName)
+{
+    const TSchemaObjectName deciding(OwnerName.isEmpty() ? ObjectName : OwnerName);
+    return Data::QuoteIdentifier(deciding.Schema) + u'|' + Data::QuoteIdentifier(ObjectName);
+}
+
 } // namespace
 
 // --- The schema list -------------------------------------------------------------------
@@ -170,6 +178,7 @@ void TDLSQLiteDatabase::GetTableNames(const QString &DatabaseName, TMarkedNames 
                                       bool SystemTables, bool ShadowTables,
                                       bool QualifyTableNames)
 {
+    CheckConnected();
     const QString schema = Data::SchemaOrMain(DatabaseName);
     const QString schemaTable = SchemaTableOf(schema);
 
@@ -179,7 +188,8 @@ void TDLSQLiteDatabase::GetTableNames(const QString &DatabaseName, TMarkedNames 
     for (const QString &name : std::as_const(shadowList))
         shadowNames.insert(FoldedName(name));
 
-    QString sql = QStringLiteral("select name from %1 where [type] like 'table' ").arg(schemaTable);
+    // The stored SQL comes along: every name is tested for its kind, which reads it.
+    QString sql = QStringLiteral("select name, sql from %1 where [type] like 'table' ").arg(schemaTable);
     if (SystemTables) {
         if (!Data::SameIdentifier(schema, SchemaTemp)) {
             TableNames.append({QStringLiteral("sqlite_master"), false});
@@ -188,15 +198,16 @@ void TDLSQLiteDatabase::GetTableNames(const QString &DatabaseName, TMarkedNames 
     } else {
         sql += WithoutSystemNamesClause;
     }
-    QStringList raw;
-    ReadColumnValues(sql, raw, 0);
+    const std::shared_ptr<Data::IRecordSet> tables = GetRecordSet(sql);
 
     TMarkedNames names;
-    names.reserve(raw.size());
-    for (const QString &name : std::as_const(raw)) {
+    names.reserve(tables->RecordCount());
+    for (const QStringList &row : tables->Recs()) {
+        const QString &name = row.at(0);
         // The kind tests always get the name with its schema: an unqualified name of
         // another schema than main would be looked up in main.
         const QString tested = Data::QuoteQualifiedNameIfNeeded(DatabaseName, name);
+        FDDLCache.insert(DDLCacheKey(QString(), tested), row.at(1));
         const bool shadow = authoritative
                                 ? shadowNames.contains(FoldedName(name))
                                 : IsFtsShadowTable(tested) || IsRtreeShadowTable(tested);
@@ -358,8 +369,7 @@ QString TDLSQLiteDatabase::GetObjectDDL(const QString &OwnerName, const QString 
 {
     CheckConnected();
     const TSchemaObjectName deciding(OwnerName.isEmpty() ? ObjectName : OwnerName);
-    const QString key
-        = Data::QuoteIdentifier(deciding.Schema) + u'|' + Data::QuoteIdentifier(ObjectName);
+    const QString key = DDLCacheKey(OwnerName, ObjectName);
     const auto cached = FDDLCache.constFind(key);
     if (cached != FDDLCache.cend())
         return *cached;
