@@ -14,12 +14,12 @@ namespace {
 using TSchemaMarked = TDLSQLiteDatabase::TMarkedName;
 using TSchemaMarkedList = TDLSQLiteDatabase::TMarkedNames;
 
-TSchemaMarked Plain(const char *Name)
+TSchemaMarked SchemaPlain(const char *Name)
 {
     return {QString::fromUtf8(Name), false};
 }
 
-TSchemaMarked Marked(const char *Name)
+TSchemaMarked SchemaMarkedName(const char *Name)
 {
     return {QString::fromUtf8(Name), true};
 }
@@ -42,15 +42,15 @@ QStringList SchemaCliLines(const QString &File, const QString &SQL)
     return run.Output.split(u'\n', Qt::SkipEmptyParts);
 }
 
-enum class TSchemaMode { TableList, NameRules, OldLibrary };
+enum class TSchemaListMode { TableList, NameRules, OldLibrary };
 
-struct TSchemaCase
+struct TSchemaListCase
 {
     const char *Name;
-    TSchemaMode Mode;
+    TSchemaListMode Mode;
 };
 
-class DatabaseSchemaTableList : public ::testing::TestWithParam<TSchemaCase>
+class DatabaseSchemaTableList : public ::testing::TestWithParam<TSchemaListCase>
 {
 protected:
     void SetUp() override
@@ -67,10 +67,10 @@ protected:
                                 "analyze;"))
                       .ExitCode,
                   0);
-        const TSchemaMode mode = GetParam().Mode;
-        db = NewConnection(file, mode == TSchemaMode::OldLibrary ? TLibrary::Old : TLibrary::Bundled);
+        const TSchemaListMode mode = GetParam().Mode;
+        db = NewConnection(file, mode == TSchemaListMode::OldLibrary ? TLibrary::Old : TLibrary::Bundled);
         db->Open();
-        if (mode == TSchemaMode::NameRules)
+        if (mode == TSchemaListMode::NameRules)
             db->SetSupportsTableList(false);
     }
 
@@ -85,20 +85,20 @@ TEST_P(DatabaseSchemaTableList, ShadowTablesHiddenOrMarkedAfterThePlainOnes)
 {
     TSchemaMarkedList list;
     db->GetTableNames(QString(), list, false, false, false);
-    EXPECT_SCHEMA_LIST(list, Plain("alpha"), Plain("Beta"), Marked("box"), Marked("docs"));
+    EXPECT_SCHEMA_LIST(list, SchemaPlain("alpha"), SchemaPlain("Beta"), SchemaMarkedName("box"), SchemaMarkedName("docs"));
 
     list.clear();
     db->GetTableNames(QStringLiteral("main"), list, false, true, true);
-    EXPECT_SCHEMA_LIST(list, Plain("alpha"), Plain("Beta"), Marked("box"), Marked("box_node"),
-                       Marked("box_parent"), Marked("box_rowid"), Marked("docs"),
-                       Marked("docs_config"), Marked("docs_content"), Marked("docs_data"),
-                       Marked("docs_docsize"), Marked("docs_idx"));
+    EXPECT_SCHEMA_LIST(list, SchemaPlain("alpha"), SchemaPlain("Beta"), SchemaMarkedName("box"), SchemaMarkedName("box_node"),
+                       SchemaMarkedName("box_parent"), SchemaMarkedName("box_rowid"), SchemaMarkedName("docs"),
+                       SchemaMarkedName("docs_config"), SchemaMarkedName("docs_content"), SchemaMarkedName("docs_data"),
+                       SchemaMarkedName("docs_docsize"), SchemaMarkedName("docs_idx"));
 
     list.clear();
     db->GetTableNames(QString(), list, true, true, false);
     ASSERT_GE(list.size(), 2);
-    EXPECT_SCHEMA_LIST(list.mid(0, 4), Plain("sqlite_master"), Plain("sqlite_temp_master"),
-                       Plain("alpha"), Plain("Beta"));
+    EXPECT_SCHEMA_LIST(list.mid(0, 4), SchemaPlain("sqlite_master"), SchemaPlain("sqlite_temp_master"),
+                       SchemaPlain("alpha"), SchemaPlain("Beta"));
     // Everything SQLite lists as a table, nothing more.
     QSet<QString> listed;
     for (const TSchemaMarked &item : list.mid(2))
@@ -114,9 +114,9 @@ TEST_P(DatabaseSchemaTableList, ShadowTablesHiddenOrMarkedAfterThePlainOnes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, DatabaseSchemaTableList,
-                         ::testing::Values(TSchemaCase{"TableList", TSchemaMode::TableList},
-                                           TSchemaCase{"NameRules", TSchemaMode::NameRules},
-                                           TSchemaCase{"OldLibrary", TSchemaMode::OldLibrary}),
+                         ::testing::Values(TSchemaListCase{"TableList", TSchemaListMode::TableList},
+                                           TSchemaListCase{"NameRules", TSchemaListMode::NameRules},
+                                           TSchemaListCase{"OldLibrary", TSchemaListMode::OldLibrary}),
                          [](const auto &info) { return std::string(info.param.Name); });
 
 namespace {
@@ -178,14 +178,14 @@ TEST_F(DatabaseSchemaLookups, EachSchemaListedInSQLitesOrderWithItsOwnMarks)
 
     TSchemaMarkedList all;
     db->GetTableNames(all, false);
-    EXPECT_SCHEMA_LIST(all, Plain("[my table]"), Plain("p1"), Plain("p2"), Plain("t"),
-                       Marked("shared"), Plain("temp.scratch"), Plain("aux.[odd name]"),
-                       Plain("aux.shared"), Marked("aux.auxdocs"));
+    EXPECT_SCHEMA_LIST(all, SchemaPlain("[my table]"), SchemaPlain("p1"), SchemaPlain("p2"), SchemaPlain("t"),
+                       SchemaMarkedName("shared"), SchemaPlain("temp.scratch"), SchemaPlain("aux.[odd name]"),
+                       SchemaPlain("aux.shared"), SchemaMarkedName("aux.auxdocs"));
 
     // Unqualified, aux's names still get aux's marks, not those of main's "shared".
     TSchemaMarkedList auxOnly;
     db->GetTableNames(QStringLiteral("aux"), auxOnly, false, false, false);
-    EXPECT_SCHEMA_LIST(auxOnly, Plain("[odd name]"), Plain("shared"), Marked("auxdocs"));
+    EXPECT_SCHEMA_LIST(auxOnly, SchemaPlain("[odd name]"), SchemaPlain("shared"), SchemaMarkedName("auxdocs"));
 
     QStringList views;
     db->GetViewNames(QString(), views, true);
