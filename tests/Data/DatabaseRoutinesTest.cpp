@@ -79,8 +79,9 @@ protected:
     std::unique_ptr<TDLSQLiteDatabase> Open(TLibrary Library)
     {
         const QString file = folder.filePath(QStringLiteral("r.db"));
-        if (!QFile::exists(file))
+        if (!QFile::exists(file)) {
             EXPECT_EQ(Cli(file, QStringLiteral("create table t(a);")).ExitCode, 0);
+        }
         auto db = NewConnection(file, Library);
         db->Open();
         return db;
@@ -183,7 +184,7 @@ TEST(DatabaseRoutinesBuiltIn, OverloadsOfOneKindFoldIntoOneRoutine)
                 kinds.insert(DatabaseRoutinesKindLetter(routine->Kind));
         return kinds;
     };
-    for (const QString name : {QStringLiteral("min"), QStringLiteral("max")}) {
+    for (const QString &name : {QStringLiteral("min"), QStringLiteral("max")}) {
         const auto kinds = kindsOf(name);
         EXPECT_EQ(kinds, DatabaseRoutinesAnswer(TLibrary::Bundled,
                                                 QStringLiteral("select distinct type as x from pragma_function_list"

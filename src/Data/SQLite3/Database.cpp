@@ -647,39 +647,6 @@ void TDLSQLiteDatabase::BindExecuteParams(TSQLiteSQLHandle &Handle, const System
 
 // --- Change notification ---------------------------------------------------------------
 
-void TDLSQLiteDatabase::RefreshDatabaseList()
-{
-    FDatabases.clear();
-    if (!GetConnected())
-        return;
-    sqlite3_stmt *stmt = nullptr;
-    const QString sql = QStringLiteral("pragma database_list");
-    PrepareChecked(sql, stmt);
-    struct TFinalize
-    {
-        TSQLite3Driver &Driver;
-        sqlite3_stmt *Stmt;
-        ~TFinalize()
-        {
-            if (Stmt)
-                Driver.sqlite3_finalize(Stmt);
-        }
-    } finalize{*FSQLite3Driver, stmt};
-    if (!stmt)
-        return;
-    TSQLite3Driver &driver = *FSQLite3Driver;
-    while (CheckResult(driver.sqlite3_step(stmt), sql) == 100) {
-        const auto text = [&](int column) {
-            const auto *value
-                = static_cast<const char16_t *>(driver.sqlite3_column_text16(stmt, column));
-            if (!value)
-                return QString();
-            return QString::fromUtf16(value, driver.sqlite3_column_bytes16(stmt, column) / 2);
-        };
-        FDatabases.append(text(1) + u'=' + text(2));
-    }
-}
-
 void TDLSQLiteDatabase::CheckForChanges()
 {
     if (FOpening || FChangeLockCount > 0 || !GetConnected())
@@ -744,7 +711,7 @@ void TDLSQLiteDatabase::DoLoadExtension()
     FOnLoadExtension(this);
 }
 
-// --- Transactions and tables -----------------------------------------------------------
+// --- Transactions ----------------------------------------------------------------------
 
 bool TDLSQLiteDatabase::GetInTransaction() const
 {
@@ -777,28 +744,6 @@ void TDLSQLiteDatabase::Rollback()
     if (!GetInTransaction())
         throw CreateError(QStringLiteral("No open transaction"), false);
     Execute(QStringLiteral("rollback"));
-}
-
-bool TDLSQLiteDatabase::TableExists(const QString &TableName)
-{
-    CheckConnected();
-    const QString literal = QStringLiteral("'")
-                            + QString(TableName).replace(u'\'', QStringLiteral("''"))
-                            + QStringLiteral("'");
-    const QString lookup = QStringLiteral(
-        "select name from %1 where [type] like 'table' and name = %2 collate nocase");
-    return !GetStringValue(lookup.arg(QStringLiteral("sqlite_master"), literal)).isEmpty()
-           || !GetStringValue(lookup.arg(QStringLiteral("sqlite_temp_master"), literal)).isEmpty();
-}
-
-void TDLSQLiteDatabase::DropTable(const QString &TableName)
-{
-    Execute(QStringLiteral("drop table ") + Data::RequoteQualifiedName(TableName));
-}
-
-void TDLSQLiteDatabase::DropView(const QString &ViewName)
-{
-    Execute(QStringLiteral("drop view ") + Data::RequoteQualifiedName(ViewName));
 }
 
 // --- Small questions -------------------------------------------------------------------

@@ -14,6 +14,9 @@
 //   DatabaseRecordSet.cpp      GetRecordSet
 //   DatabasePragmas.cpp        the pragma catalogue, page pragmas, combined versions
 //   DatabaseRoutines.cpp       capabilities, name lists of the library, GetRoutines
+//   DatabaseSchema.cpp         the schema list, the lists of tables, views, indexes and
+//                              triggers, lookups by name, stored SQL and its cache, drops
+//   DatabaseTableKinds.cpp     virtual, shadow, WITHOUT ROWID and STRICT tables
 
 #include "Data/DbCommon/BaseDatabase.h"
 #include "Data/DbCommon/TypeMapping.h"
@@ -369,7 +372,6 @@ public:
     bool AutoInstallGenericCollations() const { return FAutoInstallGenericCollations; }
     void SetAutoInstallGenericCollations(bool Value) { FAutoInstallGenericCollations = Value; }
 
-    int SupportsTableList() const { return FSupportsTableList; }
     TSQLiteDB Handle() const { return FDB.load(); }
     int SavepointCount() const { return int(FSavepoints.size()); }
     QString Savepoints(int Index) const { return FSavepoints.at(Index); }
@@ -529,6 +531,86 @@ public:
     // --- Schema lists, lookups, virtual and shadow tables (DatabaseSchema.cpp,
     //     DatabaseTableKinds.cpp) --------------------------------------------------------
 
+    // A name of a list of tables or indexes, marked when it is a virtual table or, in a
+    // list that shows them, a shadow table.
+    struct TMarkedName
+    {
+        QString Name;
+        bool Marked = false;
+        bool operator==(const TMarkedName &) const = default;
+    };
+    using TMarkedNames = QList<TMarkedName>;
+
+    // The "name=file" lines of the schemas, in SQLite's order.
+    void GetDatabases(QStringList &List) const;
+    // Cleared, then the schema names; empty while closed.
+    void GetDatabaseNames(QStringList &List) const;
+    // False while closed and for a schema that is not attached.
+    bool GetDatabaseReadOnly(const QString &Database);
+    bool DatabaseReadOnly(const QString &Database) { return GetDatabaseReadOnly(Database); }
+
+    // The lists of one schema append their names, each quoted only where SQLite needs
+    // it, and qualified with the schema when asked to, unless it is main. Tables and
+    // indexes come unmarked first, each group by the user's locale without regard to
+    // case; views and triggers by their names without quotes.
+    void GetTableNames(const QString &DatabaseName, TMarkedNames &TableNames, bool SystemTables,
+                       bool ShadowTables, bool QualifyTableNames);
+    // Every schema in turn, qualified, without shadow tables.
+    void GetTableNames(TMarkedNames &List, bool SystemTables);
+    void GetViewNames(const QString &DatabaseName, QStringList &ViewNames, bool QualifyViewNames);
+    void GetViewNames(QStringList &List);
+    void GetIndexNames(const QString &DatabaseName, QStringList &IndexNames, bool SystemIndexes,
+                       bool QualifyIndexNames);
+    void GetIndexNames(QStringList &List, bool SystemIndexes);
+    // The indexes of one table, in SQLite's order.
+    void GetIndexNames(const QString &TableName, QStringList &IndexNames);
+    void GetTriggerNames(const QString &DatabaseName, QStringList &TriggerNames,
+                         bool QualifyTriggerNames);
+    void GetTriggerNames(QStringList &List);
+    // The triggers of one table outside temp, in SQLite's order.
+    void GetTriggerNames(const QString &TableName, QStringList &TriggerNames);
+    // The temporary triggers on one table, whatever schema the table is in.
+    void GetTemporaryTriggerNames(const QString &TableName, QStringList &TriggerNames);
+
+    // Stored SQL; empty for an object that does not exist. A name without a schema is
+    // looked for in main, then in temp; an owner (the table of a trigger) decides the
+    // schema where one is given.
+    QString GetTriggerDDL(const QString &OwnerName, const QString &ObjectName, bool IsTemporary);
+    // Cached until the schema changes.
+    QString GetObjectDDL(const QString &OwnerName, const QString &ObjectName);
+
+    bool ObjectExists(const QString &ObjectName);
+    bool ViewExists(const QString &ViewName);
+    // By the schema part of the name alone.
+    static bool IsTemporaryTable(const QString &TableName);
+    static bool IsTemporaryView(const QString &ViewName);
+    bool IsTempTrigger(const QString &TriggerName);
+    static bool IsSystemTable(const QString &TableName);
+    // Prefix followed by the first of 1, 2, 3... that no table of the schema has.
+    QString GetUniqueTableName(const QString &DatabaseName, const QString &Prefix);
+
+    // Whether the library answers "pragma table_list"; probed once per connection
+    // unless set, which replaces the probe's answer.
+    bool GetSupportsTableList();
+    void SetSupportsTableList(bool Value);
+    bool SupportsTableList() { return GetSupportsTableList(); }
+
+    bool IsVirtualTable(const QString &TableName);
+    bool IsVirtualTable(const QString &TableName, QString &ModuleName);
+    bool IsCreateTable(const QString &ObjectName);
+    bool IsWithoutRowID(const QString &TableName);
+    bool IsStrict(const QString &TableName);
+    bool IsFtsVirtualTable(const QString &TableName);
+    // Appends the shadow tables of a schema from "pragma table_list"; false, and
+    // nothing appended, when the library has no such pragma.
+    bool GetShadowTableNames(const QString &DatabaseName, QStringList &List);
+    bool IsShadowTable(const QString &TableName);
+    // By the names the FTS and R*Tree modules give their tables, taken as written.
+    bool IsFtsShadowTable(const QString &TableName);
+    bool IsRtreeShadowTable(const QString &TableName);
+    // Neither a system table nor a shadow table.
+    bool CanModifyTable(const QString &TableName);
+
     // --- Errors and profile (DatabaseErrors.cpp) ---------------------------------------
 
     // Code when it is not an error; raises ESQLiteException with the context otherwise.
@@ -652,6 +734,12 @@ private:
     TSQLiteLibraryCapabilities FCapabilities;
     quint32 FCapabilitiesGeneration = 0;
     bool FCapabilitiesKnown = false;
+
+    // Schema lists and lookups (DatabaseSchema.cpp).
+    void ReadDatabaseList(QStringList &List);
+    bool SchemaExists(const QString &Name) const;
+    void AppendSchemaNames(const QString &DatabaseName, const QString &Type,
+                           bool WithoutSystemNames, bool Qualify, QStringList &Names);
 };
 
 } // namespace Jorv::SQLite3
