@@ -11,6 +11,7 @@
 
 #include "Data/QuoteTools.h"
 #include "Data/SQLLiterals.h"
+#include "Data/SQLite3/BaseParserScanner.h"
 #include "Data/SQLite3/Parser.h"
 #include "Data/SQLite3/SQLClassesSimpleStmts.h"
 
@@ -32,6 +33,22 @@ bool IsPragmaNamed(const TPragmaStmt &Pragma, std::initializer_list<const char *
     for (const char *candidate : Names)
         if (name.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0)
             return true;
+    return false;
+}
+
+// Whether an ATTACH names its key by a value the text does not hold (a bound parameter,
+// an expression): only whoever bound it knows the key.
+bool KeyClauseHoldsNoLiteral(const ISQLiteParser &Parser)
+{
+    const TTokenInfoList &tokens = Parser.GetTokens();
+    for (qsizetype i = tokens.size() - 1; i >= 0; --i) {
+        if (tokens.at(i).InputSymbol != symKEY)
+            continue;
+        if (i + 1 >= tokens.size())
+            return false; // KEY was the alias
+        const int value = tokens.at(i + 1).InputSymbol;
+        return value != symStringLiteral && value != symBlobLiteral;
+    }
     return false;
 }
 
@@ -113,6 +130,8 @@ void TDLSQLiteDatabase::TrackEncryptionKeys(const QString &SQL)
         && !FSQLite3Driver->sqlite3drv_supports_encryption_v2())
         return;
     if (command == scAttach) {
+        if (KeyClauseHoldsNoLiteral(*parser))
+            return;
         const QString schema = Data::DequoteIdentifier(parser->GetDatabaseName());
         FEncryptionKeys[schema] = parser->GetEncryptionKey();
         FEncryptionKeyFormats.remove(schema);
