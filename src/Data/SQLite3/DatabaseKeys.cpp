@@ -36,19 +36,17 @@ bool IsPragmaNamed(const TPragmaStmt &Pragma, std::initializer_list<const char *
     return false;
 }
 
-// Whether an ATTACH names its key by a value the text does not hold (a bound parameter,
-// an expression): only whoever bound it knows the key.
+// Whether an ATTACH names its key by anything but one literal (a bound parameter, an
+// expression): the grammar reads only a literal, so such a clause leaves the parse
+// failed, and the key SQLite applied is known only to whoever bound or wrote it.
 bool KeyClauseHoldsNoLiteral(const ISQLiteParser &Parser)
 {
+    if (Parser.Successful())
+        return false;
     const TTokenInfoList &tokens = Parser.GetTokens();
-    for (qsizetype i = tokens.size() - 1; i >= 0; --i) {
-        if (tokens.at(i).InputSymbol != symKEY)
-            continue;
-        if (i + 1 >= tokens.size())
-            return false; // KEY was the alias
-        const int value = tokens.at(i + 1).InputSymbol;
-        return value != symStringLiteral && value != symBlobLiteral;
-    }
+    for (qsizetype i = 0; i + 1 < tokens.size(); ++i)
+        if (tokens.at(i).InputSymbol == symKEY)
+            return true;
     return false;
 }
 
