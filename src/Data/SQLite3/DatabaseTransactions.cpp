@@ -23,7 +23,8 @@ constexpr int TransactionsResultNotADatabase = 26;
 
 bool AttachMetNotADatabase(const ESQLiteException &E)
 {
-    return E.GetParam(QStringLiteral("ErrorCode")) == QString::number(TransactionsResultNotADatabase);
+    return E.GetParam(QStringLiteral("ErrorCode"))
+           == QString::number(TransactionsResultNotADatabase);
 }
 
 bool IsFileSchemaName(const QString &FileName)
@@ -140,7 +141,9 @@ void TDLSQLiteDatabase::StatementExecuted(const QString &SQL)
         TrackEncryptionKeys(SQL);
         ResumeDefensiveMode(SQL);
         break;
-    case scRelease: FSavepoints.Release(Data::DequoteIdentifier(parser->GetSavepointName())); break;
+    case scRelease:
+        FSavepoints.Release(Data::DequoteIdentifier(parser->GetSavepointName()));
+        break;
     case scRollback:
         FSavepoints.Rollback(Data::DequoteIdentifier(parser->GetSavepointName()));
         break;
@@ -271,7 +274,8 @@ TKeyFormat TDLSQLiteDatabase::AttachWithOlderKeyFormat(const QString &FileName,
 {
     if (!SupportsOlderKeyFormats() || !LibraryReadsURINames())
         return TKeyFormat::Current;
-    for (TKeyFormat format : {TKeyFormat::SQLCipher3, TKeyFormat::SQLCipher2, TKeyFormat::SQLCipher1}) {
+    for (TKeyFormat format :
+         {TKeyFormat::SQLCipher3, TKeyFormat::SQLCipher2, TKeyFormat::SQLCipher1}) {
         try {
             RunAttach(SQLCipherFormatURI(FileName, format), Alias, Key, true);
         } catch (const ESQLiteException &e) {
