@@ -200,6 +200,23 @@ TEST_F(DatabaseSchemaLookups, EachSchemaListedInSQLitesOrderWithItsOwnMarks)
                                      QStringLiteral("temp.Watch_Temp")}));
 }
 
+// Schema and file names may both hold "=", so the "name=file" lines cannot give the
+// names back; every statement reads the schema versions of all names.
+TEST_F(DatabaseSchemaLookups, SchemaNamedWithEqualsSignKeepsStatementsRunning)
+{
+    const QString odd = folder.filePath(QStringLiteral("x=y.db"));
+    ASSERT_EQ(Cli(odd, QStringLiteral("create table e(a);")).ExitCode, 0);
+    db->Execute(QStringLiteral("attach '%1' as \"a=b\"").arg(odd));
+    db->Execute(QStringLiteral("insert into \"a=b\".e values(1)"));
+    QStringList names;
+    db->GetDatabaseNames(names);
+    EXPECT_EQ(names.last(), QStringLiteral("a=b"));
+    EXPECT_EQ(db->ReadSchemaVersions().count(u','), names.size() - 1);
+    TSchemaMarkedList tables;
+    db->GetTableNames(QStringLiteral("a=b"), tables, false, false, false);
+    EXPECT_SCHEMA_LIST(tables, SchemaPlain("e"));
+}
+
 TEST_F(DatabaseSchemaLookups, UnqualifiedNamesFallBackToTemp)
 {
     struct TLookupCase

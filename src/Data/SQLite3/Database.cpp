@@ -71,12 +71,15 @@ TDLSQLiteDatabase::TDLSQLiteDatabase(QObject *AOwner)
 {
     FTypeMappings.Assign(DbCommon::DefaultTypeMappings());
     FAsync = System::NewAsync();
+    StartIdleRelease();
 }
 
 TDLSQLiteDatabase::~TDLSQLiteDatabase()
 {
+    FDestroying = true;
     SetConnected(false);
     FAsync.reset();
+    FCursorHolders.clear();
     for (TSQLiteSQLHandle *handle : std::as_const(FSQLHandles))
         handle->FDatabase = nullptr;
     FSQLHandles.clear();
@@ -689,61 +692,9 @@ void TDLSQLiteDatabase::CheckConnected()
         throw CreateError(QStringLiteral("Database not connected."), false);
 }
 
-void TDLSQLiteDatabase::BeforeStatement(const QString &) {}
-
-void TDLSQLiteDatabase::StatementExecuted(const QString &SQL)
-{
-    TrackEncryptionKeys(SQL);
-    const TSQLCommand command = TSQLiteParser::GetParser(SQL)->GetMainSQLCommand();
-    if (command == scAttach || command == scDetach)
-        RefreshDatabaseList();
-    const QString lower = SQL.toLower();
-    if (lower.contains(QStringLiteral("encoding")))
-        FEncoding.reset();
-    if (lower.contains(QStringLiteral("icu_load_collation")))
-        FOnRoutinesChanged(this);
-    if (command != scPragma && command != scSelect)
-        CheckForChanges();
-}
-
 void TDLSQLiteDatabase::DoLoadExtension()
 {
     FOnLoadExtension(this);
-}
-
-// --- Transactions ----------------------------------------------------------------------
-
-bool TDLSQLiteDatabase::GetInTransaction() const
-{
-    TSQLiteDB db = FDB.load();
-    return db && !FSQLite3Driver->sqlite3_get_autocommit(db);
-}
-
-void TDLSQLiteDatabase::BeginTransaction()
-{
-    CheckConnected();
-    if (GetInTransaction())
-        throw CreateError(QStringLiteral("Transaction already open"), false);
-    Execute(QStringLiteral("begin"));
-}
-
-void TDLSQLiteDatabase::Commit()
-{
-    CheckConnected();
-    if (!GetInTransaction())
-        throw CreateError(QStringLiteral("No open transaction"), false);
-    Execute(QStringLiteral("commit"));
-    ClearSavepoints();
-    FCommittedChanges = GetTotalChanges();
-    FCommittedSchemaVersion = ReadSchemaVersions();
-}
-
-void TDLSQLiteDatabase::Rollback()
-{
-    CheckConnected();
-    if (!GetInTransaction())
-        throw CreateError(QStringLiteral("No open transaction"), false);
-    Execute(QStringLiteral("rollback"));
 }
 
 // --- Small questions -------------------------------------------------------------------

@@ -5,7 +5,7 @@
 // The class is big, so its operations are kept in several files by subject:
 //   Database.cpp               construction, connect, open, disconnect, create, Execute,
 //                              change notification, interrupt, progress, collations,
-//                              transactions, database parameters
+//                              database parameters
 //   DatabaseStatements.cpp     statement handles, preparing and stepping, GetStringValue
 //   DatabaseErrors.cpp         CheckResult, CreateError, the error context, OnProfile
 //   DatabaseKeys.cpp           the key table, rekeying, keys of executed statements
@@ -17,6 +17,9 @@
 //   DatabaseSchema.cpp         the schema list, the lists of tables, views, indexes and
 //                              triggers, lookups by name, stored SQL and its cache, drops
 //   DatabaseTableKinds.cpp     virtual, shadow, WITHOUT ROWID and STRICT tables
+//   DatabaseTransactions.cpp   transactions, savepoints, attach and detach, the steps
+//                              before and after each statement, defensive mode
+//   DatabaseCursors.cpp        cursor holders, holds, open statements, the idle release
 
 #include "Data/DbCommon/BaseDatabase.h"
 #include "Data/DbCommon/TypeMapping.h"
@@ -39,6 +42,8 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -86,6 +91,46 @@ QString AbbreviateSQL(const QString &SQL);
 
 // Whether SQL is a pragma that sets writable_schema, and whether it turns it on.
 bool IsWritableSchemaPragma(const QString &SQL, bool &TurnsOn);
+
+// The open savepoints of a connection, oldest first. Names compare without regard to
+// case, and one name may be open more than once, as SQLite allows.
+class TSavepointList : public QStringList
+{
+public:
+    void Savepoint(const QString &Name);
+    // Removes the most recent entry of Name and every entry after it.
+    void Release(const QString &Name);
+    // Removes every entry after the most recent one of Name (ROLLBACK TO keeps its
+    // savepoint); an empty Name removes all.
+    void Rollback(const QString &Name);
+
+private:
+    qsizetype LastIndexOf(const QString &Name) const;
+};
+
+// An object that may keep a statement of the connection prepared between calls (an SQL
+// dataset's cursor). It registers with the connection and unregisters before it goes.
+class IDLCursorHolder : public virtual System::IInterface
+{
+public:
+    JORV_INTERFACE_ID("{5E1B0F5C-7A2E-4C1D-9C3B-6D0A2F7E4B11}")
+    // Lets the held statement go, unless rows are being read at that moment.
+    virtual void ReleaseCursor() = 0;
+    virtual bool IsReading() const = 0;
+    // The held statement; null when none.
+    virtual sqlite3_stmt *CursorStatement() const = 0;
+};
+
+// One prepared statement of a connection, as SQLite lists it.
+struct TOpenStatement
+{
+    QString SQL;
+    sqlite3_stmt *Statement = nullptr; // Not owned.
+};
+
+// The clock that ages the last read; steady, so that a change of the wall clock
+// neither releases statements early nor keeps them.
+using TIdleClock = std::function<std::chrono::steady_clock::time_point()>;
 
 // The abstract statement handle.
 class TSQLHandle
@@ -495,6 +540,38 @@ public:
     // --- Transactions, savepoints, attach, cursor holders (DatabaseTransactions.cpp,
     //     DatabaseCursors.cpp) -------------------------------------------------------
 
+    // Attaches FileName as schema Alias; an empty key first tries the file as it is,
+    // then with the empty key (a file without key beside a keyed main).
+    void Attach(const QString &FileName, const QString &Alias, const QByteArray &EncryptionKey);
+    void Detach(const QString &Alias);
+
+    // Appends the holder unless it is null or registered already.
+    void RegisterCursorHolder(IDLCursorHolder *AHolder);
+    void UnregisterCursorHolder(IDLCursorHolder *AHolder);
+    // Asks every holder, the last registered first, to let its statement go.
+    void ReleaseCursors();
+    bool AnyCursorReading() const;
+    // Whether the statement belongs to a registered handle or holder; false for null.
+    bool IsOwnStatement(sqlite3_stmt *AStatement) const;
+    // Every prepared statement of the connection; empty when closed.
+    void GetOpenStatements(QList<TOpenStatement> &List) const;
+    int OpenStatementCount() const;
+    bool StatementIsBusy(sqlite3_stmt *AStatement) const;
+    // The connection holds a transaction or runs work.
+    bool Busy() const;
+    // Holds mark running work; they nest, and EndHold never goes below none.
+    void BeginHold();
+    void EndHold();
+    // A dataset read a window of rows: the idle release waits a second from now.
+    void NoteRead();
+    // Resets every statement handle, releases every cursor and forgets the last read.
+    void ResetHandles();
+    // One round of the idle release, run every 100 ms on the main thread; false once
+    // the connection is going.
+    bool IdleRelease();
+    // Replaces the clock that ages the last read.
+    void SetIdleClock(TIdleClock Clock);
+
     // --- Pragma catalogue, routines, capabilities (DatabasePragmas.cpp,
     //     DatabaseRoutines.cpp) ----------------------------------------------------------
 
@@ -633,8 +710,10 @@ protected:
     // ESQLiteException "Database not connected." when closed.
     virtual void CheckConnected();
     virtual void DoLoadExtension();
-    // After a statement ran without error: keys, schema list, change state.
+    // After a statement ran without error: savepoints, keys, schema list, committed
+    // state, defensive mode, change state.
     virtual void StatementExecuted(const QString &SQL);
+    // Before a statement runs: anything but a select resets the statement handles.
     virtual void BeforeStatement(const QString &SQL);
     virtual void DoChange();
     virtual void DoOnProgress(bool &Continue);
@@ -644,10 +723,11 @@ protected:
     void TrackEncryptionKeys(const QString &SQL);
     // Re-reads FDatabases from "pragma database_list"; empties it while closed.
     void RefreshDatabaseList();
-    void BeginHold() { ++FHoldDepth; }
-    void EndHold() { --FHoldDepth; }
-    // Asks the registered cursors to give up their statements.
-    void ReleaseCursors() {}
+    // Defensive mode is off while a statement has turned writable_schema on
+    // (DatabaseTransactions.cpp).
+    void SetDefensiveMode(bool On);
+    void SuspendDefensiveMode(const QString &SQL);
+    void ResumeDefensiveMode(const QString &SQL);
 
 private:
     friend class TSQLiteSQLHandle;
@@ -690,10 +770,10 @@ private:
     TProgressEvent FOnProgress;
     int FStepCounter = 0;
     bool FLoadExtensionEnabled = false;
-    QStringList FSavepoints;
+    TSavepointList FSavepoints;
     QList<TSQLiteSQLHandle *> FSQLHandles; // Not owned: every living handle.
     System::TDateTime FLastLockTime = 0; // 0 when no read is pending.
-    int FHoldDepth = 0;
+    std::atomic<int> FHoldDepth{0};
     TSQLEvent FBeforePrepare;
     TSQLAfterEvent FAfterPrepare;
     TSQLEvent FBeforeExecute;
@@ -723,6 +803,7 @@ private:
     std::atomic<TSQLiteDB> FDB{nullptr}; // Read by Interrupt on other threads.
     std::mutex FHandleLock; // Keeps the handle open while Interrupt uses it.
     QStringList FDatabases;
+    QStringList FDatabaseNames; // The schema names of FDatabases, in its order.
 
     // Pragma catalogue, routines, capabilities (DatabasePragmas.cpp, DatabaseRoutines.cpp).
     void UpdateCapabilities();
@@ -736,10 +817,25 @@ private:
     bool FCapabilitiesKnown = false;
 
     // Schema lists and lookups (DatabaseSchema.cpp).
-    void ReadDatabaseList(QStringList &List);
+    void ReadDatabaseList(QStringList &List, QStringList &Names);
     bool SchemaExists(const QString &Name) const;
     void AppendSchemaNames(const QString &DatabaseName, const QString &Type,
                            bool WithoutSystemNames, bool Qualify, QStringList &Names);
+
+    // Transactions, attach and cursor holders.
+    // The steps of Attach (DatabaseTransactions.cpp).
+    void RunAttach(const QString &FileName, const QString &Alias, const QByteArray &Key,
+                   bool BindKey);
+    // The older format that opened the file; Current when none did.
+    TKeyFormat AttachWithOlderKeyFormat(const QString &FileName, const QString &Alias,
+                                        const QByteArray &Key);
+    bool LibraryReadsURINames();
+    void StartIdleRelease();
+    QList<IDLCursorHolder *> FCursorHolders; // Not owned: each unregisters before it goes.
+    bool FDestroying = false;
+    // When the last noted read happened on FIdleClock; none since the last release.
+    std::optional<std::chrono::steady_clock::time_point> FLastReadTick;
+    TIdleClock FIdleClock;
 };
 
 } // namespace Jorv::SQLite3

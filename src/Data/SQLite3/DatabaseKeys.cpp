@@ -11,6 +11,7 @@
 
 #include "Data/QuoteTools.h"
 #include "Data/SQLLiterals.h"
+#include "Data/SQLite3/BaseParserScanner.h"
 #include "Data/SQLite3/Parser.h"
 #include "Data/SQLite3/SQLClassesSimpleStmts.h"
 
@@ -31,6 +32,20 @@ bool IsPragmaNamed(const TPragmaStmt &Pragma, std::initializer_list<const char *
     const QString name = Data::DequoteIdentifier(Pragma.PragmaName());
     for (const char *candidate : Names)
         if (name.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Whether an ATTACH names its key by anything but one literal (a bound parameter, an
+// expression): the grammar reads only a literal, so such a clause leaves the parse
+// failed, and the key SQLite applied is known only to whoever bound or wrote it.
+bool KeyClauseHoldsNoLiteral(const ISQLiteParser &Parser)
+{
+    if (Parser.Successful())
+        return false;
+    const TTokenInfoList &tokens = Parser.GetTokens();
+    for (qsizetype i = 0; i + 1 < tokens.size(); ++i)
+        if (tokens.at(i).InputSymbol == symKEY)
             return true;
     return false;
 }
@@ -113,6 +128,8 @@ void TDLSQLiteDatabase::TrackEncryptionKeys(const QString &SQL)
         && !FSQLite3Driver->sqlite3drv_supports_encryption_v2())
         return;
     if (command == scAttach) {
+        if (KeyClauseHoldsNoLiteral(*parser))
+            return;
         const QString schema = Data::DequoteIdentifier(parser->GetDatabaseName());
         FEncryptionKeys[schema] = parser->GetEncryptionKey();
         FEncryptionKeyFormats.remove(schema);

@@ -218,8 +218,8 @@ QString TDLSQLiteDatabase::ReadSchemaVersions()
 {
     const TSQLitePragmaOption *entry = PragmaByName(QStringLiteral("schema_version"));
     QStringList versions;
-    for (const QString &line : std::as_const(FDatabases))
-        versions.append(entry->GetValue(line.section(u'=', 0, 0)));
+    for (const QString &schema : std::as_const(FDatabaseNames))
+        versions.append(entry->GetValue(schema));
     return versions.join(u',');
 }
 
@@ -227,8 +227,8 @@ QString TDLSQLiteDatabase::GetDataVersion()
 {
     const TSQLitePragmaOption *entry = PragmaByName(QStringLiteral("data_version"));
     QStringList versions;
-    for (const QString &line : std::as_const(FDatabases))
-        versions.append(entry->GetValue(line.section(u'=', 0, 0)));
+    for (const QString &schema : std::as_const(FDatabaseNames))
+        versions.append(entry->GetValue(schema));
     return versions.join(u',');
 }
 

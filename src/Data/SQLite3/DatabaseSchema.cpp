@@ -53,11 +53,6 @@ struct TSchemaObjectName
     bool HasSchema() const { return !GivenSchema.isEmpty(); }
 };
 
-QString SchemaNameOfLine(const QString &Line)
-{
-    return Line.section(u'=', 0, 0);
-}
-
 QString QualifiedListName(const QString &Schema, const QString &Name, bool Qualify)
 {
     if (!Qualify || Data::SameIdentifier(Data::SchemaOrMain(Schema), SchemaMain))
@@ -109,29 +104,34 @@ QString DDLCacheKey(const QString &OwnerName, const QString &ObjectName)
 
 // --- The schema list -------------------------------------------------------------------
 
-void TDLSQLiteDatabase::ReadDatabaseList(QStringList &List)
+// The names are kept apart from the lines: a schema's name, like its file's, may hold
+// "=", so a line cannot be split back into the two.
+void TDLSQLiteDatabase::ReadDatabaseList(QStringList &List, QStringList &Names)
 {
     List.clear();
+    Names.clear();
     if (!GetConnected())
         return;
     const std::shared_ptr<Data::IRecordSet> schemas
         = GetRecordSet(QStringLiteral("pragma database_list"));
-    for (int row = 0; row < schemas->RecordCount(); ++row)
-        List.append(schemas->GetValueByName(row, QStringLiteral("name")) + u'='
-                    + schemas->GetValueByName(row, QStringLiteral("file")));
+    for (int row = 0; row < schemas->RecordCount(); ++row) {
+        const QString name = schemas->GetValueByName(row, QStringLiteral("name"));
+        List.append(name + u'=' + schemas->GetValueByName(row, QStringLiteral("file")));
+        Names.append(name);
+    }
 }
 
 void TDLSQLiteDatabase::RefreshDatabaseList()
 {
-    ReadDatabaseList(FDatabases);
+    ReadDatabaseList(FDatabases, FDatabaseNames);
 }
 
 bool TDLSQLiteDatabase::SchemaExists(const QString &Name) const
 {
     if (Name.isEmpty())
         return true;
-    return std::any_of(FDatabases.cbegin(), FDatabases.cend(), [&](const QString &Line) {
-        return Data::SameIdentifier(SchemaNameOfLine(Line), Name);
+    return std::any_of(FDatabaseNames.cbegin(), FDatabaseNames.cend(), [&](const QString &Schema) {
+        return Data::SameIdentifier(Schema, Name);
     });
 }
 
@@ -145,8 +145,7 @@ void TDLSQLiteDatabase::GetDatabaseNames(QStringList &List) const
     List.clear();
     if (!GetConnected())
         return;
-    for (const QString &line : FDatabases)
-        List.append(SchemaNameOfLine(line));
+    List = FDatabaseNames;
 }
 
 bool TDLSQLiteDatabase::GetDatabaseReadOnly(const QString &Database)
@@ -222,9 +221,9 @@ void TDLSQLiteDatabase::GetTableNames(const QString &DatabaseName, TMarkedNames 
 
 void TDLSQLiteDatabase::GetTableNames(TMarkedNames &List, bool SystemTables)
 {
-    const QStringList schemas = FDatabases;
-    for (const QString &line : schemas)
-        GetTableNames(SchemaNameOfLine(line), List, SystemTables, false, true);
+    const QStringList schemas = FDatabaseNames;
+    for (const QString &schema : schemas)
+        GetTableNames(schema, List, SystemTables, false, true);
 }
 
 void TDLSQLiteDatabase::GetViewNames(const QString &DatabaseName, QStringList &ViewNames,
@@ -238,9 +237,9 @@ void TDLSQLiteDatabase::GetViewNames(const QString &DatabaseName, QStringList &V
 
 void TDLSQLiteDatabase::GetViewNames(QStringList &List)
 {
-    const QStringList schemas = FDatabases;
-    for (const QString &line : schemas)
-        GetViewNames(SchemaNameOfLine(line), List, true);
+    const QStringList schemas = FDatabaseNames;
+    for (const QString &schema : schemas)
+        GetViewNames(schema, List, true);
 }
 
 void TDLSQLiteDatabase::GetIndexNames(const QString &DatabaseName, QStringList &IndexNames,
@@ -259,9 +258,9 @@ void TDLSQLiteDatabase::GetIndexNames(const QString &DatabaseName, QStringList &
 
 void TDLSQLiteDatabase::GetIndexNames(QStringList &List, bool SystemIndexes)
 {
-    const QStringList schemas = FDatabases;
-    for (const QString &line : schemas)
-        GetIndexNames(SchemaNameOfLine(line), List, SystemIndexes, true);
+    const QStringList schemas = FDatabaseNames;
+    for (const QString &schema : schemas)
+        GetIndexNames(schema, List, SystemIndexes, true);
 }
 
 void TDLSQLiteDatabase::GetTriggerNames(const QString &DatabaseName, QStringList &TriggerNames,
@@ -275,9 +274,9 @@ void TDLSQLiteDatabase::GetTriggerNames(const QString &DatabaseName, QStringList
 
 void TDLSQLiteDatabase::GetTriggerNames(QStringList &List)
 {
-    const QStringList schemas = FDatabases;
-    for (const QString &line : schemas)
-        GetTriggerNames(SchemaNameOfLine(line), List, true);
+    const QStringList schemas = FDatabaseNames;
+    for (const QString &schema : schemas)
+        GetTriggerNames(schema, List, true);
 }
 
 // --- Lists of one table ----------------------------------------------------------------

@@ -110,6 +110,7 @@ int TDLSQLiteDatabase::PrepareStatement(const QString &SQL, sqlite3_stmt *&Stmt)
 {
     CheckConnected();
     Stmt = nullptr;
+    SuspendDefensiveMode(SQL);
     // The events may be logged or shown; only SQLite sees the keys.
     const QString masked = MaskEncryptionKeys(SQL);
     DoBeforePrepare(masked);
@@ -158,15 +159,12 @@ void TDLSQLiteDatabase::ExecuteNext(TSQLHandle &SQLHandle)
     if (!handle.FSQLHandle)
         return;
     const QString statement = handle.CurrentStatement();
-    const QString masked = MaskEncryptionKeys(statement);
     BeforeStatement(statement);
-    FBeforeExecute(this, masked);
     const int code = FSQLite3Driver->sqlite3_step(handle.FSQLHandle);
     handle.Finalize();
     if (code != StatementsResultRow && code != StatementsResultDone)
         CheckResult(code, statement);
     StatementExecuted(statement);
-    FAfterExecute(this, masked);
 }
 
 QString TDLSQLiteDatabase::GetStringValue(const QString &SQL)

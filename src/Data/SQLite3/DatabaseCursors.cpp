@@ -1,0 +1,196 @@
+// The connection's side of the statements that stay prepared between calls: the cursor
+// holders (SQL datasets whose pager continues where its last window of rows ended), the
+// holds that mark running work, and the idle release.
+//
+// An open statement keeps a read transaction and its locks, so a dataset the user left
+// on screen would keep every other process from writing. Each window read is noted;
+// a repeating main-thread task releases every statement once the last read is more
+// than a second old and no dataset is reading, and a dataset that scrolls on simply
+// prepares again.
+#include "Data/SQLite3/Database.h"
+
+#include "System/Platform/DateTime.h"
+
+#include <QDateTime>
+
+namespace Jorv::SQLite3 {
+
+namespace {
+
+constexpr quint32 IdleReleaseIntervalMs = 100;
+constexpr auto IdleReleaseAge = std::chrono::seconds(1);
+
+System::TDateTime CursorsNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    return System::EncodeDateTime({date.year(), date.month(), date.day(), time.hour(),
+                                   time.minute(), time.second(), time.msec()});
+}
+
+} // namespace
+
+// --- Cursor holders --------------------------------------------------------------------
+
+void TDLSQLiteDatabase::RegisterCursorHolder(IDLCursorHolder *AHolder)
+{
+    if (AHolder && !FDestroying && !FCursorHolders.contains(AHolder))
+        FCursorHolders.append(AHolder);
+}
+
+void TDLSQLiteDatabase::UnregisterCursorHolder(IDLCursorHolder *AHolder)
+{
+    FCursorHolders.removeAll(AHolder);
+}
+
+// Downwards, with the bound checked at each step: a holder may unregister itself (or
+// another) while it lets go.
+void TDLSQLiteDatabase::ReleaseCursors()
+{
+    if (FDestroying)
+        return;
+    for (qsizetype i = FCursorHolders.size() - 1; i >= 0; --i)
+        if (i < FCursorHolders.size())
+            FCursorHolders.at(i)->ReleaseCursor();
+}
+
+bool TDLSQLiteDatabase::AnyCursorReading() const
+{
+    if (FDestroying)
+        return false;
+    for (IDLCursorHolder *holder : FCursorHolders)
+        if (holder->IsReading())
+            return true;
+    return false;
+}
+
+bool TDLSQLiteDatabase::IsOwnStatement(sqlite3_stmt *AStatement) const
+{
+    if (!AStatement || FDestroying)
+        return false;
+    for (const TSQLiteSQLHandle *handle : FSQLHandles)
+        if (handle->Handle() == AStatement)
+            return true;
+    for (const IDLCursorHolder *holder : FCursorHolders)
+        if (holder->CursorStatement() == AStatement)
+            return true;
+    return false;
+}
+
+// --- Open statements -------------------------------------------------------------------
+
+void TDLSQLiteDatabase::GetOpenStatements(QList<TOpenStatement> &List) const
+{
+    List.clear();
+    TSQLiteDB db = FDB.load();
+    if (!db || !FSQLite3Driver->sqlite3_next_stmt)
+        return;
+    for (sqlite3_stmt *stmt = FSQLite3Driver->sqlite3_next_stmt(db, nullptr); stmt;
+         stmt = FSQLite3Driver->sqlite3_next_stmt(db, stmt)) {
+        const char *sql = FSQLite3Driver->sqlite3_sql ? FSQLite3Driver->sqlite3_sql(stmt) : nullptr;
+        List.append({sql ? QString::fromUtf8(sql) : QString(), stmt});
+    }
+}
+
+int TDLSQLiteDatabase::OpenStatementCount() const
+{
+    TSQLiteDB db = FDB.load();
+    if (!db || !FSQLite3Driver->sqlite3_next_stmt)
+        return 0;
+    int count = 0;
+    for (sqlite3_stmt *stmt = FSQLite3Driver->sqlite3_next_stmt(db, nullptr); stmt;
+         stmt = FSQLite3Driver->sqlite3_next_stmt(db, stmt))
+        ++count;
+    return count;
+}
+
+bool TDLSQLiteDatabase::StatementIsBusy(sqlite3_stmt *AStatement) const
+{
+    return AStatement && FSQLite3Driver && FSQLite3Driver->sqlite3_stmt_busy
+           && FSQLite3Driver->sqlite3_stmt_busy(AStatement) != 0;
+}
+
+bool TDLSQLiteDatabase::Busy() const
+{
+    if (FHoldDepth.load() > 0)
+        return true;
+    TSQLiteDB db = FDB.load();
+    if (!db)
+        return false;
+    if (FSQLite3Driver->sqlite3_txn_state)
+        return FSQLite3Driver->sqlite3_txn_state(db, nullptr) != 0;
+    if (GetInTransaction())
+        return true;
+    if (!FSQLite3Driver->sqlite3_next_stmt)
+        return false;
+    for (sqlite3_stmt *stmt = FSQLite3Driver->sqlite3_next_stmt(db, nullptr); stmt;
+         stmt = FSQLite3Driver->sqlite3_next_stmt(db, stmt))
+        if (StatementIsBusy(stmt))
+            return true;
+    return false;
+}
+
+// --- Holds and reads -------------------------------------------------------------------
+
+void TDLSQLiteDatabase::BeginHold()
+{
+    FHoldDepth.fetch_add(1);
+}
+
+void TDLSQLiteDatabase::EndHold()
+{
+    int depth = FHoldDepth.load();
+    while (depth > 0 && !FHoldDepth.compare_exchange_weak(depth, depth - 1)) {
+    }
+}
+
+void TDLSQLiteDatabase::NoteRead()
+{
+    FLastLockTime = CursorsNow();
+    FLastReadTick = FIdleClock ? FIdleClock() : std::chrono::steady_clock::now();
+}
+
+void TDLSQLiteDatabase::ResetHandles()
+{
+    for (TSQLiteSQLHandle *handle : std::as_const(FSQLHandles))
+        handle->Reset();
+    ReleaseCursors();
+    FLastLockTime = 0;
+    FLastReadTick.reset();
+}
+
+// --- The idle release ------------------------------------------------------------------
+
+void TDLSQLiteDatabase::StartIdleRelease()
+{
+    // Bound to the connection as a QObject: a round that comes after the object is
+    // gone does nothing and ends the repetition.
+    FAsync->DoEvery(System::TThreadBoolMethod(this, &TDLSQLiteDatabase::IdleRelease),
+                    IdleReleaseIntervalMs, nullptr);
+}
+
+bool TDLSQLiteDatabase::IdleRelease()
+{
+    if (FDestroying)
+        return false;
+    if (!FLastReadTick)
+        return true;
+    const auto now = FIdleClock ? FIdleClock() : std::chrono::steady_clock::now();
+    if (now - *FLastReadTick > IdleReleaseAge && !AnyCursorReading()) {
+        // The round runs between other work on the main thread; nobody waits for
+        // its failure, and the next read simply prepares again.
+        try {
+            ResetHandles();
+        } catch (...) {
+        }
+    }
+    return true;
+}
+
+void TDLSQLiteDatabase::SetIdleClock(TIdleClock Clock)
+{
+    FIdleClock = std::move(Clock);
+}
+
+} // namespace Jorv::SQLite3
