@@ -20,14 +20,21 @@
 //   DatabaseTransactions.cpp   transactions, savepoints, attach and detach, the steps
 //                              before and after each statement, defensive mode
 //   DatabaseCursors.cpp        cursor holders, holds, open statements, the idle release
+//   DatabaseStructure.cpp      the columns, indexes and select text of a table, column
+//                              name lists
+//   DatabaseFieldDefs.cpp      column records of a statement, field definitions, type names
+//   DatabaseRowKeys.cpp        the origin of a query's columns, rowid names, row keys
 
 #include "Data/DbCommon/BaseDatabase.h"
 #include "Data/DbCommon/TypeMapping.h"
 #include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/InfoRecs.h"
 #include "System/Async.h"
 #include "System/Platform/DateTime.h"
 #include "System/Platform/Exception.h"
+#include "System/Platform/FieldDefs.h"
 #include "System/Platform/FieldType.h"
+#include "System/Platform/IndexDefs.h"
 #include "System/Platform/Method.h"
 #include "System/Platform/Params.h"
 #include "System/Platform/TextEncoding.h"
@@ -51,6 +58,10 @@
 
 namespace Jorv::Data {
 class IRecordSet;
+}
+
+namespace Jorv::System {
+class TDataSet;
 }
 
 namespace Jorv::SQLite3 {
@@ -318,6 +329,88 @@ public:
 };
 
 using TSQLiteRoutineList = std::vector<std::unique_ptr<TSQLiteRoutine>>;
+
+// --- Table structure, field definitions and row keys ---------------------------------
+
+// One column of a table or of a statement's result.
+struct TFieldRecord
+{
+    QString FieldName;
+    QString OriginalFieldName;
+    QString FullSQLType; // the declared type as written, VARCHAR(20)
+    QString SQLType;     // its type name alone, VARCHAR
+    System::TFieldType DataType = System::ftUnknown;
+    qint32 Size = 0;
+    qint32 Precision = 0;
+    qint32 Scale = 0;
+    bool Required = false;
+    QString DefaultValue; // the default expression as SQLite stores it
+    bool Generated = false;
+};
+using TFieldRecordArray = QList<TFieldRecord>;
+
+// One index of a table; the implicit rowid key has no name.
+struct TIndexRecord
+{
+    QString IndexName;
+    System::TIndexOptions Options;
+};
+using TIndexRecordArray = QList<TIndexRecord>;
+
+// A table dataset: a dataset that shows the rows of one table, which the connection
+// asks for the table's columns.
+class IDLTable : public virtual System::IInterface
+{
+public:
+    JORV_INTERFACE_ID("{C4A1D2E7-58B3-4F0A-9E61-2B7D3C8F0A14}")
+    // As written by the user: possibly qualified and quoted.
+    virtual QString GetTableName() const = 0;
+};
+
+// A floating-point or currency field with a display scale of its own.
+class IDLScaledField : public virtual System::IInterface
+{
+public:
+    JORV_INTERFACE_ID("{7F2E9B41-0C6D-4A85-B3E2-91D4A6C05F38}")
+    virtual qint32 GetScale() const = 0;
+};
+
+// The field definition of the connection's datasets: what SQLite said of the column
+// beside what the platform keeps.
+class TSQLiteFieldDef : public System::TFieldDef
+{
+public:
+    explicit TSQLiteFieldDef(System::TFieldDefs *Owner);
+    TSQLiteFieldDef(System::TFieldDefs *Owner, const QString &Name, System::TFieldType DataType,
+                    int Size, bool Required, int FieldNo);
+
+    const QString &FullSQLType() const { return FFullSQLType; }
+    void SetFullSQLType(const QString &Value) { FFullSQLType = Value; }
+    const QString &SQLType() const { return FSQLType; }
+    void SetSQLType(const QString &Value) { FSQLType = Value; }
+    const QString &DefaultValue() const { return FDefaultValue; }
+    void SetDefaultValue(const QString &Value) { FDefaultValue = Value; }
+    // The name SQLite reports, before it was made unique within the result.
+    const QString &OriginalFieldName() const { return FOriginalFieldName; }
+    void SetOriginalFieldName(const QString &Value) { FOriginalFieldName = Value; }
+    // -1 when the declared type has none.
+    qint32 Scale() const { return FScale; }
+    void SetScale(qint32 Value) { FScale = Value; }
+
+private:
+    QString FFullSQLType;
+    QString FSQLType;
+    QString FDefaultValue;
+    QString FOriginalFieldName;
+    qint32 FScale = -1;
+};
+
+// Field definitions whose items are TSQLiteFieldDef objects.
+class TSQLiteFieldDefs : public System::TFieldDefs
+{
+protected:
+    std::unique_ptr<System::TFieldDef> CreateItem() override;
+};
 
 // The database parameters that only a pragma reads and writes.
 class TSQLiteDatabaseParams : public QObject
@@ -688,6 +781,62 @@ public:
     // Neither a system table nor a shadow table.
     bool CanModifyTable(const QString &TableName);
 
+    // --- Table structure, field definitions, row keys (DatabaseStructure.cpp,
+    //     DatabaseFieldDefs.cpp, DatabaseRowKeys.cpp) ----------------------------------
+
+    // TableName may be qualified by a schema and quoted. A table that does not exist
+    // has no columns and no indexes.
+    void GetFields(const QString &TableName, TFieldRecordArray &FieldRecs);
+    // Appends the names of the indexes that have SQL (not the automatic ones).
+    void GetIndexes(const QString &TableName, QStringList &Indexes);
+    // The primary key first: unnamed for a rowid key, else under its index's name.
+    void GetIndexes(const QString &TableName, TIndexRecordArray &IndexRecs);
+    void UpdateIndexDefs(const QString &TableName, System::TIndexDefs &IndexDefs);
+    // An empty IndexName appends the primary-key columns in key order.
+    void GetIndexFields(const QString &TableName, const QString &IndexName, QStringList &Fields);
+    // DbPrefix is the quoted schema followed by "."; IndexList an index_list answer.
+    bool IsPrimaryKeyIndex(const QString &DbPrefix, const Data::IRecordSet &IndexList, int Row,
+                           const QStringList &PKColumns);
+    bool HasPrimaryKeyIndex(const QString &DbPrefix, const Data::IRecordSet &IndexList,
+                            const QStringList &PKColumns);
+    // The select a table dataset opens; Fields null or empty selects every column.
+    QString GetSelectSQL(const QString &TableName, const QStringList *Fields);
+    // The result column names of the first statement of SQL.
+    void GetFieldNamesFromSQL(const QString &SQL, QStringList &List);
+    void GetFieldNamesFromTable(const QString &TableName, QStringList &List);
+    // Appends the stored columns that "pragma table_info" lists.
+    void GetDataFieldNamesFromTable(const QString &DatabaseName, const QString &TableName,
+                                    QStringList &List);
+    void GetDataFieldNamesFromTable(const QString &TableName, QStringList &List);
+
+    // One record per result column of the handle's current statement; DataSet may be
+    // null.
+    void GetFieldRecs(System::TDataSet *DataSet, TSQLHandle &SQLHandle, TFieldRecordArray &Fields);
+    void GetFieldsFromSQL(const QString &SQL, TFieldRecordArray &Fields);
+    // The dataset's field definitions must be TSQLiteFieldDefs.
+    void InitializeFieldDefs(TSQLHandle &SQLHandle, System::TDataSet &DataSet);
+    void SQLStrToDataType(const QString &DeclaredType, QString &DataType, QString &Size,
+                          QString &Scale) const;
+    void SQLStrToDataType(const QString &DeclaredType, System::TFieldType &DataType, QString &Size,
+                          QString &Scale) const;
+    // Size 0 and scale -1 when the type has none.
+    void SQLStrToDataType(const QString &DeclaredType, System::TFieldType &DataType, int &Size,
+                          int &Scale) const;
+    QString DataTypeToSQLStr(System::TFieldType DataType, bool Legacy) const;
+    QString DataTypeToSQLStr(System::TFieldType DataType, int Size, int Scale) const;
+
+    // Where the columns of a query come from and by which columns its rows are found
+    // again; DataSet may be null. Both arrays are replaced.
+    void GetFieldInfoFromSQL(const QString &SQL, TFieldInfoRecs &FieldInfoRecs,
+                             TTableInfoRecs &TableInfoRecs, System::TDataSet *DataSet);
+    // Appends those of "rowid", "_rowid_" and "oid" that no column of the table takes;
+    // nothing for a view, a virtual or WITHOUT ROWID table, or an unknown name.
+    void GetRowIDFields(const QString &TableName, QStringList &List);
+    QString GetRowIDFieldName(const QString &TableName);
+    bool IsRowIDField(const QString &TableName, const QString &FieldName);
+    // The rowid name, else the primary-key columns joined by ";".
+    QString GetKeyFieldNames(const QString &TableName);
+
     // --- Errors and profile (DatabaseErrors.cpp) ---------------------------------------
 
     // Code when it is not an error; raises ESQLiteException with the context otherwise.
@@ -717,6 +866,10 @@ protected:
     virtual void BeforeStatement(const QString &SQL);
     virtual void DoChange();
     virtual void DoOnProgress(bool &Continue);
+    // The "pragma index_list" of a table; DbPrefix is the quoted schema followed by "."
+    // (DatabaseStructure.cpp). Virtual so that tests can give an older library's answer.
+    virtual std::shared_ptr<Data::IRecordSet> ReadIndexList(const QString &DbPrefix,
+                                                            const QString &Name);
 
     // Keeps the key table in step with an ATTACH, DETACH or key pragma that ran
     // (DatabaseKeys.cpp).

@@ -98,9 +98,13 @@ void dataSetWrite(TValueBuffer &buffer, T value)
 } // namespace
 
 TDataSet::TDataSet(QObject *owner)
+    : TDataSet(owner, std::make_unique<TFieldDefs>())
+{}
+
+TDataSet::TDataSet(QObject *owner, std::unique_ptr<TFieldDefs> fieldDefs)
     : QObject(owner)
     , m_fields(this)
-    , m_fieldDefs(std::make_unique<TFieldDefs>())
+    , m_fieldDefs(std::move(fieldDefs))
 {}
 
 TDataSet::~TDataSet()

@@ -277,6 +277,9 @@ public:
 #undef JORV_DATASET_EVENT
 
 protected:
+    // For a descendant whose field definitions are items of a class of its own.
+    TDataSet(QObject *owner, std::unique_ptr<TFieldDefs> fieldDefs);
+
     // The cursor, supplied by a descendant.
     virtual TRecBuf AllocRecBuf() = 0;
     virtual void FreeRecBuf(TRecBuf &buffer) = 0;
