@@ -447,7 +447,9 @@ int TSteppingCursorPager::DoLoadWindow(qint64 AOffset)
             break;
         }
     }
-    FLastRecordLoaded = end;
+    // After a cancel the statement may stand a row further than counted, or start
+    // over when stepped again after an interrupt: the next load starts afresh.
+    FLastRecordLoaded = Cancelled() ? -1 : end;
     SetLastRoute(prRewindAndScan);
     return window.Count();
 }
