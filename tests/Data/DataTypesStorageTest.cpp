@@ -179,8 +179,9 @@ TEST_F(DataTypesStorageLocale, TextToDateTimeReadsTheIsoFormsAndNumbers)
     // A time alone stays below one day; the compact date alone is a number.
     EXPECT_LT(TextToDateTime(QStringLiteral("10:30"), ntJulianDay), 1.0);
     EXPECT_GT(TextToDateTime(QStringLiteral("20240115"), ntJulianDay), 1e7);
-    EXPECT_EQ(DateTimeToSQLText(TextToDateTime(QStringLiteral("1704164645006"), ntUnixTimeMilliSec)),
-              "2024-01-02 03:04:05.000"); // a text is read as a REAL: to the second
+    EXPECT_EQ(
+        DateTimeToSQLText(TextToDateTime(QStringLiteral("1704164645006"), ntUnixTimeMilliSec)),
+        "2024-01-02 03:04:05.000"); // a text is read as a REAL: to the second
 }
 
 TEST_F(DataTypesStorageLocale, TextNumbersFollowTheUsersDecimalSeparator)
@@ -222,7 +223,8 @@ TEST(DataTypesStorageDates, StoredFormsFollowTheSettings)
     settings.TimeType = ttTextISO8601;
     EXPECT_EQ(DateTimeToStoredValue(moment, Jorv::System::ftDateTime, settings).AsString(),
               "2024-01-02T03:04:05.006");
-    EXPECT_EQ(DateTimeToStoredValue(moment, Jorv::System::ftDate, settings).AsString(), "2024-01-02");
+    EXPECT_EQ(DateTimeToStoredValue(moment, Jorv::System::ftDate, settings).AsString(),
+              "2024-01-02");
     EXPECT_EQ(DateTimeToStoredValue(moment, Jorv::System::ftTime, settings).AsString(),
               "03:04:05.006");
     settings.TimeType = ttNumeric;
@@ -282,8 +284,8 @@ protected:
             {QStringLiteral("t"), Jorv::System::ftTime, 0},
             {QStringLiteral("dt"), Jorv::System::ftDateTime, 0},
         };
-        const Jorv::System::Variant moment
-            = Jorv::System::Variant::FromDateTime(storageMoment(QStringLiteral("2024-01-15 10:30")));
+        const Jorv::System::Variant moment = Jorv::System::Variant::FromDateTime(
+            storageMoment(QStringLiteral("2024-01-15 10:30")));
         DataSet = std::make_unique<PlatformTest::TTestRowsDataSet>(
             columns, QList<QList<Jorv::System::Variant>>{{moment, moment, moment}});
         DataSet->Open();
