@@ -16,7 +16,6 @@ constexpr int PagerRowCode = 100;       // SQLITE_ROW
 constexpr int PagerDoneCode = 101;      // SQLITE_DONE
 constexpr int PagerInterruptCode = 9;   // SQLITE_INTERRUPT
 constexpr int PagerAbortCode = 4;       // SQLITE_ABORT
-const auto PagerTransient = reinterpret_cast<void (*)(void *)>(-1); // SQLITE_TRANSIENT
 
 QString PagerErrorText(const TSQLite3Driver &Driver, TSQLiteDB Handle)
 {
@@ -24,71 +23,6 @@ QString PagerErrorText(const TSQLite3Driver &Driver, TSQLiteDB Handle)
     return text ? QString::fromUtf16(static_cast<const char16_t *>(text)) : QString();
 }
 
-// The index a parameter of the list binds to: its own number or name, else its place.
-int PagerParamIndex(const TSQLite3Driver &Driver, sqlite3_stmt *Stmt, const System::TParam &Param,
-                    int Position)
-{
-    const QString &name = Param.Name();
-    if (name.isEmpty())
-        return Position + 1;
-    if (name.startsWith(u':') || name.startsWith(u'@') || name.startsWith(u'$'))
-        return Driver.sqlite3_bind_parameter_index(Stmt, name.toUtf8().constData());
-    if (name.startsWith(u'?')) {
-        bool ok = false;
-        const int number = name.mid(1).toInt(&ok);
-        return name.size() == 1 ? Position + 1 : (ok ? number : 0);
-    }
-    return Driver.sqlite3_bind_parameter_index(Stmt, (u':' + name).toUtf8().constData());
-}
-
-// Binds the values of the pager's text by their kind; the pager's own trailing
-// parameters lie above every index the text uses, so they are never touched here.
-void PagerBindParams(TDLSQLiteDatabase &Database, const TSQLite3Driver &Driver, sqlite3_stmt *Stmt,
-                     const System::TParams &Params, const QString &SQL)
-{
-    using namespace System;
-    const int count = Driver.sqlite3_bind_parameter_count(Stmt);
-    for (int i = 0; i < Params.Count(); ++i) {
-        const TParam &param = *Params.Items(i);
-        const int index = PagerParamIndex(Driver, Stmt, param, i);
-        if (index < 1 || index > count)
-            continue;
-        const Variant &value = param.Value();
-        int code = 0;
-        if (param.IsNull()) {
-            code = Driver.sqlite3_bind_null(Stmt, index);
-        } else {
-            switch (value.Type()) {
-            case varBoolean: code = Driver.sqlite3_bind_int(Stmt, index, value.AsBoolean()); break;
-            case varShortInt:
-            case varByte:
-            case varSmallint:
-            case varWord:
-            case varInteger:
-            case varLongWord:
-            case varInt64:
-            case varUInt64: code = Driver.sqlite3_bind_int64(Stmt, index, value.AsInt64()); break;
-            case varSingle:
-            case varDouble:
-            case varCurrency:
-            case varDate: code = Driver.sqlite3_bind_double(Stmt, index, value.AsDouble()); break;
-            case varArray: {
-                const QByteArray bytes = value.AsBytes();
-                code = Driver.sqlite3_bind_blob(Stmt, index, bytes.constData(), int(bytes.size()),
-                                                PagerTransient);
-                break;
-            }
-            default: {
-                const QString text = value.AsString();
-                code = Driver.sqlite3_bind_text16(Stmt, index, text.utf16(), int(text.size() * 2),
-                                                  PagerTransient);
-                break;
-            }
-            }
-        }
-        Database.CheckResult(code, SQL);
-    }
-}
 } // namespace
 
 // --- The window ------------------------------------------------------------------------
@@ -198,7 +132,9 @@ sqlite3_stmt *TCursorPager::PrepareCursor(const QString &SQL)
     }
     if (FParams && FParams->Count() > 0) {
         try {
-            PagerBindParams(*FDatabase, *FDriver, stmt, *FParams, SQL);
+            // The pager's own trailing parameters lie above every index the text uses,
+            // so binding the text's values never touches them.
+            FDatabase->BindParamsToStatement(stmt, FParams, SQL);
         } catch (...) {
             FDriver->sqlite3_finalize(stmt);
             throw;

@@ -10,7 +10,6 @@
 #include <QCollator>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaEnum>
 
 #include <dlfcn.h>
 
@@ -536,7 +535,7 @@ void TDLSQLiteDatabase::Execute(const QString &SQL, const System::TParams &Param
     while (!handle.Complete()) {
         Prepare(handle);
         if (Params.Count() > 0)
-            BindExecuteParams(handle, Params);
+            BindParams(&handle, Params);
         ExecuteNext(handle);
     }
 }
@@ -570,82 +569,6 @@ void TDLSQLiteDatabase::Execute(const QString &SQL, const QList<System::Variant>
         param->SetValue(value);
     }
     Execute(SQL, params);
-}
-
-void TDLSQLiteDatabase::BindExecuteParams(TSQLiteSQLHandle &Handle, const System::TParams &Params)
-{
-    using namespace System;
-    sqlite3_stmt *stmt = Handle.Handle();
-    if (!stmt)
-        return;
-    const QString statement = Handle.CurrentStatement();
-    TSQLite3Driver &driver = *FSQLite3Driver;
-    const int count = driver.sqlite3_bind_parameter_count(stmt);
-    for (int i = 0; i < Params.Count(); ++i) {
-        const TParam &param = *Params.Items(i);
-        const QString &name = param.Name();
-        int index = 0;
-        if (name.isEmpty())
-            index = i + 1;
-        else if (name.startsWith(u':') || name.startsWith(u'@') || name.startsWith(u'$'))
-            index = driver.sqlite3_bind_parameter_index(stmt, name.toUtf8().constData());
-        else if (name.startsWith(u'?'))
-            index = name.size() > 1 ? Variant(name.mid(1)).AsInteger() : i + 1;
-        if (index < 1 || index > count)
-            continue;
-        int code = 0;
-        if (param.IsNull()) {
-            code = driver.sqlite3_bind_null(stmt, index);
-        } else {
-            switch (param.DataType()) {
-            case ftString:
-            case ftMemo:
-            case ftFixedChar:
-            case ftWideString:
-            case ftFixedWideChar:
-            case ftWideMemo: {
-                const QString text = param.Value().AsString();
-                code = driver.sqlite3_bind_text16(stmt, index, text.utf16(), int(text.size() * 2),
-                                                  reinterpret_cast<void (*)(void *)>(-1));
-                break;
-            }
-            case ftSmallint:
-            case ftInteger:
-            case ftWord:
-            case ftAutoInc:
-            case ftLongWord:
-            case ftShortint:
-            case ftByte:
-            case ftLargeint:
-                code = driver.sqlite3_bind_int64(stmt, index, param.Value().AsInt64());
-                break;
-            case ftBoolean:
-                code = driver.sqlite3_bind_int(stmt, index, param.Value().AsBoolean() ? 1 : 0);
-                break;
-            case ftFloat:
-            case ftCurrency:
-            case ftBCD:
-            case ftFMTBcd:
-                code = driver.sqlite3_bind_double(stmt, index, param.Value().AsDouble());
-                break;
-            case ftVarBytes:
-            case ftBlob:
-            case ftGraphic: {
-                const QByteArray bytes = param.Value().AsBytes();
-                code = driver.sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()),
-                                                reinterpret_cast<void (*)(void *)>(-1));
-                break;
-            }
-            default:
-                throw CreateError(QStringLiteral("Unsupported field type in BindParams: ")
-                                      + QString::fromLatin1(
-                                          QMetaEnum::fromType<TFieldType>().valueToKey(
-                                              param.DataType())),
-                                  false);
-            }
-        }
-        CheckResult(code, statement);
-    }
 }
 
 // --- Change notification ---------------------------------------------------------------

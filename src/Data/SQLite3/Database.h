@@ -24,6 +24,8 @@
 //                              name lists
 //   DatabaseFieldDefs.cpp      column records of a statement, field definitions, type names
 //   DatabaseRowKeys.cpp        the origin of a query's columns, rowid names, row keys
+//   DatabaseParams.cpp         parameter lists of SQL texts, binding, filling parameters
+//                              from fields
 
 #include "Data/DbCommon/BaseDatabase.h"
 #include "Data/DbCommon/TypeMapping.h"
@@ -54,6 +56,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace Jorv::Data {
@@ -62,7 +65,8 @@ class IRecordSet;
 
 namespace Jorv::System {
 class TDataSet;
-}
+class TField;
+} // namespace Jorv::System
 
 namespace Jorv::SQLite3 {
 
@@ -433,6 +437,58 @@ public:
 private:
     TDLSQLiteDatabase *FOwner; // Not owned: the connection that owns this object.
 };
+
+// --- Parameter binding (DatabaseParams.cpp) ----------------------------------------------
+
+// The SQL dataset a field belongs to. Its fields are bound with the values as SQLite
+// stored them, so that a key read from a row finds that row again whatever the column's
+// declared type made of it.
+class IDLSQLDataSet : public virtual System::IInterface
+{
+public:
+    JORV_INTERFACE_ID("{0B7D3A52-6C1E-4F8A-9D27-3E5B8C41F6A0}")
+    // The stored value of the field in the current row, resp. before the current edit.
+    virtual System::Variant GetActualValue(const System::TField *Field) const = 0;
+    virtual System::Variant GetActualOldValue(const System::TField *Field) const = 0;
+};
+
+// One constant of an open list of values of any kind: integers, Booleans, characters,
+// extended reals, currency, texts (8-bit ones as bytes or zero-terminated, UTF-16 ones
+// zero-terminated or as QString), variants, and pointers, objects, classes and
+// interfaces, which have no text.
+using TVarRec = std::variant<qint32, qint64, bool, char, QChar, long double, System::TCurrency,
+                             const char *, QByteArray, const char16_t *, QString, System::Variant,
+                             const void *, const QObject *, const QMetaObject *,
+                             const System::IInterface *>;
+
+// A variant holding the constant's text (a variant constant is copied as it is):
+// Booleans as -1 and 0, reals and currency by the user's format settings.
+System::Variant VarRecToVariantText(const TVarRec &Value);
+
+// The parameter type a stored value is bound as: ftBlob for arrays, ftLargeint for
+// integers, ftFloat for reals and currency, ftWideString for everything else.
+System::TFieldType DataTypeOfVariant(const System::Variant &Value);
+// The 16 bytes of the GUID record, as a byte array.
+System::Variant GuidToByteArrayVariant(const QUuid &Guid);
+// The field's origin, or its name when it has none.
+QString GetFieldOrigin(const System::TField *Field);
+// Whether the field belongs to an SQL dataset and comes from a column of another name.
+bool FieldOriginDiffers(const System::TField *Field);
+
+// Writes a GUID, date, time or date-time value of a field of any dataset but the SQL
+// dataset into the form the storage settings store it in.
+void ApplyStorageSettingsToParam(const System::TField *Field, System::TParam *Param);
+// Type, value and size of the field's current (resp. old) value: the stored value for
+// a field of the SQL dataset, else the field's value in its stored form.
+void AssignFieldValueToParam(const System::TField *Field, System::TParam *Param);
+void AssignFieldOldValueToParam(const System::TField *Field, System::TParam *Param);
+// One new nameless parameter (bound by position) per name of the ";" list (names
+// trimmed and unquoted), filled from the dataset's field of that name; EDatabaseError
+// for a name no field has.
+void AddFieldValueParams(const System::TDataSet *DataSet, const QString &Names,
+                         System::TParams &Params);
+void AddFieldOldValueParams(const System::TDataSet *DataSet, const QString &Names,
+                            System::TParams &Params);
 
 class TDLSQLiteDatabase : public DbCommon::TBaseDatabase
 {
@@ -837,6 +893,23 @@ public:
     // The rowid name, else the primary-key columns joined by ";".
     QString GetKeyFieldNames(const QString &TableName);
 
+    // --- Parameter binding (DatabaseParams.cpp) ----------------------------------------
+
+    // Cleared, then the names of the parameters of SQL's first statement in order, each
+    // with its prefix (":id", "?3"); empty for a nameless "?". Stays empty while closed
+    // and for SQL that does not prepare.
+    void GetParamNames(const QString &SQL, QStringList &ParamNames);
+    // Cleared, then one parameter per name, without type and value.
+    void CreateParams(const QString &SQL, System::TParams &Params);
+    // Binds to the handle's current statement, when it has one.
+    void BindParams(TSQLHandle *SQLHandle, const System::TParams &Params);
+    // Each item to the parameter of its name, a nameless one (or "?") to its position;
+    // items the statement has no parameter for are passed over. A type that cannot be
+    // bound raises "Unsupported field type in BindParams: <type>", a "?" name that is no
+    // number and a GUID item that is no GUID EConvertError; the items before stay bound.
+    void BindParamsToStatement(sqlite3_stmt *AStmt, const System::TParams *Params,
+                               const QString &AStatementText);
+
     // --- Errors and profile (DatabaseErrors.cpp) ---------------------------------------
 
     // Code when it is not an error; raises ESQLiteException with the context otherwise.
@@ -907,7 +980,6 @@ private:
     // The format a schema's key has once Value replaces it on the open handle
     // (DatabaseKeys.cpp).
     void NoteKeyFormatAfterRekey(const QString &DatabaseName, const QByteArray &Value);
-    void BindExecuteParams(TSQLiteSQLHandle &Handle, const System::TParams &Params);
     int StringOptionsValue() const { return int(FStringOptions); }
     void SetStringOptionsValue(int Value) { SetStringOptions(TStringOptions(Value)); }
     QObject *DatabaseParamsObject() const { return FDatabaseParams.get(); }

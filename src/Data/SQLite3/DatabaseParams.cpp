@@ -1,0 +1,335 @@
+#include "Data/SQLite3/Database.h"
+
+#include "Data/DateTime.h"
+#include "Data/QuoteTools.h"
+#include "Data/SQLite3/DataTypesStorage.h"
+#include "System/Platform/DataSet.h"
+#include "System/Platform/Exception.h"
+#include "System/Platform/Fields.h"
+#include "System/Platform/Guid.h"
+#include "System/Platform/NumberText.h"
+
+#include <QMetaEnum>
+
+namespace Jorv::SQLite3 {
+
+using namespace System;
+
+namespace {
+
+// SQLite copies what it is given before the bind call returns.
+void (*const ParamsTransient)(void *) = reinterpret_cast<void (*)(void *)>(-1);
+
+const IDLSQLDataSet *SQLDataSetOf(const TField *Field)
+{
+    return Field ? dynamic_cast<const IDLSQLDataSet *>(Field->DataSet()) : nullptr;
+}
+
+void FillParam(const TField *Field, TParam *Param, bool OldValue)
+{
+    if (const IDLSQLDataSet *dataSet = SQLDataSetOf(Field)) {
+        // Bound again as it was read, so the row it came from is found again.
+        const Variant value = OldValue ? dataSet->GetActualOldValue(Field)
+                                       : dataSet->GetActualValue(Field);
+        Param->SetDataType(DataTypeOfVariant(value));
+        Param->SetValue(value);
+        Param->SetSize(Field->DataSize());
+        return;
+    }
+    Param->SetDataType(Field->DataType());
+    Param->SetValue(OldValue ? Field->OldValue() : Field->Value());
+    Param->SetSize(Field->DataSize());
+    ApplyStorageSettingsToParam(Field, Param);
+}
+
+void AddFieldParams(const TDataSet *DataSet, const QString &Names, TParams &Params, bool OldValue)
+{
+    QStringList names;
+    Data::SplitIdentifierList(Names, names, u';');
+    for (const QString &name : names) {
+        TField *field = DataSet->FieldByName(name);
+        TParam *param = Params.AddParam();
+        FillParam(field, param, OldValue);
+    }
+}
+
+QString FieldTypeName(TFieldType Type)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<TFieldType>().valueToKey(Type));
+}
+
+} // namespace
+
+// --- Values and fields ------------------------------------------------------------------
+
+Variant VarRecToVariantText(const TVarRec &Value)
+{
+    struct TTextOf
+    {
+        Variant operator()(qint32 v) const { return QString::number(v); }
+        Variant operator()(qint64 v) const { return QString::number(v); }
+        Variant operator()(bool v) const { return v ? QStringLiteral("-1") : QStringLiteral("0"); }
+        Variant operator()(char v) const { return QString(QChar::fromLatin1(v)); }
+        Variant operator()(QChar v) const { return QString(v); }
+        Variant operator()(long double v) const { return FloatToStr(double(v)); }
+        Variant operator()(TCurrency v) const { return CurrToStr(v); }
+        Variant operator()(const char *v) const
+        {
+            return v ? QString::fromLocal8Bit(v) : QString();
+        }
+        Variant operator()(const QByteArray &v) const { return QString::fromLocal8Bit(v); }
+        Variant operator()(const char16_t *v) const
+        {
+            return v ? QString::fromUtf16(v) : QString();
+        }
+        Variant operator()(const QString &v) const { return v; }
+        Variant operator()(const Variant &v) const { return v; }
+        Variant operator()(const void *) const { return QString(); }
+        Variant operator()(const QObject *) const { return QString(); }
+        Variant operator()(const QMetaObject *) const { return QString(); }
+        Variant operator()(const IInterface *) const { return QString(); }
+    };
+    return std::visit(TTextOf{}, Value);
+}
+
+TFieldType DataTypeOfVariant(const Variant &Value)
+{
+    switch (Value.Type()) {
+    case varArray: return ftBlob;
+    case varShortInt:
+    case varByte:
+    case varSmallint:
+    case varWord:
+    case varInteger:
+    case varLongWord:
+    case varInt64:
+    case varUInt64: return ftLargeint;
+    case varSingle:
+    case varDouble:
+    case varCurrency: return ftFloat;
+    default: return ftWideString;
+    }
+}
+
+Variant GuidToByteArrayVariant(const QUuid &Guid)
+{
+    return Variant::ByteArray(GuidToRecordBytes(Guid));
+}
+
+QString GetFieldOrigin(const TField *Field)
+{
+    return Field->Origin().isEmpty() ? Field->FieldName() : Field->Origin();
+}
+
+bool FieldOriginDiffers(const TField *Field)
+{
+    return SQLDataSetOf(Field)
+           && GetFieldOrigin(Field).compare(Field->FieldName(), Qt::CaseInsensitive) != 0;
+}
+
+void ApplyStorageSettingsToParam(const TField *Field, TParam *Param)
+{
+    if (!Param || Param->IsNull() || SQLDataSetOf(Field))
+        return;
+    const TSQLiteStorageSettings &settings = SQLiteStorageSettings();
+    switch (Field->DataType()) {
+    case ftGuid: {
+        const Variant &value = Param->Value();
+        QUuid guid;
+        if (value.IsArray())
+            guid = RecordBytesToGuid(value.AsBytes());
+        else if (!TryStringToGuid(value.AsString(), guid))
+            throw EConvertError(QStringLiteral("'%1' is not a valid GUID value for field '%2'")
+                                    .arg(value.AsString(), Field->FieldName()));
+        if (settings.GuidType == gtBlob) {
+            Param->SetDataType(ftBlob);
+            Param->SetValue(GuidToByteArrayVariant(guid));
+            Param->SetSize(16);
+        } else {
+            Param->SetDataType(ftString);
+            Param->SetValue(GuidToText(guid, settings.GuidType == gtTextWithBraces));
+        }
+        break;
+    }
+    case ftDate:
+    case ftTime:
+    case ftDateTime: {
+        const Variant stored
+            = DateTimeToStoredValue(Param->Value().AsDateTime(), Field->DataType(), settings);
+        Param->SetDataType(stored.Type() == varString ? ftString
+                           : stored.Type() == varDouble ? ftFloat
+                                                        : ftLargeint);
+        Param->SetValue(stored);
+        break;
+    }
+    default: break;
+    }
+}
+
+void AssignFieldValueToParam(const TField *Field, TParam *Param)
+{
+    FillParam(Field, Param, false);
+}
+
+void AssignFieldOldValueToParam(const TField *Field, TParam *Param)
+{
+    FillParam(Field, Param, true);
+}
+
+void AddFieldValueParams(const TDataSet *DataSet, const QString &Names, TParams &Params)
+{
+    AddFieldParams(DataSet, Names, Params, false);
+}
+
+void AddFieldOldValueParams(const TDataSet *DataSet, const QString &Names, TParams &Params)
+{
+    AddFieldParams(DataSet, Names, Params, true);
+}
+
+// --- Parameter lists and binding --------------------------------------------------------
+
+void TDLSQLiteDatabase::GetParamNames(const QString &SQL, QStringList &ParamNames)
+{
+    ParamNames.clear();
+    if (!GetConnected())
+        return;
+    sqlite3_stmt *stmt = nullptr;
+    const int code = PrepareStatement(SQL, stmt);
+    if (code == 0 && stmt) {
+        const int count = FSQLite3Driver->sqlite3_bind_parameter_count(stmt);
+        for (int i = 1; i <= count; ++i)
+            ParamNames.append(
+                QString::fromUtf8(FSQLite3Driver->sqlite3_bind_parameter_name(stmt, i)));
+    }
+    if (stmt)
+        FSQLite3Driver->sqlite3_finalize(stmt);
+}
+
+void TDLSQLiteDatabase::CreateParams(const QString &SQL, TParams &Params)
+{
+    Params.Clear();
+    QStringList names;
+    GetParamNames(SQL, names);
+    for (const QString &name : names)
+        Params.AddParam()->SetName(name);
+}
+
+void TDLSQLiteDatabase::BindParams(TSQLHandle *SQLHandle, const TParams &Params)
+{
+    if (!SQLHandle)
+        throw EAssertionFailed(QStringLiteral("BindParams needs a statement handle"));
+    auto *handle = dynamic_cast<TSQLiteSQLHandle *>(SQLHandle);
+    if (handle && handle->Handle())
+        BindParamsToStatement(handle->Handle(), &Params, handle->CurrentStatement());
+}
+
+void TDLSQLiteDatabase::BindParamsToStatement(sqlite3_stmt *AStmt, const TParams *Params,
+                                              const QString &AStatementText)
+{
+    if (!AStmt || !Params)
+        return;
+    TSQLite3Driver &driver = *FSQLite3Driver;
+    const int count = driver.sqlite3_bind_parameter_count(AStmt);
+    for (int i = 0; i < Params->Count(); ++i) {
+        const TParam &param = *Params->Items(i);
+        const QString &name = param.Name();
+        int index = 0;
+        if (name.isEmpty())
+            index = i + 1;
+        else if (name.startsWith(u':') || name.startsWith(u'@') || name.startsWith(u'$'))
+            index = driver.sqlite3_bind_parameter_index(AStmt, name.toUtf8().constData());
+        else if (name.startsWith(u'?')) {
+            if (name.size() == 1)
+                index = i + 1;
+            else {
+                const qint64 number = StrToInt64(name.mid(1));
+                index = number >= 1 && number <= count ? int(number) : 0;
+            }
+        }
+        if (index < 1 || index > count)
+            continue;
+        int code = 0;
+        if (param.IsNull()) {
+            code = driver.sqlite3_bind_null(AStmt, index);
+        } else {
+            const Variant &value = param.Value();
+            const auto bindText = [&](const QString &text) {
+                return driver.sqlite3_bind_text16(AStmt, index, text.utf16(), int(text.size() * 2),
+                                                  ParamsTransient);
+            };
+            switch (param.DataType()) {
+            case ftString:
+            case ftMemo:
+            case ftFixedChar:
+            case ftWideString:
+            case ftFixedWideChar:
+            case ftWideMemo: code = bindText(value.AsString()); break;
+            case ftSmallint:
+            case ftInteger:
+            case ftWord:
+            case ftAutoInc:
+            case ftLongWord:
+            case ftShortint:
+            case ftByte:
+            case ftLargeint: code = driver.sqlite3_bind_int64(AStmt, index, value.AsInt64()); break;
+            case ftBoolean:
+                code = driver.sqlite3_bind_int(AStmt, index, value.AsBoolean() ? 1 : 0);
+                break;
+            case ftFloat: code = driver.sqlite3_bind_double(AStmt, index, value.AsDouble()); break;
+            case ftCurrency:
+            case ftBCD:
+            case ftFMTBcd:
+                code = driver.sqlite3_bind_double(AStmt, index, value.AsCurrency().ToDouble());
+                break;
+            case ftDate: code = bindText(Data::DateToSQLText(value.AsDateTime())); break;
+            case ftTime: code = bindText(Data::TimeToSQLText(value.AsDateTime())); break;
+            case ftDateTime: code = bindText(Data::DateTimeToSQLText(value.AsDateTime())); break;
+            case ftVarBytes:
+            case ftBlob:
+            case ftGraphic: {
+                // An array is bound as it is, even empty (a zero-length BLOB); other
+                // values by their bytes, none of which is NULL.
+                const QByteArray bytes = value.IsArray()           ? value.AsBytes()
+                                         : value.Type() == varString ? value.AsString().toUtf8()
+                                                                     : value.AsBytes();
+                if (!value.IsArray() && bytes.isEmpty()) {
+                    code = driver.sqlite3_bind_null(AStmt, index);
+                    break;
+                }
+                // A null pointer would bind NULL instead of the empty BLOB.
+                static const char noBytes = 0;
+                code = driver.sqlite3_bind_blob(AStmt, index,
+                                                bytes.isEmpty() ? &noBytes : bytes.constData(),
+                                                int(bytes.size()), ParamsTransient);
+                break;
+            }
+            case ftGuid: {
+                QUuid guid;
+                if (!TryStringToGuid(value.AsString(), guid))
+                    throw EConvertError(
+                        QStringLiteral("'%1' is not a valid GUID: write it as "
+                                       "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}")
+                            .arg(value.AsString()));
+                switch (SQLiteStorageSettings().GuidType) {
+                case gtText: code = bindText(GuidToText(guid, false)); break;
+                case gtTextWithBraces: code = bindText(GuidToText(guid, true)); break;
+                case gtBlob: {
+                    const QByteArray bytes = GuidToRecordBytes(guid);
+                    code = driver.sqlite3_bind_blob(AStmt, index, bytes.constData(),
+                                                    int(bytes.size()), ParamsTransient);
+                    break;
+                }
+                }
+                break;
+            }
+            default:
+                throw CreateError(QStringLiteral("Unsupported field type in BindParams: ")
+                                      + FieldTypeName(param.DataType()),
+                                  false);
+            }
+        }
+        CheckResult(code, AStatementText);
+    }
+}
+
+} // namespace Jorv::SQLite3
