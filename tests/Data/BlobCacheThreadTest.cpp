@@ -37,7 +37,6 @@ TEST(BlobCacheThread, TrimOnOneThreadNeverTouchesAnotherThreadsRecords)
     std::unique_ptr<TDLRecData> firstRecord(firstStore.CreateRecData(NewRecData<TDLRecData>));
     firstRecord->SetRawData(firstDataSet.Field(0), QByteArray::fromRawData(pages, 200 * BlobThreadMiB));
 
-    std::unique_ptr<TDLRecData> secondRecord;
     std::thread other([&] {
         TRecordsDataSet secondDataSet({{QStringLiteral("b"), ftBlob, 0}});
         TBlobThreadStore secondStore(&secondDataSet);
