@@ -1,5 +1,6 @@
 #include "Data/SQLite3/DataSetData.h"
 
+#include "Data/SQLite3/DataTypesStorage.h"
 #include "Data/SQLite3/ValueInfo.h"
 #include "System/DataConversion.h"
 #include "System/Platform/Exception.h"
@@ -54,35 +55,50 @@ QString sqliteRecordClassName(const TField *Field)
 
 // --- the storage settings ---------------------------------------------------------
 
-struct TStoredValue
+struct TSQLiteRecordStored
 {
     QByteArray Bytes;
-    int StorageClass = 5;
+    int StorageClass = SQLiteNull;
 };
 
-bool StorageTextToBool(const QString &Text, bool &Value)
+// A stored form as the storage routines give it: text, a real, an integer or bytes.
+TSQLiteRecordStored sqliteRecordStored(const Variant &Value)
 {
-    Q_UNUSED(Text);
-    Value = false;
-    return false;
+    switch (Value.Type()) {
+    case varString:
+        return {UTF16StringToBytes(Value.AsString()), SQLiteText};
+    case varDouble:
+    case varSingle:
+        return {DoubleToBytes(Value.AsDouble()), SQLiteFloat};
+    case varArray:
+        return {Value.AsBytes(), SQLiteBlob};
+    case varNull:
+    case varEmpty:
+        return {};
+    default:
+        return {Int64ToBytes(Value.AsInt64()), SQLiteInteger};
+    }
 }
 
-TDateTime StoredValueToDateTime(int StorageClass, const QByteArray &Bytes)
+// The moment a stored value means under the settings' numeric type; 0 when it means none.
+TDateTime sqliteRecordDateTime(int StorageClass, const QByteArray &Bytes)
 {
-    Q_UNUSED(StorageClass);
-    Q_UNUSED(Bytes);
-    return 0;
-}
-
-TStoredValue DateTimeToStoredValue(TFieldType DataType, TDateTime Value)
-{
-    Q_UNUSED(DataType);
-    return {DoubleToBytes(Value), 2};
-}
-
-TStoredValue GuidToStoredValue(const QUuid &Guid)
-{
-    return {GuidToBytes(Guid), 4};
+    const TNumTimeType numTimeType = SQLiteStorageSettings().NumTimeType;
+    try {
+        switch (StorageClass) {
+        case SQLiteInteger:
+            return Int64ToDateTime(BytesToInt64(Bytes), numTimeType);
+        case SQLiteFloat:
+            return NumberToDateTime(BytesToDouble(Bytes), numTimeType);
+        case SQLiteText:
+        case SQLiteBlob:
+            return TextToDateTime(BytesToUTF16String(Bytes), numTimeType);
+        default:
+            return 0;
+        }
+    } catch (const std::exception &) {
+        return 0;
+    }
 }
 
 } // namespace
@@ -284,7 +300,7 @@ bool TDLSQLiteRecData::GetField(TField *Field, void *Buffer)
         else if (c == SQLiteFloat)
             value = sqliteRecordRound(BytesToDouble(bytes), rounded) ? rounded != 0
                                                                       : BytesToDouble(bytes) != 0;
-        else if (c == SQLiteText && !StorageTextToBool(storedText(i), value))
+        else if (c == SQLiteText && !TryStrToStorageBool(storedText(i), value))
             value = false;
         *static_cast<quint8 *>(Buffer) = value ? 1 : 0;
         break;
@@ -304,7 +320,7 @@ bool TDLSQLiteRecData::GetField(TField *Field, void *Buffer)
     case ftDate:
     case ftTime:
     case ftDateTime:
-        write(double(StoredValueToDateTime(c, bytes)));
+        write(double(sqliteRecordDateTime(c, bytes)));
         break;
     case ftLargeint: {
         qint64 value = 0;
@@ -346,13 +362,19 @@ void TDLSQLiteRecData::SetField(TField *Field, const void *Buffer)
     case ftTime:
     case ftDateTime:
     case ftGuid: {
+        const TSQLiteStorageSettings &settings = SQLiteStorageSettings();
+        const auto *bytes = static_cast<const char *>(Buffer);
+        TDateTime moment = 0;
+        std::memcpy(&moment, bytes, sizeof moment);
+        // Computed before any flag changes, so a moment beyond the stored range leaves
+        // the field as it was.
+        const TSQLiteRecordStored stored
+            = sqliteRecordStored(Field->DataType() == ftGuid
+                                     ? GuidToStoredValue(BytesToGuid(QByteArray(bytes, 16)),
+                                                         settings.GuidType)
+                                     : DateTimeToStoredValue(moment, Field->DataType(), settings));
         SetHasData(Field, true);
         SetModified(Field, true);
-        const TStoredValue stored = Field->DataType() == ftGuid
-                                        ? GuidToStoredValue(BytesToGuid(QByteArray(
-                                              static_cast<const char *>(Buffer), 16)))
-                                        : DateTimeToStoredValue(Field->DataType(),
-                                                                *static_cast<const double *>(Buffer));
         SetRawData(Field, stored.Bytes);
         SetStorageClass(Field, stored.StorageClass);
         break;
@@ -387,7 +409,7 @@ bool TDLSQLiteRecData::IsSuspicious(TField *Field) const
     case ftBoolean: {
         bool value = false;
         return c == SQLiteFloat || c == SQLiteBlob
-               || (c == SQLiteText && !StorageTextToBool(storedText(i), value));
+               || (c == SQLiteText && !TryStrToStorageBool(storedText(i), value));
     }
     case ftFloat:
     case ftCurrency:
@@ -396,7 +418,7 @@ bool TDLSQLiteRecData::IsSuspicious(TField *Field) const
     case ftDate:
     case ftTime:
     case ftDateTime:
-        return (c == SQLiteText && StoredValueToDateTime(c, BytesAt(i)) == 0)
+        return (c == SQLiteText && sqliteRecordDateTime(c, BytesAt(i)) == 0)
                || c == SQLiteBlob;
     case ftBlob:
     case ftGraphic:
