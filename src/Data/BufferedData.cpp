@@ -276,13 +276,20 @@ void TDLBufferedEditableData::Insert(int Index, TDLRecData *Item)
         bookmark->SetRecNo(quint32(Index + 1));
 }
 
-QByteArray TDLBufferedEditableData::KeyValueOf(TDLRecData *Record) const
+QList<TField *> TDLBufferedEditableData::keyFields() const
 {
     QStringList names;
     SplitIdentifierList(Owner().KeyFieldNames(), names, u';');
+    QList<TField *> fields;
+    for (const QString &name : names)
+        fields.append(DataSet()->FieldByName(name));
+    return fields;
+}
+
+QByteArray TDLBufferedEditableData::keyValue(TDLRecData *Record, const QList<TField *> &Fields)
+{
     QByteArray key = IntegerToBytes(qint32(TBookmarkRec::Marker));
-    for (const QString &name : names) {
-        TField *field = DataSet()->FieldByName(name);
+    for (TField *field : Fields) {
         if (Record->GetHasData(field)) {
             key.append('\1');
             key.append(Record->GetRawData(field));
@@ -293,10 +300,16 @@ QByteArray TDLBufferedEditableData::KeyValueOf(TDLRecData *Record) const
     return key;
 }
 
-bool TDLBufferedEditableData::keyMatches(int Index, const QByteArray &Key)
+QByteArray TDLBufferedEditableData::KeyValueOf(TDLRecData *Record) const
+{
+    return keyValue(Record, keyFields());
+}
+
+bool TDLBufferedEditableData::keyMatches(int Index, const QList<TField *> &Fields,
+                                         const QByteArray &Key)
 {
     TDLRecData *record = GetItems(Index);
-    return record && CompareBytes(KeyValueOf(record), Key) == 0;
+    return record && CompareBytes(keyValue(record, Fields), Key) == 0;
 }
 
 int TDLBufferedEditableData::GetBookmarkIndex(QByteArrayView Bookmark)
@@ -309,20 +322,21 @@ int TDLBufferedEditableData::GetBookmarkIndex(QByteArrayView Bookmark)
     } else if (rec.IsValid()) {
         // A bookmark that does not decode has no key, and every row has one: no search.
         const QByteArray key = rec.Key();
+        const QList<TField *> fields = keyFields();
         const int last = FLastBookmarkIndex;
         for (const qint64 guess : {qint64(last), qint64(last) + 1, qint64(last) - 1}) {
             if (guess >= INT_MIN && guess <= INT_MAX && IsInBuffer(guess)
-                && keyMatches(int(guess), key)) {
+                && keyMatches(int(guess), fields, key)) {
                 result = int(guess);
                 break;
             }
         }
         for (int i = Offset(); result < 0 && i < Offset() + Held(); ++i)
-            if (keyMatches(i, key))
+            if (keyMatches(i, fields, key))
                 result = i;
         const int count = DataSet()->RecordCount();
         for (int i = 0; result < 0 && i < count; ++i)
-            if (keyMatches(i, key))
+            if (keyMatches(i, fields, key))
                 result = i;
     }
     FLastBookmarkIndex = result;

@@ -123,7 +123,10 @@ public:
     QByteArray KeyValueOf(TDLRecData *Record) const;
 
 private:
-    bool keyMatches(int Index, const QByteArray &Key);
+    // The dataset's key fields; EDatabaseError for a name no field has.
+    QList<TField *> keyFields() const;
+    static QByteArray keyValue(TDLRecData *Record, const QList<TField *> &Fields);
+    bool keyMatches(int Index, const QList<TField *> &Fields, const QByteArray &Key);
 
     quint32 FUpdateCount = 0;
     int FLastBookmarkIndex = -1;
