@@ -176,7 +176,8 @@ bool TDLBufferedData::Sortable()
 void TDLBufferedData::Sort(TField *Field, bool Ascending)
 {
     if (GetCount() != Held())
-        throw EAssertionFailed(QStringLiteral("a windowed store sorts only a result it holds whole"));
+        throw EAssertionFailed(
+            QStringLiteral("a windowed store sorts only a result it holds whole"));
     TDLListData::Sort(Field, Ascending);
 }
 

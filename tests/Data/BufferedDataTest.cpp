@@ -106,6 +106,13 @@ TEST(BufferedDataWindow, OffsetAppendInsertAndRenumbering)
     fx.Store.Delete(5);
     EXPECT_EQ(bufferedKeyAt(fx.Store, fx.DataSet.Field(0), 5), 5);
     EXPECT_EQ(fx.Store.GetItems(5)->Index(), 6);
+
+    // Only a result held whole sorts.
+    EXPECT_FALSE(fx.Store.Sortable());
+    EXPECT_THROW(fx.Store.Sort(fx.DataSet.Field(0), true), EAssertionFailed);
+    fx.DataSet.RowCount = fx.Store.Held();
+    fx.Store.Sort(fx.DataSet.Field(0), false);
+    EXPECT_EQ(bufferedKeyAt(fx.Store, fx.DataSet.Field(0), 0), 511);
 }
 
 TEST(BufferedDataReadOnlyBookmark, RowNumberFormAndShortArrays)
