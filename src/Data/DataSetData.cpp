@@ -1,0 +1,776 @@
+#include "Data/DataSetData.h"
+
+#include "System/DataCompare.h"
+#include "System/DataConversion.h"
+#include "System/Platform/Exception.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Jorv::Data {
+
+using namespace System;
+
+const QString RecNoFieldName = QStringLiteral("{57B7525E-9944-428E-A7B5-2C932F2035E7}");
+
+namespace {
+
+// Fixed ten-digit texts: a record's memory holds one or the other while it is known.
+const QString RecordAliveMarker = QStringLiteral("4196805372");
+const QString RecordDestroyedMarker = QStringLiteral("2708331946");
+
+void recordCopyWide(const QByteArray &bytes, qsizetype maxUnits, void *buffer)
+{
+    auto *dest = static_cast<char16_t *>(buffer);
+    const qsizetype units = std::min(bytes.size() / 2, maxUnits);
+    qsizetype i = 0;
+    for (; i < units; ++i) {
+        char16_t unit;
+        std::memcpy(&unit, bytes.constData() + 2 * i, 2);
+        if (unit == 0)
+            break;
+        dest[i] = unit;
+    }
+    dest[i] = 0;
+}
+
+} // namespace
+
+bool IsRecNoField(const TField *Field)
+{
+    return Field && Field->FieldName().compare(RecNoFieldName, Qt::CaseInsensitive) == 0;
+}
+
+// --- TValidObject ----------------------------------------------------------------
+
+TValidObject::TValidObject() : FSignature(RecordAliveMarker) {}
+
+TValidObject::~TValidObject()
+{
+    FSignature = RecordDestroyedMarker;
+}
+
+void TValidObject::MarkDestroyed()
+{
+    FSignature = RecordDestroyedMarker;
+}
+
+void TValidObject::CheckValid() const
+{
+    if (FSignature == RecordAliveMarker)
+        return;
+    if (FSignature == RecordDestroyedMarker)
+        throw Exception(QStringLiteral("Error 223. Accessing destroyed object."));
+    if (FSignature.isEmpty())
+        throw Exception(QStringLiteral("Error 224. Accessing uninitialized object."));
+    throw Exception(QStringLiteral("Error 225. Accessing uninitialized object."));
+}
+
+// --- TDLRecData: life and fields ---------------------------------------------------
+
+TDLRecData::TDLRecData(TDLDataSetData *ADataSetData, TBookmarkDataClass BookmarkDataClass)
+    : FDataSetData(ADataSetData)
+{
+    if (!ADataSetData || !BookmarkDataClass)
+        throw EAssertionFailed(QStringLiteral("a record needs its store and a bookmark class"));
+    const TDataSet *dataSet = ADataSetData->DataSet();
+    const int count = dataSet ? dataSet->FieldCount() : 0;
+    FFlags = QByteArray(count, '\0');
+    FRawData.resize(count);
+    FTypes.reserve(count);
+    for (int i = 0; i < count; ++i)
+        FTypes.append(dataSet->Fields()[i]->DataType());
+    TDLRecData::Init();
+    FBookmarkData = BookmarkDataClass(this);
+}
+
+TDLRecData::~TDLRecData()
+{
+    if (FBlobCache)
+        FBlobCache->Remove(this);
+    FBookmarkData.reset();
+    MarkDestroyed();
+}
+
+int TDLRecData::FieldIndex(const TField *Field) const
+{
+    const int index = FDataSetData->GetFieldIndex(Field);
+    if (index < 0 || index >= FFlags.size())
+        throw ERangeError(QStringLiteral("Range check error: the record has no field \"%1\"; "
+                                         "fields added after the dataset opened need it reopened")
+                              .arg(Field ? Field->FieldName() : QStringLiteral("(none)")));
+    return index;
+}
+
+TField *TDLRecData::FieldAt(int Index) const
+{
+    return FDataSetData->DataSet()->Fields()[Index];
+}
+
+TCurrency TDLRecData::CurrencyValue(TField *Field)
+{
+    return BytesToCurrency(GetRawData(Field));
+}
+
+TField *TDLRecData::RecNoField() const
+{
+    const TDataSet *dataSet = FDataSetData->DataSet();
+    return dataSet ? dataSet->FindField(RecNoFieldName) : nullptr;
+}
+
+bool TDLRecData::isBlobType(TFieldType Type)
+{
+    return Type == ftBlob || Type == ftGraphic;
+}
+
+void TDLRecData::SetBytesAt(int Index, const QByteArray &Value)
+{
+    if (FBlobCache && isBlobType(FTypes.at(Index))) {
+        const qint64 delta = qint64(Value.size()) - qint64(FRawData.at(Index).size());
+        if (delta != 0)
+            FBlobCache->resized(this, delta);
+    }
+    FRawData[Index] = Value;
+}
+
+void TDLRecData::registerBlobs()
+{
+    if (!FBlobCache)
+        FBlobCache = TBlobCache::ForThisThread();
+    FBlobCache->Add(this);
+}
+
+// --- flags -------------------------------------------------------------------------
+
+void TDLRecData::setFlag(TField *Field, quint8 Flag, bool Value)
+{
+    CheckValid();
+    const int i = FieldIndex(Field);
+    SetFlagsAt(i, Value ? quint8(FlagsAt(i) | Flag) : quint8(FlagsAt(i) & ~Flag));
+}
+
+bool TDLRecData::GetHasData(TField *Field) const
+{
+    CheckValid();
+    if (IsRecNoField(Field))
+        return true;
+    return (FlagsAt(FieldIndex(Field)) & HasDataFlag) != 0;
+}
+
+void TDLRecData::SetHasData(TField *Field, bool Value)
+{
+    setFlag(Field, HasDataFlag, Value);
+}
+
+bool TDLRecData::GetFullData(TField *Field) const
+{
+    CheckValid();
+    return (FlagsAt(FieldIndex(Field)) & FullDataFlag) != 0;
+}
+
+void TDLRecData::SetFullData(TField *Field, bool Value)
+{
+    setFlag(Field, FullDataFlag, Value);
+}
+
+bool TDLRecData::GetModified(TField *Field) const
+{
+    CheckValid();
+    return (FlagsAt(FieldIndex(Field)) & ModifiedFlag) != 0;
+}
+
+void TDLRecData::SetModified(TField *Field, bool Value)
+{
+    if (!IsRecNoField(Field))
+        setFlag(Field, ModifiedFlag, Value);
+}
+
+void TDLRecData::ClearModifiedFlag()
+{
+    CheckValid();
+    for (int i = 0; i < FFlags.size(); ++i)
+        SetFlagsAt(i, quint8(FlagsAt(i) & ~ModifiedFlag));
+}
+
+// --- bytes -------------------------------------------------------------------------
+
+const QByteArray &TDLRecData::GetRawData(TField *Field) const
+{
+    CheckValid();
+    return BytesAt(FieldIndex(Field));
+}
+
+void TDLRecData::SetRawData(TField *Field, const QByteArray &Value)
+{
+    CheckValid();
+    const int i = FieldIndex(Field);
+    SetBytesAt(i, Value);
+    SetFlagsAt(i, FlagsAt(i) | FullDataFlag);
+    if (isBlobType(FTypes.at(i)) && !Value.isEmpty())
+        registerBlobs();
+}
+
+void TDLRecData::SetData(TField *Field, const void *Buffer, int Size)
+{
+    if (IsRecNoField(Field))
+        return;
+    if (Size <= 0 || !Buffer)
+        SetRawData(Field, QByteArray());
+    else
+        SetRawData(Field, QByteArray(static_cast<const char *>(Buffer), Size));
+}
+
+void TDLRecData::DiscardData(TField *Field)
+{
+    CheckValid();
+    const int i = FieldIndex(Field);
+    SetBytesAt(i, QByteArray());
+    SetFlagsAt(i, quint8(FlagsAt(i) & ~FullDataFlag));
+}
+
+void TDLRecData::DiscardBlobs()
+{
+    CheckValid();
+    for (int i = 0; i < FTypes.size(); ++i) {
+        if (isBlobType(FTypes.at(i))) {
+            SetBytesAt(i, QByteArray());
+            SetFlagsAt(i, quint8(FlagsAt(i) & ~FullDataFlag));
+        }
+    }
+}
+
+qint64 TDLRecData::TotalBlobSize() const
+{
+    qint64 total = 0;
+    for (int i = 0; i < FTypes.size(); ++i)
+        if (isBlobType(FTypes.at(i)))
+            total += FRawData.at(i).size();
+    return total;
+}
+
+QByteArray TDLRecData::GetNativeData(TField *Field)
+{
+    return GetRawData(Field);
+}
+
+void TDLRecData::SetNativeData(TField *Field, const QByteArray &Value)
+{
+    if (IsRecNoField(Field))
+        return;
+    CheckValid();
+    SetBytesAt(FieldIndex(Field), Value);
+    SetModified(Field, true);
+}
+
+QByteArray TDLRecData::GetBlobData(TField *Field)
+{
+    return GetRawData(Field);
+}
+
+void TDLRecData::SetBlobData(TField *Field, const QByteArray &Value)
+{
+    if (IsRecNoField(Field))
+        return;
+    SetRawData(Field, Value);
+}
+
+QString TDLRecData::GetAsString(TField *Field) const
+{
+    return BytesToUTF16String(GetRawData(Field));
+}
+
+void TDLRecData::SetAsString(TField *Field, const QString &Value)
+{
+    if (IsRecNoField(Field))
+        return;
+    CheckValid();
+    SetBytesAt(FieldIndex(Field), UTF16StringToBytes(Value));
+}
+
+void TDLRecData::SetText(TField *Field, const QString &Value)
+{
+    if (IsRecNoField(Field))
+        return;
+    SetHasData(Field, true);
+    SetModified(Field, true);
+    SetAsString(Field, Value);
+}
+
+bool TDLRecData::GetAsBoolean(TField *Field) const
+{
+    return BytesToBoolean(GetRawData(Field));
+}
+
+void TDLRecData::SetAsBoolean(TField *Field, bool Value)
+{
+    if (IsRecNoField(Field))
+        return;
+    CheckValid();
+    SetBytesAt(FieldIndex(Field), BooleanToBytes(Value));
+}
+
+// --- index, init, copies -----------------------------------------------------------
+
+void TDLRecData::SetIndex(qint64 Value)
+{
+    FIndex = Value;
+    if (TField *recNo = RecNoField()) {
+        SetRawData(recNo, Int64ToBytes(Value));
+        SetHasData(recNo, true);
+    }
+}
+
+void TDLRecData::UpdateBookmark(int CurRec)
+{
+    if (FBookmarkData)
+        FBookmarkData->UpdateBookmark(CurRec);
+}
+
+void TDLRecData::Init()
+{
+    CheckValid();
+    for (int i = 0; i < FFlags.size(); ++i) {
+        SetFlagsAt(i, 0);
+        SetBytesAt(i, QByteArray());
+    }
+}
+
+void TDLRecData::Assign(const TDLRecData &Buffer)
+{
+    CheckValid();
+    Buffer.CheckValid();
+    if (Buffer.FFlags.size() < FFlags.size())
+        throw ERangeError(QStringLiteral("Range check error: a record of %1 fields cannot take "
+                                         "the values of a record of %2")
+                              .arg(FFlags.size())
+                              .arg(Buffer.FFlags.size()));
+    for (int i = 0; i < FFlags.size(); ++i) {
+        SetFlagsAt(i, Buffer.FlagsAt(i) | ModifiedFlag);
+        SetBytesAt(i, Buffer.BytesAt(i));
+    }
+}
+
+void TDLRecData::CopyFrom(const TDLRecData *Buffer)
+{
+    if (!Buffer || !Buffer->FDataSetData)
+        return;
+    const TDataSet *source = Buffer->FDataSetData->DataSet();
+    if (!source || !source->Active())
+        return;
+    const TDataSet *dest = FDataSetData->DataSet();
+    for (int i = 0; i < source->FieldCount(); ++i) {
+        TField *sourceField = source->Fields()[i];
+        if (TField *destField = dest->FindField(sourceField->FieldName()))
+            CopyField(*Buffer, destField, sourceField);
+    }
+}
+
+void TDLRecData::CopyField(const TDLRecData &Source, TField *DestField, TField *SourceField)
+{
+    CheckValid();
+    Source.CheckValid();
+    const int from = Source.FieldIndex(SourceField);
+    const int to = FieldIndex(DestField);
+    SetFlagsAt(to, Source.FlagsAt(from) | ModifiedFlag);
+    SetRawData(DestField, Source.BytesAt(from));
+}
+
+// --- the platform's field buffers ----------------------------------------------------
+
+bool TDLRecData::GetField(TField *Field, void *Buffer)
+{
+    const bool hasData = GetHasData(Field);
+    if (!hasData || !Buffer)
+        return hasData;
+    const QByteArray &bytes = BytesAt(FieldIndex(Field));
+    switch (Field->DataType()) {
+    case ftString:
+    case ftMemo: {
+        const qsizetype max = std::max(0, Field->DataSize() - 1);
+        const qsizetype n = std::min(bytes.size(), max);
+        auto *dest = static_cast<char *>(Buffer);
+        qsizetype i = 0;
+        for (; i < n && bytes.at(i) != '\0'; ++i)
+            dest[i] = bytes.at(i);
+        dest[i] = '\0';
+        break;
+    }
+    case ftInteger: {
+        const qint32 v = BytesToInteger(bytes);
+        std::memcpy(Buffer, &v, 4);
+        break;
+    }
+    case ftBoolean:
+        *static_cast<quint8 *>(Buffer) = BytesToBoolean(bytes) ? 1 : 0;
+        break;
+    case ftFloat:
+    case ftDate:
+    case ftTime:
+    case ftDateTime: {
+        const double v = BytesToDouble(bytes);
+        std::memcpy(Buffer, &v, 8);
+        break;
+    }
+    case ftCurrency: {
+        const qint64 v = BytesToCurrency(bytes).Scaled;
+        std::memcpy(Buffer, &v, 8);
+        break;
+    }
+    case ftWideString:
+    case ftWideMemo:
+        recordCopyWide(bytes, Field->DataSize() / 2 - 1, Buffer);
+        break;
+    case ftLargeint: {
+        const qint64 v = BytesToInt64(bytes);
+        std::memcpy(Buffer, &v, 8);
+        break;
+    }
+    case ftGuid:
+        if (bytes.size() == 16)
+            std::memcpy(Buffer, bytes.constData(), 16);
+        else
+            std::memset(Buffer, 0, 16);
+        break;
+    default:
+        throw EAssertionFailed(QStringLiteral("GetField cannot read field \"%1\" of this type")
+                                   .arg(Field->FieldName()));
+    }
+    return true;
+}
+
+void TDLRecData::SetField(TField *Field, const void *Buffer)
+{
+    if (IsRecNoField(Field))
+        return;
+    SetHasData(Field, Buffer != nullptr);
+    SetModified(Field, true);
+    if (!Buffer) {
+        SetRawData(Field, QByteArray());
+        return;
+    }
+    const auto *bytes = static_cast<const char *>(Buffer);
+    switch (Field->DataType()) {
+    case ftString:
+    case ftMemo:
+        SetRawData(Field, QByteArray(bytes));
+        break;
+    case ftWideString:
+    case ftWideMemo:
+        SetRawData(Field, PWideCharToBytes(static_cast<const char16_t *>(Buffer)));
+        break;
+    case ftInteger:
+        SetRawData(Field, QByteArray(bytes, 4));
+        break;
+    case ftBoolean:
+        SetRawData(Field, QByteArray(bytes, 1));
+        break;
+    case ftFloat:
+    case ftCurrency:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftLargeint:
+        SetRawData(Field, QByteArray(bytes, 8));
+        break;
+    case ftGuid:
+        SetRawData(Field, QByteArray(bytes, 16));
+        break;
+    default:
+        throw EAssertionFailed(QStringLiteral("SetField cannot write field \"%1\" of this type")
+                                   .arg(Field->FieldName()));
+    }
+}
+
+// --- order -------------------------------------------------------------------------
+
+int TDLRecData::CompareTo(TDLRecData *Dest, TField *Field)
+{
+    if (!Dest || !Field)
+        throw EAssertionFailed(QStringLiteral("CompareTo needs a row and a field"));
+    const bool mine = GetHasData(Field);
+    const int r = int(mine) - int(Dest->GetHasData(Field));
+    if (r != 0 || !mine)
+        return r;
+    alignas(8) char a[16] = {};
+    alignas(8) char b[16] = {};
+    const auto read = [&](TDLRecData *record, char *buffer) { record->GetField(Field, buffer); };
+    const auto as = [](const char *buffer, auto zero) {
+        std::memcpy(&zero, buffer, sizeof zero);
+        return zero;
+    };
+    switch (Field->DataType()) {
+    case ftInteger:
+        read(this, a), read(Dest, b);
+        return CompareInteger(as(a, qint32()), as(b, qint32()));
+    case ftLargeint:
+        read(this, a), read(Dest, b);
+        return CompareInt64(as(a, qint64()), as(b, qint64()));
+    case ftFloat:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+        read(this, a), read(Dest, b);
+        return CompareDouble(as(a, double()), as(b, double()));
+    case ftCurrency:
+        // Ten-thousandths as a 64-bit integer: integer order is numeric order.
+        return CompareInt64(CurrencyValue(Field).Scaled, Dest->CurrencyValue(Field).Scaled);
+    case ftBoolean:
+        read(this, a), read(Dest, b);
+        return CompareByte(quint8(a[0]), quint8(b[0]));
+    default:
+        return CompareBytes(GetRawData(Field), Dest->GetRawData(Field));
+    }
+}
+
+// --- stream form ---------------------------------------------------------------------
+
+void TDLRecData::SaveToStream(TStream &Stream) const
+{
+    CheckValid();
+    for (int i = 0; i < FFlags.size(); ++i) {
+        const char flags = FFlags.at(i);
+        Stream.WriteBuffer(&flags, 1);
+        const QByteArray &bytes = FRawData.at(i);
+        const qint32 length = qint32(bytes.size());
+        Stream.WriteBuffer(IntegerToBytes(length).constData(), 4);
+        if (length > 0)
+            Stream.WriteBuffer(bytes.constData(), length);
+    }
+}
+
+void TDLRecData::LoadFromStream(TStream &Stream)
+{
+    CheckValid();
+    for (int i = 0; i < FFlags.size(); ++i) {
+        char flags = 0;
+        Stream.ReadBuffer(&flags, 1);
+        SetFlagsAt(i, quint8(flags));
+        char lengthBytes[4];
+        Stream.ReadBuffer(lengthBytes, 4);
+        const qint32 length = BytesToInteger(QByteArray(lengthBytes, 4));
+        const qint64 left = Stream.Size() - Stream.Position();
+        if (length < 0 || length > left)
+            throw EStreamError(
+                QStringLiteral("Stream read error: field %1 of the record claims %2 bytes where "
+                               "%3 are left; the stream is cut short or not a record")
+                    .arg(i + 1)
+                    .arg(length)
+                    .arg(left));
+        QByteArray bytes(length, Qt::Uninitialized);
+        Stream.ReadBuffer(bytes.data(), length);
+        SetBytesAt(i, bytes);
+    }
+}
+
+// --- TBookmarkData -------------------------------------------------------------------
+
+TBookmarkData::~TBookmarkData() = default;
+
+void TBookmarkData::UpdateBookmark(int) {}
+
+const void *TBookmarkData::GetBookmarkPtr()
+{
+    throw EAbstractError(QStringLiteral("TBookmarkData.GetBookmarkPtr"));
+}
+
+void TBookmarkData::GetBookmarkData(QByteArray &)
+{
+    throw EAbstractError(QStringLiteral("TBookmarkData.GetBookmarkData"));
+}
+
+void TBookmarkData::SetBookmarkData(QByteArrayView)
+{
+    throw EAbstractError(QStringLiteral("TBookmarkData.SetBookmarkData"));
+}
+
+QByteArray TBookmarkData::GetBookmark()
+{
+    throw EAbstractError(QStringLiteral("TBookmarkData.GetBookmark"));
+}
+
+void TBookmarkData::SetBookmark(const QByteArray &)
+{
+    throw EAbstractError(QStringLiteral("TBookmarkData.SetBookmark"));
+}
+
+int TBookmarkData::GetBookmarkSize()
+{
+    throw EAbstractError(QStringLiteral("TBookmarkData.GetBookmarkSize"));
+}
+
+// --- TDLDataSetData ------------------------------------------------------------------
+
+TDLDataSetData::TDLDataSetData(TDataSet *DataSet) : FDataSet(DataSet)
+{
+    if (!DataSet)
+        return;
+    for (int i = 0; i < DataSet->FieldCount(); ++i)
+        FFields.insert(DataSet->Fields()[i]->FieldName(), i);
+}
+
+TDLDataSetData::~TDLDataSetData() = default;
+
+int TDLDataSetData::GetFieldIndex(const TField *Field) const
+{
+    return Field ? FFields.value(Field->FieldName(), -1) : -1;
+}
+
+#define JORV_ABSTRACT_STORE_OPERATION(Name)                                                 \
+    throw EAbstractError(QStringLiteral("TDLDataSetData." #Name))
+
+TDLRecData *TDLDataSetData::GetItems(int) { JORV_ABSTRACT_STORE_OPERATION(GetItems); }
+void TDLDataSetData::SetItems(int, TDLRecData *) { JORV_ABSTRACT_STORE_OPERATION(SetItems); }
+int TDLDataSetData::GetCount() { JORV_ABSTRACT_STORE_OPERATION(GetCount); }
+void TDLDataSetData::UpdateBufferCount() {}
+void TDLDataSetData::Clear() { JORV_ABSTRACT_STORE_OPERATION(Clear); }
+TDLRecData *TDLDataSetData::CreateRecData(TDLRecDataClass)
+{
+    JORV_ABSTRACT_STORE_OPERATION(CreateRecData);
+}
+int TDLDataSetData::GetBookmarkIndex(QByteArrayView)
+{
+    JORV_ABSTRACT_STORE_OPERATION(GetBookmarkIndex);
+}
+void TDLDataSetData::Delete(int) { JORV_ABSTRACT_STORE_OPERATION(Delete); }
+int TDLDataSetData::Append(TDLRecData *) { return -1; }
+void TDLDataSetData::Insert(int, TDLRecData *) {}
+bool TDLDataSetData::Sortable() { JORV_ABSTRACT_STORE_OPERATION(Sortable); }
+bool TDLDataSetData::AllRecordsLoaded() { JORV_ABSTRACT_STORE_OPERATION(AllRecordsLoaded); }
+int TDLDataSetData::GetBookmarkSize() { JORV_ABSTRACT_STORE_OPERATION(GetBookmarkSize); }
+bool TDLDataSetData::BookmarkValid(const QByteArray &)
+{
+    JORV_ABSTRACT_STORE_OPERATION(BookmarkValid);
+}
+int TDLDataSetData::CompareBookmarks(const QByteArray &, const QByteArray &)
+{
+    JORV_ABSTRACT_STORE_OPERATION(CompareBookmarks);
+}
+void TDLDataSetData::RecordUpdated() {}
+
+#undef JORV_ABSTRACT_STORE_OPERATION
+
+TFieldTypes TDLDataSetData::SupportedTypes()
+{
+    return {ftString,   ftInteger, ftBoolean, ftFloat,      ftCurrency,
+            ftDate,     ftTime,    ftDateTime, ftBlob,      ftMemo,
+            ftGraphic,  ftWideString, ftLargeint, ftGuid,   ftWideMemo};
+}
+
+TFieldType TDLDataSetData::DataTypeToSupportedDataType(TFieldType DataType)
+{
+    return SupportedDataType(DataType, SupportedTypes());
+}
+
+TFieldType TDLDataSetData::SupportedDataType(TFieldType DataType, TFieldTypes Supported)
+{
+    if (Supported.Contains(DataType))
+        return DataType;
+    switch (DataType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+        return ftLargeint;
+    case ftBCD:
+    case ftFMTBcd:
+        return ftFloat;
+    case ftBytes:
+    case ftVarBytes:
+    case ftFmtMemo:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+    case ftOraBlob:
+    case ftVariant:
+        return ftBlob;
+    case ftOraClob:
+        return ftMemo;
+    case ftDataSet:
+    case ftInterface:
+    case ftIDispatch:
+        return ftUnknown;
+    default:
+        return ftWideString;
+    }
+}
+
+// --- TBlobCache ----------------------------------------------------------------------
+
+TBlobCache::~TBlobCache() = default;
+
+std::shared_ptr<TBlobCache> TBlobCache::ForThisThread()
+{
+    thread_local const std::shared_ptr<TBlobCache> cache = std::make_shared<TBlobCache>();
+    return cache;
+}
+
+void TBlobCache::Add(TDLRecData *Data)
+{
+    const std::lock_guard lock(FLock);
+    if (!FEntries.contains(Data)) {
+        FOrder.push_back(Data);
+        const qint64 bytes = Data->TotalBlobSize();
+        FEntries.emplace(Data, TEntry{std::prev(FOrder.end()), bytes});
+        FTotal += bytes;
+        FModified = true;
+    }
+    DiscardOldBlobs();
+}
+
+// Walking from the newest registration back, the record whose BLOBs make the sum pass
+// the limit and every older one lose their bytes. The same records are found from the
+// oldest end: drop them while the rest is over the limit, so a trim costs only what it
+// drops.
+void TBlobCache::DiscardOldBlobs()
+{
+    const std::lock_guard lock(FLock);
+    if (!FModified)
+        return;
+    while (FTotal > Limit && !FOrder.empty()) {
+        TDLRecData *oldest = FOrder.front();
+        oldest->DiscardBlobs();
+        Remove(oldest);
+    }
+    FModified = false;
+}
+
+void TBlobCache::Remove(TDLRecData *Data)
+{
+    const std::lock_guard lock(FLock);
+    const auto it = FEntries.find(Data);
+    if (it == FEntries.end())
+        return;
+    FTotal -= it->second.Bytes;
+    FOrder.erase(it->second.Position);
+    FEntries.erase(it);
+}
+
+void TBlobCache::resized(TDLRecData *Data, qint64 Delta)
+{
+    const std::lock_guard lock(FLock);
+    const auto it = FEntries.find(Data);
+    if (it == FEntries.end())
+        return;
+    it->second.Bytes += Delta;
+    FTotal += Delta;
+}
+
+bool TBlobCache::Contains(const TDLRecData *Data) const
+{
+    const std::lock_guard lock(FLock);
+    return FEntries.contains(Data);
+}
+
+int TBlobCache::Count() const
+{
+    const std::lock_guard lock(FLock);
+    return int(FOrder.size());
+}
+
+qint64 TBlobCache::TotalBytes() const
+{
+    const std::lock_guard lock(FLock);
+    return FTotal;
+}
+
+} // namespace Jorv::Data

@@ -1,0 +1,280 @@
+#pragma once
+
+#include "System/Platform/DataSet.h"
+#include "System/Platform/Currency.h"
+#include "System/Platform/FieldType.h"
+#include "System/Platform/Stream.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <list>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace Jorv::Data {
+
+using System::TDataSet;
+using System::TField;
+using System::TFieldType;
+using System::TFieldTypes;
+
+class TDLDataSetData;
+class TDLRecData;
+class TBookmarkData;
+class TBlobCache;
+
+// The name of the calculated row-number column that the data pages add to datasets.
+extern const QString RecNoFieldName;
+// Field is the row-number column (its name compared without regard to case).
+bool IsRecNoField(const TField *Field);
+
+// The alive marker of a record: use of a record after or before its life raises
+// "Error 223" to "Error 225", telling a dangling pointer from stray memory.
+class TValidObject
+{
+public:
+    TValidObject();
+    virtual ~TValidObject();
+    TValidObject(const TValidObject &) = delete;
+    TValidObject &operator=(const TValidObject &) = delete;
+
+    void CheckValid() const;
+
+protected:
+    // Destructors of descendants mark the object dead before they free their parts.
+    void MarkDestroyed();
+
+private:
+    QString FSignature;
+};
+
+// Creates the bookmark object of a record (a class reference).
+using TBookmarkDataClass = std::unique_ptr<TBookmarkData> (*)(TDLRecData *RecData);
+// Creates a record of a class for a store (a class reference).
+using TDLRecDataClass = TDLRecData *(*)(TDLDataSetData *DataSetData,
+                                        TBookmarkDataClass BookmarkDataClass);
+
+template <class Bookmark>
+std::unique_ptr<TBookmarkData> NewBookmarkData(TDLRecData *RecData)
+{
+    return std::make_unique<Bookmark>(RecData);
+}
+template <class Record>
+TDLRecData *NewRecData(TDLDataSetData *DataSetData, TBookmarkDataClass BookmarkDataClass)
+{
+    return new Record(DataSetData, BookmarkDataClass);
+}
+
+// One row of an in-house dataset: per field a flag byte and the value's bytes.
+class TDLRecData : public TValidObject
+{
+public:
+    static constexpr quint8 HasDataFlag = 1;
+    static constexpr quint8 FullDataFlag = 2;
+    static constexpr quint8 ModifiedFlag = 4;
+
+    TDLRecData(TDLDataSetData *ADataSetData, TBookmarkDataClass BookmarkDataClass);
+    ~TDLRecData() override;
+
+    System::TBookmarkFlag BookmarkFlag() const { return FBookmarkFlag; }
+    void SetBookmarkFlag(System::TBookmarkFlag Value) { FBookmarkFlag = Value; }
+    TDLDataSetData *DataSetData() const { return FDataSetData; }
+    TBookmarkData *BookmarkData() const { return FBookmarkData.get(); }
+    qint64 Index() const { return FIndex; }
+
+    virtual void SetIndex(qint64 Value);
+    virtual void CopyField(const TDLRecData &Source, TField *DestField, TField *SourceField);
+    virtual QByteArray GetNativeData(TField *Field);
+    virtual void SetNativeData(TField *Field, const QByteArray &Value);
+    virtual void Init();
+    virtual void Assign(const TDLRecData &Buffer);
+    void CopyFrom(const TDLRecData *Buffer);
+    // Buffer may be null to ask only whether the field has data.
+    virtual bool GetField(TField *Field, void *Buffer);
+    // A null Buffer makes the field NULL.
+    virtual void SetField(TField *Field, const void *Buffer);
+    virtual QByteArray GetBlobData(TField *Field);
+    virtual void SetBlobData(TField *Field, const QByteArray &Value);
+    virtual void SetText(TField *Field, const QString &Value);
+    void UpdateBookmark(int CurRec);
+
+    bool GetHasData(TField *Field) const;
+    void SetHasData(TField *Field, bool Value);
+    bool GetFullData(TField *Field) const;
+    void SetFullData(TField *Field, bool Value);
+    bool GetModified(TField *Field) const;
+    void SetModified(TField *Field, bool Value);
+    void ClearModifiedFlag();
+
+    const QByteArray &GetRawData(TField *Field) const;
+    void SetRawData(TField *Field, const QByteArray &Value);
+    void SetData(TField *Field, const void *Buffer, int Size);
+    void DiscardData(TField *Field);
+    void DiscardBlobs();
+    qint64 TotalBlobSize() const;
+
+    QString GetAsString(TField *Field) const;
+    void SetAsString(TField *Field, const QString &Value);
+    bool GetAsBoolean(TField *Field) const;
+    void SetAsBoolean(TField *Field, bool Value);
+
+    // Negative, zero or positive as this row's value sorts before, with or after Dest's.
+    // Reads both rows through GetField, so a descendant's conversions apply.
+    int CompareTo(TDLRecData *Dest, TField *Field);
+
+    void SaveToStream(System::TStream &Stream) const;
+    // EStreamError for a stream that ends early or a length it cannot hold.
+    void LoadFromStream(System::TStream &Stream);
+
+    int FieldCount() const { return int(FFlags.size()); }
+
+protected:
+    // The field's position in the record; ERangeError for a field the store lacks.
+    int FieldIndex(const TField *Field) const;
+    quint8 FlagsAt(int Index) const { return quint8(FFlags.at(Index)); }
+    void SetFlagsAt(int Index, quint8 Value) { FFlags[Index] = char(Value); }
+    const QByteArray &BytesAt(int Index) const { return FRawData.at(Index); }
+    // Every write of value bytes comes here, so the BLOB cache's byte total stays exact.
+    void SetBytesAt(int Index, const QByteArray &Value);
+    TField *FieldAt(int Index) const;
+    // The currency amount a field holds, in the order CompareTo sorts it.
+    virtual System::TCurrency CurrencyValue(TField *Field);
+    // The dataset's row-number column, or null.
+    TField *RecNoField() const;
+
+private:
+    friend class TBlobCache;
+
+    void setFlag(TField *Field, quint8 Flag, bool Value);
+    void registerBlobs();
+    static bool isBlobType(TFieldType Type);
+
+    TDLDataSetData *FDataSetData; // Not owned: the store that made the record.
+    System::TBookmarkFlag FBookmarkFlag = System::bfCurrent;
+    QByteArray FFlags;
+    QList<QByteArray> FRawData;
+    QList<TFieldType> FTypes; // The field types, by index, as the record was made.
+    std::unique_ptr<TBookmarkData> FBookmarkData; // Owned.
+    qint64 FIndex = 0;
+    // The cache of the thread that first registered a BLOB of this record; shared so
+    // that the record may outlive that thread.
+    std::shared_ptr<TBlobCache> FBlobCache;
+};
+
+// The bookmark object of one record; the stores decide its form.
+class TBookmarkData
+{
+public:
+    explicit TBookmarkData(TDLRecData *RecData) : FRecData(RecData) {}
+    virtual ~TBookmarkData();
+    TBookmarkData(const TBookmarkData &) = delete;
+    TBookmarkData &operator=(const TBookmarkData &) = delete;
+
+    TDLRecData *RecData() const { return FRecData; }
+    const void *BookmarkPtr() { return GetBookmarkPtr(); }
+
+    virtual void UpdateBookmark(int CurRec);
+    virtual const void *GetBookmarkPtr();
+    virtual void GetBookmarkData(QByteArray &Data);
+    virtual void SetBookmarkData(QByteArrayView Data);
+    virtual QByteArray GetBookmark();
+    virtual void SetBookmark(const QByteArray &Value);
+    virtual int GetBookmarkSize();
+
+private:
+    TDLRecData *FRecData; // Not owned: the record that owns this object.
+};
+
+// The record store of an in-house dataset.
+class TDLDataSetData
+{
+public:
+    explicit TDLDataSetData(TDataSet *DataSet);
+    virtual ~TDLDataSetData();
+    TDLDataSetData(const TDLDataSetData &) = delete;
+    TDLDataSetData &operator=(const TDLDataSetData &) = delete;
+
+    TDataSet *DataSet() const { return FDataSet; }
+    int Count() { return GetCount(); }
+    // -1 when the map has no field of that name.
+    int GetFieldIndex(const TField *Field) const;
+    int FieldCount() const { return int(FFields.size()); }
+
+    virtual TDLRecData *GetItems(int Index);
+    virtual void SetItems(int Index, TDLRecData *Item);
+    virtual int GetCount();
+    virtual void UpdateBufferCount();
+    virtual void Clear();
+    virtual TDLRecData *CreateRecData(TDLRecDataClass RecDataClass);
+    // The row's 0-based position; -1 when no row matches.
+    virtual int GetBookmarkIndex(QByteArrayView Bookmark);
+    virtual void Delete(int Index);
+    virtual int Append(TDLRecData *Item);
+    virtual void Insert(int Index, TDLRecData *Item);
+    virtual bool Sortable();
+    virtual bool AllRecordsLoaded();
+    virtual int GetBookmarkSize();
+    virtual bool BookmarkValid(const QByteArray &Bookmark);
+    virtual int CompareBookmarks(const QByteArray &Bookmark1, const QByteArray &Bookmark2);
+    virtual void RecordUpdated();
+
+    // Class-level: a descendant that narrows the set declares both again.
+    static TFieldTypes SupportedTypes();
+    static TFieldType DataTypeToSupportedDataType(TFieldType DataType);
+
+protected:
+    // DataType itself when Supported holds it, else the type that stands in for it.
+    static TFieldType SupportedDataType(TFieldType DataType, TFieldTypes Supported);
+
+private:
+    TDataSet *FDataSet; // Not owned: the dataset that owns the store.
+    QHash<QString, int> FFields;
+};
+
+// Bounds the BLOB bytes that records hold: when the registered records' ftBlob and
+// ftGraphic bytes pass the limit, the oldest registrations give theirs up. One cache
+// per thread, so that a trim only reaches rows of that thread's datasets.
+class TBlobCache
+{
+public:
+    static constexpr qint64 Limit = 268435456;
+
+    TBlobCache() = default;
+    ~TBlobCache();
+    TBlobCache(const TBlobCache &) = delete;
+    TBlobCache &operator=(const TBlobCache &) = delete;
+
+    // The cache of the calling thread.
+    static std::shared_ptr<TBlobCache> ForThisThread();
+
+    void Add(TDLRecData *Data);
+    void DiscardOldBlobs();
+    void Remove(TDLRecData *Data);
+    bool Contains(const TDLRecData *Data) const;
+    int Count() const;
+    qint64 TotalBytes() const;
+
+private:
+    friend class TDLRecData;
+
+    struct TEntry
+    {
+        std::list<TDLRecData *>::iterator Position;
+        qint64 Bytes = 0;
+    };
+
+    void resized(TDLRecData *Data, qint64 Delta);
+
+    mutable std::recursive_mutex FLock;
+    std::list<TDLRecData *> FOrder; // Not owned: oldest registration first.
+    std::unordered_map<const TDLRecData *, TEntry> FEntries;
+    qint64 FTotal = 0;
+    bool FModified = false;
+};
+
+} // namespace Jorv::Data

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Data/DataSetData.h"
+#include "System/Platform/TextEncoding.h"
+#include "System/Platform/Variant.h"
+
+namespace Jorv::SQLite3 {
+
+using Data::TBookmarkDataClass;
+using Data::TDLDataSetData;
+using Data::TDLRecData;
+using System::TField;
+using System::TFieldType;
+
+// Storage-class codes as sqlite3_column_type reports them.
+enum : int {
+    SQLiteInteger = 1,
+    SQLiteFloat = 2,
+    SQLiteText = 3,
+    SQLiteBlob = 4,
+    SQLiteNull = 5,
+};
+
+// The class in which the program writes a value of the field type itself.
+int DefaultStorageClass(TFieldType DataType);
+
+// A row of an SQL dataset: each value's bytes in the form of its SQLite storage class,
+// converted to the field's type only when the platform reads the field.
+class TDLSQLiteRecData : public TDLRecData
+{
+public:
+    TDLSQLiteRecData(TDLDataSetData *ADataSetData, TBookmarkDataClass BookmarkDataClass);
+
+    // The database's text encoding; not owned.
+    const System::TEncoding *Encoding() const { return FEncoding; }
+    void SetEncoding(const System::TEncoding *Value) { FEncoding = Value; }
+
+    void SetIndex(qint64 Value) override;
+    void CopyField(const TDLRecData &Source, TField *DestField, TField *SourceField) override;
+    // Text in the database's encoding; other classes as stored.
+    QByteArray GetNativeData(TField *Field) override;
+    void SetNativeData(TField *Field, const QByteArray &Value) override;
+    void Init() override;
+    void Assign(const TDLRecData &Buffer) override;
+    bool GetField(TField *Field, void *Buffer) override;
+    void SetField(TField *Field, const void *Buffer) override;
+    QByteArray GetBlobData(TField *Field) override;
+    void SetBlobData(TField *Field, const QByteArray &Value) override;
+    void SetText(TField *Field, const QString &Value) override;
+
+    int GetStorageClass(TField *Field) const;
+    void SetStorageClass(TField *Field, int Value);
+    System::Variant GetActualValue(TField *Field) const;
+    // The stored value does not fit the field's type, so a viewer should show it as stored.
+    bool IsSuspicious(TField *Field) const;
+
+protected:
+    System::TCurrency CurrencyValue(TField *Field) override;
+
+private:
+    QString storedText(int Index) const;
+    // The integer and float classes as text in the user's number format.
+    QString numberText(int Index) const;
+
+    QList<int> FStorageClass;
+    const System::TEncoding *FEncoding = nullptr; // Not owned.
+};
+
+} // namespace Jorv::SQLite3
