@@ -5,10 +5,16 @@
 #include "Data/DateTime.h"
 #include "Data/FieldClasses.h"
 #include "Data/FloatField.h"
+#include "Data/SQLLiterals.h"
+#include "Data/SQLite3/DataTypesStorage.h"
+#include "DatabaseTestSupport.h"
 #include "Data/WideStringField.h"
 #include "System/Platform/NumberText.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QTemporaryDir>
 
 using namespace DLFieldsTest;
 using namespace Qt::StringLiterals;
@@ -199,6 +205,70 @@ TEST(DLFields, FloatAndMoneyTextsFollowScaleAndFormats)
     money->SetScale(3);
     EXPECT_EQ(money->Text(), u"1234"_s + point + u"568"_s);
     EXPECT_EQ(money->DisplayText(), FloatToStrF(1234.5678, ffCurrency, 15, 3, user));
+}
+
+} // namespace
+
+// ---- literals of a row the sqlite3 shell made
+
+namespace {
+
+QString dlFieldsCliLine(const QString &file, const QString &sql)
+{
+    const DriverTestSupport::TShellRun run = DatabaseTestSupport::Cli(file, sql);
+    EXPECT_EQ(run.ExitCode, 0) << qPrintable(run.Errors);
+    return run.Output.trimmed();
+}
+
+TEST(DLFields, LiteralsOfARowReadBackAsTheStoredValues)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(u"t.db"_s);
+    dlFieldsCliLine(file, u"create table t(n text, s text, i integer, b boolean, d date, x blob);"
+                          "insert into t values(null, 'it''s ✓', -9007199254740993, 1, "
+                          "'2024-02-29', x'00ff27');"_s);
+
+    // The row as SQLite holds it, into a dataset of the program's fields.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt *row = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "select n, s, i, b, d, x from t", -1, &row, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(row), SQLITE_ROW);
+    TListDataSet dataSet;
+    const QStringList names = {u"n"_s, u"s"_s, u"i"_s, u"b"_s, u"d"_s, u"x"_s};
+    const TFieldType types[] = {ftWideString, ftWideString, ftLargeint, ftBoolean, ftDate, ftBlob};
+    for (int i = 0; i < names.size(); ++i)
+        dataSet.Add(names[i], types[i], types[i] == ftWideString ? 20 : 0);
+    dataSet.Open();
+    dataSet.Append();
+    dataSet.FieldByName(u"s"_s)->SetAsString(
+        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(row, 1))));
+    dataSet.FieldByName(u"i"_s)->SetAsLargeInt(sqlite3_column_int64(row, 2));
+    dataSet.FieldByName(u"b"_s)->SetAsBoolean(sqlite3_column_int(row, 3) != 0);
+    TDateTime date = 0;
+    ASSERT_TRUE(Jorv::SQLite3::TryTextToDateTime(
+        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(row, 4))),
+        Jorv::SQLite3::ntJulianDay, date));
+    dataSet.FieldByName(u"d"_s)->SetAsDateTime(date);
+    dataSet.FieldByName(u"x"_s)->SetAsBytes(
+        QByteArray(static_cast<const char *>(sqlite3_column_blob(row, 5)), sqlite3_column_bytes(row, 5)));
+    sqlite3_finalize(row);
+    sqlite3_close(db);
+    dataSet.Post();
+    dataSet.First();
+
+    for (const QString &name : names) {
+        QString literal;
+        ASSERT_TRUE(FieldToSQLLiteral(TFieldSQLLiteral(*dataSet.FieldByName(name)), literal))
+            << qPrintable(name);
+        const QString stored =
+            dlFieldsCliLine(file, u"select typeof(%1), quote(%1) from t"_s.arg(name));
+        ASSERT_FALSE(stored.isEmpty());
+        EXPECT_EQ(dlFieldsCliLine(file, u"select typeof(%1), quote(%1)"_s.arg(literal)), stored)
+            << qPrintable(name) << ": " << qPrintable(literal);
+    }
 }
 
 } // namespace
