@@ -233,6 +233,10 @@ void TDLDataSet::CalcRecordCount() {}
 
 void TDLDataSet::InternalInitFieldDefs()
 {
+    // Without fields the definitions are the dataset's structure (AssignFields, or a
+    // descendant's columns): clearing them would leave nothing to make fields from.
+    if (FieldCount() == 0)
+        return;
     FieldDefs().Clear();
     for (int i = 0; i < FieldCount(); ++i) {
         TField *field = Fields()[i];
