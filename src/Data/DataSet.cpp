@@ -388,7 +388,8 @@ void TDLDataSet::InternalFirst()
 
 void TDLDataSet::InternalLast()
 {
-    FCurRec = ValidRecordCount() ? GetRecordCount() : dataSetCursorAtEnd;
+    // A store index: under a filter the record count is smaller than the store.
+    FCurRec = ValidRecordCount() ? GetUnfilteredCount() : dataSetCursorAtEnd;
 }
 
 // ---- record numbers
