@@ -1,5 +1,6 @@
 #include "Data/DataSet.h"
 
+#include "Data/Blobs.h"
 #include "Data/Like.h"
 #include "Data/QuoteTools.h"
 #include "System/AppException.h"
@@ -749,10 +750,10 @@ void TDLDataSet::SetFieldData(TField *Field, const TValueBuffer &Buffer, bool Na
 
 std::unique_ptr<TStream> TDLDataSet::CreateBlobStream(TField *Field, TBlobStreamMode Mode)
 {
-    if (!Field || !Field->IsBlob())
+    auto *blobField = qobject_cast<System::TBlobField *>(Field);
+    if (!blobField)
         throw EDatabaseError(QStringLiteral("Not a blob field"));
-    (void)Mode;
-    throw EAbstractError(QStringLiteral("TDLDataSet.CreateBlobStream"));
+    return std::make_unique<TDLBlobStream>(blobField, Mode);
 }
 
 TFieldClass TDLDataSet::GetFieldClass(TFieldType FieldType)

@@ -1,5 +1,6 @@
 #include "Data/SQLLiterals.h"
 
+#include "Data/DataSet.h"
 #include "Data/DateTime.h"
 #include "Data/QuoteTools.h"
 #include "System/Platform/Exception.h"
@@ -267,6 +268,62 @@ bool FieldToSQLLiteral(const ISQLLiteralField &Field, QString &Literal)
     default:
         return false;
     }
+}
+
+// ---- TFieldSQLLiteral
+
+QVariant TFieldSQLLiteral::Value() const
+{
+    using namespace System;
+    switch (FField.DataType()) {
+    case ftString:
+    case ftMemo:
+    case ftFixedChar:
+    case ftWideString:
+    case ftFixedWideChar:
+    case ftWideMemo:
+        return FField.AsWideString();
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftLongWord:
+    case ftShortint:
+    case ftByte:
+        return FField.AsLargeInt();
+    case ftBoolean:
+        return FField.AsBoolean();
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftExtended:
+    case ftSingle:
+        return FField.AsFloat();
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        return FField.AsDateTime();
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+        return FField.AsBytes();
+    default:
+        return FField.AsVariant().ToQVariant();
+    }
+}
+
+QString TFieldSQLLiteral::GetFieldGuidText(bool Quoted) const
+{
+    return Data::GetFieldGuidText(&FField, Quoted);
+}
+
+bool TFieldSQLLiteral::TrySuspiciousValueAsSQL(QString &Literal) const
+{
+    return Data::TrySuspiciousValueAsSQL(&FField, Literal);
 }
 
 } // namespace Jorv::Data

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "System/Platform/DataSet.h"
 #include "System/Platform/FieldType.h"
 
 #include <QByteArray>
@@ -25,6 +26,24 @@ public:
     // True, with the literal, when the dataset renders the current value itself
     // because its storage class does not match the column's type.
     virtual bool TrySuspiciousValueAsSQL(QString &Literal) const = 0;
+};
+
+// ISQLLiteralField over a field of any dataset, for the exporters and the transfer
+// into SQL scripts; a field of a TDLDataSet answers GUIDs and mismatched stored values
+// through its dataset.
+class TFieldSQLLiteral : public ISQLLiteralField
+{
+public:
+    explicit TFieldSQLLiteral(System::TField &Field) : FField(Field) {}
+
+    System::TFieldType DataType() const override { return FField.DataType(); }
+    bool IsNull() const override { return FField.IsNull(); }
+    QVariant Value() const override;
+    QString GetFieldGuidText(bool Quoted) const override;
+    bool TrySuspiciousValueAsSQL(QString &Literal) const override;
+
+private:
+    System::TField &FField; // Not owned.
 };
 
 QString BytesToHex(const QByteArray &Bytes);

@@ -1,3 +1,4 @@
+#include "Data/FieldClasses.h"
 #include "Data/SQLite3/Driver.h"
 #include "Data/SQLite3/DriverHack.h"
 #include "System/CrashGuard.h"
@@ -48,6 +49,8 @@ int main(int argc, char *argv[])
     // driver class is settled before anything asks for the driver.
     Jorv::SQLite3::StartUpSQLite3Driver();
     Jorv::SQLite3::SQLite3DriverList().SetDriverClass(&Jorv::SQLite3::TSQLite3DriverHack::Create);
+    // Every dataset of the process makes its default fields of the program's classes.
+    Jorv::Data::RegisterDataSetFieldClasses();
 
     // Set-up before the main sequence: the data folders and portable mode first, since
     // the diagnostics log lives below them.

@@ -226,6 +226,7 @@ TEST(SQLiteDataSetDataRecord, WritesFollowTheStorageSettings)
 
 TEST(SQLiteDataSetDataRecord, MemoFieldsAreReadThroughBlobStreams)
 {
+    // The test program registers the program's field classes, as the program does.
     TRecordsDataSet memos({{QStringLiteral("M"), ftWideMemo, 0}});
     TSQLiteRecordStore store(&memos);
     std::unique_ptr<TDLSQLiteRecData> record(
@@ -237,7 +238,7 @@ TEST(SQLiteDataSetDataRecord, MemoFieldsAreReadThroughBlobStreams)
         record->GetField(memos.Field(0), nullptr);
         ADD_FAILURE() << "a memo was read through GetField";
     } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Field M is a TWideMemoField: blob data is not kept in "
+        EXPECT_EQ(e.Message(), QStringLiteral("Field M is a TDLWideMemoField: blob data is not kept in "
                                               "the record buffer and cannot be read through "
                                               "GetFieldData. Read it with CreateBlobStream."));
     }
