@@ -194,6 +194,29 @@ TEST_F(DLDataSetFilteringTable, HandlerTextAndServerFilterCombine)
     EXPECT_EQ(server->RecordCount(), 5000);
 }
 
+// A handler's error reaches the caller, and the filter test it broke off is left: the
+// fields read the current row again afterwards.
+TEST_F(DLDataSetFilteringTable, HandlerErrorPassesOnAndLeavesTheTest)
+{
+    struct TFailingHandler : QObject
+    {
+        void Filter(TDataSet *, bool &) { throw EDatabaseError(QStringLiteral("handler failed")); }
+    };
+    TFailingHandler handler;
+    auto ds = NewDataSet();
+    ds->SetOnFilterRecord(TFilterRecordEvent(&handler, &TFailingHandler::Filter));
+    ds->SetFiltered(true);
+    EXPECT_THROW(ds->Open(), EDatabaseError);
+    EXPECT_FALSE(ds->Active());
+
+    ds->SetOnFilterRecord({});
+    ds->SetFilterText(QStringLiteral("Kind = 2"));
+    ds->Open();
+    ASSERT_FALSE(ds->IsEmpty());
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("Kind"))->AsLargeInt(), 2);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("Id"))->AsLargeInt(), 2);
+}
+
 // ---- the key search
 
 class DLDataSetFilteringLocate : public ::testing::Test
@@ -267,6 +290,7 @@ const TFilteringLocateCase FilteringLocateCases[] = {
     {"SmallInteger", "Id", Variant(qint16(3)), {}, 3},
     {"TextThatIsNoNumber", "Id", Variant("three"), {}, 0},
     {"TextFieldWithNumberKey", "Code", Variant(5), {}, 0},
+    {"TextThatConvertsToNoNumber", "Wide", Variant(5), {}, 0},
     {"TwoFieldsTwoValues", "Id;Code", Variant::ArrayOf({Variant(2), Variant("beta")}), {}, 2},
     {"TwoFieldsOneValue", "Id;Code", Variant(1), {}, 0},
     {"BlobSameBytes", "Data", FilteringBytes0102, {}, 1},
