@@ -217,6 +217,42 @@ TEST_F(DLDataSetFilteringTable, HandlerErrorPassesOnAndLeavesTheTest)
     EXPECT_EQ(ds->FieldByName(QStringLiteral("Id"))->AsLargeInt(), 2);
 }
 
+// Calculated fields are computed while a fetch tests its rows against the filter (the
+// grid's row-number column is one); they must read and write the fetched row.
+TEST_F(DLDataSetFilteringTable, CalculatedFieldsOfAFilteredFetchSeeTheFetchedRow)
+{
+    struct TCalc : QObject
+    {
+        void Calc(TDataSet *DataSet)
+        {
+            DataSet->FieldByName(QStringLiteral("Twice"))
+                ->SetAsLargeInt(DataSet->FieldByName(QStringLiteral("Id"))->AsLargeInt() * 2);
+        }
+    };
+    TCalc calc;
+    auto ds = NewDataSet();
+    for (const TFilteringColumn &column : FilteringTableColumns()) {
+        auto *field = qobject_cast<TField *>(
+            DefaultFieldClass(column.Type)->newInstance(Q_ARG(QObject *, ds.get())));
+        ASSERT_NE(field, nullptr);
+        field->SetFieldName(column.Name);
+        field->SetSize(column.Size);
+        field->SetDataSet(ds.get());
+    }
+    auto *twice = new TLargeintField(ds.get());
+    twice->SetFieldName(QStringLiteral("Twice"));
+    twice->SetFieldKind(fkCalculated);
+    twice->SetDataSet(ds.get());
+    ds->SetOnCalcFields(TDataSetNotifyEvent(&calc, &TCalc::Calc));
+    ds->SetFilterText(QStringLiteral("Kind = 2"));
+    ds->SetFiltered(true);
+    ds->Open();
+    int rows = 0;
+    for (ds->First(); !ds->Eof() && rows < 50; ds->Next(), ++rows)
+        ASSERT_EQ(twice->AsLargeInt(), 2 * ds->FieldByName(QStringLiteral("Id"))->AsLargeInt());
+    EXPECT_EQ(rows, 50);
+}
+
 // ---- the key search
 
 class DLDataSetFilteringLocate : public ::testing::Test

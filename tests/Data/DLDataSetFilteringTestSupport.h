@@ -123,8 +123,8 @@ protected:
         }
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             TDLRecData *record = store->CreateRecData(Jorv::Data::NewRecData<TDLRecData>);
-            for (int i = 0; i < FieldCount(); ++i)
-                readColumn(stmt, i, Fields()[i], *record);
+            for (int i = 0; i < FColumns.size(); ++i)
+                readColumn(stmt, i, FieldByName(FColumns[i].Name), *record);
             store->Append(record);
         }
         sqlite3_finalize(stmt);
