@@ -389,7 +389,8 @@ void TDLDataSet::InternalFirst()
 
 void TDLDataSet::InternalLast()
 {
-    FCurRec = ValidRecordCount() ? GetRecordCount() : dataSetCursorAtEnd;
+    // A store index: under a filter the record count is smaller than the store.
+    FCurRec = ValidRecordCount() ? GetUnfilteredCount() : dataSetCursorAtEnd;
 }
 
 // ---- record numbers
@@ -529,7 +530,9 @@ void TDLDataSet::TryGotoBookmark(const TBookmark &Bookmark)
 
 TDLRecData *TDLDataSet::GetActiveRecBuf()
 {
-    if (FFiltering)
+    // Between the rows it tests, a fetch computes the calculated fields of the row it
+    // fetched: with no row under test the state decides.
+    if (FFiltering && FFilterBuffer)
         return FFilterBuffer;
     switch (State()) {
     case dsBrowse:
