@@ -2,6 +2,7 @@
 
 #include "System/AppException.h"
 
+#include <algorithm>
 #include <exception>
 
 using namespace DLDataSetTest;
@@ -225,4 +226,51 @@ TEST(DLDataSetEditingTest, RefreshWithoutKeysKeepsTheRecordNumber)
     EXPECT_TRUE(ds.Active());
     EXPECT_EQ(ds.RecNo(), 13);
     EXPECT_EQ(f.Id(), f.Cli.Rows[12][0]);
+}
+
+namespace {
+
+// Reopening hands the rows back in the opposite order, as a result sorted anew would.
+class DLDataSetEditingReversingDataSet : public TDLTestDataSet
+{
+public:
+    explicit DLDataSetEditingReversingDataSet(QList<TDLTestRow> *Table)
+        : TDLTestDataSet(Table)
+        , FRows(Table)
+    {}
+    ~DLDataSetEditingReversingDataSet() override { Close(); }
+
+protected:
+    void InternalClose() override
+    {
+        TDLTestDataSet::InternalClose();
+        std::reverse(FRows->begin(), FRows->end());
+    }
+
+private:
+    QList<TDLTestRow> *FRows;
+};
+
+} // namespace
+
+TEST(DLDataSetEditingTest, RefreshWithKeysFindsTheRowAgainWhereverItMoved)
+{
+    TDLTestCliTable cli(20);
+    for (const bool withKeys : {false, true}) {
+        SCOPED_TRACE(withKeys ? "with keys" : "without keys");
+        QList<TDLTestRow> table;
+        DLDataSetEditingReversingDataSet ds(&table);
+        DefineTableFields(ds);
+        ds.Open();
+        LoadRows(ds, cli.Rows);
+        if (withKeys)
+            ds.SetKeyFieldNames(QStringLiteral("id"));
+        ds.SetRecNoValue(13);
+        ASSERT_EQ(ds.FieldByName(QStringLiteral("id"))->AsString(), cli.Rows[12][0]);
+        ds.Refresh();
+        // Row 13 of 20 is row 8 once the order is turned round.
+        EXPECT_EQ(ds.RecNo(), withKeys ? 8 : 13);
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("id"))->AsString(),
+                  withKeys ? cli.Rows[12][0] : cli.Rows[7][0]);
+    }
 }
