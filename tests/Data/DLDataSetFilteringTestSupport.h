@@ -10,6 +10,7 @@
 #include "Data/DataSet.h"
 #include "Data/FieldClasses.h"
 #include "Data/ListData.h"
+#include "RowPositionStore.h"
 #include "System/DataConversion.h"
 
 #include <QByteArray>
@@ -34,57 +35,7 @@ struct TFilteringColumn
     int Size = 0;
 };
 
-class TFilteringBookmark : public TBookmarkData
-{
-public:
-    using TBookmarkData::TBookmarkData;
-
-    void UpdateBookmark(int CurRec) override { FRow = qint32(CurRec); }
-    const void *GetBookmarkPtr() override { return &FRow; }
-    void GetBookmarkData(QByteArray &Data) override { Data = GetBookmark(); }
-    void SetBookmarkData(QByteArrayView Data) override { SetBookmark(Data.toByteArray()); }
-    QByteArray GetBookmark() override
-    {
-        return QByteArray(reinterpret_cast<const char *>(&FRow), sizeof FRow);
-    }
-    void SetBookmark(const QByteArray &Value) override
-    {
-        if (Value.size() == sizeof FRow)
-            std::memcpy(&FRow, Value.constData(), sizeof FRow);
-    }
-    int GetBookmarkSize() override { return sizeof FRow; }
-
-private:
-    qint32 FRow = -1;
-};
-
-class TFilteringListStore : public TDLListData
-{
-public:
-    using TDLListData::TDLListData;
-
-    TDLRecData *CreateRecData(TDLRecDataClass RecDataClass) override
-    {
-        return RecDataClass(this, NewBookmarkData<TFilteringBookmark>);
-    }
-    int GetBookmarkIndex(QByteArrayView Bookmark) override
-    {
-        qint32 row = -1;
-        if (Bookmark.size() == sizeof row)
-            std::memcpy(&row, Bookmark.data(), sizeof row);
-        return row >= 0 && row < GetCount() ? row : -1;
-    }
-    int GetBookmarkSize() override { return sizeof(qint32); }
-    bool BookmarkValid(const QByteArray &Bookmark) override
-    {
-        return GetBookmarkIndex(Bookmark) >= 0;
-    }
-    int CompareBookmarks(const QByteArray &Bookmark1, const QByteArray &Bookmark2) override
-    {
-        const int a = GetBookmarkIndex(Bookmark1), b = GetBookmarkIndex(Bookmark2);
-        return a < b ? -1 : a > b ? 1 : 0;
-    }
-};
+using TFilteringListStore = RowPositionStore::TRowPositionStore;
 
 // Columns are taken by position from the query's result.
 class TFilteringDataSet : public TDLDataSet

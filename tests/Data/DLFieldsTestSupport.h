@@ -5,6 +5,7 @@
 
 #include "Data/DataSet.h"
 #include "Data/ListData.h"
+#include "RowPositionStore.h"
 
 #include <QString>
 
@@ -15,65 +16,7 @@ namespace DLFieldsTest {
 using namespace Jorv::Data;
 using namespace Jorv::System;
 
-// A row's bookmark is its position in the list: enough for tests that do not insert
-// before rows they go back to.
-class TRowBookmark : public TBookmarkData
-{
-public:
-    using TBookmarkData::TBookmarkData;
-    void UpdateBookmark(int CurRec) override { FRow = CurRec; }
-    const void *GetBookmarkPtr() override { return &FRow; }
-    void GetBookmarkData(QByteArray &Data) override { Data = GetBookmark(); }
-    void SetBookmarkData(QByteArrayView Data) override { SetBookmark(Data.toByteArray()); }
-    QByteArray GetBookmark() override
-    {
-        return QByteArray(reinterpret_cast<const char *>(&FRow), sizeof FRow);
-    }
-    void SetBookmark(const QByteArray &Value) override
-    {
-        if (Value.size() == sizeof FRow)
-            std::memcpy(&FRow, Value.constData(), sizeof FRow);
-    }
-    int GetBookmarkSize() override { return sizeof FRow; }
-
-private:
-    qint32 FRow = -1;
-};
-
-class TRowStore : public TDLListData
-{
-public:
-    using TDLListData::TDLListData;
-    TDLRecData *CreateRecData(TDLRecDataClass RecDataClass) override
-    {
-        return RecDataClass(this, &NewBookmarkData<TRowBookmark>);
-    }
-    int GetBookmarkIndex(QByteArrayView Bookmark) override
-    {
-        const int row = rowOf(Bookmark.toByteArray());
-        return row >= 0 && row < GetCount() ? row : -1;
-    }
-    bool AllRecordsLoaded() override { return true; }
-    int GetBookmarkSize() override { return sizeof(qint32); }
-    bool BookmarkValid(const QByteArray &Bookmark) override
-    {
-        return Bookmark.size() == sizeof(qint32);
-    }
-    int CompareBookmarks(const QByteArray &Bookmark1, const QByteArray &Bookmark2) override
-    {
-        const int a = rowOf(Bookmark1), b = rowOf(Bookmark2);
-        return a < b ? -1 : a > b ? 1 : 0;
-    }
-
-private:
-    static int rowOf(const QByteArray &Bookmark)
-    {
-        qint32 row = -1;
-        if (Bookmark.size() == sizeof row)
-            std::memcpy(&row, Bookmark.constData(), sizeof row);
-        return row;
-    }
-};
+using TRowStore = RowPositionStore::TRowPositionStore;
 
 class TListDataSet : public TDLDataSet
 {
