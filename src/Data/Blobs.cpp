@@ -143,6 +143,7 @@ TDLDataSet *blobStreamDataSet(System::TBlobField *Field)
 
 TDLBlobStream::TDLBlobStream(System::TBlobField *Field, System::TBlobStreamMode Mode)
     : FField(Field)
+    , FFieldName(Field->FieldName())
     , FDataSet(blobStreamDataSet(Field))
     , FMode(Mode)
     , FSystemAlloc(!qobject_cast<System::TMemoField *>(Field))
@@ -186,7 +187,7 @@ void TDLBlobStream::writeBack()
         throw System::Exception(
             QStringLiteral("The value written to field '%1' is lost: its dataset was freed "
                            "before the BLOB stream")
-                .arg(FField->FieldName()));
+                .arg(FFieldName));
     FBuffer->CheckValid();
     FBuffer->SetBlobData(FField, Bytes());
     FBuffer->SetHasData(FField, true);

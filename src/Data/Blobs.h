@@ -88,7 +88,8 @@ protected:
 private:
     void writeBack();
 
-    System::TBlobField *FField; // Not owned.
+    System::TBlobField *FField; // Not owned; gone with its dataset.
+    QString FFieldName;        // For the message when the dataset went first.
     QPointer<TDLDataSet> FDataSet; // Not owned: the field's dataset.
     TDLRecData *FBuffer = nullptr; // Not owned: the dataset's active record object.
     System::TBlobStreamMode FMode;
