@@ -3,6 +3,7 @@
 
 #include "DLDataSetFilteringTestSupport.h"
 #include "DatabaseTestSupport.h"
+#include "OwnThread.h"
 
 #include "System/Platform/Exception.h"
 
@@ -125,12 +126,15 @@ TEST_P(DLDataSetFilteringCases, ShowsTheRowsTheShellSelects)
     const QStringList expected = filteringCliLines(
         FilteringFile,
         QStringLiteral("select id from t where %1 order by id").arg(QString::fromUtf8(c.Where)));
-    auto ds = NewDataSet();
-    ds->SetFilterText(QString::fromUtf8(c.Filter));
-    ds->SetFiltered(true);
-    ds->Open();
-    EXPECT_EQ(ds->RecordCount(), expected.size());
-    EXPECT_EQ(WalkIds(*ds), expected);
+    // Text equality compares through the variant, by the locale.
+    RunOnAThreadOfItsOwn([&] {
+        auto ds = NewDataSet();
+        ds->SetFilterText(QString::fromUtf8(c.Filter));
+        ds->SetFiltered(true);
+        ds->Open();
+        EXPECT_EQ(ds->RecordCount(), expected.size());
+        EXPECT_EQ(WalkIds(*ds), expected);
+    });
 }
 
 const TFilteringCase FilteringCases[] = {
@@ -301,7 +305,10 @@ TEST_P(DLDataSetFilteringLocateCases, FindsTheRowOrStaysWhereItWas)
 {
     const TFilteringLocateCase &c = GetParam();
     DataSet->SetRecNoValue(7);
-    const bool found = DataSet->Locate(QString::fromUtf8(c.Fields), c.Values, c.Options);
+    // Key values compare through the variant, texts by the locale.
+    bool found = false;
+    RunOnAThreadOfItsOwn(
+        [&] { found = DataSet->Locate(QString::fromUtf8(c.Fields), c.Values, c.Options); });
     EXPECT_EQ(found, c.FoundId != 0);
     EXPECT_EQ(Id(), c.FoundId != 0 ? c.FoundId : 7);
 }
