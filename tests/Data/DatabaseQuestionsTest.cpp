@@ -1,6 +1,7 @@
 // The connection's questions about SQL texts and its own state, judged by SQLite
 // itself: the sqlite3 shell on the same file, or a library opened beside it.
 #include "DatabaseTestSupport.h"
+#include "Data/SQLite3/Parser.h"
 
 #include "SQLiteOracle.h"
 
@@ -180,4 +181,38 @@ TEST(DatabaseQuestionsPragma, WritableSchemaPragmasAreToldAsSQLiteReadsThem)
         EXPECT_FALSE(IsWritableSchemaPragma(QString::fromUtf8(other), turnsOn)) << other;
         EXPECT_FALSE(turnsOn) << other;
     }
+}
+
+// A filter the dataset's evaluator reads is handed to SQLite only where SQLite compares
+// the same values: not on stored dates and GUIDs, not on a column whose name was made
+// unique (SQLite knows no "name_1").
+TEST_F(DatabaseQuestions, FilterGoesToSQLiteOnlyOverColumnsItCompares)
+{
+    auto db = OpenFixture();
+    db->Execute(QStringLiteral("create table w(kind integer, name text, made datetime, id guid)"));
+    const QString base = QStringLiteral("select kind, name, name, made, id from w");
+    const struct
+    {
+        const char *Filter;
+        bool Converted;
+    } cases[] = {
+        {"Kind = 2", true},
+        {"(Kind = 2) AND (Name = 'x')", true},
+        {"(Kind = 2) AND (Name_1 = 'x')", false},
+        {"Made > 1", false},
+        {"Id = 'x'", false},
+    };
+    for (const auto &c : cases) {
+        const QString filter = QString::fromUtf8(c.Filter);
+        const QString fixed = db->FixFilterExpression(filter, nullptr, base);
+        EXPECT_EQ(fixed, c.Converted ? ConvertFilterExpressionToSQLite(filter, {}) : QString())
+            << c.Filter;
+        if (c.Converted) {
+            EXPECT_FALSE(fixed.isEmpty()) << c.Filter;
+        }
+    }
+    // A base statement that does not prepare leaves the filter to the fields alone.
+    EXPECT_EQ(db->FixFilterExpression(QStringLiteral("Kind = 2"), nullptr,
+                                      QStringLiteral("select * from nosuch")),
+              ConvertFilterExpressionToSQLite(QStringLiteral("Kind = 2"), {}));
 }

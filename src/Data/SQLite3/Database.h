@@ -667,6 +667,11 @@ public:
     int CountSQLRows(const QString &SQL);
     TDatabaseStatus GetStatus() const;
     bool SupportsDataType(System::TFieldType DataType) const;
+    // The filter in SQLite's syntax, or empty when it names a field an SQL filter
+    // cannot use (dates, times, GUIDs, columns shown under another name). DataSet may
+    // be null; BaseSQL, when given, adds the columns of the statement the filter wraps.
+    QString FixFilterExpression(const QString &FilterExpression, System::TDataSet *DataSet,
+                                const QString &BaseSQL);
     // Called by an SQL dataset after it ran a statement itself.
     virtual void DataSetStatementRan(const QString &SQL);
 

@@ -3,6 +3,8 @@
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/Parser.h"
 #include "Data/SQLite3/SQLClassesSimpleStmts.h"
+#include "System/Platform/DataSet.h"
+#include "System/Platform/Fields.h"
 #include "System/Platform/TextRoutines.h"
 #include "System/UnicodeTools.h"
 
@@ -200,6 +202,46 @@ TDatabaseStatus TDLSQLiteDatabase::GetStatus() const
 bool TDLSQLiteDatabase::SupportsDataType(System::TFieldType DataType) const
 {
     return FTypeMappings.SupportsDataType(DataType);
+}
+
+namespace {
+// Types whose stored form an SQL comparison cannot match with the filter's value.
+bool QuestionFilterUnusableType(System::TFieldType Type)
+{
+    using namespace System;
+    return Type == ftDate || Type == ftTime || Type == ftDateTime || Type == ftGuid;
+}
+} // namespace
+
+QString TDLSQLiteDatabase::FixFilterExpression(const QString &FilterExpression,
+                                               System::TDataSet *DataSet, const QString &BaseSQL)
+{
+    QStringList unusable;
+    if (DataSet) {
+        for (int i = 0; i < DataSet->FieldCount(); ++i) {
+            const System::TField *field = DataSet->Fields()[i];
+            if (QuestionFilterUnusableType(field->DataType()) || FieldOriginDiffers(field))
+                unusable.append(field->FieldName());
+        }
+    }
+    if (!BaseSQL.isEmpty()) {
+        TFieldRecordArray records;
+        try {
+            const std::unique_ptr<TSQLHandle> handle = CreateSQLHandle(BaseSQL);
+            Prepare(*handle);
+            if (handle->Prepared())
+                GetFieldRecs(DataSet, *handle, records);
+        } catch (const std::exception &) {
+            // Without the statement's columns only the dataset's fields decide.
+            records.clear();
+        }
+        for (const TFieldRecord &record : std::as_const(records)) {
+            if (QuestionFilterUnusableType(record.DataType)
+                || record.FieldName.compare(record.OriginalFieldName, Qt::CaseInsensitive) != 0)
+                unusable.append(record.FieldName);
+        }
+    }
+    return ConvertFilterExpressionToSQLite(FilterExpression, unusable);
 }
 
 void TDLSQLiteDatabase::DataSetStatementRan(const QString &SQL)
