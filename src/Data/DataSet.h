@@ -284,8 +284,6 @@ private:
     // The row with the bookmark passes the filter: the cursor goes there.
     bool FindBookmark(const TBookmark &Bookmark);
     static TDLRecData *RecOf(TRecBuf Buffer) { return static_cast<TDLRecData *>(Buffer); }
-    // The values of the named fields of the current row.
-    QList<Variant> KeyFieldValues(const QString &FieldNames);
 };
 
 // The active record object of a TDLDataSet; null for any other dataset, or none.

@@ -1,4 +1,5 @@
 #include "Data/DataSet.h"
+#include "Data/DataSetUtils.h"
 
 #include "Data/QuoteTools.h"
 #include "System/AppException.h"
@@ -76,21 +77,10 @@ void TDLDataSet::CheckEditing()
     }
 }
 
-QList<Variant> TDLDataSet::KeyFieldValues(const QString &FieldNames)
-{
-    QStringList names;
-    SplitIdentifierList(FieldNames, names, QLatin1Char(';'));
-    QList<Variant> values;
-    values.reserve(names.size());
-    for (const QString &name : std::as_const(names))
-        values.append(FieldByName(name)->AsVariant());
-    return values;
-}
-
 void TDLDataSet::RememberPostedKeyValues()
 {
     if (GetActiveRecBuf() && !FKeyFieldNames.isEmpty())
-        FPostedKeyValues = KeyFieldValues(FKeyFieldNames);
+        FPostedKeyValues = GetFieldValuesArray(*this, FKeyFieldNames);
 }
 
 // ---- editing into the store
@@ -215,7 +205,7 @@ void TDLDataSet::InternalRefresh()
     QList<Variant> keyValues;
     if (GetActiveRecBuf() && !keyNames.isEmpty()) {
         try {
-            keyValues = KeyFieldValues(keyNames);
+            keyValues = GetFieldValuesArray(*this, keyNames);
         } catch (const EDatabaseError &) {
             keyValues.clear();
         }
