@@ -322,8 +322,10 @@ private:
 class TRecordCountMailbox
 {
 public:
-    // How long Detach waits for the thread.
-    static constexpr quint32 DetachWaitMs = 5000;
+    // How long Detach waits for the thread: 5000 ms unless a test shortens it to leave
+    // a count running past its dataset.
+    static quint32 DetachWaitMs();
+    static void SetDetachWaitMs(quint32 Value);
 
     explicit TRecordCountMailbox(TDLSQLDataSet *DataSet);
     TRecordCountMailbox(const TRecordCountMailbox &) = delete;

@@ -12,6 +12,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <limits>
 #include <thread>
 
@@ -29,6 +30,8 @@ bool IsInMemoryFile(const QString &FileName)
 {
     return FileName.isEmpty() || FileName.compare(QLatin1StringView(":memory:"), Qt::CaseInsensitive) == 0;
 }
+
+std::atomic<quint32> CountDetachWaitMs{5000};
 
 // Splits a "name=file" line of the connection's database list.
 void SplitCountDatabase(const QString &Line, QString &Name, QString &File)
@@ -63,6 +66,16 @@ private:
 
 TRecordCountMailbox::TRecordCountMailbox(TDLSQLDataSet *DataSet) : FDataSet(DataSet) {}
 
+quint32 TRecordCountMailbox::DetachWaitMs()
+{
+    return CountDetachWaitMs.load();
+}
+
+void TRecordCountMailbox::SetDetachWaitMs(quint32 Value)
+{
+    CountDetachWaitMs.store(Value);
+}
+
 void TRecordCountMailbox::SetConnection(TSQLite3Driver *Driver, TSQLiteDB DB)
 {
     std::lock_guard guard(FLock);
@@ -83,7 +96,7 @@ void TRecordCountMailbox::Detach()
         if (FDB && FDriver && FDriver->sqlite3_interrupt)
             FDriver->sqlite3_interrupt(FDB);
     }
-    FFinished.WaitFor(DetachWaitMs);
+    FFinished.WaitFor(DetachWaitMs());
 }
 
 bool TRecordCountMailbox::Abandoned() const
