@@ -150,6 +150,8 @@ public:
     void RowsMayHaveMoved() { FRowsMayHaveMoved = true; }
     // Marks the last load as stopped; the connection's own row loader calls it.
     void MarkAborted() { FAborted = true; }
+    // The statement reached its end; the connection's own row loader calls it.
+    void MarkEofReached() { FEofReached = true; }
 
     // ---- overrides of the in-house dataset
     int GetUnfilteredCount() override;
