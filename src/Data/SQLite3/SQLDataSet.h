@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Jorv::SQLite3 {
 
@@ -286,6 +287,30 @@ private:
     // The connection is going: let go of it while it is still whole.
     void DatabaseDestroying();
     QMetaObject::Connection FDatabaseDestroying;
+
+    // The windowed store, or null while closed.
+    Data::TDLBufferedData *Store() const;
+    // The pager when it is a keyset pager that found its keyset; null otherwise.
+    TKeysetCursorPager *KeysetPager() const;
+    void CheckDatabaseAssigned() const;
+    void EnsurePager();
+    std::unique_ptr<TCursorPager> NewPager(const QString &SQL);
+    // Frees the pager, or, while rows are being read from it, stops it and frees it
+    // once the reading is over.
+    void FreePager();
+    void FreeDoomedPagers();
+    void BeginLoad();
+    void EndLoad();
+    void CheckOutsideChanges();
+    void FinalizeLikeStatement();
+    quint64 Now() const;
+    void StoreLoadRecords(Data::TDLBufferedData *Sender, qint64 Offset, qint64 Limit);
+    void PagerRow(TCursorPager *Sender, sqlite3_stmt *Stmt);
+    void PagerProgress(TCursorPager *Sender, qint64 RowsRead, bool &Cancel);
+    void WindowEngineProgress(QObject *Sender, bool &Continue);
+
+    // Pagers stopped while their rows were being read; freed when the reading ends.
+    std::vector<std::unique_ptr<TCursorPager>> FDoomedPagers;
 };
 
 // The field's dataset is an SQL dataset whose rows can be read again by their key.
