@@ -442,3 +442,25 @@ TEST(SQLDataSetText, OrderClausesOnTheKeyColumn)
             EXPECT_EQ(descending, c.Descending);
     }
 }
+
+TEST_F(SQLDataSetTest, LastReachesTheShellsLastRowAndARefreshKeepsThePlace)
+{
+    const QString file = SmallFile(3000);
+    for (const bool keyset : {false, true}) {
+        SCOPED_TRACE(keyset ? "keyset" : "stepping");
+        OpenOn(file, u"select * from t"_s, keyset);
+        ds->Last();
+        EXPECT_EQ(CurrentRow(), SQLDataSetShell(file, u"select * from t order by id desc limit 1"_s));
+        EXPECT_TRUE(ds->ValidRecordCount());
+        EXPECT_EQ(ds->RecordCount(), 3000);
+
+        ds->First();
+        ds->MoveBy(1234);
+        // A statement that stands in the middle of its rows keeps the file from writers.
+        ds->ReleaseCursor();
+        ASSERT_EQ(Cli(file, u"update t set a = 'outside' where id = 1235"_s).ExitCode, 0);
+        ds->Refresh();
+        EXPECT_TRUE(ds->Active());
+        EXPECT_EQ(CurrentRow(), u"1235|outside"_s);
+    }
+}
