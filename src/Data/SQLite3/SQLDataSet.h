@@ -218,6 +218,11 @@ protected:
     void AddHiddenKeyColumns(QString &SQL);
     // Sets the key lists, the internal table name and the read-only reason.
     void AnalyseKeys();
+    // Whether the select with hidden key columns may replace the one as written; the
+    // connection's IsValidSQL. Tests refuse it to see the fallback.
+    virtual bool AcceptsRewrittenSelect(const QString &SQL);
+    // The internal table name and the key lists of AnalyseKeys; may raise.
+    void FindRowKeys();
     void NoteWrittenRow(int Delta);
     void MarkPostedRowLost();
     // The active record's key for the keyset pager; false when it has none.
@@ -403,5 +408,10 @@ QString StripTrailingSemicolons(const QString &SQL);
 
 // Whether Clause is "order by" the single column Key, and in which direction.
 bool IsOrderByKeyColumn(const QString &Clause, const QString &Key, bool &Descending);
+
+// Name with only what an unquoted identifier may hold: ASCII letters, digits, "_" and
+// every character above 127; quotes, dots and blanks go. Hidden key columns are named
+// with it.
+QString KeepIdentifierChars(const QString &Name);
 
 } // namespace Jorv::SQLite3
