@@ -82,8 +82,9 @@ TEST_F(QueryTest, ExecSQLRunsEveryStatementInOrder)
     EXPECT_EQ(QueryCliLines(File, rows).size(), 2);
 }
 
-// Without a master, a parameter nobody set stops the run before SQLite sees it; the
-// parameters of an earlier text never stand in for those of the current one.
+// Without a master, a parameter nobody set stops the run before SQLite sees it (an
+// open binds NULL for it); the parameters of an earlier text never stand in for those
+// of the current one.
 TEST_F(QueryTest, ExecSQLRefusesAParameterNobodySet)
 {
     MakeFile(QStringLiteral("create table log(n integer primary key, v text);"));
@@ -104,6 +105,13 @@ TEST_F(QueryTest, ExecSQLRefusesAParameterNobodySet)
     query->ExecSQL();
     EXPECT_EQ(QueryCliLines(File, QStringLiteral("select v from log")),
               QStringList{QStringLiteral("set")});
+
+    // Opening binds NULL for it instead.
+    ASSERT_EQ(Cli(File, QStringLiteral("insert into log(v) values (null), (null)")).ExitCode, 0);
+    auto rows = NewQuery(QStringLiteral("select n from log where v is :v"));
+    rows->Open();
+    EXPECT_EQ(QueryColumn(*rows, QStringLiteral("n")),
+              QueryCliLines(File, QStringLiteral("select n from log where v is null")));
 }
 
 struct TQueryShapeCase
@@ -147,7 +155,7 @@ struct TQueryFilterCase
 {
     const char *Name;
     const char *SQL;
-    bool InSQL; // the filter went into the text the query opened
+    TQueryFilterShape Form; // how the filter went into the text the query opened
 };
 
 void PrintTo(const TQueryFilterCase &Case, std::ostream *Out)
@@ -178,14 +186,19 @@ TEST_P(QueryFilteredOpen, ShowsTheRowsTheShellSelects)
     expected.sort();
     shown.sort();
     EXPECT_EQ(shown, expected);
-    EXPECT_EQ(query->SQLStr() != query->SQLText(), GetParam().InSQL) << query->SQLStr().toStdString();
+    const QString opened = query->SQLStr();
+    if (GetParam().Form == qfsWrap)
+        EXPECT_TRUE(opened.startsWith(QStringLiteral("SELECT * FROM (") + sql)) << opened.toStdString();
+    else
+        EXPECT_TRUE(opened.startsWith(sql) && opened.contains(QStringLiteral(" WHERE ")))
+            << opened.toStdString();
 }
 
 const TQueryFilterCase QueryFilterCases[] = {
-    {"PlainSelect", "select * from t", true},
-    {"Union", "select a from t union select a from u", true},
-    {"OwnWhere", "select a, b from t where b <> 'z'", true},
-    {"CompoundWithOrder", "select a from t union all select a from u order by 1 desc", true},
+    {"PlainSelect", "select * from t", qfsAppendWhere},
+    {"Union", "select a from t union select a from u", qfsWrap},
+    {"OwnWhere", "select a, b from t where b <> 'z'", qfsWrap},
+    {"CompoundWithOrder", "select a from t union all select a from u order by 1 desc", qfsWrap},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, QueryFilteredOpen, testing::ValuesIn(QueryFilterCases),

@@ -4,6 +4,7 @@
 #include "System/Platform/Exception.h"
 
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 
 namespace Jorv::SQLite3 {
 
@@ -149,7 +150,10 @@ void TDLQuery::CheckParams(bool RaiseUnset)
         return;
     TDataSource *source = DataSource();
     if (source && source->DataSet()) {
-        FillParamsFromMaster();
+        // An open follows the master only while the master has a record; ExecSQL
+        // insists on the master's fields.
+        if (RaiseUnset || source->DataSet()->Active())
+            FillParamsFromMaster();
         return;
     }
     if (!RaiseUnset)
@@ -199,6 +203,7 @@ void TDLQuery::ExecSQL()
     EnsureConnected();
     SetAborted(false);
     const std::unique_ptr<TSQLHandle> handle = Database()->CreateSQLHandle(SQLStr());
+    const QScopedValueRollback executing(FExecuting, true);
     while (!handle->Complete() && !Aborted()) {
         Database()->Prepare(*handle);
         if (!handle->Prepared())
@@ -214,7 +219,9 @@ void TDLQuery::BindStatementParams(TSQLHandle &SQLHandle)
 {
     if (FParams.Count() == 0)
         ParseParams(SQLHandle.CurrentStatement());
-    CheckParams(true);
+    // Opening binds what the parameters hold, NULL for those nobody set; only a
+    // statement run for its effect refuses to run without them.
+    CheckParams(FExecuting);
     if (Database())
         Database()->BindParams(&SQLHandle, FParams);
 }
@@ -252,9 +259,7 @@ void TDLQuery::SetActive(bool Value)
         SetSQLStr(sql);
         // The pager binds the parameters as they stand, so a detail takes the
         // master's current values here; a closed master leaves them as they are.
-        TDataSet *master = DataSource() ? DataSource()->DataSet() : nullptr;
-        if (master && master->Active())
-            CheckParams(false);
+        CheckParams(false);
     }
     TDLSQLDataSet::SetActive(Value);
 }

@@ -88,8 +88,9 @@ protected:
 private:
     void SQLChanged();
     void ParseParams(const QString &Text);
-    // Fills each parameter nobody set from the master's field of its name; without a
-    // master, RaiseUnset names the first such parameter.
+    // Fills each parameter nobody set from the master's field of its name (on an open
+    // only while the master is open); without a master, RaiseUnset names the first
+    // such parameter.
     void CheckParams(bool RaiseUnset);
     void FillParamsFromMaster();
     // The wrapped and the appended forms, when they prepare.
@@ -105,6 +106,7 @@ private:
     QString FFilteredSQL;
     QString FFilteredSQLFor;
     bool FFilteredSQLKnown = false;
+    bool FExecuting = false; // ExecSQL runs
 };
 
 } // namespace Jorv::SQLite3
