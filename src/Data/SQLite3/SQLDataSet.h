@@ -225,6 +225,10 @@ protected:
     void MarkPostedRowLost();
     // The active record's key for the keyset pager; false when it has none.
     bool KeyOfActiveRecord(qint64 &Key);
+    bool FilterTextActive() const;
+    // Row statements need the connection; raises without one.
+    void CheckEditingDatabase() const;
+    void ForgetWrittenRow();
 
     // ---- state shared with the parts of this class and with descendants
     QPointer<TDLSQLiteDatabase> FDatabase; // Not owned.
