@@ -490,4 +490,81 @@ TEST(SQLDataSetEditingWrite, LargeBlobOfAKeyedResultIsDeferred)
     }
 }
 
+// An inserted row that cannot be read again: the dataset reopens and the cursor goes to
+// where the row was inserted, or stays put after an append.
+TEST(SQLDataSetEditingWrite, InsertedRowThatCannotBeReadAgainReopensAtItsPlace)
+{
+    for (const bool append : {false, true}) {
+        TEditingSession session(
+            u"create table gone(id integer primary key, name);"
+            "insert into gone(name) values ('one'), ('two'), ('three');"
+            "create trigger gone_ai after insert on gone when new.name = 'vanish' begin "
+            "delete from gone where id = new.id; end;"_s);
+        session.Open(u"select * from gone"_s);
+        session.DataSet->Next();
+        if (append)
+            session.DataSet->Append();
+        else
+            session.DataSet->Insert();
+        session.DataSet->FieldByName(u"name"_s)->SetAsString(u"vanish"_s);
+        session.DataSet->Post();
+        EXPECT_EQ(session.DataSet->State(), System::dsBrowse);
+        EXPECT_EQ(QString::number(session.DataSet->RecordCount()) + u'\n',
+                  session.Shell(u"select count(*) from gone"_s));
+        if (!append)
+            EXPECT_EQ(session.DataSet->RecNo(), 2);
+    }
+}
+
+// A row changed behind the dataset's back is read again by its key; a deleted one is
+// reported gone.
+TEST(SQLDataSetEditingWrite, RefreshCurrentRowReadsTheTableAgain)
+{
+    TEditingSession session(QString::fromLatin1(EditingRowsSchema));
+    session.Open(u"select * from t"_s);
+    session.DataSet->Next();
+    Cli(session.File, u"update t set b = 'changed' where rowid = 2;"_s);
+    EXPECT_TRUE(session.DataSet->RefreshCurrentRow());
+    EXPECT_EQ(session.CurrentRow({u"a"_s, u"b"_s}),
+              session.Shell(u"select a, b from t where rowid = 2"_s));
+    // The store holds the new values too, so the row reads the same after scrolling.
+    session.DataSet->Next();
+    session.DataSet->Prior();
+    EXPECT_EQ(session.CurrentRow({u"a"_s, u"b"_s}), u"2|changed\n");
+
+    Cli(session.File, u"delete from t where rowid = 2;"_s);
+    EXPECT_FALSE(session.DataSet->RefreshCurrentRow());
+    session.DataSet->Edit();
+    EXPECT_FALSE(session.DataSet->RefreshCurrentRow()) << "only while browsing";
+    session.DataSet->Cancel();
+}
+
+// Values as SQLite stores them, whatever the declared type says.
+TEST(SQLDataSetEditingValues, StoredTextOldValueAndDeclaredType)
+{
+    TEditingSession session(u"create table sv(n integer, d varchar(20), c blob);"
+                            "insert into sv values ('not a number', 'x', x'0102');"_s);
+    session.Open(u"select * from sv"_s);
+    System::TField *n = session.DataSet->FieldByName(u"n"_s);
+    System::TField *d = session.DataSet->FieldByName(u"d"_s);
+    System::TField *c = session.DataSet->FieldByName(u"c"_s);
+    EXPECT_EQ(session.DataSet->GetDeclaredType(n),
+              session.Shell(u"select type from pragma_table_info('sv') where name = 'n'"_s).trimmed());
+    EXPECT_EQ(session.DataSet->GetDeclaredType(d), u"varchar(20)");
+    EXPECT_EQ(session.DataSet->GetDeclaredType(nullptr), QString());
+
+    QString text;
+    EXPECT_TRUE(session.DataSet->TryGetFieldAsStoredText(n, text));
+    EXPECT_EQ(text, session.Shell(u"select n from sv"_s).trimmed());
+    EXPECT_FALSE(session.DataSet->TryGetFieldAsStoredText(c, text));
+    EXPECT_EQ(text, QString());
+
+    session.DataSet->Edit();
+    session.DataSet->SetFieldAsStoredText(n, u"still text"_s);
+    EXPECT_EQ(session.DataSet->GetActualOldValue(n).AsString(), u"not a number");
+    session.DataSet->Post();
+    EXPECT_EQ(session.Shell(u"select typeof(n), n from sv"_s), u"text|still text\n");
+    EXPECT_EQ(session.DataSet->GetActualOldValue(n).AsString(), u"still text");
+}
+
 } // namespace

@@ -414,6 +414,23 @@ System::Variant TDLSQLDataSet::GetActualOldValue(System::TField *Field)
     return record ? record->GetActualValue(Field) : System::Variant::Null();
 }
 
+System::Variant TDLSQLDataSet::GetActualOldValue(const System::TField *Field) const
+{
+    // Reading the stored row goes through the store's fetch, which moves no state that
+    // the caller could see.
+    return const_cast<TDLSQLDataSet *>(this)->GetActualOldValue(
+        const_cast<System::TField *>(Field));
+}
+
+System::Variant TDLSQLDataSet::GetActualValue(const System::TField *Field) const
+{
+    const auto *record
+        = dynamic_cast<const TDLSQLiteRecData *>(const_cast<TDLSQLDataSet *>(this)->GetActiveRecBuf());
+    if (!record || !Field)
+        return System::Variant::Null();
+    return record->GetActualValue(const_cast<System::TField *>(Field));
+}
+
 bool TDLSQLDataSet::TryGetFieldAsStoredText(System::TField *Field, QString &Text)
 {
     Text.clear();
