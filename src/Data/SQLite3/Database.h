@@ -26,6 +26,7 @@
 //   DatabaseRowKeys.cpp        the origin of a query's columns, rowid names, row keys
 //   DatabaseParams.cpp         parameter lists of SQL texts, binding, filling parameters
 //                              from fields
+//   DatabaseBackup.cpp         the online backup of main into another file
 
 #include "Data/DbCommon/BaseDatabase.h"
 #include "Data/DbCommon/TypeMapping.h"
@@ -86,6 +87,9 @@ using TSQLAfterEvent = System::TMethod<QObject *, const QString &, int>;
 using TProfileEvent = System::TMethod<QObject *, const QString &, quint64>;
 // (Sender, Continue): a handler that clears Continue stops the running statement.
 using TProgressEvent = System::TMethod<QObject *, bool &>;
+// (Remaining, PageCount, Stop): pages still to copy and pages of the source; a handler
+// that sets Stop ends the copy after the current step.
+using TProgressProc = System::TMethod<int, int, bool &>;
 
 // The formats a key can have been applied in. The bundled library reads files keyed
 // by the current SQLCipher as they are; files of SQLCipher 3 and older open only when
@@ -914,6 +918,15 @@ public:
     // number and a GUID item that is no GUID EConvertError; the items before stay bound.
     void BindParamsToStatement(sqlite3_stmt *AStmt, const System::TParams *Params,
                                const QString &AStatementText);
+
+    // --- Backup and extensions (DatabaseBackup.cpp) ------------------------------------
+
+    // Copies main, 256 pages a step, into FileName (created when missing) and answers
+    // SQLite's result code on the target afterwards (0 when the copy is complete); a
+    // busy or locked source is tried again every 50 ms. Raises only for a keyed main,
+    // a closed connection, a library without the backup functions, or what Progress
+    // raises. A stopped or failed copy leaves the target as SQLite left it.
+    int Backup(const QString &FileName, const TProgressProc &Progress);
 
     // --- Errors and profile (DatabaseErrors.cpp) ---------------------------------------
 
