@@ -55,7 +55,12 @@ QString dataSetEngineQuoted(const QString &Text)
 // ---- construction
 
 TDLDataSet::TDLDataSet(QObject *AOwner)
-    : TDataSet(AOwner)
+    : TDLDataSet(AOwner, std::make_unique<System::TFieldDefs>())
+{
+}
+
+TDLDataSet::TDLDataSet(QObject *AOwner, std::unique_ptr<System::TFieldDefs> AFieldDefs)
+    : TDataSet(AOwner, std::move(AFieldDefs))
     , FExpr(std::make_unique<TDLExpr>())
 {
     FExpr->SetOnGetIdentifier(TGetIdentifierEvent(this, &TDLDataSet::GetIdentifierValue));

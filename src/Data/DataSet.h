@@ -78,6 +78,9 @@ public:
 
     // ---- the new virtual operations, in the order descendants rely on
 protected:
+    // For descendants whose field definitions are of a class of their own.
+    TDLDataSet(QObject *AOwner, std::unique_ptr<System::TFieldDefs> AFieldDefs);
+
     // 1. The filter's LIKE; the base leaves Result as it is.
     virtual void DoCustomLike(const Variant &Source, const Variant &Pattern, bool &Result);
     // 2. Marks the key information computed and clears KeyFieldNames.

@@ -75,6 +75,7 @@ TDLSQLiteDatabase::TDLSQLiteDatabase(QObject *AOwner)
 
 TDLSQLiteDatabase::~TDLSQLiteDatabase()
 {
+    emit Destroying();
     FDestroying = true;
     SetConnected(false);
     FAsync.reset();

@@ -28,6 +28,7 @@
 //                              from fields
 //   DatabaseBackup.cpp         the online backup of main into another file
 
+#include "Data/DataSetData.h"
 #include "Data/DbCommon/BaseDatabase.h"
 #include "Data/DbCommon/TypeMapping.h"
 #include "Data/SQLite3/Driver.h"
@@ -62,6 +63,7 @@
 
 namespace Jorv::Data {
 class IRecordSet;
+class TDLDataSet;
 }
 
 namespace Jorv::System {
@@ -72,6 +74,8 @@ class TField;
 namespace Jorv::SQLite3 {
 
 class TDLSQLiteDatabase;
+class TDLSQLDataSet;
+class TSQLiteSQLHandle;
 
 enum TStringOption { soUseMemo = 0x1, soUseDefaultSize = 0x2 };
 Q_DECLARE_FLAGS(TStringOptions, TStringOption)
@@ -104,6 +108,12 @@ enum class TKeyFormat : quint8 {
 // The file name as SQLite must get it: a relative name that begins with "file:" gets
 // "./" in front, since the library reads such names as URIs.
 QString SQLiteFileName(const QString &FileName);
+
+// Values larger than this many bytes count as large: a keyed result leaves them out
+// (BLOBs) or shortens them (memos) until they are needed. One value for the process,
+// 100000 by default; the application's settings write it.
+int MaxBlobSize();
+void SetMaxBlobSize(int Value);
 
 // SQL trimmed to its first five lines; "..." follows directly when lines were dropped.
 QString AbbreviateSQL(const QString &SQL);
@@ -919,6 +929,34 @@ public:
     void BindParamsToStatement(sqlite3_stmt *AStmt, const System::TParams *Params,
                                const QString &AStatementText);
 
+    // --- Loading columns and rows into datasets (DatabaseLoading.cpp) -----------------
+
+    // Copies column Column of the statement's current row into Field of RecData (a
+    // TDLSQLiteRecData) in the form of its storage class. Unless LoadBlobs, a large
+    // BLOB of a keyed result is left out and a large memo shortened to a preview.
+    void LoadColumn(sqlite3_stmt *Statement, int Column, System::TField *Field,
+                    Data::TDLRecData *RecData, bool LoadBlobs);
+    void LoadIntegerColumn(sqlite3_stmt *Statement, int Column, System::TField *Field,
+                           Data::TDLRecData *RecData);
+    void LoadFloatColumn(sqlite3_stmt *Statement, int Column, System::TField *Field,
+                         Data::TDLRecData *RecData);
+    void LoadTextColumn(sqlite3_stmt *Statement, int Column, System::TField *Field,
+                        Data::TDLRecData *RecData, bool LoadBlobs);
+    void LoadBlobColumn(sqlite3_stmt *Statement, int Column, System::TField *Field,
+                        Data::TDLRecData *RecData, bool LoadBlobs);
+    // Steps the handle's statement and keeps the rows Offset to Offset + Limit - 1 in
+    // the dataset's store.
+    void LoadRecords(TDLSQLDataSet *DataSet, TSQLiteSQLHandle *SQLHandle, int Offset,
+                     int Limit);
+    // Appends the statement's current row to the dataset's store as a new record.
+    void LoadRecord(Data::TDLDataSet *DataSet, sqlite3_stmt *Statement, bool LoadBlobs);
+    // Reads the field's whole value again, by the row's key, into the active record.
+    void LoadField(TDLSQLDataSet *DataSet, System::TField *Field);
+    // The class of the record objects of this connection's datasets.
+    Data::TDLRecDataClass RecDataClass() const;
+    // The field class of a field type for this connection's datasets.
+    System::TFieldClass GetFieldClass(System::TFieldType FieldType) const;
+
     // --- Backup and extensions (DatabaseBackup.cpp) ------------------------------------
 
     // Copies main, 256 pages a step, into FileName (created when missing) and answers
@@ -938,6 +976,11 @@ public:
     void AddErrorContext(System::Exception &E, const QString &SQL);
     void DoProfile(const QString &SQL, quint64 Time);
     int LastErrorByteOffset() const { return FLastErrorByteOffset; }
+
+signals:
+    // The connection is being destroyed and is still whole: objects that refer to it
+    // let go of it now.
+    void Destroying();
 
 protected:
     void DoConnect() override;

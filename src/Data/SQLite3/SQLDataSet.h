@@ -1,0 +1,293 @@
+#pragma once
+
+// The dataset over one SQL text run on an open connection. Its operations are split by
+// subject:
+//   SQLDataSet.cpp          the connection, opening and closing, fields, the store and
+//                           the pager, window loads, random access, refresh, the order
+//                           clause, the server filter, LIKE, the cursor holder;
+//   SQLDataSetEditing.cpp   hidden key columns, the key analysis and the read-only
+//                           reason, post, delete, relocation and re-reading of rows,
+//                           stored-text values;
+//   SQLDataSetCounting.cpp  counting the rows, at once or on a thread of its own.
+
+#include "Data/DataSet.h"
+#include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/InfoRecs.h"
+#include "System/Platform/Method.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace Jorv::SQLite3 {
+
+class TCursorPager;
+class TKeysetCursorPager;
+class TDLSQLDataSet;
+class TRecordCountMailbox;
+
+// Rows of one window: the store's limit, the pager's window and the distance beyond
+// which a jump prepares random access are all this many rows.
+constexpr int SQLDataSetWindowSize = 512;
+
+enum TDLScrollStrategy { ssUnknown, ssSequential, ssKeyset };
+
+// (Sender, RowsRead, Cancel): RowsRead is -1 while the statement has not yet produced
+// a row of this window; a handler that sets Cancel stops the load.
+using TDataSetLoadProgressEvent = System::TMethod<QObject *, qint64, bool &>;
+
+// Milliseconds on a clock that never goes back; replaceable so that the guard after a
+// stopped load can be tested without waiting.
+using TLoadTickClock = std::function<quint64()>;
+
+class TDLSQLDataSet : public Data::TDLDataSet, public IDLCursorHolder
+{
+    Q_OBJECT
+    Q_PROPERTY(Jorv::SQLite3::TDLSQLiteDatabase *Database READ Database WRITE SetDatabase)
+    Q_PROPERTY(QString OrderClause READ OrderClause WRITE SetOrderClause)
+    Q_PROPERTY(bool SmartBuffering READ SmartBuffering WRITE SetSmartBuffering)
+    Q_PROPERTY(bool RefreshAfterPost READ RefreshAfterPost WRITE SetRefreshAfterPost)
+    Q_PROPERTY(bool CacheBlobs READ CacheBlobs WRITE SetCacheBlobs)
+    Q_PROPERTY(bool AllowPreprocess READ AllowPreprocess WRITE SetAllowPreprocess)
+    Q_PROPERTY(bool RecordCounting READ RecordCounting WRITE SetRecordCounting)
+    Q_PROPERTY(bool BackgroundRecordCounting READ BackgroundRecordCounting
+                   WRITE SetBackgroundRecordCounting)
+    Q_PROPERTY(Jorv::System::TDataSetNotifyEvent OnRecordCountChanged READ OnRecordCountChanged
+                   WRITE SetOnRecordCountChanged)
+    Q_PROPERTY(bool InsertNulls READ InsertNulls WRITE SetInsertNulls)
+    Q_PROPERTY(bool KeepOrderClause READ KeepOrderClause WRITE SetKeepOrderClause)
+    Q_PROPERTY(bool KeysetPaging READ KeysetPaging WRITE SetKeysetPaging)
+    Q_PROPERTY(Jorv::SQLite3::TDataSetLoadProgressEvent OnLoadProgress READ OnLoadProgress
+                   WRITE SetOnLoadProgress)
+    Q_PROPERTY(Jorv::System::TNotifyEvent OnLoadBegin READ OnLoadBegin WRITE SetOnLoadBegin)
+    Q_PROPERTY(Jorv::System::TNotifyEvent OnLoadEnd READ OnLoadEnd WRITE SetOnLoadEnd)
+
+public:
+    Q_INVOKABLE explicit TDLSQLDataSet(QObject *AOwner = nullptr);
+    // Stops a running count, closes, frees the pager and lets go of the connection.
+    ~TDLSQLDataSet() override;
+
+    // ---- properties
+    TDLSQLiteDatabase *Database() const { return FDatabase; }
+    // Cancels pending edits and closes before the connection changes.
+    void SetDatabase(TDLSQLiteDatabase *Value);
+    const QString &SQLStr() const { return FSQLStr; }
+    const QString &OrderClause() const { return FOrderClause; }
+    // Reorders an open result at once when the clause prepares after the statement.
+    void SetOrderClause(const QString &Value);
+    bool SmartBuffering() const { return FSmartBuffering; }
+    void SetSmartBuffering(bool Value);
+    bool RefreshAfterPost() const { return FRefreshAfterPost; }
+    void SetRefreshAfterPost(bool Value) { FRefreshAfterPost = Value; }
+    bool AllowPreprocess() const { return FAllowPreprocess; }
+    void SetAllowPreprocess(bool Value) { FAllowPreprocess = Value; }
+    bool RecordCounting() const { return FRecordCounting; }
+    void SetRecordCounting(bool Value) { FRecordCounting = Value; }
+    bool BackgroundRecordCounting() const { return FBackgroundRecordCounting; }
+    void SetBackgroundRecordCounting(bool Value) { FBackgroundRecordCounting = Value; }
+    System::TDataSetNotifyEvent OnRecordCountChanged() const { return FOnRecordCountChanged; }
+    void SetOnRecordCountChanged(const System::TDataSetNotifyEvent &Value)
+    {
+        FOnRecordCountChanged = Value;
+    }
+    bool InsertNulls() const { return FInsertNulls; }
+    void SetInsertNulls(bool Value) { FInsertNulls = Value; }
+    bool KeepOrderClause() const { return FKeepOrderClause; }
+    void SetKeepOrderClause(bool Value) { FKeepOrderClause = Value; }
+    bool KeysetPaging() const { return FKeysetPaging; }
+    // A change frees the pager; the next load makes the other kind.
+    void SetKeysetPaging(bool Value);
+    TDataSetLoadProgressEvent OnLoadProgress() const { return FOnLoadProgress; }
+    void SetOnLoadProgress(const TDataSetLoadProgressEvent &Value) { FOnLoadProgress = Value; }
+    System::TNotifyEvent OnLoadBegin() const { return FOnLoadBegin; }
+    void SetOnLoadBegin(const System::TNotifyEvent &Value) { FOnLoadBegin = Value; }
+    System::TNotifyEvent OnLoadEnd() const { return FOnLoadEnd; }
+    void SetOnLoadEnd(const System::TNotifyEvent &Value) { FOnLoadEnd = Value; }
+
+    // The windowed store's count of rows known to exist; 0 without a store.
+    int LastRecNo() const;
+    void SetLastRecNo(int Value);
+    bool Aborted() const { return FAborted; }
+    void SetAborted(bool Value) { FAborted = Value; }
+    TCursorPager *Pager() const { return FPager.get(); }
+    const QString &CannotModifyReason() const { return FCannotModifyReason; }
+    bool LoadCancelled() const { return FLoadCancelled; }
+    bool Reading() const { return FInLoad; }
+    // The statement actually opened, after any rewriting.
+    const QString &CurrentSQL() const { return FCurrentSQL; }
+    // The table or view the rows come from, quoted where needed; empty for several.
+    const QString &InternalTableName() const { return FInternalTableName; }
+    const TFieldInfoRecs &FieldInfoRecs() const { return FFieldInfoRecs; }
+    const TTableInfoRecs &TableInfoRecs() const { return FTableInfoRecs; }
+    // Replaces the tick clock (GetTickCount64 by default).
+    void SetTickClock(TLoadTickClock Clock);
+
+    // ---- new virtual operations, in the order descendants rely on
+    // 1. Binds the descendant's parameters to a statement about to be opened.
+    virtual void BindStatementParams(TSQLHandle &SQLHandle);
+    // 2. The parameters the pager and the counts bind; null for none.
+    virtual System::TParams *GetPagerParams();
+    // 3.
+    virtual void SetSQLStr(const QString &Value);
+    // 4. The SQL text without order and limit that a filter applies to; empty here.
+    virtual QString GetBaseSQL();
+
+    // ---- window loads and random access
+    // Loads the rows Offset to Offset + Limit - 1 into the store.
+    void LoadRecords(int Offset, int Limit);
+    void SetRecNo(int Value) override;
+    // A keyset pager with random access prepared.
+    bool CanSeekToRow();
+    bool PrepareForRecNo(int RecNo) override;
+    // Makes any row reachable without stepping to it; true when the count is exact.
+    bool EnsureRandomAccess();
+    TDLScrollStrategy ScrollStrategy() const;
+    QString ScrollStrategyDescription() const;
+    // Rows may have changed position since they were read.
+    void RowsMayHaveMoved() { FRowsMayHaveMoved = true; }
+    // Marks the last load as stopped; the connection's own row loader calls it.
+    void MarkAborted() { FAborted = true; }
+
+    // ---- overrides of the in-house dataset
+    int GetUnfilteredCount() override;
+    bool Sortable() override;
+    bool ValidRecordCount() override { return FEofReached; }
+    System::TFieldType DataTypeToSupportedDataType(System::TFieldType DataType) override;
+    bool RequestFullData(System::TField *Field) override;
+
+    // ---- IDLCursorHolder
+    void ReleaseCursor() override;
+    bool IsReading() const override;
+    sqlite3_stmt *CursorStatement() const override;
+
+    // ---- editing (SQLDataSetEditing.cpp)
+    // Re-reads the current row from its table; false when it is gone.
+    bool RefreshCurrentRow();
+    // The field's value as the store holds it, before the current edit.
+    System::Variant GetActualOldValue(System::TField *Field);
+    bool TryGetFieldAsStoredText(System::TField *Field, QString &Text);
+    void SetFieldAsStoredText(System::TField *Field, const QString &Value);
+    QString GetDeclaredType(System::TField *Field);
+
+    // ---- counting (SQLDataSetCounting.cpp)
+    // Counts on a thread of its own unless a count of this SQL runs or ran already.
+    void StartRecordCount(const QString &SQL);
+    // Counts on the dataset's own connection.
+    void CountRecordsNow(const QString &SQL);
+    // On the main thread: a count arrived for SQL; -1 when the thread could not count.
+    void DeliverRecordCount(const QString &SQL, int Count);
+    void StopRecordCount();
+
+protected:
+    // ---- overrides of the in-house dataset
+    void DoCustomLike(const System::Variant &Source, const System::Variant &Pattern,
+                      bool &Result) override;
+    std::unique_ptr<Data::TDLDataSetData> CreateDataSetData() override;
+    Data::TDLRecDataClass GetRecDataClass() override;
+    void AfterCreateFields() override;
+    bool RelocateAfterPost() override;
+    void BeginBulkCopy() override;
+    void EndBulkCopy() override;
+    void CalcRecordCount() override;
+
+    // ---- overrides of the platform's dataset
+    void CreateFields() override;
+    void InternalRefresh() override;
+    void SetFiltered(bool Value) override;
+    void InternalDelete() override;
+    void InternalPost() override;
+    void InternalLast() override;
+    void InternalClose() override;
+    void InternalInitFieldDefs() override;
+    void InternalOpen() override;
+
+    // ---- the filter turned into SQL, cached per filter text; empty when unfiltered
+    QString GetServerFilterExpression();
+
+    // ---- editing (SQLDataSetEditing.cpp)
+    // Adds a hidden rowid column per table of a simple select that shows none; SQL
+    // becomes the rewritten text when the connection accepts it.
+    void AddHiddenKeyColumns(QString &SQL);
+    // Sets the key lists, the internal table name and the read-only reason.
+    void AnalyseKeys();
+    void NoteWrittenRow(int Delta);
+    void MarkPostedRowLost();
+    // The active record's key for the keyset pager; false when it has none.
+    bool KeyOfActiveRecord(qint64 &Key);
+
+    // ---- state shared with the parts of this class and with descendants
+    QPointer<TDLSQLiteDatabase> FDatabase; // Not owned.
+    std::unique_ptr<TSQLHandle> FSQLHandle; // Lives only during an open.
+    QString FSQLStr;
+    bool FAborted = false;
+    QString FOrderClause;
+    bool FSmartBuffering = true;
+    bool FRefreshAfterPost = true;
+    bool FAllowPreprocess = true;
+    bool FRecordCounting = false;
+    bool FBackgroundRecordCounting = true;
+    std::shared_ptr<TRecordCountMailbox> FCountMailbox;
+    QString FCountingSQL;
+    QStringList FCountDatabases; // schema name = file name
+    System::TDataSetNotifyEvent FOnRecordCountChanged;
+    bool FInsertNulls = false;
+    bool FKeepOrderClause = false;
+    sqlite3_stmt *FLikeStmt = nullptr; // Owned: "select ?1 like ?2".
+    TSQLiteDB FLikeStmtDB = nullptr;   // The handle FLikeStmt belongs to.
+    bool FKeysetPaging = false;
+    QString FCannotModifyReason;
+    bool FInRandomAccess = false;
+    bool FKeysetPagingBeforeBulk = false;
+    bool FRefreshAfterPostBeforeBulk = false;
+    bool FInBulkCopy = false;
+    std::unique_ptr<TCursorPager> FPager;
+    TDataSetLoadProgressEvent FOnLoadProgress;
+    System::TNotifyEvent FOnLoadBegin;
+    System::TNotifyEvent FOnLoadEnd;
+    bool FLoadCancelled = false;
+    quint64 FCancelledTick = 0; // 0 = no stop recorded
+    TProgressEvent FCountProgressSaved;
+    TProgressEvent FWindowProgressSaved;
+    bool FInLoad = false;
+    bool FPagerDoomed = false;
+    bool FRefreshingInPlace = false;
+    bool FRefreshEof = false;
+    qint64 FRefreshLastRecNo = 0;
+    bool FRowsMayHaveMoved = false;
+    bool FServerFilterKnown = false;
+    QString FServerFilterFor;
+    QString FServerFilterExpr;
+    qint64 FWrittenRowKey = 0;
+    bool FWrittenRowKeyKnown = false;
+    bool FPostedRowLost = false;
+    int FLostRowRecNo = 0;
+    qint64 FChangesSeen = 0;
+    qint64 FRowsThisWindow = 0;
+    int FLoadDepth = 0;
+    QString FInternalTableName;
+    QString FCurrentSQL;
+    bool FEofReached = false;
+    TTableInfoRecs FTableInfoRecs;
+    TFieldInfoRecs FFieldInfoRecs;
+    qint64 FLastRecordLoaded = -1;
+    TLoadTickClock FTickClock;
+
+private:
+    // The connection is going: let go of it while it is still whole.
+    void DatabaseDestroying();
+    QMetaObject::Connection FDatabaseDestroying;
+};
+
+// The field's dataset is an SQL dataset whose rows can be read again by their key.
+bool FieldHasRowKey(const System::TField *Field);
+
+// Trimmed, then ";" removed from the end one at a time.
+QString StripTrailingSemicolons(const QString &SQL);
+
+// Whether Clause is "order by" the single column Key, and in which direction.
+bool IsOrderByKeyColumn(const QString &Clause, const QString &Key, bool &Descending);
+
+} // namespace Jorv::SQLite3
