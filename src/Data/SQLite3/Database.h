@@ -12,6 +12,7 @@
 //   DatabaseQuestions.cpp      the questions about SQL texts (valid, count, integrity…)
 //   DatabaseClassification.cpp whether a statement returns rows, change state, Exists
 //   DatabaseRecordSet.cpp      GetRecordSet
+//   DatabaseBackup.cpp         the online backup of main into another file
 //   DatabasePragmas.cpp        the pragma catalogue, page pragmas, combined versions
 //   DatabaseRoutines.cpp       capabilities, name lists of the library, GetRoutines
 //   DatabaseSchema.cpp         the schema list, the lists of tables, views, indexes and
@@ -26,7 +27,6 @@
 //   DatabaseRowKeys.cpp        the origin of a query's columns, rowid names, row keys
 //   DatabaseParams.cpp         parameter lists of SQL texts, binding, filling parameters
 //                              from fields
-//   DatabaseBackup.cpp         the online backup of main into another file
 
 #include "Data/DataSetData.h"
 #include "Data/DbCommon/BaseDatabase.h"
