@@ -36,6 +36,13 @@ TVariantArray VariantToArray(const Variant &Value)
     return values;
 }
 
+QString VariantToTextOrEmpty(const Variant &Value)
+{
+    if (Value.IsNull() || Value.IsEmpty())
+        return QString();
+    return Value.AsString();
+}
+
 bool TryStrToInt64Grouped(const QString &Text, qint64 &Value,
                           const System::TFormatSettings &Settings)
 {

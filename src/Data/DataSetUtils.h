@@ -18,6 +18,8 @@ TVariantArray GetFieldValuesArray(const System::TDataSet &DataSet, const QString
 // Null gives no values, a variant array its elements from index 0 up to its high
 // bound, any other value one element.
 TVariantArray VariantToArray(const System::Variant &Value);
+// The value's text; empty for Null and Empty.
+QString VariantToTextOrEmpty(const System::Variant &Value);
 
 // A 64-bit integer, also with the settings' thousands separator between groups of
 // exactly three digits.

@@ -261,7 +261,7 @@ void TDLSQLiteDatabase::OpenDatabase(bool Create)
         }
     }
     TSQLiteDB db = FDB.load();
-    FSQLite3Driver->sqlite3_progress_handler(db, ProgressSteps, &TDLSQLiteDatabase::ProgressHandler,
+    FSQLite3Driver->sqlite3_progress_handler(db, ProgressSteps, &TDLSQLiteDatabase::ProgressCallback,
                                              static_cast<QObject *>(this));
     if (FSQLite3Driver->sqlite3drv_supports_profile())
         FSQLite3Driver->sqlite3_profile(db, &TDLSQLiteDatabase::ProfileCallback,
@@ -364,7 +364,7 @@ bool TDLSQLiteDatabase::OpenWithOlderKeyFormat(int Flags, const QByteArray &Key,
 
 // --- Callbacks of SQLite ---------------------------------------------------------------
 
-int TDLSQLiteDatabase::ProgressHandler(void *Context)
+int TDLSQLiteDatabase::ProgressCallback(void *Context)
 {
     auto *database = dynamic_cast<TDLSQLiteDatabase *>(static_cast<QObject *>(Context));
     if (!database)
@@ -381,7 +381,8 @@ int TDLSQLiteDatabase::ProgressHandler(void *Context)
 
 void TDLSQLiteDatabase::DoOnProgress(bool &Continue)
 {
-    FOnProgress(this, Continue);
+    if (FOnProgress.IsAssigned())
+        FOnProgress(this, Continue);
 }
 
 namespace {

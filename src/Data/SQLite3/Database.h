@@ -26,6 +26,8 @@
 //   DatabaseRowKeys.cpp        the origin of a query's columns, rowid names, row keys
 //   DatabaseParams.cpp         parameter lists of SQL texts, binding, filling parameters
 //                              from fields
+//   DatabaseLoading.cpp        column values and rows into the records of datasets
+//   DatabaseRowEditing.cpp     the UPDATE, DELETE, INSERT and re-reading of one row
 
 #include "Data/DataSetData.h"
 #include "Data/DbCommon/BaseDatabase.h"
@@ -63,6 +65,10 @@
 namespace Jorv::Data {
 class IRecordSet;
 class TDLDataSet;
+}
+
+namespace Jorv::DbCommon {
+class IJorvDataSet;
 }
 
 namespace Jorv::System {
@@ -953,6 +959,37 @@ public:
     // The field class of a field type for this connection's datasets.
     System::TFieldClass GetFieldClass(System::TFieldType FieldType) const;
 
+    // --- Row editing statements (DatabaseRowEditing.cpp) ------------------------------
+
+    // "where " and one condition per origin key column ("is ?" for a NULL key value),
+    // with the key fields' old values appended to Params; empty for a dataset without
+    // origin key columns.
+    QString GetKeyWhereClause(Data::TDLDataSet *DataSet, System::TParams &Params);
+    QString GetKeyWhereClause(Data::TDLDataSet *DataSet);
+    // The active record's modified columns; nothing runs when none was modified.
+    // "Cannot update a read-only dataset" without a key, as for the delete.
+    void PerformUpdate(Data::TDLDataSet *DataSet, const QString &TableName);
+    void PerformDelete(Data::TDLDataSet *DataSet, const QString &TableName);
+    // With the SQL dataset's InsertNulls.
+    void PerformInsert(Data::TDLDataSet *DataSet, const QString &TableName);
+    // The writable data fields of the active record; without InsertNulls only those
+    // with a value. "Could not insert empty record" when none takes part.
+    void InsertCurrentRecord(Data::TDLDataSet *DataSet, const QString &TableName,
+                             bool InsertNulls);
+    // Every data field of the current row but SkipField, NULLs included.
+    void InsertCurrentRecord(System::TDataSet *DataSet, const QString &TableName,
+                             bool InsertNulls, const QString &SkipField);
+    // Every column of the current row, NULLs included.
+    void InsertCurrentRecord(DbCommon::IJorvDataSet *DataSet, const QString &TableName,
+                             bool InsertNulls);
+    // Every row, from the first, as the form above inserts the current one.
+    void InsertDataSet(Data::TDLDataSet *DataSet, const QString &TableName, bool InsertNulls,
+                       const QString &SkipField);
+    // Reads the active row again by its key (after an insert by the last inserted
+    // rowid) into the active record; false when the row is not there. True, with
+    // nothing read, for a dataset without data fields or key.
+    bool RefreshCurrentRecord(Data::TDLDataSet *DataSet, const QString &TableName);
+
     // --- Errors and profile (DatabaseErrors.cpp) ---------------------------------------
 
     // Code when it is not an error; raises ESQLiteException with the context otherwise.
@@ -1007,7 +1044,7 @@ private:
     friend class TSQLiteSQLHandle;
 
     // The callbacks SQLite calls with the connection as context.
-    static int ProgressHandler(void *Context);
+    static int ProgressCallback(void *Context);
     static void CollationNeeded(void *Context, sqlite3 *DB, int TextRepresentation,
                                 const char *Name);
     static void ProfileCallback(void *Context, const char *SQL, unsigned long long Time);

@@ -2,15 +2,95 @@
 
 #include "Data/SQLite3/Database.h"
 
+#include "Data/DataSet.h"
+#include "Data/QuoteTools.h"
 #include "Data/SQLite3/DataSetData.h"
+#include "Data/SQLite3/SQLDataSet.h"
 #include "System/Platform/Fields.h"
 
+#include <QDateTime>
+
 #include <atomic>
+#include <memory>
 
 namespace Jorv::SQLite3 {
 
+using System::TField;
+
 namespace {
+
 std::atomic<int> GMaxBlobSize{100000};
+
+constexpr int LoadingResultInterrupt = 9;
+constexpr int LoadingResultMisuse = 21;
+constexpr int LoadingResultRow = 100;
+constexpr int LoadingResultDone = 101;
+constexpr int LoadingStepsPerProgress = 100;
+// Below this size a value is always loaded whole, whatever MaxBlobSize says.
+constexpr int LoadingLargeValueFloor = 256;
+constexpr int LoadingPreviewBytes = 512;
+
+// Record objects keep a pointer to their encoding, so it must outlive every record:
+// one shared object per encoding SQLite can use.
+const System::TEncoding *LoadingSharedEncoding(int CodePage)
+{
+    static const System::TEncoding utf16le = System::TEncoding::GetEncoding(1200);
+    static const System::TEncoding utf16be = System::TEncoding::GetEncoding(1201);
+    switch (CodePage) {
+    case 1200: return &utf16le;
+    case 1201: return &utf16be;
+    default: return &System::TEncoding::UTF8();
+    }
+}
+
+System::TDateTime LoadingNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    return System::EncodeDateTime({date.year(), date.month(), date.day(), time.hour(),
+                                   time.minute(), time.second(), time.msec()});
+}
+
+void LoadingSetStorageClass(Data::TDLRecData *RecData, TField *Field, int StorageClass)
+{
+    if (auto *record = dynamic_cast<TDLSQLiteRecData *>(RecData))
+        record->SetStorageClass(Field, StorageClass);
+}
+
+bool LoadingIsLarge(int Bytes)
+{
+    return Bytes >= LoadingLargeValueFloor && Bytes > MaxBlobSize();
+}
+
+// The bytes of a memo preview: at most LoadingPreviewBytes, never ending inside a
+// character.
+int LoadingPreviewLength(const unsigned char *Text, int Bytes)
+{
+    if (Bytes <= LoadingPreviewBytes)
+        return Bytes;
+    int cut = LoadingPreviewBytes;
+    while (cut > 0 && (Text[cut] & 0xC0) == 0x80)
+        --cut;
+    return cut;
+}
+
+// The dataset field filled by result column Column: the field of the column's
+// definition, looked for by position first, as default fields are in column order.
+TField *LoadingFieldOfColumn(Data::TDLDataSet &DataSet, int Column)
+{
+    System::TFieldDefs &defs = DataSet.FieldDefs();
+    if (Column >= defs.Count())
+        return nullptr;
+    const QString &name = defs[Column]->Name();
+    if (Column < DataSet.FieldCount()) {
+        TField *field = DataSet.Fields()[Column];
+        if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return field;
+    }
+    return DataSet.FindField(name);
+}
+
 } // namespace
 
 int MaxBlobSize()
@@ -31,6 +111,199 @@ Data::TDLRecDataClass TDLSQLiteDatabase::RecDataClass() const
 System::TFieldClass TDLSQLiteDatabase::GetFieldClass(System::TFieldType FieldType) const
 {
     return System::DefaultFieldClass(FieldType);
+}
+
+// --- Columns ----------------------------------------------------------------------------
+
+void TDLSQLiteDatabase::LoadColumn(sqlite3_stmt *Statement, int Column, TField *Field,
+                                   Data::TDLRecData *RecData, bool LoadBlobs)
+{
+    const int storageClass = FSQLite3Driver->sqlite3_column_type(Statement, Column);
+    LoadingSetStorageClass(RecData, Field, storageClass);
+    if (storageClass == SQLiteNull) {
+        RecData->SetRawData(Field, QByteArray());
+        RecData->SetHasData(Field, false);
+        return;
+    }
+    RecData->SetHasData(Field, true);
+    switch (storageClass) {
+    case SQLiteInteger: LoadIntegerColumn(Statement, Column, Field, RecData); break;
+    case SQLiteFloat: LoadFloatColumn(Statement, Column, Field, RecData); break;
+    case SQLiteText: LoadTextColumn(Statement, Column, Field, RecData, LoadBlobs); break;
+    case SQLiteBlob: LoadBlobColumn(Statement, Column, Field, RecData, LoadBlobs); break;
+    default: break;
+    }
+}
+
+void TDLSQLiteDatabase::LoadIntegerColumn(sqlite3_stmt *Statement, int Column, TField *Field,
+                                          Data::TDLRecData *RecData)
+{
+    const qint64 value = FSQLite3Driver->sqlite3_column_int64(Statement, Column);
+    RecData->SetData(Field, &value, sizeof value);
+}
+
+void TDLSQLiteDatabase::LoadFloatColumn(sqlite3_stmt *Statement, int Column, TField *Field,
+                                        Data::TDLRecData *RecData)
+{
+    const double value = FSQLite3Driver->sqlite3_column_double(Statement, Column);
+    RecData->SetData(Field, &value, sizeof value);
+}
+
+void TDLSQLiteDatabase::LoadTextColumn(sqlite3_stmt *Statement, int Column, TField *Field,
+                                       Data::TDLRecData *RecData, bool LoadBlobs)
+{
+    const int bytes = FSQLite3Driver->sqlite3_column_bytes(Statement, Column);
+    const System::TFieldType type = Field->DataType();
+    const bool memo = type == System::ftMemo || type == System::ftFmtMemo
+                      || type == System::ftWideMemo;
+    if (!LoadBlobs && memo && LoadingIsLarge(bytes) && FieldHasRowKey(Field)) {
+        const auto *text = FSQLite3Driver->sqlite3_column_text(Statement, Column);
+        const int cut = text ? LoadingPreviewLength(text, bytes) : 0;
+        const QString preview = QString::fromUtf8(reinterpret_cast<const char *>(text), cut);
+        RecData->SetData(Field, preview.utf16(), int(preview.size() * sizeof(char16_t)));
+        RecData->SetFullData(Field, false);
+        return;
+    }
+    const void *text = FSQLite3Driver->sqlite3_column_text16(Statement, Column);
+    RecData->SetData(Field, text, FSQLite3Driver->sqlite3_column_bytes16(Statement, Column));
+}
+
+void TDLSQLiteDatabase::LoadBlobColumn(sqlite3_stmt *Statement, int Column, TField *Field,
+                                       Data::TDLRecData *RecData, bool LoadBlobs)
+{
+    const int bytes = FSQLite3Driver->sqlite3_column_bytes(Statement, Column);
+    const System::TFieldType type = Field->DataType();
+    const bool blob = type == System::ftBlob || type == System::ftGraphic;
+    if (!LoadBlobs && blob && LoadingIsLarge(bytes) && FieldHasRowKey(Field)) {
+        RecData->SetRawData(Field, QByteArray());
+        RecData->SetFullData(Field, false);
+        return;
+    }
+    RecData->SetData(Field, FSQLite3Driver->sqlite3_column_blob(Statement, Column), bytes);
+}
+
+// --- Rows -------------------------------------------------------------------------------
+
+void TDLSQLiteDatabase::LoadRecord(Data::TDLDataSet *DataSet, sqlite3_stmt *Statement,
+                                   bool LoadBlobs)
+{
+    std::unique_ptr<Data::TDLRecData> record(DataSet->NewRecData());
+    if (auto *sqliteRecord = dynamic_cast<TDLSQLiteRecData *>(record.get()))
+        sqliteRecord->SetEncoding(LoadingSharedEncoding(GetEncoding().CodePage()));
+    // Fields no column fills (calculated ones) read as present but empty.
+    for (int i = 0; i < DataSet->FieldCount(); ++i) {
+        TField *field = DataSet->Fields()[i];
+        record->SetHasData(field, true);
+        record->SetRawData(field, QByteArray());
+        record->SetFullData(field, false);
+    }
+    const int columns = FSQLite3Driver->sqlite3_column_count(Statement);
+    for (int i = 0; i < columns; ++i)
+        if (TField *field = LoadingFieldOfColumn(*DataSet, i))
+            LoadColumn(Statement, i, field, record.get(), LoadBlobs);
+    DataSet->AddRecordToStore(record.release(), true);
+}
+
+void TDLSQLiteDatabase::LoadRecords(TDLSQLDataSet *DataSet, TSQLiteSQLHandle *SQLHandle,
+                                    int Offset, int Limit)
+{
+    if (Data::TDLDataSetData *store = DataSet->Recs())
+        store->Clear();
+    bool continueLoading = true;
+    const QString statementText = SQLHandle->CurrentStatement();
+    // The after-statement step runs however the loop ends, an error included; its own
+    // failure must not hide the error that ended the loop.
+    struct TAfterLoad
+    {
+        TDLSQLiteDatabase &Database;
+        const QString &SQL;
+        bool Failed = true;
+        ~TAfterLoad()
+        {
+            if (Failed) {
+                try {
+                    Database.StatementExecuted(SQL);
+                } catch (...) {
+                }
+            }
+            Database.FLastLockTime = LoadingNow();
+        }
+    } afterLoad{*this, statementText};
+
+    if (sqlite3_stmt *statement = SQLHandle->Handle()) {
+        BeforeStatement(statementText);
+        const qint64 end = qint64(Offset) + Limit;
+        for (;;) {
+            const int code = FSQLite3Driver->sqlite3_step(statement);
+            if (code == LoadingResultDone) {
+                DataSet->MarkEofReached();
+                break;
+            }
+            if (++FStepCounter >= LoadingStepsPerProgress) {
+                FStepCounter = 0;
+                DoOnProgress(continueLoading);
+            }
+            if (!continueLoading || code == LoadingResultInterrupt) {
+                DataSet->MarkAborted();
+                break;
+            }
+            if (code == LoadingResultMisuse)
+                break;
+            if (code != LoadingResultRow) {
+                SQLHandle->Finalize();
+                CheckResult(code, statementText);
+                break;
+            }
+            const qint64 row = SQLHandle->LastSteppedRecNo();
+            if (row >= Offset && row < end)
+                LoadRecord(DataSet, statement, false);
+            SQLHandle->SetLastSteppedRecNo(row + 1);
+            if (DataSet->LastRecNo() < row + 1)
+                DataSet->SetLastRecNo(int(row + 1));
+            if (row + 1 >= end)
+                break;
+        }
+    }
+    afterLoad.Failed = false;
+    StatementExecuted(statementText);
+}
+
+void TDLSQLiteDatabase::LoadField(TDLSQLDataSet *DataSet, TField *Field)
+{
+    CheckConnected();
+    Data::TDLRecData *active = Data::GetActiveRecData(DataSet);
+    if (!active)
+        return;
+    const TFieldInfoRecs &fieldInfos = DataSet->FieldInfoRecs();
+    const TTableInfoRecs &tableInfos = DataSet->TableInfoRecs();
+    const TFieldInfoRec *info = nullptr;
+    for (const TFieldInfoRec &rec : fieldInfos) {
+        if (rec.FinalName.compare(Field->FieldName(), Qt::CaseInsensitive) == 0) {
+            info = &rec;
+            break;
+        }
+    }
+    if (!info || info->TableIndex < 0 || info->TableIndex >= tableInfos.size())
+        return;
+    const TTableInfoRec &table = tableInfos.at(info->TableIndex);
+    System::TParams params;
+    const QString where = GetKeyWhereClause(DataSet, params);
+    if (where.isEmpty())
+        return;
+    const QString sql = QStringLiteral("select %1 from %2 %3")
+                            .arg(Data::RequoteObjectName(info->FieldName),
+                                 Data::QuoteQualifiedName(table.DatabaseName, table.TableName),
+                                 where);
+    const std::unique_ptr<TSQLHandle> handle = CreateSQLHandle(sql);
+    Prepare(*handle);
+    BindParams(handle.get(), params);
+    auto &sqliteHandle = static_cast<TSQLiteSQLHandle &>(*handle);
+    sqlite3_stmt *statement = sqliteHandle.Handle();
+    // A row deleted meanwhile keeps what was loaded of it.
+    if (statement && FSQLite3Driver->sqlite3_step(statement) == LoadingResultRow) {
+        LoadColumn(statement, 0, Field, active, true);
+        DataSet->DataEvent(System::deFieldChange, qintptr(Field));
+    }
 }
 
 } // namespace Jorv::SQLite3

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Jorv::SQLite3 {
 
@@ -151,6 +152,8 @@ public:
     void RowsMayHaveMoved() { FRowsMayHaveMoved = true; }
     // Marks the last load as stopped; the connection's own row loader calls it.
     void MarkAborted() { FAborted = true; }
+    // The statement reached its end; the connection's own row loader calls it.
+    void MarkEofReached() { FEofReached = true; }
 
     // ---- overrides of the in-house dataset
     int GetUnfilteredCount() override;
@@ -233,6 +236,11 @@ protected:
     void AddHiddenKeyColumns(QString &SQL);
     // Sets the key lists, the internal table name and the read-only reason.
     void AnalyseKeys();
+    // Whether the select with hidden key columns may replace the one as written; the
+    // connection's IsValidSQL. Tests refuse it to see the fallback.
+    virtual bool AcceptsRewrittenSelect(const QString &SQL);
+    // The internal table name and the key lists of AnalyseKeys; may raise.
+    void FindRowKeys();
     void NoteWrittenRow(int Delta);
     void MarkPostedRowLost();
     // The active record's key for the keyset pager; false when it has none.
@@ -299,6 +307,30 @@ private:
     // The connection is going: let go of it while it is still whole.
     void DatabaseDestroying();
     QMetaObject::Connection FDatabaseDestroying;
+
+    // The windowed store, or null while closed.
+    Data::TDLBufferedData *Store() const;
+    // The pager when it is a keyset pager that found its keyset; null otherwise.
+    TKeysetCursorPager *KeysetPager() const;
+    void CheckDatabaseAssigned() const;
+    void EnsurePager();
+    std::unique_ptr<TCursorPager> NewPager(const QString &SQL);
+    // Frees the pager, or, while rows are being read from it, stops it and frees it
+    // once the reading is over.
+    void FreePager();
+    void FreeDoomedPagers();
+    void BeginLoad();
+    void EndLoad();
+    void CheckOutsideChanges();
+    void FinalizeLikeStatement();
+    quint64 Now() const;
+    void StoreLoadRecords(Data::TDLBufferedData *Sender, qint64 Offset, qint64 Limit);
+    void PagerRow(TCursorPager *Sender, sqlite3_stmt *Stmt);
+    void PagerProgress(TCursorPager *Sender, qint64 RowsRead, bool &Cancel);
+    void WindowEngineProgress(QObject *Sender, bool &Continue);
+
+    // Pagers stopped while their rows were being read; freed when the reading ends.
+    std::vector<std::unique_ptr<TCursorPager>> FDoomedPagers;
 };
 
 // The field's dataset is an SQL dataset whose rows can be read again by their key.
@@ -309,5 +341,10 @@ QString StripTrailingSemicolons(const QString &SQL);
 
 // Whether Clause is "order by" the single column Key, and in which direction.
 bool IsOrderByKeyColumn(const QString &Clause, const QString &Key, bool &Descending);
+
+// Name with only what an unquoted identifier may hold: ASCII letters, digits, "_" and
+// every character above 127; quotes, dots and blanks go. Hidden key columns are named
+// with it.
+QString KeepIdentifierChars(const QString &Name);
 
 } // namespace Jorv::SQLite3

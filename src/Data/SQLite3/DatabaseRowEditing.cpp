@@ -1,0 +1,281 @@
+// The statements that write one row of a dataset back to its table, and the re-reading
+// of that row after a post.
+
+#include "Data/SQLite3/Database.h"
+
+#include "Data/DataSet.h"
+#include "Data/DataSetUtils.h"
+#include "Data/DbCommon/Intf.h"
+#include "Data/QuoteTools.h"
+#include "Data/SQLite3/SQLDataSet.h"
+#include "System/Platform/Exception.h"
+#include "System/Platform/Fields.h"
+
+#include <memory>
+
+namespace Jorv::SQLite3 {
+
+using System::TField;
+using System::TParam;
+using System::TParams;
+
+namespace {
+
+constexpr int RowEditingResultRow = 100;
+
+bool RowEditingIsWideText(System::TFieldType Type)
+{
+    return Type == System::ftWideString || Type == System::ftWideMemo;
+}
+
+void RowEditingCopyParams(const TParams &Source, TParams &Dest)
+{
+    for (int i = 0; i < Source.Count(); ++i)
+        Dest.AddParam()->Assign(*Source[i]);
+}
+
+QString RowEditingInsertSQL(const QString &TableName, const QStringList &Columns)
+{
+    return QStringLiteral("insert into %1(%2) values(%3)")
+        .arg(Data::RequoteQualifiedName(TableName), Columns.join(QStringLiteral(", ")),
+             QStringList(Columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+// --- The key clause ---------------------------------------------------------------------
+
+QString TDLSQLiteDatabase::GetKeyWhereClause(Data::TDLDataSet *DataSet, TParams &Params)
+{
+    const int first = Params.Count();
+    AddFieldOldValueParams(DataSet, DataSet->KeyFieldNames(), Params);
+    QStringList origins;
+    Data::SplitIdentifierList(DataSet->OriginKeyFieldNames(), origins, u';');
+    QString clause;
+    for (int k = 0; k < origins.size(); ++k) {
+        clause += k == 0 ? QStringLiteral("where ") : QStringLiteral(" and ");
+        clause += Data::QuoteIdentifier(origins.at(k));
+        // "= NULL" is never true: a NULL key finds its row only through "is".
+        const bool isNull = first + k < Params.Count() && Params[first + k]->IsNull();
+        clause += isNull ? QStringLiteral(" is ?") : QStringLiteral(" = ?");
+    }
+    return clause;
+}
+
+QString TDLSQLiteDatabase::GetKeyWhereClause(Data::TDLDataSet *DataSet)
+{
+    TParams params;
+    return GetKeyWhereClause(DataSet, params);
+}
+
+// --- UPDATE and DELETE ------------------------------------------------------------------
+
+void TDLSQLiteDatabase::PerformUpdate(Data::TDLDataSet *DataSet, const QString &TableName)
+{
+    TParams keyParams;
+    const QString where = GetKeyWhereClause(DataSet, keyParams);
+    if (where.isEmpty())
+        throw System::Exception(QStringLiteral("Cannot update a read-only dataset"));
+    Data::TDLRecData *record = Data::GetActiveRecData(DataSet);
+    if (!record)
+        return;
+    QString sql = QStringLiteral("update %1 set ").arg(Data::RequoteQualifiedName(TableName));
+    TParams params;
+    for (int i = 0; i < DataSet->FieldCount(); ++i) {
+        TField *field = DataSet->Fields()[i];
+        if (field->FieldKind() != System::fkData || !record->GetModified(field))
+            continue;
+        if (params.Count() > 0)
+            sql += QStringLiteral(", ");
+        sql += Data::QuoteIdentifier(GetFieldOrigin(field)) + QStringLiteral(" = ?");
+        TParam *param = params.AddParam();
+        AssignFieldValueToParam(field, param);
+        if (!SupportsDataType(field->DataType()) && !param->IsNull()
+            && RowEditingIsWideText(field->DataType()))
+            param->SetValue(field->AsString());
+    }
+    if (params.Count() == 0)
+        return;
+    sql += u' ' + where;
+    RowEditingCopyParams(keyParams, params);
+    Execute(sql, params);
+}
+
+void TDLSQLiteDatabase::PerformDelete(Data::TDLDataSet *DataSet, const QString &TableName)
+{
+    TParams params;
+    const QString where = GetKeyWhereClause(DataSet, params);
+    if (where.isEmpty())
+        throw System::Exception(QStringLiteral("Cannot update a read-only dataset"));
+    Execute(QStringLiteral("delete from %1 %2").arg(Data::RequoteQualifiedName(TableName), where),
+            params);
+}
+
+// --- INSERT -----------------------------------------------------------------------------
+
+void TDLSQLiteDatabase::PerformInsert(Data::TDLDataSet *DataSet, const QString &TableName)
+{
+    const auto *sqlDataSet = qobject_cast<TDLSQLDataSet *>(DataSet);
+    InsertCurrentRecord(DataSet, TableName, sqlDataSet && sqlDataSet->InsertNulls());
+}
+
+void TDLSQLiteDatabase::InsertCurrentRecord(Data::TDLDataSet *DataSet, const QString &TableName,
+                                            bool InsertNulls)
+{
+    Data::TDLRecData *record = Data::GetActiveRecData(DataSet);
+    const bool editing = DataSet->State() == System::dsEdit
+                         || DataSet->State() == System::dsInsert;
+    QStringList columns;
+    TParams params;
+    for (int i = 0; i < DataSet->FieldCount() && record; ++i) {
+        TField *field = DataSet->Fields()[i];
+        // A browsed row may hold only part of a large value.
+        if (!editing)
+            DataSet->RequestFullData(field);
+        if (field->ReadOnly() || field->FieldKind() != System::fkData)
+            continue;
+        if (!InsertNulls && !record->GetHasData(field))
+            continue;
+        TParam *param = params.AddParam();
+        AssignFieldValueToParam(field, param);
+        if (!SupportsDataType(param->DataType()) && !param->IsNull()
+            && RowEditingIsWideText(param->DataType())) {
+            param->SetDataType(System::ftString);
+            param->SetValue(field->AsString());
+        }
+        columns.append(Data::QuoteIdentifier(GetFieldOrigin(field)));
+    }
+    if (columns.isEmpty())
+        throw System::Exception(QStringLiteral("Could not insert empty record"));
+    Execute(RowEditingInsertSQL(TableName, columns), params);
+}
+
+void TDLSQLiteDatabase::InsertCurrentRecord(System::TDataSet *DataSet, const QString &TableName,
+                                            bool, const QString &SkipField)
+{
+    // The copy tools insert what the source row holds, NULLs and read-only fields too.
+    QStringList columns;
+    TParams params;
+    for (int i = 0; i < DataSet->FieldCount(); ++i) {
+        TField *field = DataSet->Fields()[i];
+        if (field->FieldKind() != System::fkData)
+            continue;
+        if (!SkipField.isEmpty() && field->FieldName().compare(SkipField, Qt::CaseInsensitive) == 0)
+            continue;
+        TParam *param = params.AddParam();
+        AssignFieldValueToParam(field, param);
+        if (!SupportsDataType(param->DataType()) && !param->IsNull()
+            && RowEditingIsWideText(param->DataType())) {
+            param->SetDataType(System::ftString);
+            param->SetValue(field->AsString());
+        }
+        columns.append(Data::QuoteIdentifier(field->FieldName()));
+    }
+    if (columns.isEmpty())
+        throw System::Exception(QStringLiteral("Could not insert empty record"));
+    Execute(RowEditingInsertSQL(TableName, columns), params);
+}
+
+void TDLSQLiteDatabase::InsertCurrentRecord(DbCommon::IJorvDataSet *DataSet,
+                                            const QString &TableName, bool)
+{
+    QStringList columns;
+    TParams params;
+    for (int i = 0; i < DataSet->GetFieldCount(); ++i) {
+        const std::shared_ptr<DbCommon::IJorvField> field = DataSet->GetFields(i);
+        if (!field)
+            continue;
+        TParam *param = params.AddParam();
+        param->SetDataType(field->GetDataType());
+        param->SetValue(field->GetAsVariant());
+        if (!SupportsDataType(param->DataType()) && !param->IsNull()
+            && RowEditingIsWideText(param->DataType())) {
+            param->SetDataType(System::ftString);
+            param->SetValue(Data::VariantToTextOrEmpty(param->Value()));
+        }
+        columns.append(Data::QuoteIdentifier(field->GetFieldName()));
+    }
+    if (columns.isEmpty())
+        throw System::Exception(QStringLiteral("Could not insert empty record"));
+    Execute(RowEditingInsertSQL(TableName, columns), params);
+}
+
+void TDLSQLiteDatabase::InsertDataSet(Data::TDLDataSet *DataSet, const QString &TableName,
+                                      bool InsertNulls, const QString &SkipField)
+{
+    DataSet->First();
+    while (!DataSet->Eof()) {
+        InsertCurrentRecord(static_cast<System::TDataSet *>(DataSet), TableName, InsertNulls,
+                            SkipField);
+        DataSet->Next();
+    }
+}
+
+// --- Reading the row again --------------------------------------------------------------
+
+bool TDLSQLiteDatabase::RefreshCurrentRecord(Data::TDLDataSet *DataSet, const QString &TableName)
+{
+    QStringList columns;
+    for (int i = 0; i < DataSet->FieldCount(); ++i) {
+        const TField *field = DataSet->Fields()[i];
+        if (field->FieldKind() == System::fkData)
+            columns.append(Data::QuoteIdentifier(GetFieldOrigin(field)) + u' '
+                           + Data::QuoteIdentifier(field->FieldName()));
+    }
+    if (columns.isEmpty())
+        return true;
+    const QString keyFields = DataSet->KeyFieldNames();
+    const QString where = IsRowIDField(TableName, keyFields)
+                              ? QStringLiteral("where ") + Data::QuoteIdentifier(keyFields)
+                                    + QStringLiteral(" = ?")
+                              : GetKeyWhereClause(DataSet);
+    if (where.isEmpty())
+        return true;
+    Data::TDLRecData *active = Data::GetActiveRecData(DataSet);
+    if (!active)
+        return false;
+
+    TParams params;
+    if (DataSet->State() == System::dsInsert
+        && Data::SameObjectName(DataSet->OriginKeyFieldNames(), GetRowIDFieldName(TableName))) {
+        TParam *param = params.AddParam();
+        param->SetDataType(System::ftLargeint);
+        param->SetValue(System::Variant(GetLastInsertRowID()));
+    } else {
+        // An edited key finds the row under its new value.
+        AddFieldValueParams(DataSet, keyFields, params);
+    }
+
+    const QString sql = QStringLiteral("select %1 from %2 ")
+                            .arg(columns.join(QStringLiteral(", ")),
+                                 Data::RequoteQualifiedName(TableName))
+                        + where;
+    TSQLiteSQLHandle handle(sql, this);
+    Prepare(handle);
+    BindParams(&handle, params);
+    sqlite3_stmt *statement = handle.Handle();
+    if (!statement || FSQLite3Driver->sqlite3_step(statement) != RowEditingResultRow)
+        return false;
+
+    // Each column carries its field's name; the row is read into a record of its own
+    // and only the fields read are copied, so calculated fields and the row number of
+    // the active record stay.
+    std::unique_ptr<Data::TDLRecData> fresh(DataSet->NewRecData());
+    QList<TField *> loaded;
+    const int count = FSQLite3Driver->sqlite3_column_count(statement);
+    for (int i = 0; i < count; ++i) {
+        const auto *name
+            = static_cast<const char16_t *>(FSQLite3Driver->sqlite3_column_name16(statement, i));
+        TField *field = name ? DataSet->FindField(QString::fromUtf16(name)) : nullptr;
+        if (!field)
+            continue;
+        LoadColumn(statement, i, field, fresh.get(), false);
+        loaded.append(field);
+    }
+    for (TField *field : std::as_const(loaded))
+        active->CopyField(*fresh, field, field);
+    DataSet->RememberPostedKeyValues();
+    return true;
+}
+
+} // namespace Jorv::SQLite3
