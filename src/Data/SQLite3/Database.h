@@ -990,6 +990,35 @@ public:
     // nothing read, for a dataset without data fields or key.
     bool RefreshCurrentRecord(Data::TDLDataSet *DataSet, const QString &TableName);
 
+    // --- Counting rows with parameters (DatabaseCounting.cpp) --------------------------
+
+    // One parameter's value as SQLite held it once bound: its storage class (1 integer,
+    // 2 float, 3 text, 4 BLOB, 5 NULL) and the value in that form; text is UTF-8.
+    struct TBoundParamValue
+    {
+        int StorageClass = 5;
+        qint64 Integer = 0;
+        double Float = 0;
+        QByteArray Bytes;
+    };
+    // Entry i is the value of parameter i + 1.
+    using TBoundParamValues = QList<TBoundParamValue>;
+
+    // The statement that counts the rows of the select SQL.
+    static QString CountStatementText(const QString &SQL);
+    // GetRecordCount with Params bound to the count, and to the statement stepped when
+    // SQLite cannot count the wrapped text; without parameters it is GetRecordCount(SQL).
+    int GetRecordCount(const QString &SQL, const System::TParams *Params);
+    // The values Params give the parameters of CountStatementText(SQL), as SQLite holds
+    // them once bound, for a connection of another thread to bind the same; empty when
+    // the text has no parameters or does not prepare.
+    TBoundParamValues BoundParamValues(const QString &SQL, const System::TParams *Params);
+    // Binds Values to the statement's parameters by number; SQLite's result code, 0 when
+    // all were bound. Touches only the statement and the driver, so any thread may call
+    // it on a connection of its own.
+    static int BindBoundParamValues(const TSQLite3Driver &Driver, sqlite3_stmt *Stmt,
+                                    const TBoundParamValues &Values);
+
     // --- Errors and profile (DatabaseErrors.cpp) ---------------------------------------
 
     // Code when it is not an error; raises ESQLiteException with the context otherwise.

@@ -110,7 +110,10 @@ TSQLite3Driver::TSQLite3Driver() = default;
 
 TSQLite3Driver::~TSQLite3Driver()
 {
-    sqlite3drv_unload_library();
+    // A thread still inside the library would crash once it is unmapped: leaving it
+    // loaded is the lesser harm.
+    if (LiveUsers() == 0)
+        sqlite3drv_unload_library();
 }
 
 std::unique_ptr<TSQLite3Driver> TSQLite3Driver::Create()
@@ -140,11 +143,24 @@ bool TSQLite3Driver::sqlite3drv_load_library(const QString &LibraryName)
     FDriverLoaded = true;
     ++FLoadGeneration;
     AfterLoadLibrary();
+    {
+        std::lock_guard guard(FLiveUsersLock);
+        FTakesLiveUsers = true;
+    }
     return true;
 }
 
 void TSQLite3Driver::sqlite3drv_unload_library()
 {
+    {
+        std::lock_guard guard(FLiveUsersLock);
+        if (FLiveUsers > 0)
+            throw System::Exception(
+                QStringLiteral("Cannot unload the SQLite library while %1 background connection(s) "
+                               "use it: close the databases that use it, then try again")
+                    .arg(FLiveUsers));
+        FTakesLiveUsers = false;
+    }
     const bool somethingLoaded = FDriverLoaded || FDLLHandle;
     if (FDriverLoaded) {
         BeforeUnloadLibrary();
@@ -158,6 +174,39 @@ void TSQLite3Driver::sqlite3drv_unload_library()
     if (somethingLoaded)
         ++FLoadGeneration;
     FDriverLoaded = false;
+}
+
+bool TSQLite3Driver::AddLiveUser()
+{
+    std::lock_guard guard(FLiveUsersLock);
+    if (!FTakesLiveUsers)
+        return false;
+    ++FLiveUsers;
+    return true;
+}
+
+void TSQLite3Driver::ReleaseLiveUser()
+{
+    std::lock_guard guard(FLiveUsersLock);
+    if (FLiveUsers > 0)
+        --FLiveUsers;
+}
+
+int TSQLite3Driver::LiveUsers() const
+{
+    std::lock_guard guard(FLiveUsersLock);
+    return FLiveUsers;
+}
+
+TSQLite3DriverLiveUser::TSQLite3DriverLiveUser(TSQLite3Driver &Driver)
+    : FDriver(Driver)
+    , FAdded(Driver.AddLiveUser())
+{}
+
+TSQLite3DriverLiveUser::~TSQLite3DriverLiveUser()
+{
+    if (FAdded)
+        FDriver.ReleaseLiveUser();
 }
 
 bool TSQLite3Driver::bindRequiredEntryPoints()

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 
 // SQLite's own opaque types, under SQLite's struct names, so that a file may include
 // this header together with SQLite's.
@@ -252,6 +253,14 @@ public:
     virtual bool sqlite3drv_load_library(const QString &LibraryName);
     virtual void sqlite3drv_unload_library();
 
+    // Threads that run a connection of their own on this library count as live users
+    // from before they open it until after they close it. AddLiveUser answers false
+    // when no library is loaded; the caller then opens nothing. While a user lives,
+    // unloading raises instead of pulling the library from under it.
+    bool AddLiveUser();
+    void ReleaseLiveUser();
+    int LiveUsers() const;
+
     bool DriverLoaded() const { return FDriverLoaded; }
     quint32 LoadGeneration() const { return FLoadGeneration; }
     const QString &DLLFileName() const { return FDLLFileName; }
@@ -316,6 +325,9 @@ private:
 
     bool FDriverLoaded = false;
     quint32 FLoadGeneration = 0;
+    mutable std::mutex FLiveUsersLock;
+    int FLiveUsers = 0;          // guarded by FLiveUsersLock
+    bool FTakesLiveUsers = false; // guarded by FLiveUsersLock
     QString FDLLFileName;
     void *FDLLHandle = nullptr; // Owned: the dlopen handle.
     // Only the driver list's own driver fills the process-wide keyword list.
@@ -356,6 +368,23 @@ TSQLite3Driver &SQLite3Driver();
 // Folder, the program's folder when empty. The library the process's driver has
 // loaded is listed by its own name and not loaded a second time.
 void FindSQLiteLibraries(const QString &Folder, QStringList &Names, QStringList *Descriptions);
+
+// A live user of a driver for as long as it exists; Added tells whether it counts
+// (false when the driver had no library loaded).
+class TSQLite3DriverLiveUser
+{
+public:
+    explicit TSQLite3DriverLiveUser(TSQLite3Driver &Driver);
+    ~TSQLite3DriverLiveUser();
+    TSQLite3DriverLiveUser(const TSQLite3DriverLiveUser &) = delete;
+    TSQLite3DriverLiveUser &operator=(const TSQLite3DriverLiveUser &) = delete;
+
+    bool Added() const { return FAdded; }
+
+private:
+    TSQLite3Driver &FDriver;
+    bool FAdded;
+};
 
 // A failure SQLite reported, with its "ErrorCode" and, when it adds something,
 // "ExtendedErrorCode" as named parameters.

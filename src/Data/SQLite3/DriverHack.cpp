@@ -54,8 +54,10 @@ TSQLite3DriverHack::TSQLite3DriverHack() = default;
 
 TSQLite3DriverHack::~TSQLite3DriverHack()
 {
-    // Here, and not only in the base, so that this class's unload hook still runs.
-    sqlite3drv_unload_library();
+    // Here, and not only in the base, so that this class's unload hook still runs; not
+    // under a thread still inside the library, as in the base.
+    if (LiveUsers() == 0)
+        sqlite3drv_unload_library();
 }
 
 std::unique_ptr<TSQLite3Driver> TSQLite3DriverHack::Create()

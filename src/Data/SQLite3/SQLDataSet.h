@@ -14,6 +14,7 @@
 #include "Data/DataSet.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/InfoRecs.h"
+#include "System/Platform/Event.h"
 #include "System/Platform/Method.h"
 
 #include <QPointer>
@@ -22,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Jorv::SQLite3 {
@@ -304,6 +306,11 @@ protected:
     TLoadTickClock FTickClock;
 
 private:
+    // ---- counting (SQLDataSetCounting.cpp)
+    // The connection's progress handler while the dataset counts on it.
+    void CountProgress(QObject *Sender, bool &Continue);
+    bool FCountStopped = false; // the count now running on the connection was stopped
+
     // The connection is going: let go of it while it is still whole.
     void DatabaseDestroying();
     QMetaObject::Connection FDatabaseDestroying;
@@ -331,6 +338,84 @@ private:
 
     // Pagers stopped while their rows were being read; freed when the reading ends.
     std::vector<std::unique_ptr<TCursorPager>> FDoomedPagers;
+};
+
+// ---- counting (SQLDataSetCounting.cpp)
+
+// What a background count and the dataset that asked for it share. The dataset, the
+// count thread and the queued delivery each hold it; it goes with the last of them.
+class TRecordCountMailbox
+{
+public:
+    // How long Detach waits for the thread.
+    static constexpr quint32 DetachWaitMs = 5000;
+
+    explicit TRecordCountMailbox(TDLSQLDataSet *DataSet);
+    TRecordCountMailbox(const TRecordCountMailbox &) = delete;
+    TRecordCountMailbox &operator=(const TRecordCountMailbox &) = delete;
+
+    // The thread's connection while it counts; null and null once it closes.
+    void SetConnection(TSQLite3Driver *Driver, TSQLiteDB DB);
+    // By the dataset: nothing is delivered to it any more, the count is interrupted
+    // and the thread waited for, at most DetachWaitMs.
+    void Detach();
+    bool Abandoned() const;
+    // On the main thread: hands the count to the dataset, unless it has detached.
+    void Deliver(const QString &SQL, int Count);
+    // By the thread, when it is done with the library and the connection.
+    void Finished();
+
+private:
+    // Re-entrant: a delivery may make its dataset detach.
+    mutable std::recursive_mutex FLock;
+    TDLSQLDataSet *FDataSet; // Not owned; null once detached.
+    bool FAbandoned = false;
+    System::TEvent FFinished{true, false};
+    TSQLite3Driver *FDriver = nullptr; // Not owned.
+    TSQLiteDB FDB = nullptr;           // Not owned: the thread's.
+};
+
+// Counts the rows of one select on a read-only connection of its own, on a thread of
+// its own, which frees it when the count ends. It never touches the dataset or the
+// dataset's connection: the mailbox is all it knows of them.
+class TRecordCountThread
+{
+public:
+    // Starts the count. Databases are the connection's "name=file" lines, Params the
+    // values of the statement's parameters. The thread is a live user of Driver, and
+    // keeps its library loaded, from now until it ends; when Driver takes no users the
+    // count fails at once. Raises when no thread can be started.
+    static void Start(std::shared_ptr<TRecordCountMailbox> Mailbox, TSQLite3Driver *Driver,
+                      const QString &FileName, const QString &SQL, const QStringList &Databases,
+                      const TDLSQLiteDatabase::TBoundParamValues &Params);
+    ~TRecordCountThread();
+    TRecordCountThread(const TRecordCountThread &) = delete;
+    TRecordCountThread &operator=(const TRecordCountThread &) = delete;
+
+private:
+    TRecordCountThread(std::shared_ptr<TRecordCountMailbox> Mailbox, TSQLite3Driver *Driver,
+                       const QString &FileName, const QString &SQL, const QStringList &Databases,
+                       const TDLSQLiteDatabase::TBoundParamValues &Params);
+    void Execute();
+    // The count, or -1.
+    int CountRows();
+    bool OpenCountConnection();
+    bool RunAttach(const QString &FileName, const QString &SchemaName);
+    int StepCount();
+    // Lets go of the library, the last thing the thread does with it.
+    void ReleaseLibrary();
+    static int ProgressHandler(void *Context);
+
+    std::shared_ptr<TRecordCountMailbox> FMailbox;
+    TSQLite3Driver *FDriver; // Not owned.
+    std::unique_ptr<TSQLite3DriverLiveUser> FLiveUser;
+    QString FFileName;
+    QString FSQL;
+    int FCount = -1;
+    QStringList FDatabases;
+    TDLSQLiteDatabase::TBoundParamValues FParams;
+    TSQLiteDB FDB = nullptr;
+    void *FModule = nullptr; // Owned: a dlopen reference to the driver's library.
 };
 
 // The field's dataset is an SQL dataset whose rows can be read again by their key.

@@ -1,13 +1,376 @@
 #include "Data/SQLite3/SQLDataSet.h"
 
+#include "Data/QuoteTools.h"
+#include "Data/SQLite3/LockWatch.h"
+#include "System/CrashGuard.h"
+#include "System/Platform/Thread.h"
+#include "System/Platform/TextRoutines.h"
+#include "System/QueueGuard.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+#include <limits>
+#include <thread>
+
 namespace Jorv::SQLite3 {
 
-// Counting arrives with the row counts; until then the count is known at the end only.
+namespace {
+constexpr int CountThreadOk = 0;
+constexpr int CountThreadRow = 100;  // SQLITE_ROW
+constexpr int CountThreadDone = 101; // SQLITE_DONE
+constexpr int CountThreadReadOnly = 1; // SQLITE_OPEN_READONLY
+constexpr int CountThreadProgressSteps = 100;
 
-void TDLSQLDataSet::StartRecordCount(const QString &) {}
-void TDLSQLDataSet::CountRecordsNow(const QString &) {}
-void TDLSQLDataSet::DeliverRecordCount(const QString &, int) {}
-void TDLSQLDataSet::StopRecordCount() { FCountingSQL.clear(); }
-void TDLSQLDataSet::CalcRecordCount() {}
+// A file the thread cannot open on its own connection: it lives only in the dataset's.
+bool IsInMemoryFile(const QString &FileName)
+{
+    return FileName.isEmpty() || FileName.compare(QLatin1StringView(":memory:"), Qt::CaseInsensitive) == 0;
+}
+
+// Splits a "name=file" line of the connection's database list.
+void SplitCountDatabase(const QString &Line, QString &Name, QString &File)
+{
+    const qsizetype equals = Line.indexOf(u'=');
+    Name = equals < 0 ? Line : Line.left(equals);
+    File = equals < 0 ? QString() : Line.mid(equals + 1);
+}
+
+// Finalizes the thread's statement, also when stepping it fails.
+class TCountThreadStatement
+{
+public:
+    explicit TCountThreadStatement(TSQLite3Driver &Driver) : FDriver(Driver) {}
+    ~TCountThreadStatement()
+    {
+        if (FStmt)
+            FDriver.sqlite3_finalize(FStmt);
+    }
+    TCountThreadStatement(const TCountThreadStatement &) = delete;
+    TCountThreadStatement &operator=(const TCountThreadStatement &) = delete;
+
+    sqlite3_stmt *&Stmt() { return FStmt; }
+
+private:
+    TSQLite3Driver &FDriver;
+    sqlite3_stmt *FStmt = nullptr;
+};
+} // namespace
+
+// --- TRecordCountMailbox -----------------------------------------------------------------
+
+TRecordCountMailbox::TRecordCountMailbox(TDLSQLDataSet *DataSet) : FDataSet(DataSet) {}
+
+void TRecordCountMailbox::SetConnection(TSQLite3Driver *Driver, TSQLiteDB DB)
+{
+    std::lock_guard guard(FLock);
+    FDriver = Driver;
+    FDB = DB;
+}
+
+void TRecordCountMailbox::Detach()
+{
+    {
+        std::lock_guard guard(FLock);
+        FDataSet = nullptr;
+        FAbandoned = true;
+    }
+    {
+        // Under the lock, so that the thread cannot close the connection meanwhile.
+        std::lock_guard guard(FLock);
+        if (FDB && FDriver && FDriver->sqlite3_interrupt)
+            FDriver->sqlite3_interrupt(FDB);
+    }
+    FFinished.WaitFor(DetachWaitMs);
+}
+
+bool TRecordCountMailbox::Abandoned() const
+{
+    std::lock_guard guard(FLock);
+    return FAbandoned;
+}
+
+void TRecordCountMailbox::Deliver(const QString &SQL, int Count)
+{
+    std::lock_guard guard(FLock);
+    if (FDataSet)
+        FDataSet->DeliverRecordCount(SQL, Count);
+}
+
+void TRecordCountMailbox::Finished()
+{
+    FFinished.SetEvent();
+}
+
+// --- TRecordCountThread ------------------------------------------------------------------
+
+TRecordCountThread::TRecordCountThread(std::shared_ptr<TRecordCountMailbox> Mailbox,
+                                       TSQLite3Driver *Driver, const QString &FileName,
+                                       const QString &SQL, const QStringList &Databases,
+                                       const TDLSQLiteDatabase::TBoundParamValues &Params)
+    : FMailbox(std::move(Mailbox))
+    , FDriver(Driver)
+    , FFileName(FileName)
+    , FSQL(SQL)
+    , FDatabases(Databases)
+    , FParams(Params)
+{
+    if (!FDriver)
+        return;
+    // Taken here, before the thread exists, so that the library cannot go between the
+    // start and the thread's first call into it.
+    FLiveUser = std::make_unique<TSQLite3DriverLiveUser>(*FDriver);
+    if (!FDriver->DLLFileName().isEmpty())
+        FModule = dlopen(QFile::encodeName(FDriver->DLLFileName()).constData(),
+                         RTLD_NOW | RTLD_LOCAL);
+}
+
+TRecordCountThread::~TRecordCountThread()
+{
+    ReleaseLibrary();
+}
+
+void TRecordCountThread::Start(std::shared_ptr<TRecordCountMailbox> Mailbox,
+                               TSQLite3Driver *Driver, const QString &FileName,
+                               const QString &SQL, const QStringList &Databases,
+                               const TDLSQLiteDatabase::TBoundParamValues &Params)
+{
+    std::unique_ptr<TRecordCountThread> count(
+        new TRecordCountThread(std::move(Mailbox), Driver, FileName, SQL, Databases, Params));
+    // The thread owns the count from here on and frees it when the count ends.
+    std::thread([self = std::move(count)] { self->Execute(); }).detach();
+}
+
+void TRecordCountThread::ReleaseLibrary()
+{
+    FLiveUser.reset();
+    if (FModule) {
+        dlclose(FModule);
+        FModule = nullptr;
+    }
+}
+
+void TRecordCountThread::Execute()
+{
+    System::ApplyThreadStackGuarantee();
+    FCount = -1;
+    try {
+        FCount = CountRows();
+    } catch (...) {
+        FCount = -1;
+    }
+    // Done with the library before the dataset learns the thread is finished, so that
+    // whoever waited for it may unload the library at once.
+    ReleaseLibrary();
+    if (!FMailbox->Abandoned()) {
+        // The delivery holds the mailbox itself: it runs even after this thread is gone.
+        const std::shared_ptr<TRecordCountMailbox> mailbox = FMailbox;
+        const QString sql = FSQL;
+        const int count = FCount;
+        System::TThread::Queue(nullptr, System::GuardQueuedProc(System::TThreadProcedure(
+                                            [mailbox, sql, count] { mailbox->Deliver(sql, count); })));
+    }
+    FMailbox->Finished();
+}
+
+int TRecordCountThread::CountRows()
+{
+    const TLockWatchHold hold(QFileInfo(FFileName).fileName(), QStringLiteral("counting rows"));
+    if (!FDriver || !FLiveUser || !FLiveUser->Added() || !FDriver->sqlite3_open_v2)
+        return -1;
+    int count = -1;
+    try {
+        if (OpenCountConnection()) {
+            FMailbox->SetConnection(FDriver, FDB);
+            FDriver->sqlite3_progress_handler(FDB, CountThreadProgressSteps,
+                                              &TRecordCountThread::ProgressHandler, this);
+            count = StepCount();
+        }
+    } catch (...) {
+        count = -1;
+    }
+    FMailbox->SetConnection(nullptr, nullptr);
+    if (FDB) {
+        FDriver->sqlite3_close(FDB);
+        FDB = nullptr;
+    }
+    return count;
+}
+
+bool TRecordCountThread::OpenCountConnection()
+{
+    QString mainFile = FFileName;
+    for (const QString &line : std::as_const(FDatabases)) {
+        QString name, file;
+        SplitCountDatabase(line, name, file);
+        if (name.compare(QLatin1StringView("main"), Qt::CaseInsensitive) == 0) {
+            mainFile = file;
+            break;
+        }
+    }
+    const QByteArray fileName = SQLiteFileName(mainFile).toUtf8();
+    if (FDriver->sqlite3_open_v2(fileName.constData(), &FDB, CountThreadReadOnly, nullptr)
+        != CountThreadOk)
+        return false;
+    for (const QString &line : std::as_const(FDatabases)) {
+        QString name, file;
+        SplitCountDatabase(line, name, file);
+        if (name.isEmpty() || file.isEmpty()
+            || name.compare(QLatin1StringView("main"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (!RunAttach(file, name))
+            return false;
+    }
+    return true;
+}
+
+bool TRecordCountThread::RunAttach(const QString &FileName, const QString &SchemaName)
+{
+    const QString sql = QStringLiteral("attach %1 as %2")
+                            .arg(System::QuotedStr(SQLiteFileName(FileName)),
+                                 Data::QuoteIdentifier(SchemaName));
+    TCountThreadStatement statement(*FDriver);
+    if (FDriver->sqlite3_prepare_v2(FDB, sql.toUtf8().constData(), -1, &statement.Stmt(), nullptr)
+            != CountThreadOk
+        || !statement.Stmt())
+        return false;
+    const int code = FDriver->sqlite3_step(statement.Stmt());
+    return code == CountThreadRow || code == CountThreadDone;
+}
+
+int TRecordCountThread::StepCount()
+{
+    TCountThreadStatement statement(*FDriver);
+    const QByteArray sql = TDLSQLiteDatabase::CountStatementText(FSQL).toUtf8();
+    if (FDriver->sqlite3_prepare_v2(FDB, sql.constData(), -1, &statement.Stmt(), nullptr)
+            != CountThreadOk
+        || !statement.Stmt())
+        return -1;
+    if (TDLSQLiteDatabase::BindBoundParamValues(*FDriver, statement.Stmt(), FParams) != CountThreadOk)
+        return -1;
+    if (FDriver->sqlite3_step(statement.Stmt()) != CountThreadRow)
+        return -1;
+    const qint64 count = FDriver->sqlite3_column_int64(statement.Stmt(), 0);
+    return count >= 0 && count <= std::numeric_limits<int>::max() ? int(count) : -1;
+}
+
+int TRecordCountThread::ProgressHandler(void *Context)
+{
+    return static_cast<TRecordCountThread *>(Context)->FMailbox->Abandoned() ? 1 : 0;
+}
+
+// --- the dataset's counts ----------------------------------------------------------------
+
+void TDLSQLDataSet::CalcRecordCount()
+{
+    if (!FEofReached && Active())
+        CountRecordsNow(FCurrentSQL);
+}
+
+void TDLSQLDataSet::StartRecordCount(const QString &SQL)
+{
+    if (!FBackgroundRecordCounting || (FCountMailbox && FCountingSQL == SQL) || SQL.isEmpty()
+        || !FDatabase || !FDatabase->GetConnected())
+        return;
+    // The thread has no key, so it could not read a keyed file: counting it there would
+    // only fail every time before the count came here anyway.
+    if (IsInMemoryFile(FDatabase->FileName()) || FDatabase->HasEncryptionKeys()) {
+        CountRecordsNow(SQL);
+        return;
+    }
+    const TDLSQLiteDatabase::TBoundParamValues params
+        = FDatabase->BoundParamValues(SQL, GetPagerParams());
+    StopRecordCount();
+    auto mailbox = std::make_shared<TRecordCountMailbox>(this);
+    FDatabase->GetDatabases(FCountDatabases);
+    try {
+        TRecordCountThread::Start(mailbox, FDatabase->SQLite3Driver(), FDatabase->FileName(), SQL,
+                                  FCountDatabases, params);
+    } catch (const std::system_error &) {
+        // No thread to be had: the count is made here instead.
+        CountRecordsNow(SQL);
+        return;
+    }
+    FCountMailbox = std::move(mailbox);
+    FCountingSQL = SQL;
+}
+
+void TDLSQLDataSet::StopRecordCount()
+{
+    if (FCountMailbox) {
+        const std::shared_ptr<TRecordCountMailbox> mailbox = std::move(FCountMailbox);
+        mailbox->Detach();
+    }
+    FCountingSQL.clear();
+}
+
+void TDLSQLDataSet::DeliverRecordCount(const QString &SQL, int Count)
+{
+    if (SQL != FCountingSQL || !Active() || FEofReached)
+        return;
+    if (Count < 0) {
+        CountRecordsNow(SQL);
+        return;
+    }
+    if (Count < LastRecNo())
+        return;
+    FEofReached = true;
+    SetLastRecNo(Count);
+    DataEvent(System::deDataSetChange, 0);
+    FOnRecordCountChanged(this);
+}
+
+void TDLSQLDataSet::CountRecordsNow(const QString &SQL)
+{
+    if (SQL.isEmpty() || !FDatabase || !FDatabase->GetConnected())
+        return;
+    FCountProgressSaved = FDatabase->OnProgress();
+    FCountStopped = false;
+    FDatabase->SetOnProgress(TProgressEvent(this, &TDLSQLDataSet::CountProgress));
+    int count = -1;
+    try {
+        count = FDatabase->GetRecordCount(SQL, GetPagerParams());
+    } catch (...) {
+        if (FDatabase)
+            FDatabase->SetOnProgress(FCountProgressSaved);
+        // A count stopped on purpose is no failure: it leaves the count inexact.
+        if (FCountStopped)
+            return;
+        throw;
+    }
+    if (FDatabase)
+        FDatabase->SetOnProgress(FCountProgressSaved);
+    if (!FCountStopped && count >= 0) {
+        FEofReached = true;
+        SetLastRecNo(count);
+    }
+}
+
+void TDLSQLDataSet::CountProgress(QObject *Sender, bool &Continue)
+{
+    // Once stopped, the count stays stopped, also in the stepping the connection falls
+    // back to when its count of the wrapped text fails.
+    if (FCountStopped) {
+        Continue = false;
+        return;
+    }
+    FCountProgressSaved(Sender, Continue);
+    if (!Continue) {
+        FCountStopped = true;
+        FLoadCancelled = true;
+        return;
+    }
+    if (FOnLoadProgress.IsAssigned()) {
+        bool cancel = false;
+        FOnLoadProgress(this, -1, cancel);
+        if (cancel) {
+            FCountStopped = true;
+            FLoadCancelled = true;
+            Continue = false;
+        }
+    }
+}
 
 } // namespace Jorv::SQLite3
