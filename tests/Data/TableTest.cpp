@@ -6,6 +6,9 @@
 #include "Data/SQLite3/DataTypesStorage.h"
 #include "Data/SQLite3/Table.h"
 
+#include "System/Platform/DataLink.h"
+
+#include <QLocale>
 #include <QTemporaryDir>
 
 using namespace Jorv::SQLite3;
@@ -175,3 +178,187 @@ TEST(TableStatements, EmptyAndDeleteReachTheFile)
     EXPECT_FALSE(table.Exists());
     EXPECT_EQ(TableCliOutput(file, QStringLiteral("select count(*) from sqlite_master;")), u"0");
 }
+
+// ---- the rows the table selects
+
+namespace {
+
+// The visible fields of every row from the current one on, as the shell prints rows.
+QString TableRows(TDLTable &Table)
+{
+    QStringList rows;
+    for (; !Table.Eof(); Table.Next()) {
+        QStringList values;
+        for (int i = 0; i < Table.FieldCount(); ++i) {
+            TField *field = Table.Fields()[i];
+            if (field->Visible())
+                values.append(field->AsString());
+        }
+        rows.append(values.join(u'|'));
+    }
+    return rows.join(u'\n');
+}
+
+const QString &TableOrderFixture()
+{
+    static QTemporaryDir folder;
+    static const QString file = [] {
+        const QString path = folder.filePath(QStringLiteral("order.db"));
+        // a repeats, so the order within a needs b; codes are inserted out of order, so
+        // the order of the rows in the file is not that of the key.
+        TableCliOutput(path, QStringLiteral(
+                                 "create table t(id integer primary key, a integer, b text);"
+                                 "with recursive n(i) as (select 1 union all select i + 1 from n "
+                                 "where i < 40) insert into t select i, i % 4, printf('b%02d', "
+                                 "(i * 7) % 40) from n;"
+                                 "create table coded(code text primary key, v);"
+                                 "insert into coded values ('m', 1), ('c', 2), ('x', 3), ('a', 4);"));
+        return path;
+    }();
+    return file;
+}
+
+} // namespace
+
+TEST(TableSelect, OrdersByIndexFieldsWithDescendingFieldsFromTheOffset)
+{
+    auto db = NewConnection(TableOrderFixture());
+    db->Open();
+    TDLTable table;
+    table.SetDatabase(db.get());
+    table.SetTableName(QStringLiteral("t"));
+    table.SetIndexFieldNames(QStringLiteral("a;b"));
+    table.SetDescFields(QStringLiteral("b"));
+    table.SetOffset(10);
+    table.SetLimit(-1);
+    table.Open();
+    EXPECT_EQ(TableRows(table), TableCliOutput(TableOrderFixture(),
+                                               QStringLiteral("select * from t order by a, b desc "
+                                                              "limit 10, -1;")))
+        << table.SQLStr().toStdString();
+
+    // A limit of its own, while open, reads the window again.
+    table.SetLimit(5);
+    table.First();
+    EXPECT_EQ(TableRows(table), TableCliOutput(TableOrderFixture(),
+                                               QStringLiteral("select * from t order by a, b desc "
+                                                              "limit 10, 5;")));
+}
+
+TEST(TableSelect, DefaultIndexOrdersByThePrimaryKeyAtTheFirstOpen)
+{
+    auto db = NewConnection(TableOrderFixture());
+    db->Open();
+    TDLTable table;
+    table.SetDatabase(db.get());
+    table.SetTableName(QStringLiteral("coded"));
+    table.Open();
+    EXPECT_EQ(TableRows(table),
+              TableCliOutput(TableOrderFixture(), QStringLiteral("select * from coded order by code;")))
+        << table.SQLStr().toStdString();
+    // The rowid is read first but not shown.
+    ASSERT_GT(table.FieldCount(), 0);
+    EXPECT_EQ(table.Fields()[0]->FieldName(), u"rowid");
+    EXPECT_FALSE(table.Fields()[0]->Visible());
+}
+
+// ---- master and detail
+
+namespace {
+
+const QString &TableMasterFixture()
+{
+    static QTemporaryDir folder;
+    static const QString file = [] {
+        const QString path = folder.filePath(QStringLiteral("orders.db"));
+        // Every detail table holds 3 rows for the first master, 1 for the second, 2 with
+        // no key, more than a window of rows for the fourth and none for the fifth; du
+        // holds the integer keys in a column without a type, dr real keys.
+        TableCliOutput(path, QStringLiteral(
+            "create table m(mk integer, rk real, name text);"
+            "insert into m values (1, 1.5, 'one'), (2, 2.25, 'two'), (null, null, 'none'),"
+            " (3, 3.75, 'many'), (4, 4.5, 'empty');"
+            "create table di(id integer primary key, mk integer);"
+            "create table du(id integer primary key, mk);"
+            "create table dr(id integer primary key, rk real);"
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 600)"
+            " insert into di(mk) select 3 from n;"
+            "insert into di(mk) values (1), (1), (2), (null), (1), (null);"
+            "insert into du(mk) select mk from di;"
+            "insert into dr(rk) select case mk when 1 then 1.5 when 2 then 2.25 when 3 then 3.75"
+            " end from di;"));
+        return path;
+    }();
+    return file;
+}
+
+} // namespace
+
+struct TTableMasterCase
+{
+    const char *Name;
+    const char *Key;    // the master's field and the detail's
+    const char *Detail; // the detail table
+    const char *Locale;
+};
+
+class TableMasterDetail : public ::testing::TestWithParam<TTableMasterCase>
+{
+protected:
+    void TearDown() override { QLocale::setDefault(m_saved); }
+
+private:
+    QLocale m_saved;
+};
+
+TEST_P(TableMasterDetail, DetailRowsPerMasterAreTheShellsGroupCounts)
+{
+    const TTableMasterCase &c = GetParam();
+    const QString key = QString::fromLatin1(c.Key);
+    const QString detailTable = QString::fromLatin1(c.Detail);
+    QLocale::setDefault(QLocale(QString::fromLatin1(c.Locale)));
+    const QStringList expected
+        = TableCliOutput(TableMasterFixture(),
+                         QStringLiteral("select coalesce((select c from (select %1 as k, count(*) "
+                                        "as c from %2 group by %1) where k is m.%1), 0) from m "
+                                        "order by rowid;")
+                             .arg(key, detailTable))
+              .split(u'\n');
+    ASSERT_EQ(expected.size(), 5);
+
+    auto db = NewConnection(TableMasterFixture());
+    db->Open();
+    TDLTable master;
+    master.SetDatabase(db.get());
+    master.SetTableName(QStringLiteral("m"));
+    TDataSource source;
+    source.SetDataSet(&master);
+    TDLTable detail;
+    detail.SetDatabase(db.get());
+    detail.SetTableName(detailTable);
+    detail.SetRecordCounting(true);
+    detail.SetMasterSource(&source);
+    detail.SetMasterFields(key);
+    detail.SetIndexFieldNames(key);
+    master.Open();
+    detail.Open();
+
+    QStringList counted;
+    QStringList walked;
+    for (master.First(); !master.Eof(); master.Next()) {
+        counted.append(QString::number(detail.RecordCount()));
+        int rows = 0;
+        for (detail.First(); !detail.Eof(); detail.Next())
+            ++rows;
+        walked.append(QString::number(rows));
+    }
+    EXPECT_EQ(counted, expected) << detail.SQLStr().toStdString();
+    EXPECT_EQ(walked, expected) << detail.SQLStr().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TableMasterDetail,
+                         ::testing::Values(TTableMasterCase{"IntegerKeys", "mk", "di", "en_US"},
+                                           TTableMasterCase{"KeysInAnUntypedColumn", "mk", "du", "en_US"},
+                                           TTableMasterCase{"RealKeysUnderACommaLocale", "rk", "dr",
+                                                            "de_DE"}),
+                         [](const auto &info) { return std::string(info.param.Name); });
