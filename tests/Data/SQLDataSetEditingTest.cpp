@@ -4,6 +4,7 @@
 #include "DatabaseTestSupport.h"
 
 #include "Data/QuoteTools.h"
+#include "Data/SQLite3/DataSetData.h"
 #include "Data/SQLite3/SQLDataSet.h"
 #include "System/Platform/Exception.h"
 
@@ -71,6 +72,9 @@ public:
         return SQL;
     }
     bool Editable() const { return FCanModify; }
+    bool WrittenKeyKnown() const { return FWrittenRowKeyKnown; }
+    qint64 WrittenKey() const { return FWrittenRowKey; }
+    bool RowsMoved() const { return FRowsMayHaveMoved; }
     QStringList HiddenNames() const
     {
         QStringList names;
@@ -264,6 +268,303 @@ TEST(SQLDataSetEditingHidden, KeepIdentifierCharsDropsWhatAnIdentifierCannotHold
     EXPECT_EQ(KeepIdentifierChars(u"\"my db\".[t-1]_x"_s), u"mydbt1_x");
     EXPECT_EQ(KeepIdentifierChars(u"Zähler`€"_s), u"Zähler€");
     EXPECT_EQ(KeepIdentifierChars(QString()), QString());
+}
+
+// A file made by the shell, a connection on it and a dataset over one statement.
+class TEditingSession
+{
+public:
+    explicit TEditingSession(const QString &Schema)
+    {
+        File = FFolder.filePath(u"edit.db"_s);
+        const auto run = Cli(File, Schema);
+        EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+        Db = NewConnection(File);
+        Db->Open();
+        Db->SetBeforeExecute(TSQLEvent(&Log, &TEditingStatementLog::Executed));
+        DataSet = std::make_unique<TEditingAnalysisProbe>();
+        DataSet->SetDatabase(Db.get());
+    }
+    ~TEditingSession()
+    {
+        DataSet.reset();
+        Db.reset();
+    }
+
+    void Open(const QString &SQL)
+    {
+        DataSet->SetSQLStr(SQL);
+        DataSet->Open();
+    }
+    QString Shell(const QString &SQL) const { return EditingShell(File, SQL + u';'); }
+    // The active record, fields joined by "|", as the shell prints a row.
+    QString CurrentRow(const QStringList &Fields) const
+    {
+        QStringList values;
+        for (const QString &name : Fields)
+            values.append(DataSet->FieldByName(name)->AsString());
+        return values.join(u'|') + u'\n';
+    }
+    bool Executed(const QString &SQL) const { return Log.Texts.contains(SQL); }
+
+    class TEditingStatementLog : public QObject
+    {
+    public:
+        void Executed(QObject *, const QString &SQL) { Texts.append(SQL); }
+        QStringList Texts;
+    };
+
+    QString File;
+    TEditingStatementLog Log;
+    std::unique_ptr<TDLSQLiteDatabase> Db;
+    std::unique_ptr<TEditingAnalysisProbe> DataSet;
+
+private:
+    QTemporaryDir FFolder;
+};
+
+const char *const EditingRowsSchema = "create table t(a, b);"
+                                      "insert into t values (1, 'one'), (2, 'two'), "
+                                      "(3, 'three'), (4, 'four');";
+
+// Through select * from t and its hidden key: the row written is that row alone.
+TEST(SQLDataSetEditingWrite, EditAndDeleteChangeThatRowAlone)
+{
+    {
+        TEditingSession session(QString::fromLatin1(EditingRowsSchema));
+        const QString before = session.Shell(u"select rowid, * from t"_s);
+        session.Open(u"select * from t"_s);
+        session.DataSet->Next();
+        session.DataSet->Next();
+        session.DataSet->Edit();
+        session.DataSet->FieldByName(u"b"_s)->SetAsString(u"THREE"_s);
+        session.DataSet->Post();
+        EXPECT_EQ(session.Shell(u"select rowid, * from t"_s),
+                  QString(before).replace(u"3|3|three\n"_s, u"3|3|THREE\n"_s));
+        EXPECT_TRUE(session.Executed(u"update [t] set [b] = ? where [rowid] = ?"_s))
+            << session.Log.Texts.join(u'\n').toStdString();
+        EXPECT_EQ(session.CurrentRow({u"a"_s, u"b"_s}), u"3|THREE\n");
+    }
+    {
+        TEditingSession session(QString::fromLatin1(EditingRowsSchema));
+        session.Open(u"select * from t"_s);
+        session.DataSet->Next();
+        session.DataSet->Delete();
+        EXPECT_EQ(session.Shell(u"select rowid, * from t"_s), u"1|1|one\n3|3|three\n4|4|four\n");
+        EXPECT_TRUE(session.Executed(u"delete from [t] where [rowid] = ?"_s));
+        EXPECT_EQ(session.CurrentRow({u"a"_s}), u"3\n");
+    }
+}
+
+// A view is keyed on all its columns; a NULL among them is compared with "is".
+TEST(SQLDataSetEditingWrite, NullKeyValueOfAViewIsFoundThroughIs)
+{
+    TEditingSession session(
+        u"create table nv(a, b); insert into nv values (null, 'x'), (1, 'y');"
+        "create view vnv as select a, b from nv;"
+        "create trigger vnv_u instead of update on vnv begin "
+        "update nv set b = new.b where a is old.a and b is old.b; end;"_s);
+    session.Open(u"select * from vnv"_s);
+    ASSERT_EQ(session.DataSet->CannotModifyReason(), QString());
+    session.DataSet->Edit();
+    session.DataSet->FieldByName(u"b"_s)->SetAsString(u"z"_s);
+    session.DataSet->Post();
+    EXPECT_TRUE(session.Executed(u"update [vnv] set [b] = ? where [a] is ? and [b] = ?"_s))
+        << session.Log.Texts.join(u'\n').toStdString();
+    EXPECT_EQ(session.Shell(u"select a, b from nv"_s), u"|z\n1|y\n");
+}
+
+// Refused, the hidden column never reaches the open: the statement is keyed as written
+// or stays read-only.
+TEST(SQLDataSetEditingWrite, RefusedRewriteOpensTheStatementAsWritten)
+{
+    TEditingSession session(
+        QString::fromLatin1(EditingRowsSchema)
+        + u"create table k(id integer primary key, name); insert into k values (7, 'seven');"_s);
+    session.DataSet->RefuseRewrite = true;
+    session.Open(u"select * from k"_s);
+    EXPECT_EQ(session.DataSet->FieldCount(), 2);
+    EXPECT_EQ(session.DataSet->KeyFieldNames(), u"[id]");
+    session.DataSet->Edit();
+    session.DataSet->FieldByName(u"name"_s)->SetAsString(u"sieben"_s);
+    session.DataSet->Post();
+    EXPECT_EQ(session.Shell(u"select * from k"_s), u"7|sieben\n");
+    session.DataSet->Close();
+
+    session.Open(u"select * from t"_s);
+    EXPECT_EQ(session.DataSet->FieldCount(), 2);
+    EXPECT_EQ(session.DataSet->CannotModifyReason(), EditingReasonText(erNoKey));
+    EXPECT_THROW(session.DataSet->Edit(), System::Exception);
+}
+
+// A default and a trigger change the inserted row; read again, it is the shell's row and
+// the cursor stands on it.
+TEST(SQLDataSetEditingWrite, InsertReadAgainShowsDefaultsAndTriggerEffects)
+{
+    // Inserted before the first row, the row still lands at the end of the result: only
+    // its key, read again, takes the cursor there.
+    for (const bool keyset : {false, true})
+    for (const bool append : {false, true}) {
+        TEditingSession session(
+            u"create table d(id integer primary key, name text, created text default 'by "
+            "default', note text);"
+            "create trigger d_ai after insert on d begin "
+            "update d set note = 'seen ' || new.name where id = new.id; end;"
+            "insert into d(name) values ('first'), ('second');"_s);
+        session.DataSet->SetKeysetPaging(keyset);
+        session.Open(u"select * from d"_s);
+        if (append)
+            session.DataSet->Append();
+        else
+            session.DataSet->Insert();
+        session.DataSet->FieldByName(u"name"_s)->SetAsString(u"third"_s);
+        session.DataSet->Post();
+        EXPECT_EQ(session.CurrentRow({u"id"_s, u"name"_s, u"created"_s, u"note"_s}),
+                  session.Shell(u"select * from d where rowid = (select max(rowid) from d)"_s))
+            << "keyset " << keyset << " append " << append;
+        EXPECT_EQ(session.DataSet->LastRecNo(), 3) << "keyset " << keyset << " append " << append;
+    }
+}
+
+// Under keyset paging and without reading the row again, the last inserted rowid is
+// the new key only when the insert was the one change.
+TEST(SQLDataSetEditingWrite, InsertKeyIsTrustedOnlyAfterASingleChange)
+{
+    const struct
+    {
+        const char *Name;
+        const char *Trigger;
+        bool Trusted;
+    } cases[] = {
+        {"plain", "", true},
+        {"trigger_writes_another_row",
+         "create trigger e_ai after insert on e begin insert into elog values (new.id); end;",
+         false},
+    };
+    for (const auto &c : cases) {
+        TEditingSession session(u"create table e(id integer primary key, name);"
+                                "create table elog(id);"
+                                "insert into e(name) values ('one'), ('two');"_s
+                                + QString::fromLatin1(c.Trigger));
+        session.DataSet->SetKeysetPaging(true);
+        session.DataSet->SetRefreshAfterPost(false);
+        session.Open(u"select * from e"_s);
+        ASSERT_EQ(session.DataSet->ScrollStrategy(), ssKeyset) << c.Name;
+        const qint64 changes = session.Db->GetTotalChanges();
+        session.DataSet->Append();
+        session.DataSet->FieldByName(u"name"_s)->SetAsString(u"three"_s);
+        session.DataSet->Post();
+        EXPECT_EQ(session.Db->GetTotalChanges() - changes, c.Trusted ? 1 : 2) << c.Name;
+        EXPECT_EQ(session.DataSet->WrittenKeyKnown(), c.Trusted) << c.Name;
+        EXPECT_EQ(session.DataSet->RowsMoved(), !c.Trusted) << c.Name;
+        if (c.Trusted) {
+            EXPECT_EQ(QString::number(session.DataSet->WrittenKey()) + u'\n',
+                      session.Shell(u"select max(rowid) from e"_s));
+            EXPECT_EQ(session.CurrentRow({u"id"_s, u"name"_s}), u"3|three\n");
+        }
+    }
+}
+
+// A large BLOB of a keyed result waits until asked for; in a join it comes whole.
+TEST(SQLDataSetEditingWrite, LargeBlobOfAKeyedResultIsDeferred)
+{
+    TEditingSession session(u"create table bl(c blob); insert into bl values (randomblob(300000));"
+                            "create table one(x); insert into one values (1);"_s);
+    const QString hex = session.Shell(u"select hex(c) from bl where rowid = 1"_s).trimmed();
+    ASSERT_EQ(hex.size(), 600000);
+    const struct
+    {
+        const char *SQL;
+        bool Deferred;
+    } cases[] = {{"select * from bl", true}, {"select c from bl, one", false}};
+    for (const auto &c : cases) {
+        session.Open(QString::fromLatin1(c.SQL));
+        System::TField *field = session.DataSet->FieldByName(u"c"_s);
+        Data::TDLRecData *record = session.DataSet->GetActiveRecBuf();
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(record->GetHasData(field)) << c.SQL;
+        EXPECT_EQ(record->GetFullData(field), !c.Deferred) << c.SQL;
+        EXPECT_TRUE(session.DataSet->RequestFullData(field)) << c.SQL;
+        EXPECT_EQ(QString::fromLatin1(record->GetRawData(field).toHex().toUpper()), hex) << c.SQL;
+        session.DataSet->Close();
+    }
+}
+
+// An inserted row that cannot be read again: the dataset reopens and the cursor goes to
+// where the row was inserted, or stays put after an append.
+TEST(SQLDataSetEditingWrite, InsertedRowThatCannotBeReadAgainReopensAtItsPlace)
+{
+    for (const bool append : {false, true}) {
+        TEditingSession session(
+            u"create table gone(id integer primary key, name);"
+            "insert into gone(name) values ('one'), ('two'), ('three');"
+            "create trigger gone_ai after insert on gone when new.name = 'vanish' begin "
+            "delete from gone where id = new.id; end;"_s);
+        session.Open(u"select * from gone"_s);
+        session.DataSet->Next();
+        if (append)
+            session.DataSet->Append();
+        else
+            session.DataSet->Insert();
+        session.DataSet->FieldByName(u"name"_s)->SetAsString(u"vanish"_s);
+        session.DataSet->Post();
+        EXPECT_EQ(session.DataSet->State(), System::dsBrowse);
+        EXPECT_EQ(QString::number(session.DataSet->RecordCount()) + u'\n',
+                  session.Shell(u"select count(*) from gone"_s));
+        if (!append)
+            EXPECT_EQ(session.DataSet->RecNo(), 2);
+    }
+}
+
+// A row changed behind the dataset's back is read again by its key; a deleted one is
+// reported gone.
+TEST(SQLDataSetEditingWrite, RefreshCurrentRowReadsTheTableAgain)
+{
+    TEditingSession session(QString::fromLatin1(EditingRowsSchema));
+    session.Open(u"select * from t"_s);
+    session.DataSet->Next();
+    Cli(session.File, u"update t set b = 'changed' where rowid = 2;"_s);
+    EXPECT_TRUE(session.DataSet->RefreshCurrentRow());
+    EXPECT_EQ(session.CurrentRow({u"a"_s, u"b"_s}),
+              session.Shell(u"select a, b from t where rowid = 2"_s));
+    // The store holds the new values too, so the row reads the same after scrolling.
+    session.DataSet->Next();
+    session.DataSet->Prior();
+    EXPECT_EQ(session.CurrentRow({u"a"_s, u"b"_s}), u"2|changed\n");
+
+    Cli(session.File, u"delete from t where rowid = 2;"_s);
+    EXPECT_FALSE(session.DataSet->RefreshCurrentRow());
+    session.DataSet->Edit();
+    EXPECT_FALSE(session.DataSet->RefreshCurrentRow()) << "only while browsing";
+    session.DataSet->Cancel();
+}
+
+// Values as SQLite stores them, whatever the declared type says.
+TEST(SQLDataSetEditingValues, StoredTextOldValueAndDeclaredType)
+{
+    TEditingSession session(u"create table sv(n integer, d varchar(20), c blob);"
+                            "insert into sv values ('not a number', 'x', x'0102');"_s);
+    session.Open(u"select * from sv"_s);
+    System::TField *n = session.DataSet->FieldByName(u"n"_s);
+    System::TField *d = session.DataSet->FieldByName(u"d"_s);
+    System::TField *c = session.DataSet->FieldByName(u"c"_s);
+    EXPECT_EQ(session.DataSet->GetDeclaredType(n),
+              session.Shell(u"select type from pragma_table_info('sv') where name = 'n'"_s).trimmed());
+    EXPECT_EQ(session.DataSet->GetDeclaredType(d), u"varchar(20)");
+    EXPECT_EQ(session.DataSet->GetDeclaredType(nullptr), QString());
+
+    QString text;
+    EXPECT_TRUE(session.DataSet->TryGetFieldAsStoredText(n, text));
+    EXPECT_EQ(text, session.Shell(u"select n from sv"_s).trimmed());
+    EXPECT_FALSE(session.DataSet->TryGetFieldAsStoredText(c, text));
+    EXPECT_EQ(text, QString());
+
+    session.DataSet->Edit();
+    session.DataSet->SetFieldAsStoredText(n, u"still text"_s);
+    EXPECT_EQ(session.DataSet->GetActualOldValue(n).AsString(), u"not a number");
+    session.DataSet->Post();
+    EXPECT_EQ(session.Shell(u"select typeof(n), n from sv"_s), u"text|still text\n");
+    EXPECT_EQ(session.DataSet->GetActualOldValue(n).AsString(), u"still text");
 }
 
 } // namespace

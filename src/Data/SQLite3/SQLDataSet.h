@@ -47,7 +47,7 @@ using TDataSetLoadProgressEvent = System::TMethod<QObject *, qint64, bool &>;
 // stopped load can be tested without waiting.
 using TLoadTickClock = std::function<quint64()>;
 
-class TDLSQLDataSet : public Data::TDLDataSet, public IDLCursorHolder
+class TDLSQLDataSet : public Data::TDLDataSet, public IDLCursorHolder, public IDLSQLDataSet
 {
     Q_OBJECT
     Q_PROPERTY(Jorv::SQLite3::TDLSQLiteDatabase *Database READ Database WRITE SetDatabase)
@@ -174,6 +174,10 @@ public:
     bool RefreshCurrentRow();
     // The field's value as the store holds it, before the current edit.
     System::Variant GetActualOldValue(System::TField *Field);
+    // IDLSQLDataSet: the row statements bind values as SQLite stored them, so a text
+    // in an INTEGER column is written back as that text.
+    System::Variant GetActualValue(const System::TField *Field) const override;
+    System::Variant GetActualOldValue(const System::TField *Field) const override;
     bool TryGetFieldAsStoredText(System::TField *Field, QString &Text);
     void SetFieldAsStoredText(System::TField *Field, const QString &Value);
     QString GetDeclaredType(System::TField *Field);
@@ -247,6 +251,10 @@ protected:
     void MarkPostedRowLost();
     // The active record's key for the keyset pager; false when it has none.
     bool KeyOfActiveRecord(qint64 &Key);
+    bool FilterTextActive() const;
+    // Row statements need the connection; raises without one.
+    void CheckEditingDatabase() const;
+    void ForgetWrittenRow();
 
     // ---- state shared with the parts of this class and with descendants
     QPointer<TDLSQLiteDatabase> FDatabase; // Not owned.

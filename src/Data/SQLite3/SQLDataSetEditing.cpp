@@ -4,8 +4,12 @@
 // cursor stays on the written row.
 
 #include "Data/QuoteTools.h"
+#include "Data/SQLite3/DataSetData.h"
+#include "Data/SQLite3/KeysetPager.h"
 #include "Data/SQLite3/Parser.h"
 #include "Data/SQLite3/SQLDataSet.h"
+#include "System/DataConversion.h"
+#include "System/Platform/Exception.h"
 
 #include <QStringList>
 
@@ -204,26 +208,268 @@ void TDLSQLDataSet::FindRowKeys()
 
 // --- Posting, deleting and finding the row again ----------------------------------------
 
-// Editing arrives with the row statements; until then every write goes to the base.
+namespace {
 
-bool TDLSQLDataSet::RefreshCurrentRow() { return false; }
-System::Variant TDLSQLDataSet::GetActualOldValue(System::TField *) { return System::Variant(); }
-bool TDLSQLDataSet::TryGetFieldAsStoredText(System::TField *, QString &Text)
+TKeysetCursorPager *EditingKeysetPager(TCursorPager *Pager)
 {
-    Text.clear();
-    return false;
+    return dynamic_cast<TKeysetCursorPager *>(Pager);
 }
-void TDLSQLDataSet::SetFieldAsStoredText(System::TField *, const QString &) {}
-QString TDLSQLDataSet::GetDeclaredType(System::TField *) { return QString(); }
-bool TDLSQLDataSet::RelocateAfterPost() { return TDLDataSet::RelocateAfterPost(); }
-void TDLSQLDataSet::InternalDelete() { TDLDataSet::InternalDelete(); }
-void TDLSQLDataSet::InternalPost() { TDLDataSet::InternalPost(); }
-void TDLSQLDataSet::NoteWrittenRow(int) {}
-void TDLSQLDataSet::MarkPostedRowLost() {}
+
+// A keyset pager that seeks by its key; the bookkeeping of written rows is its alone.
+TKeysetCursorPager *EditingSeekingPager(TCursorPager *Pager)
+{
+    TKeysetCursorPager *keyset = EditingKeysetPager(Pager);
+    return keyset && keyset->KeysetAvailable() ? keyset : nullptr;
+}
+
+bool EditingIsIntegerField(const System::TField *Field)
+{
+    switch (Field->DataType()) {
+    case System::ftSmallint:
+    case System::ftInteger:
+    case System::ftWord:
+    case System::ftAutoInc:
+    case System::ftLargeint:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool TDLSQLDataSet::FilterTextActive() const
+{
+    return Filtered() && !Filter().trimmed().isEmpty();
+}
+
+void TDLSQLDataSet::CheckEditingDatabase() const
+{
+    if (!FDatabase)
+        throw System::Exception(QStringLiteral(
+            "The dataset has no database: assign Database before writing rows"));
+}
+
+void TDLSQLDataSet::ForgetWrittenRow()
+{
+    FWrittenRowKey = 0;
+    FWrittenRowKeyKnown = false;
+}
+
+void TDLSQLDataSet::InternalPost()
+{
+    ForgetWrittenRow();
+    CheckEditing();
+    CheckEditingDatabase();
+    RememberPostedKeyValues();
+    TKeysetCursorPager *keyset = EditingKeysetPager(FPager.get());
+    if (State() == System::dsEdit) {
+        bool keyChanged = false;
+        if (TKeysetCursorPager *seeking = EditingSeekingPager(FPager.get())) {
+            System::TField *keyField = FindField(seeking->KeyColumn());
+            const TDLRecData *active = GetActiveRecBuf();
+            keyChanged = !keyField || (active && active->GetModified(keyField));
+        }
+        FDatabase->PerformUpdate(this, FInternalTableName);
+        if (FRefreshAfterPost)
+            FDatabase->RefreshCurrentRecord(this, FInternalTableName);
+        TDLDataSet::InternalPost();
+        if (FilterTextActive() || (keyset && keyset->SelectsRows())) {
+            RowsMayHaveMoved();
+            if (keyset && !IsReading())
+                keyset->NoteRowWritten(0, false, 0);
+        } else if (keyChanged) {
+            NoteWrittenRow(0);
+        }
+        FChangesSeen = FDatabase->GetTotalChanges();
+    } else if (State() == System::dsInsert) {
+        FDatabase->PerformInsert(this, FInternalTableName);
+        bool found = true;
+        if (FRefreshAfterPost)
+            found = FDatabase->RefreshCurrentRecord(this, FInternalTableName);
+        SetLastRecNo(LastRecNo() + 1);
+        if (found)
+            NoteWrittenRow(+1);
+        else
+            MarkPostedRowLost();
+        FChangesSeen = FDatabase->GetTotalChanges();
+    }
+    if (FRecs)
+        FRecs->RecordUpdated();
+}
+
+void TDLSQLDataSet::InternalDelete()
+{
+    CheckBrowseMode();
+    CheckEditingDatabase();
+    FDatabase->PerformDelete(this, FInternalTableName);
+    // The active record still holds the deleted row, so its key is known here.
+    NoteWrittenRow(-1);
+    FChangesSeen = FDatabase->GetTotalChanges();
+    TDLDataSet::InternalDelete();
+    SetLastRecNo(LastRecNo() - 1);
+}
+
+void TDLSQLDataSet::NoteWrittenRow(int Delta)
+{
+    ForgetWrittenRow();
+    TKeysetCursorPager *keyset = EditingSeekingPager(FPager.get());
+    if (!keyset)
+        return;
+    if (IsReading()) {
+        RowsMayHaveMoved();
+        return;
+    }
+    qint64 key = 0;
+    bool known = KeyOfActiveRecord(key);
+    if (Delta > 0 && !known && !FilterTextActive() && !keyset->SelectsRows()
+        && !FInternalTableName.isEmpty() && FDatabase
+        && !FDatabase->GetRowIDFieldName(FInternalTableName).isEmpty()) {
+        key = FDatabase->GetLastInsertRowID();
+        known = true;
+    }
+    // A trigger may have written rows of its own, and the last inserted rowid may be
+    // one of them: only a single change vouches for the key.
+    if (Delta > 0 && known && !FRefreshAfterPost && FDatabase
+        && FDatabase->GetTotalChanges() - FChangesSeen != 1) {
+        known = false;
+        RowsMayHaveMoved();
+    }
+    if (Delta > 0) {
+        FWrittenRowKey = key;
+        FWrittenRowKeyKnown = known;
+    }
+    keyset->NoteRowWritten(key, known, Delta);
+}
+
+void TDLSQLDataSet::MarkPostedRowLost()
+{
+    ForgetWrittenRow();
+    FPostedRowLost = true;
+    const TDLRecData *active = GetActiveRecBuf();
+    FLostRowRecNo = active && active->BookmarkFlag() == System::bfEOF ? 0 : FCurRec + 1;
+    RowsMayHaveMoved();
+    if (TKeysetCursorPager *keyset = EditingKeysetPager(FPager.get()); keyset && !IsReading())
+        keyset->NoteRowWritten(0, false, 0);
+}
+
 bool TDLSQLDataSet::KeyOfActiveRecord(qint64 &Key)
 {
     Key = 0;
-    return false;
+    TKeysetCursorPager *keyset = EditingKeysetPager(FPager.get());
+    if (!keyset || keyset->KeyColumn().isEmpty() || FilterTextActive() || keyset->SelectsRows())
+        return false;
+    System::TField *field = FindField(keyset->KeyColumn());
+    if (!field)
+        field = FindField(Data::DequoteIdentifier(keyset->KeyColumn()));
+    if (!field || field->IsNull() || !EditingIsIntegerField(field))
+        return false;
+    Key = field->AsLargeInt();
+    return true;
+}
+
+bool TDLSQLDataSet::RelocateAfterPost()
+{
+    if (FPostedRowLost) {
+        FPostedRowLost = false;
+        Refresh();
+        if (FLostRowRecNo > 0)
+            SetRecNo(FLostRowRecNo);
+        return true;
+    }
+    if (!FInBulkCopy && FWrittenRowKeyKnown) {
+        qint64 row = -1;
+        if (TKeysetCursorPager *keyset = EditingKeysetPager(FPager.get());
+            keyset && keyset->RowOfKey(FWrittenRowKey, row) && row >= 0) {
+            SetRecNo(int(row + 1));
+            qint64 key = 0;
+            return KeyOfActiveRecord(key) && key == FWrittenRowKey;
+        }
+    }
+    return TDLDataSet::RelocateAfterPost();
+}
+
+bool TDLSQLDataSet::RefreshCurrentRow()
+{
+    if (!Active() || State() != System::dsBrowse || IsEmpty() || FCurRec < 0
+        || FInternalTableName.isEmpty() || !FDatabase || !GetActiveRecBuf())
+        return false;
+    const bool found = FDatabase->RefreshCurrentRecord(this, FInternalTableName);
+    if (found && FRecs) {
+        if (TDLRecData *item = FRecs->GetItems(FCurRec))
+            item->Assign(*GetActiveRecBuf());
+        FRecs->RecordUpdated();
+        Resync({});
+    }
+    return found;
+}
+
+// --- Values as stored -------------------------------------------------------------------
+
+System::Variant TDLSQLDataSet::GetActualOldValue(System::TField *Field)
+{
+    std::unique_ptr<TDLRecData> buffer(NewRecData());
+    GetRecord(buffer.get(), System::gmCurrent, false);
+    const auto *record = dynamic_cast<const TDLSQLiteRecData *>(buffer.get());
+    return record ? record->GetActualValue(Field) : System::Variant::Null();
+}
+
+System::Variant TDLSQLDataSet::GetActualOldValue(const System::TField *Field) const
+{
+    // Reading the stored row goes through the store's fetch, which moves no state that
+    // the caller could see.
+    return const_cast<TDLSQLDataSet *>(this)->GetActualOldValue(
+        const_cast<System::TField *>(Field));
+}
+
+System::Variant TDLSQLDataSet::GetActualValue(const System::TField *Field) const
+{
+    const auto *record
+        = dynamic_cast<const TDLSQLiteRecData *>(const_cast<TDLSQLDataSet *>(this)->GetActiveRecBuf());
+    if (!record || !Field)
+        return System::Variant::Null();
+    return record->GetActualValue(const_cast<System::TField *>(Field));
+}
+
+bool TDLSQLDataSet::TryGetFieldAsStoredText(System::TField *Field, QString &Text)
+{
+    Text.clear();
+    if (!Field)
+        return false;
+    const auto *record = dynamic_cast<const TDLSQLiteRecData *>(GetActiveRecBuf());
+    if (!record || record->GetStorageClass(Field) == SQLiteBlob)
+        return false;
+    const System::Variant value = record->GetActualValue(Field);
+    if (!value.IsNull() && !value.IsEmpty())
+        Text = value.AsString();
+    return true;
+}
+
+void TDLSQLDataSet::SetFieldAsStoredText(System::TField *Field, const QString &Value)
+{
+    if (!Field)
+        return;
+    auto *record = dynamic_cast<TDLSQLiteRecData *>(GetActiveRecBuf());
+    if (!record) {
+        Field->SetAsString(Value);
+        return;
+    }
+    record->SetStorageClass(Field, SQLiteText);
+    record->SetRawData(Field, System::UTF16StringToBytes(Value));
+    record->SetHasData(Field, true);
+    record->SetModified(Field, true);
+    DataEvent(System::deFieldChange, qintptr(Field));
+}
+
+QString TDLSQLDataSet::GetDeclaredType(System::TField *Field)
+{
+    if (!Field)
+        return {};
+    const int index = FieldDefs().IndexOf(Field->FieldName());
+    if (index < 0)
+        return {};
+    const auto *def = dynamic_cast<const TSQLiteFieldDef *>(FieldDefs().Items(index));
+    return def ? def->FullSQLType() : QString();
 }
 
 } // namespace Jorv::SQLite3
