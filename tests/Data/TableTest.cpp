@@ -260,6 +260,12 @@ TEST(TableSelect, DefaultIndexOrdersByThePrimaryKeyAtTheFirstOpen)
     ASSERT_GT(table.FieldCount(), 0);
     EXPECT_EQ(table.Fields()[0]->FieldName(), u"rowid");
     EXPECT_FALSE(table.Fields()[0]->Visible());
+    table.SetShowRowID(true);
+    ASSERT_TRUE(table.Active());
+    EXPECT_EQ(TableRows(table),
+              TableCliOutput(TableOrderFixture(),
+                             QStringLiteral("select rowid, * from coded order by code;")));
+    EXPECT_TRUE(table.FieldByName(QStringLiteral("rowid"))->ReadOnly());
 }
 
 // ---- master and detail
