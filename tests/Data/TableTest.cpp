@@ -368,3 +368,68 @@ INSTANTIATE_TEST_SUITE_P(Keys, TableMasterDetail,
                                            TTableMasterCase{"RealKeysUnderACommaLocale", "rk", "dr",
                                                             "de_DE"}),
                          [](const auto &info) { return std::string(info.param.Name); });
+
+TEST(TableSelect, AFilterJoinsTheSelectBeforeItsOrder)
+{
+    auto db = NewConnection(TableOrderFixture());
+    db->Open();
+    TDLTable table;
+    table.SetDatabase(db.get());
+    table.SetTableName(QStringLiteral("t"));
+    table.SetIndexFieldNames(QStringLiteral("b"));
+    table.SetDescFields(QStringLiteral("B"));
+    table.SetFilterText(QStringLiteral("a = 2"));
+    static_cast<TDataSet &>(table).SetFiltered(true);
+    table.Open();
+    EXPECT_EQ(TableRows(table),
+              TableCliOutput(TableOrderFixture(),
+                             QStringLiteral("select * from t where a = 2 order by b desc;")))
+        << table.SQLStr().toStdString();
+}
+
+TEST(TableMasterLink, ANewDetailRowTakesTheMastersKey)
+{
+    auto db = NewConnection(TableMasterFixture());
+    db->Open();
+    TDLTable master;
+    master.SetDatabase(db.get());
+    master.SetTableName(QStringLiteral("m"));
+    TDataSource source;
+    source.SetDataSet(&master);
+    TDLTable detail;
+    detail.SetDatabase(db.get());
+    detail.SetTableName(QStringLiteral("dr"));
+    detail.SetMasterSource(&source);
+    detail.SetMasterFields(QStringLiteral("rk"));
+    detail.SetIndexFieldNames(QStringLiteral("rk"));
+    master.Open();
+    detail.Open();
+    master.Next();
+    detail.Insert();
+    EXPECT_EQ(detail.FieldByName(QStringLiteral("rk"))->AsFloat(), 2.25);
+    detail.Cancel();
+
+    TDataSource detailSource;
+    detailSource.SetDataSet(&detail);
+    EXPECT_THROW(master.SetMasterSource(&detailSource), Exception);
+}
+
+// A table without a key and without IndexFieldNames has no field to link to the master.
+TEST(TableMasterLink, TooFewDetailFieldsRefuseToOpen)
+{
+    auto db = NewConnection(TableMasterFixture());
+    db->Open();
+    TDLTable master;
+    master.SetDatabase(db.get());
+    master.SetTableName(QStringLiteral("m"));
+    TDataSource source;
+    source.SetDataSet(&master);
+    TDLTable detail;
+    detail.SetDatabase(db.get());
+    detail.SetTableName(QStringLiteral("m"));
+    detail.SetMasterSource(&source);
+    detail.SetMasterFields(QStringLiteral("mk"));
+    master.Open();
+    EXPECT_THROW(detail.Open(), EListError);
+    EXPECT_FALSE(detail.Active());
+}

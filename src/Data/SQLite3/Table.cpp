@@ -466,6 +466,12 @@ QString TDLTable::MasterWhereClause(System::TParams &Params)
     for (int i = 0; i < FMasterFieldsList.size(); ++i) {
         clause += i == 0 ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
         // Fewer detail fields than master fields fail here, before anything opens.
+        if (i >= FDetailFieldsList.size())
+            throw System::EListError(
+                QStringLiteral("List index out of bounds (%1): the table has fewer order or "
+                               "primary-key fields than MasterFields names; set "
+                               "IndexFieldNames to the detail fields")
+                    .arg(i));
         const QString detail = Data::QuoteIdentifier(FDetailFieldsList.at(i));
         TField *field = master->FieldByName(FMasterFieldsList.at(i));
         if (field->IsNull()) {
