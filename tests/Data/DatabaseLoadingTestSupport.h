@@ -64,7 +64,12 @@ protected:
     void InternalLast() override { TDLDataSet::InternalLast(); }
     void InternalClose() override { TDLDataSet::InternalClose(); }
     void InternalInitFieldDefs() override {}
-    void InternalOpen() override { TDLDataSet::InternalOpen(); }
+    void InternalOpen() override
+    {
+        TDLDataSet::InternalOpen();
+        // Editable whatever the SQL dataset would decide, since it analyses no SQL here.
+        SetCanModifyFlag(true);
+    }
 };
 
 // A database file made by the sqlite3 shell, with a connection of the bundled library

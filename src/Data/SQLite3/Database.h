@@ -12,6 +12,7 @@
 //   DatabaseQuestions.cpp      the questions about SQL texts (valid, count, integrity…)
 //   DatabaseClassification.cpp whether a statement returns rows, change state, Exists
 //   DatabaseRecordSet.cpp      GetRecordSet
+//   DatabaseBackup.cpp         the online backup of main into another file
 //   DatabasePragmas.cpp        the pragma catalogue, page pragmas, combined versions
 //   DatabaseRoutines.cpp       capabilities, name lists of the library, GetRoutines
 //   DatabaseSchema.cpp         the schema list, the lists of tables, views, indexes and
@@ -96,6 +97,9 @@ using TSQLAfterEvent = System::TMethod<QObject *, const QString &, int>;
 using TProfileEvent = System::TMethod<QObject *, const QString &, quint64>;
 // (Sender, Continue): a handler that clears Continue stops the running statement.
 using TProgressEvent = System::TMethod<QObject *, bool &>;
+// (Remaining, PageCount, Stop): pages still to copy and pages of the source; a handler
+// that sets Stop ends the copy after the current step.
+using TProgressProc = System::TMethod<int, int, bool &>;
 
 // The formats a key can have been applied in. The bundled library reads files keyed
 // by the current SQLCipher as they are; files of SQLCipher 3 and older open only when
@@ -1018,6 +1022,15 @@ public:
     // it on a connection of its own.
     static int BindBoundParamValues(const TSQLite3Driver &Driver, sqlite3_stmt *Stmt,
                                     const TBoundParamValues &Values);
+
+    // --- Backup and extensions (DatabaseBackup.cpp) ------------------------------------
+
+    // Copies main, 256 pages a step, into FileName (created when missing) and answers
+    // SQLite's result code on the target afterwards (0 when the copy is complete); a
+    // busy or locked source is tried again every 50 ms. Raises only for a keyed main,
+    // a closed connection, a library without the backup functions, or what Progress
+    // raises. A stopped or failed copy leaves the target as SQLite left it.
+    int Backup(const QString &FileName, const TProgressProc &Progress);
 
     // --- Errors and profile (DatabaseErrors.cpp) ---------------------------------------
 

@@ -9,6 +9,7 @@
 #include "System/Platform/Fields.h"
 
 #include <QDateTime>
+#include <QVarLengthArray>
 
 #include <atomic>
 #include <memory>
@@ -77,7 +78,8 @@ int LoadingPreviewLength(const unsigned char *Text, int Bytes)
 
 // The dataset field filled by result column Column: the field of the column's
 // definition, looked for by position first, as default fields are in column order.
-TField *LoadingFieldOfColumn(Data::TDLDataSet &DataSet, int Column)
+// Index is the field's position among the dataset's fields.
+TField *LoadingFieldOfColumn(Data::TDLDataSet &DataSet, int Column, int &Index)
 {
     System::TFieldDefs &defs = DataSet.FieldDefs();
     if (Column >= defs.Count())
@@ -85,10 +87,15 @@ TField *LoadingFieldOfColumn(Data::TDLDataSet &DataSet, int Column)
     const QString &name = defs[Column]->Name();
     if (Column < DataSet.FieldCount()) {
         TField *field = DataSet.Fields()[Column];
-        if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+        if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0) {
+            Index = Column;
             return field;
+        }
     }
-    return DataSet.FindField(name);
+    TField *field = DataSet.FindField(name);
+    if (field)
+        Index = field->Index();
+    return field;
 }
 
 } // namespace
@@ -190,17 +197,22 @@ void TDLSQLiteDatabase::LoadRecord(Data::TDLDataSet *DataSet, sqlite3_stmt *Stat
     std::unique_ptr<Data::TDLRecData> record(DataSet->NewRecData());
     if (auto *sqliteRecord = dynamic_cast<TDLSQLiteRecData *>(record.get()))
         sqliteRecord->SetEncoding(LoadingSharedEncoding(GetEncoding().CodePage()));
-    // Fields no column fills (calculated ones) read as present but empty.
-    for (int i = 0; i < DataSet->FieldCount(); ++i) {
-        TField *field = DataSet->Fields()[i];
-        record->SetHasData(field, true);
-        record->SetRawData(field, QByteArray());
-        record->SetFullData(field, false);
-    }
+    const int fieldCount = DataSet->FieldCount();
+    QVarLengthArray<bool, 32> filled(fieldCount, false);
     const int columns = FSQLite3Driver->sqlite3_column_count(Statement);
-    for (int i = 0; i < columns; ++i)
-        if (TField *field = LoadingFieldOfColumn(*DataSet, i))
+    for (int i = 0; i < columns; ++i) {
+        int index = -1;
+        if (TField *field = LoadingFieldOfColumn(*DataSet, i, index)) {
             LoadColumn(Statement, i, field, record.get(), LoadBlobs);
+            if (index >= 0 && index < fieldCount)
+                filled[index] = true;
+        }
+    }
+    // Fields no column fills (calculated ones) read as present but empty; a new record
+    // holds no bytes and no full-data flag yet.
+    for (int i = 0; i < fieldCount; ++i)
+        if (!filled[i])
+            record->SetHasData(DataSet->Fields()[i], true);
     DataSet->AddRecordToStore(record.release(), true);
 }
 

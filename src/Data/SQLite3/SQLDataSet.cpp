@@ -736,7 +736,9 @@ void TDLSQLDataSet::InternalLast()
 {
     BeginLoad();
     TSQLDataSetFinally done([this] { EndLoad(); });
-    if (!CanSeekToRow() && !FInBulkCopy && KeysetPager())
+    // Without an exact count the last row is only a guess at twice the rows read: a
+    // stepping result is counted first, so that Last lands on the row that is last.
+    if (!CanSeekToRow() && !FInBulkCopy && (KeysetPager() || !FEofReached))
         EnsureRandomAccess();
     if (FLoadCancelled && LastRecNo() > 0)
         FCurRec = LastRecNo();

@@ -23,7 +23,7 @@ const QString EditingNoKey = QStringLiteral(
     "The rows cannot be told apart, so there is no way to say which one to update.");
 const QString EditingSystemTable = QStringLiteral("This is a table SQLite maintains itself.");
 
-QString HiddenKeyColumnName(const TTableInfoRec &Table, int Counter)
+QString EditingHiddenKeyColumnName(const TTableInfoRec &Table, int Counter)
 {
     return QStringLiteral("stelvane.%1_%2_rowid_%3")
         .arg(KeepIdentifierChars(Table.DatabaseName), KeepIdentifierChars(Table.TableName))
@@ -89,7 +89,7 @@ void TDLSQLDataSet::AddHiddenKeyColumns(QString &SQL)
         TTableInfoRec &table = tables[t];
         if (table.RowIDIndex >= 0 || table.RowIDField.isEmpty())
             continue;
-        const QString name = HiddenKeyColumnName(table, counter++);
+        const QString name = EditingHiddenKeyColumnName(table, counter++);
         const qsizetype index = AddFieldInfoRec(fields);
         TFieldInfoRec &hidden = fields[index];
         hidden.TableIndex = int(t);
