@@ -8,7 +8,8 @@
 //   SQLDataSetEditing.cpp   hidden key columns, the key analysis and the read-only
 //                           reason, post, delete, relocation and re-reading of rows,
 //                           stored-text values;
-//   SQLDataSetCounting.cpp  counting the rows, at once or on a thread of its own.
+//   SQLDataSetCounting.cpp  counting the rows, at once or on a thread of its own;
+//   SQLDataSetValues.cpp    cell values as SQLite stored them.
 
 #include "Data/DataSet.h"
 #include "Data/SQLite3/Database.h"
@@ -189,6 +190,25 @@ public:
     // On the main thread: a count arrived for SQL; -1 when the thread could not count.
     void DeliverRecordCount(const QString &SQL, int Count);
     void StopRecordCount();
+
+    // ---- cell values (SQLDataSetValues.cpp)
+    // The active record's value as stored, by its storage class; without a record the
+    // field's own value.
+    System::Variant GetActualValue(System::TField *Field);
+    // The stored value's text: a number in a date or time column as the moment it
+    // stands for, a GUID BLOB in its registry form.
+    QString GetActualDisplayValue(System::TField *Field);
+    // The column has a declared type that the stored value's storage class does not fit.
+    bool IsSuspiciousValue(System::TField *Field);
+    // The value is in memory whole, or could be loaded whole by the row's key.
+    bool HasWholeValue(System::TField *Field);
+    // The cell is shown as stored rather than through its field.
+    bool RenderFromStorageClass(System::TField *Field);
+    QString GetGUIDFieldAsString(System::TField *Field, bool Quote) override;
+    bool SuspiciousValueAsText(System::TField *Field, QString &Text) override;
+    bool SuspiciousValueAsSQL(System::TField *Field, QString &Literal) override;
+    bool SuspiciousValueAsVariant(System::TField *Field, System::Variant &Value) override;
+    bool SuspiciousValueAsBytes(System::TField *Field, QByteArray &Bytes) override;
 
 protected:
     // ---- overrides of the in-house dataset

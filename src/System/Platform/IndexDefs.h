@@ -17,7 +17,8 @@ Q_DECLARE_FLAGS(TIndexOptions, TIndexOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TIndexOptions)
 
 // One index of a dataset's table: its name and its fields, a text of field names
-// separated by ";" in key order.
+// separated by ";" in key order. CaseInsFields and DescFields name those of the fields
+// that compare without case or sort descending, in the same form.
 class TIndexDef
 {
 public:
@@ -29,11 +30,17 @@ public:
     void SetFields(const QString &fields) { m_fields = fields; }
     TIndexOptions Options() const { return m_options; }
     void SetOptions(TIndexOptions options) { m_options = options; }
+    const QString &CaseInsFields() const { return m_caseInsFields; }
+    void SetCaseInsFields(const QString &fields) { m_caseInsFields = fields; }
+    const QString &DescFields() const { return m_descFields; }
+    void SetDescFields(const QString &fields) { m_descFields = fields; }
 
 private:
     QString m_name;
     QString m_fields;
     TIndexOptions m_options;
+    QString m_caseInsFields;
+    QString m_descFields;
 };
 
 // The index definitions of a dataset, in the order they were added.
