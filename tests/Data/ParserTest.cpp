@@ -516,8 +516,10 @@ const TExtensionCase ExtensionCases[] = {
     {"QuotesUndoubled", u"select load_extension('it''s.dll', 'in''it')"_s, {u"it's.dll|in'it"_s}},
     {"EntryPointNotALiteral", u"select load_extension('ext.dll', :p)"_s, {u"ext.dll|"_s}},
     {"FileNotALiteral", u"select load_extension(:f)"_s, {}},
-    {"EqualOnesOnce", u"select load_extension('a.dll'), LOAD_EXTENSION('A.DLL'), load_extension('a.dll', 'x')"_s,
-     {u"a.dll|"_s, u"a.dll|x"_s}},
+    {"EqualOnesOnce", u"select load_extension('a.so', 'x'), LOAD_EXTENSION('a.so', 'X'), load_extension('a.so')"_s,
+     {u"a.so|x"_s, u"a.so|"_s}},
+    {"FileNamesKeepTheirCase", u"select load_extension('a.so'), load_extension('A.so')"_s,
+     {u"a.so|"_s, u"A.so|"_s}},
     {"LastTokenIsTheName", u"select load_extension"_s, {}},
     {"CallCutShort", u"select load_extension("_s, {}},
 };
@@ -535,18 +537,22 @@ TEST(ExtensionListTest, KeepsOneOfEachAndLeavesDuplicatesWithTheCaller)
         return extension;
     };
     TExtensionList list;
-    auto first = make(u"Ext.dll"_s, u"init"_s, false);
+    auto first = make(u"Ext.so"_s, u"init"_s, false);
     EXPECT_EQ(list.Add(first), 0);
     EXPECT_EQ(first, nullptr);
-    auto same = make(u"EXT.DLL"_s, u"INIT"_s, false);
+    auto same = make(u"Ext.so"_s, u"INIT"_s, false);
     EXPECT_EQ(list.Add(same), -1);
     ASSERT_NE(same, nullptr);
-    auto automatic = make(u"ext.dll"_s, u"init"_s, true);
+    auto automatic = make(u"Ext.so"_s, u"init"_s, true);
     EXPECT_EQ(list.Add(automatic), 1);
-    EXPECT_EQ(list.Count(), 2);
-    EXPECT_EQ(list.Find(u"ext.DLL"_s, u"Init"_s), list.Items(0));
-    EXPECT_EQ(list.Find(u"ext.dll"_s, QString()), nullptr);
-    EXPECT_ANY_THROW(list.Items(2));
+    auto otherFile = make(u"ext.so"_s, u"init"_s, false);
+    EXPECT_EQ(list.Add(otherFile), 2);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Find(u"Ext.so"_s, u"Init"_s), list.Items(0));
+    EXPECT_EQ(list.Find(u"ext.so"_s, u"INIT"_s), list.Items(2));
+    EXPECT_EQ(list.Find(u"EXT.SO"_s, u"init"_s), nullptr);
+    EXPECT_EQ(list.Find(u"Ext.so"_s, QString()), nullptr);
+    EXPECT_ANY_THROW(list.Items(3));
 }
 
 TEST(ExtensionListTest, ExtensionIsCreatedByClassName)
