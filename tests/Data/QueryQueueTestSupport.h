@@ -1,0 +1,82 @@
+#pragma once
+
+// What the tests of the background query queues and the application's connection
+// share: an application object, whose thread is the main thread to which finished
+// tasks and file changes come back, its event loop run until a condition holds, and
+// tasks that note how they ended.
+
+#include "DatabaseTestSupport.h"
+
+#include "Data/SQLite3/QueryQueue.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace QueryQueueTestSupport {
+
+// The first call makes the application object, which stays for the rest of the run.
+inline void EnsureApplicationObject()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "test_Data";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication *app = new QCoreApplication(argc, argv);
+    (void)app;
+}
+
+// Runs this thread's events until Done answers true or TimeoutMs have passed.
+inline bool RunEventsUntil(const std::function<bool()> &done, int timeoutMs = 20000)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start();
+    deadline.start(timeoutMs);
+    loop.exec();
+    return done();
+}
+
+// How each task of a test ended: completed with what, or freed without completing.
+struct TTaskOutcomes : public QObject
+{
+    void Completed(QObject *Sender)
+    {
+        auto *task = qobject_cast<Jorv::SQLite3::TQueryTask *>(Sender);
+        Results.append(task ? task->Result() : Jorv::System::Variant());
+    }
+    Jorv::System::TNotifyEvent OnTerminate() { return Jorv::System::TNotifyEvent(this, &TTaskOutcomes::Completed); }
+
+    QList<Jorv::System::Variant> Results;
+    int Freed = 0;
+};
+
+// A count task that tells the outcomes when it is freed.
+class TNotedQueryTask : public Jorv::SQLite3::TQueryTask
+{
+public:
+    TNotedQueryTask(const QString &SQL, TTaskOutcomes &Outcomes)
+        : TQueryTask(SQL, Outcomes.OnTerminate())
+        , FOutcomes(Outcomes)
+    {}
+    ~TNotedQueryTask() override { ++FOutcomes.Freed; }
+
+private:
+    TTaskOutcomes &FOutcomes;
+};
+
+} // namespace QueryQueueTestSupport
