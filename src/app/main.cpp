@@ -48,7 +48,8 @@ int main(int argc, char *argv[])
     // masks: errors inside SQLite then give infinities and NaNs, not a crash. The
     // driver class is settled before anything asks for the driver.
     Jorv::SQLite3::StartUpSQLite3Driver();
-    Jorv::SQLite3::SQLite3DriverList().SetDriverClass(&Jorv::SQLite3::TSQLite3DriverHack::Create);
+    Jorv::SQLite3::SQLite3DriverList().SetDriverClass(
+        &Jorv::SQLite3::TSQLite3DriverHackExtensions::Create);
     // Every dataset of the process makes its default fields of the program's classes.
     Jorv::Data::RegisterDataSetFieldClasses();
 

@@ -265,6 +265,46 @@ void TSQLite3Driver::BeforeUnloadLibrary()
         LoadDefaultSQLiteKeywords();
 }
 
+void *TSQLite3Driver::LoadExtensionLibrary(const QString &FileName, const QString &EntryPoint,
+                                           void *&EntryPointAddr)
+{
+    EntryPointAddr = nullptr;
+    void *handle = dlopen(QFile::encodeName(FileName).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char *reason = dlerror();
+        throw System::Exception(QStringLiteral("Could not load library: ") + FileName
+                                + QStringLiteral("\r\n")
+                                + (reason ? QString::fromLocal8Bit(reason) : QString()));
+    }
+    // Only the library's own function: dlsym would also answer one of a library it
+    // depends on.
+    EntryPointAddr = ownSymbol(handle, EntryPoint.toUtf8().constData());
+    if (!EntryPointAddr) {
+        dlclose(handle);
+        throw System::Exception(QStringLiteral("Entry point ") + EntryPoint
+                                + QStringLiteral(" not found in library: ") + FileName);
+    }
+    return handle;
+}
+
+void TSQLite3Driver::sqlite3drv_auto_load_extension(const QString &FileName,
+                                                    const QString &EntryPoint)
+{
+    requireLoadedLibrary();
+    void *entryPoint = nullptr;
+    // Never freed: nothing here knows when SQLite stops calling into it.
+    LoadExtensionLibrary(FileName, EntryPoint, entryPoint);
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(entryPoint));
+    DoAutoExtensionsChanged();
+}
+
+void TSQLite3Driver::sqlite3drv_reset_auto_extension()
+{
+    if (sqlite3_reset_auto_extension)
+        sqlite3_reset_auto_extension();
+    DoAutoExtensionsChanged();
+}
+
 bool TSQLite3Driver::sqlite3drv_driver_present() const
 {
     return !sqlite3drv_libversion().isEmpty();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "System/Exceptions.h"
+#include "System/Platform/Method.h"
 
 #include <QString>
 #include <QStringList>
@@ -236,6 +237,9 @@ class TSQLite3Driver;
 // A class reference to the driver class or a descendant: its virtual constructor.
 using TSQLite3DriverClass = std::unique_ptr<TSQLite3Driver> (*)();
 
+// (Sender)
+using TDriverNotifyEvent = System::TMethod<TSQLite3Driver *>;
+
 // The SQLite library, loaded at run time: its entry points, what it offers, and the
 // checks that turn its result codes into exceptions.
 class TSQLite3Driver
@@ -295,6 +299,19 @@ public:
     QString GetDescription() const;
     bool GetKeywords(QStringList &Keywords) const;
 
+    // Automatic extensions: SQLite runs each on every connection opened afterwards.
+    // Loading raises a plain exception for a library that does not load or lacks the
+    // entry point, and "SQLite Library not loaded" while no library is. Here the
+    // library stays loaded for the life of the process and nothing is listed; suspend
+    // and resume do nothing.
+    virtual void sqlite3drv_auto_load_extension(const QString &FileName, const QString &EntryPoint);
+    virtual void sqlite3drv_reset_auto_extension();
+    virtual void sqlite3drv_suspend_auto_extensions() {}
+    virtual void sqlite3drv_resume_auto_extensions() {}
+    // Raised after the set of automatic extensions changed.
+    const TDriverNotifyEvent &OnAutoExtensionsChanged() const { return FOnAutoExtensionsChanged; }
+    void SetOnAutoExtensionsChanged(const TDriverNotifyEvent &Value) { FOnAutoExtensionsChanged = Value; }
+
     // Result codes and their texts (DriverErrors.cpp).
     QString sqlite3drv_get_error_msg(TSQLiteDB db, int ErrorCode) const;
     int sqlite3drv_get_extended_error_code(TSQLiteDB db, int ErrorCode) const;
@@ -313,6 +330,13 @@ public:
 protected:
     virtual void AfterLoadLibrary();
     virtual void BeforeUnloadLibrary();
+    void DoAutoExtensionsChanged() { FOnAutoExtensionsChanged(this); }
+    // Loads an extension library and finds its entry function. Raises "Could not load
+    // library: ..." with the system's message, or "Entry point ... not found in
+    // library: ..." (the library is freed again then). The caller owns the handle.
+    static void *LoadExtensionLibrary(const QString &FileName, const QString &EntryPoint,
+                                      void *&EntryPointAddr);
+    void requireLoadedLibrary() const;
 
 private:
     friend class TSQLite3DriverList;
@@ -321,7 +345,6 @@ private:
     void bindAlwaysOptionalEntryPoints();
     void bindSuccessOnlyEntryPoints();
     void clearEntryPoints();
-    void requireLoadedLibrary() const;
 
     bool FDriverLoaded = false;
     quint32 FLoadGeneration = 0;
@@ -332,6 +355,7 @@ private:
     void *FDLLHandle = nullptr; // Owned: the dlopen handle.
     // Only the driver list's own driver fills the process-wide keyword list.
     bool FKeepsKeywordList = false;
+    TDriverNotifyEvent FOnAutoExtensionsChanged;
 };
 
 // Holds the one driver of the process, made with the class that start-up chose.

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/Extensions.h"
+
+#include <vector>
 
 namespace Jorv::SQLite3 {
 
@@ -25,6 +28,42 @@ protected:
     void AfterLoadLibrary() override;
     void BeforeUnloadLibrary() override;
     virtual void CaptureApiRoutines();
+};
+
+// The driver that lists its automatic extensions, can take them away from the library
+// for a while (suspensions nest) and keeps their libraries loaded until the SQLite
+// library itself is unloaded, since SQLite may still call into them until then.
+class TSQLite3DriverHackExtensions : public TSQLite3DriverHack
+{
+public:
+    TSQLite3DriverHackExtensions();
+    ~TSQLite3DriverHackExtensions() override;
+
+    static std::unique_ptr<TSQLite3Driver> Create();
+
+    // Registration order; each item carries its library handle and entry function.
+    const TExtensionList &AutoExtensions() const { return FAutoExtensions; }
+    bool Suspended() const { return FSuspended; }
+
+    void sqlite3drv_unload_library() override;
+    // A second registration of the same file and entry point (case included) does
+    // nothing.
+    void sqlite3drv_auto_load_extension(const QString &FileName, const QString &EntryPoint) override;
+    void sqlite3drv_reset_auto_extension() override;
+    void sqlite3drv_suspend_auto_extensions() override;
+    void sqlite3drv_resume_auto_extensions() override;
+
+protected:
+    void BeforeUnloadLibrary() override;
+
+private:
+    void ClearAutoExtensions();
+    void FreeRetiredLibraries();
+
+    TExtensionList FAutoExtensions;
+    bool FSuspended = false;
+    qint32 FSuspendCount = 0;
+    std::vector<void *> FRetiredHandles; // Owned: dlopen handles no longer registered.
 };
 
 } // namespace Jorv::SQLite3
