@@ -61,6 +61,12 @@ struct TTaskOutcomes : public QObject
     }
     Jorv::System::TNotifyEvent OnTerminate() { return Jorv::System::TNotifyEvent(this, &TTaskOutcomes::Completed); }
 
+    void Reset()
+    {
+        Results.clear();
+        Freed = 0;
+    }
+
     QList<Jorv::System::Variant> Results;
     int Freed = 0;
 };
