@@ -94,7 +94,7 @@ protected:
 
     QString MadeByShell(const QString &name, const QString &sql)
     {
-        const auto run = Cli(Path(name), sql);
+        const auto run = ForkedCli(Path(name), sql);
         EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
         return Path(name);
     }
@@ -122,7 +122,7 @@ protected:
     void WrittenByAnotherProgram(const QString &file, const QString &sql)
     {
         const int before = events.Changes;
-        ASSERT_EQ(Cli(file, sql).ExitCode, 0);
+        ASSERT_EQ(ForkedCli(file, sql).ExitCode, 0);
         EXPECT_TRUE(RunEventsUntil([&] { return events.Changes > before; }));
         // Long enough for a second check, had the burst scheduled one.
         RunEventsUntil([] { return false; }, 800);

@@ -7,7 +7,6 @@
 
 #include "Data/SQLite3/LockWatch.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,7 +27,7 @@ protected:
     QString MadeByShell(const QString &name, const QString &sql)
     {
         const QString file = folder.filePath(name);
-        const auto run = Cli(file, sql);
+        const auto run = ForkedCli(file, sql);
         EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
         return file;
     }
@@ -52,13 +51,12 @@ protected:
 
     // A shell that holds an exclusive lock on the file for Seconds; back once a probe
     // read of another shell answers busy. The holder waits out the probe's own reads.
-    void HoldExclusiveLock(QProcess &shell, const QString &file, int seconds)
+    void HoldExclusiveLock(TForkedProcess &shell, const QString &file, int seconds)
     {
-        shell.start(u"bash"_s, {u"-c"_s, u"(echo \".timeout 5000\"; echo \"begin exclusive;\"; sleep %1; echo \"commit;\") | sqlite3 \"$0\""_s.arg(seconds), file});
-        ASSERT_TRUE(shell.waitForStarted());
+        ASSERT_TRUE(shell.Start({u"bash"_s, u"-c"_s, u"(echo \".timeout 5000\"; echo \"begin exclusive;\"; sleep %1; echo \"commit;\") | sqlite3 \"$0\""_s.arg(seconds), file}));
         bool busy = false;
         for (int i = 0; i < 200 && !busy; ++i)
-            busy = Cli(file, u"select count(*) from t"_s).Errors.contains(u"locked"_s);
+            busy = ForkedCli(file, u"select count(*) from t"_s).Errors.contains(u"locked"_s);
         ASSERT_TRUE(busy) << "the shell never locked the file";
     }
 
@@ -108,7 +106,7 @@ TEST_F(QueryQueueThread, GivesTheFirstValueWhenItIsANumberOrTextAndNullForAnythi
             EXPECT_EQ(results[qsizetype(i)].ToQVariant(), cases[i].expected.ToQVariant()) << cases[i].sql;
         }
     }
-    EXPECT_EQ(Cli(file, u"select count(*) from t"_s).Output.trimmed(), u"10"_s);
+    EXPECT_EQ(ForkedCli(file, u"select count(*) from t"_s).Output.trimmed(), u"10"_s);
     EXPECT_EQ(outcomes.Freed, int(std::size(cases)));
 }
 
@@ -116,7 +114,7 @@ TEST_F(QueryQueueThread, GivesTheFirstValueWhenItIsANumberOrTextAndNullForAnythi
 TEST_F(QueryQueueThread, KeyedFileCountsOnlyWithItsKeyInItsFormat)
 {
     const QString file = folder.filePath(u"sqlcipher3.db"_s);
-    const auto made = SQLCipherCli(file, u"PRAGMA key='secret'; create table t(a); insert into t values(7), (8);"_s);
+    const auto made = ForkedShell(u"sqlcipher"_s, file, u"PRAGMA key='secret'; create table t(a); insert into t values(7), (8);"_s);
     ASSERT_EQ(made.ExitCode, 0) << made.Errors.toStdString();
     const struct
     {
@@ -144,7 +142,7 @@ TEST_F(QueryQueueThread, CountWaitsOutAnotherProcesssExclusiveLockAndHoldsTheLoc
     const QString file = MadeByShell(u"t.db"_s, u"create table t(a); insert into t values(1), (2), (3);"_s);
     const QString sql = u"select count(*) from t"_s;
     auto queue = StartedQueue(file);
-    QProcess shell;
+    TForkedProcess shell;
     HoldExclusiveLock(shell, file, 2);
 
     queue->AddTask(new TNotedQueryTask(sql, outcomes), false);
@@ -157,8 +155,7 @@ TEST_F(QueryQueueThread, CountWaitsOutAnotherProcesssExclusiveLockAndHoldsTheLoc
     EXPECT_EQ(outcomes.Results[0].ToQVariant(), QVariant(qint64(3)));
     EXPECT_TRUE(heldWhileWaiting);
     EXPECT_FALSE(HeldFor(u"t.db"_s, sql));
-    shell.waitForFinished();
-    EXPECT_EQ(shell.exitCode(), 0);
+    EXPECT_EQ(shell.Wait(), 0) << shell.Errors.toStdString();
 }
 
 TEST_F(QueryQueueThread, StoppingTheQueueEndsATaskWaitingOnABusyFileAndFreesItUncompleted)
@@ -166,7 +163,7 @@ TEST_F(QueryQueueThread, StoppingTheQueueEndsATaskWaitingOnABusyFileAndFreesItUn
     const QString file = MadeByShell(u"held.db"_s, u"create table t(a);"_s);
     const QString sql = u"select count(*) from t"_s;
     auto queue = StartedQueue(file);
-    QProcess shell;
+    TForkedProcess shell;
     HoldExclusiveLock(shell, file, 60);
     queue->AddTask(new TNotedQueryTask(sql, outcomes), false);
     ASSERT_TRUE(RunEventsUntil([&] { return HeldFor(u"held.db"_s, sql); }));
@@ -175,8 +172,6 @@ TEST_F(QueryQueueThread, StoppingTheQueueEndsATaskWaitingOnABusyFileAndFreesItUn
     EXPECT_EQ(outcomes.Freed, 1);
     EXPECT_TRUE(outcomes.Results.isEmpty());
     EXPECT_FALSE(HeldFor(u"held.db"_s, sql));
-    shell.kill();
-    shell.waitForFinished();
 }
 
 // A task on a plain thread queue finds no connection and leaves its result Null.
