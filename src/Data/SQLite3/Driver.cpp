@@ -166,6 +166,9 @@ void TSQLite3Driver::sqlite3drv_unload_library()
         BeforeUnloadLibrary();
         sqlite3_shutdown();
     }
+    for (void *library : FKeptExtensionLibraries)
+        dlclose(library);
+    FKeptExtensionLibraries.clear();
     if (FDLLHandle) {
         dlclose(FDLLHandle);
         FDLLHandle = nullptr;
@@ -174,6 +177,19 @@ void TSQLite3Driver::sqlite3drv_unload_library()
     if (somethingLoaded)
         ++FLoadGeneration;
     FDriverLoaded = false;
+}
+
+void TSQLite3Driver::KeepExtensionLibrary(const QString &FileName)
+{
+    if (!FDriverLoaded || FileName.isEmpty())
+        return;
+    // SQLite also tries the name with the system's suffix.
+    for (const QString &name : {FileName, FileName + QStringLiteral(".so")}) {
+        if (void *library = dlopen(QFile::encodeName(name).constData(), RTLD_NOW | RTLD_NOLOAD)) {
+            FKeptExtensionLibraries.push_back(library);
+            return;
+        }
+    }
 }
 
 bool TSQLite3Driver::AddLiveUser()

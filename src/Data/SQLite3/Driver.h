@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // SQLite's own opaque types, under SQLite's struct names, so that a file may include
 // this header together with SQLite's.
@@ -265,6 +266,12 @@ public:
     void ReleaseLiveUser();
     int LiveUsers() const;
 
+    // Keeps the library a connection loaded an extension from mapped until SQLite is
+    // shut down: SQLite unmaps it when that connection closes, yet what the extension
+    // registered process-wide (a VFS) still points into it. Without a loaded library,
+    // or when no such library is mapped, it does nothing.
+    void KeepExtensionLibrary(const QString &FileName);
+
     bool DriverLoaded() const { return FDriverLoaded; }
     quint32 LoadGeneration() const { return FLoadGeneration; }
     const QString &DLLFileName() const { return FDLLFileName; }
@@ -353,6 +360,7 @@ private:
     bool FTakesLiveUsers = false; // guarded by FLiveUsersLock
     QString FDLLFileName;
     void *FDLLHandle = nullptr; // Owned: the dlopen handle.
+    std::vector<void *> FKeptExtensionLibraries; // Owned: one dlopen reference each.
     // Only the driver list's own driver fills the process-wide keyword list.
     bool FKeepsKeywordList = false;
     TDriverNotifyEvent FOnAutoExtensionsChanged;

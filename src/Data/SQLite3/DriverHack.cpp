@@ -147,6 +147,9 @@ TSQLite3DriverHackExtensions::~TSQLite3DriverHackExtensions()
 {
     // Nobody hears of the list emptying while the driver goes.
     SetOnAutoExtensionsChanged({});
+    // A thread still inside SQLite keeps it, and the extensions it may call, loaded.
+    if (LiveUsers() > 0)
+        return;
     sqlite3drv_unload_library();
     FAutoExtensions.Clear();
     FreeRetiredLibraries();
