@@ -900,7 +900,7 @@ bool FieldHasRowKey(const System::TField *Field)
     if (!Field)
         return false;
     const auto *dataSet = qobject_cast<const TDLSQLDataSet *>(Field->DataSet());
-    return dataSet && !dataSet->KeyFieldNames().isEmpty();
+    return dataSet && !dataSet->OriginKeyFieldNames().isEmpty();
 }
 
 QString StripTrailingSemicolons(const QString &SQL)

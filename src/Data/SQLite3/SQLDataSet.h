@@ -163,6 +163,8 @@ public:
     bool ValidRecordCount() override { return FEofReached; }
     System::TFieldType DataTypeToSupportedDataType(System::TFieldType DataType) override;
     bool RequestFullData(System::TField *Field) override;
+    // Forgets a recorded stop, so that the filtered rows load at once.
+    void SetFiltered(bool Value) override;
 
     // ---- IDLCursorHolder
     void ReleaseCursor() override;
@@ -225,7 +227,6 @@ protected:
     // ---- overrides of the platform's dataset
     void CreateFields() override;
     void InternalRefresh() override;
-    void SetFiltered(bool Value) override;
     void InternalDelete() override;
     void InternalPost() override;
     void InternalLast() override;
