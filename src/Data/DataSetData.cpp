@@ -606,13 +606,30 @@ TDLDataSetData::TDLDataSetData(TDataSet *DataSet) : FDataSet(DataSet)
         return;
     for (int i = 0; i < DataSet->FieldCount(); ++i)
         FFields.insert(DataSet->Fields()[i]->FieldName(), i);
+    size_t cacheSize = 8;
+    while (cacheSize < 2 * size_t(DataSet->FieldCount()) && cacheSize < 1024)
+        cacheSize *= 2;
+    FFieldIndexCache.resize(cacheSize);
 }
 
 TDLDataSetData::~TDLDataSetData() = default;
 
 int TDLDataSetData::GetFieldIndex(const TField *Field) const
 {
-    return Field ? FFields.value(Field->FieldName(), -1) : -1;
+    if (!Field)
+        return -1;
+    if (FFieldIndexCache.empty())
+        return FFields.value(Field->FieldName(), -1);
+    // Field objects are at least 16 bytes apart: the low bits carry no information.
+    const size_t slot = (reinterpret_cast<quintptr>(Field) >> 4) & (FFieldIndexCache.size() - 1);
+    TFieldIndexCacheEntry &entry = FFieldIndexCache[slot];
+    const QString &name = Field->FieldName();
+    if (entry.Field != Field || entry.Name != name) {
+        entry.Field = Field;
+        entry.Name = name;
+        entry.Index = FFields.value(name, -1);
+    }
+    return entry.Index;
 }
 
 #define JORV_ABSTRACT_STORE_OPERATION(Name)                                                 \

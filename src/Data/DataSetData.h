@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace Jorv::Data {
 
@@ -232,8 +233,21 @@ protected:
     static TFieldType SupportedDataType(TFieldType DataType, TFieldTypes Supported);
 
 private:
+    // What the last lookup of a field object found; the name is kept so that a field
+    // renamed since, or a new field at the address of a freed one, is looked up again.
+    struct TFieldIndexCacheEntry
+    {
+        const TField *Field = nullptr;
+        QString Name;
+        int Index = -1;
+    };
+
     TDataSet *FDataSet; // Not owned: the dataset that owns the store.
     QHash<QString, int> FFields;
+    // Records ask for field positions on every flag and byte access: a direct-mapped
+    // cache by field object spares the name's hash. The store lives on its dataset's
+    // thread, so the cache needs no lock.
+    mutable std::vector<TFieldIndexCacheEntry> FFieldIndexCache;
 };
 
 // Bounds the BLOB bytes that records hold: when the registered records' ftBlob and
