@@ -38,7 +38,10 @@ void recordCopyWide(const QByteArray &bytes, qsizetype maxUnits, void *buffer)
 
 bool IsRecNoField(const TField *Field)
 {
-    return Field && Field->FieldName().compare(RecNoFieldName, Qt::CaseInsensitive) == 0;
+    // Every value access asks; names that differ in length never match without regard
+    // to case, and almost no name is as long as the marker.
+    return Field && Field->FieldName().size() == RecNoFieldName.size()
+           && Field->FieldName().compare(RecNoFieldName, Qt::CaseInsensitive) == 0;
 }
 
 // --- TValidObject ----------------------------------------------------------------
@@ -57,7 +60,9 @@ void TValidObject::MarkDestroyed()
 
 void TValidObject::CheckValid() const
 {
-    if (FSignature == RecordAliveMarker)
+    // The marker is shared with the constant it was copied from: the same bytes are
+    // the common case, checked before the texts are compared.
+    if (FSignature.constData() == RecordAliveMarker.constData() || FSignature == RecordAliveMarker)
         return;
     if (FSignature == RecordDestroyedMarker)
         throw Exception(QStringLiteral("Error 223. Accessing destroyed object."));
@@ -113,8 +118,16 @@ TCurrency TDLRecData::CurrencyValue(TField *Field)
 
 TField *TDLRecData::RecNoField() const
 {
+    // What FindField finds, asked of every record a store appends: the first field
+    // with the marker's name.
     const TDataSet *dataSet = FDataSetData->DataSet();
-    return dataSet ? dataSet->FindField(RecNoFieldName) : nullptr;
+    if (!dataSet)
+        return nullptr;
+    const System::TFields &fields = dataSet->Fields();
+    for (int i = 0; i < fields.Count(); ++i)
+        if (IsRecNoField(fields[i]))
+            return fields[i];
+    return nullptr;
 }
 
 bool TDLRecData::isBlobType(TFieldType Type)
@@ -646,7 +659,8 @@ int TDLDataSetData::GetFieldIndex(const TField *Field) const
     const size_t slot = (reinterpret_cast<quintptr>(Field) >> 4) & (FFieldIndexCache.size() - 1);
     TFieldIndexCacheEntry &entry = FFieldIndexCache[slot];
     const QString &name = Field->FieldName();
-    if (entry.Field != Field || entry.Name != name) {
+    const bool sameName = entry.Name.constData() == name.constData() && entry.Name.size() == name.size();
+    if (entry.Field != Field || (!sameName && entry.Name != name)) {
         entry.Field = Field;
         entry.Name = name;
         entry.Index = FFields.value(name, -1);
