@@ -3,7 +3,9 @@
 //
 //   the first 512-row window of "select * from big" on 10,000,000 and on 100,000 rows,
 //     beside "select * from big limit 512" stepped through the C API of the same
-//     library in this process (counter "ratio": dataset time / C API time);
+//     library in this process: the open that shows it ("dataset_us", "ratio": dataset
+//     time / C API time) and the same window loaded again on a fresh pager after the
+//     open ("load_us", "load_ratio"); the close is reported apart ("close_us");
 //   a 1,000,000-row walk with Next, beside "select * from big limit 1000000" stepped
 //     (counters "rows_per_s", "ratio_rate": dataset rate / C API rate, and the resident
 //     memory before and after the walk);
@@ -200,24 +202,44 @@ void BM_FirstWindow(benchmark::State &State)
 {
     TDLSQLiteDatabase &db = DataSetBenchConnection(DataSetBenchBigFile(int(State.range(0))));
     const QString sql = QStringLiteral("select * from big");
-    double total = 0;
+    double opening = 0;
+    double loading = 0;
+    double closing = 0;
     qint64 runs = 0;
     int rows = 0;
     for (auto _ : State) {
-        const auto start = Clock::now();
+        // Open shows the first window; the close is timed on its own, as it waits for
+        // the background count to give up.
         TDLSQLDataSet ds;
+        const auto start = Clock::now();
         DataSetBenchOpen(ds, db, sql);
+        const auto opened = Clock::now();
         rows = ds.RecordCount() > 0 ? ds.LastRecNo() : 0;
+        // The same window again on a fresh pager: what a window load costs without the
+        // open's analysis of the select and its fields.
+        ds.SetKeysetPaging(true);
+        ds.SetKeysetPaging(false);
+        const auto reload = Clock::now();
+        ds.LoadRecords(0, 512);
+        const auto reloaded = Clock::now();
         ds.Close();
-        total += std::chrono::duration<double>(Clock::now() - start).count();
+        const auto closed = Clock::now();
+        opening += std::chrono::duration<double>(opened - start).count();
+        loading += std::chrono::duration<double>(reloaded - reload).count();
+        closing += std::chrono::duration<double>(closed - reloaded).count();
         ++runs;
     }
     const double reference = DataSetBenchMedianSeconds(
         50, [&] { DataSetBenchStepCApi(db, QStringLiteral("select * from big limit 512")); });
+    const double open = opening / double(runs);
+    const double load = loading / double(runs);
     State.counters["rows_known"] = rows;
     State.counters["capi_us"] = reference * 1e6;
-    State.counters["dataset_us"] = total / double(runs) * 1e6;
-    State.counters["ratio"] = total / double(runs) / reference;
+    State.counters["dataset_us"] = open * 1e6;
+    State.counters["ratio"] = open / reference;
+    State.counters["load_us"] = load * 1e6;
+    State.counters["load_ratio"] = load / reference;
+    State.counters["close_us"] = closing / double(runs) * 1e6;
 }
 BENCHMARK(BM_FirstWindow)->Arg(100000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
 

@@ -42,7 +42,11 @@ TDLBufferedData::TDLBufferedData(TDataSet *DataSet) : TDLListData(DataSet) {}
 
 IBufferedDataOwner &TDLBufferedData::Owner() const
 {
+    // The dataset never changes, and the row count is asked on every move.
+    if (FOwner)
+        return *FOwner;
     auto *owner = dynamic_cast<IBufferedDataOwner *>(DataSet());
+    FOwner = owner;
     if (!owner)
         throw EInvalidCast(QStringLiteral("Invalid class typecast: a windowed record store "
                                           "needs a dataset that reports its row count and keys"));

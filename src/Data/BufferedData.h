@@ -82,6 +82,7 @@ private:
     int FBackSteps = 0;
     qint64 FLastRecNo = 0;
     TLoadRecordsEvent FOnLoadRecords;
+    mutable IBufferedDataOwner *FOwner = nullptr; // Not owned: the dataset, once asked.
 };
 
 // The store of a dataset that cannot be modified: bookmarks are row numbers.

@@ -38,7 +38,10 @@ void recordCopyWide(const QByteArray &bytes, qsizetype maxUnits, void *buffer)
 
 bool IsRecNoField(const TField *Field)
 {
-    return Field && Field->FieldName().compare(RecNoFieldName, Qt::CaseInsensitive) == 0;
+    // Every value access asks; names that differ in length never match without regard
+    // to case, and almost no name is as long as the marker.
+    return Field && Field->FieldName().size() == RecNoFieldName.size()
+           && Field->FieldName().compare(RecNoFieldName, Qt::CaseInsensitive) == 0;
 }
 
 // --- TValidObject ----------------------------------------------------------------
@@ -57,7 +60,9 @@ void TValidObject::MarkDestroyed()
 
 void TValidObject::CheckValid() const
 {
-    if (FSignature == RecordAliveMarker)
+    // The marker is shared with the constant it was copied from: the same bytes are
+    // the common case, checked before the texts are compared.
+    if (FSignature.constData() == RecordAliveMarker.constData() || FSignature == RecordAliveMarker)
         return;
     if (FSignature == RecordDestroyedMarker)
         throw Exception(QStringLiteral("Error 223. Accessing destroyed object."));
@@ -75,12 +80,11 @@ TDLRecData::TDLRecData(TDLDataSetData *ADataSetData, TBookmarkDataClass Bookmark
         throw EAssertionFailed(QStringLiteral("a record needs its store and a bookmark class"));
     const TDataSet *dataSet = ADataSetData->DataSet();
     const int count = dataSet ? dataSet->FieldCount() : 0;
-    FFlags = QByteArray(count, '\0');
-    FRawData.resize(count);
-    FTypes.reserve(count);
+    // New slots hold no bytes and no flags: what Init would leave.
+    FSlots = std::make_unique<TFieldSlot[]>(size_t(count));
+    FSlotCount = count;
     for (int i = 0; i < count; ++i)
-        FTypes.append(dataSet->Fields()[i]->DataType());
-    TDLRecData::Init();
+        FSlots[i].Type = dataSet->Fields()[i]->DataType();
     FBookmarkData = BookmarkDataClass(this);
 }
 
@@ -95,7 +99,7 @@ TDLRecData::~TDLRecData()
 int TDLRecData::FieldIndex(const TField *Field) const
 {
     const int index = FDataSetData->GetFieldIndex(Field);
-    if (index < 0 || index >= FFlags.size())
+    if (index < 0 || index >= FSlotCount)
         throw ERangeError(QStringLiteral("Range check error: the record has no field \"%1\"; "
                                          "fields added after the dataset opened need it reopened")
                               .arg(Field ? Field->FieldName() : QStringLiteral("(none)")));
@@ -114,8 +118,16 @@ TCurrency TDLRecData::CurrencyValue(TField *Field)
 
 TField *TDLRecData::RecNoField() const
 {
+    // What FindField finds, asked of every record a store appends: the first field
+    // with the marker's name.
     const TDataSet *dataSet = FDataSetData->DataSet();
-    return dataSet ? dataSet->FindField(RecNoFieldName) : nullptr;
+    if (!dataSet)
+        return nullptr;
+    const System::TFields &fields = dataSet->Fields();
+    for (int i = 0; i < fields.Count(); ++i)
+        if (IsRecNoField(fields[i]))
+            return fields[i];
+    return nullptr;
 }
 
 bool TDLRecData::isBlobType(TFieldType Type)
@@ -123,14 +135,31 @@ bool TDLRecData::isBlobType(TFieldType Type)
     return Type == ftBlob || Type == ftGraphic;
 }
 
-void TDLRecData::SetBytesAt(int Index, const QByteArray &Value)
+void TDLRecData::noteBytesResized(int Index, const QByteArray &Value)
 {
-    if (FBlobCache && isBlobType(FTypes.at(Index))) {
-        const qint64 delta = qint64(Value.size()) - qint64(FRawData.at(Index).size());
+    if (FBlobCache && isBlobType(FSlots[Index].Type)) {
+        const qint64 delta = qint64(Value.size()) - qint64(FSlots[Index].Bytes.size());
         if (delta != 0)
             FBlobCache->resized(this, delta);
     }
-    FRawData[Index] = Value;
+}
+
+void TDLRecData::SetBytesAt(int Index, const QByteArray &Value)
+{
+    noteBytesResized(Index, Value);
+    FSlots[Index].Bytes = Value;
+}
+
+void TDLRecData::SetBytesAt(int Index, QByteArray &&Value)
+{
+    noteBytesResized(Index, Value);
+    FSlots[Index].Bytes = std::move(Value);
+}
+
+void TDLRecData::FillTags(qint32 Value)
+{
+    for (int i = 0; i < FSlotCount; ++i)
+        FSlots[i].Tag = Value;
 }
 
 void TDLRecData::registerBlobs()
@@ -188,7 +217,7 @@ void TDLRecData::SetModified(TField *Field, bool Value)
 void TDLRecData::ClearModifiedFlag()
 {
     CheckValid();
-    for (int i = 0; i < FFlags.size(); ++i)
+    for (int i = 0; i < FSlotCount; ++i)
         SetFlagsAt(i, quint8(FlagsAt(i) & ~ModifiedFlag));
 }
 
@@ -202,11 +231,17 @@ const QByteArray &TDLRecData::GetRawData(TField *Field) const
 
 void TDLRecData::SetRawData(TField *Field, const QByteArray &Value)
 {
+    setRawData(Field, QByteArray(Value));
+}
+
+void TDLRecData::setRawData(TField *Field, QByteArray &&Value)
+{
     CheckValid();
     const int i = FieldIndex(Field);
-    SetBytesAt(i, Value);
+    const bool registers = isBlobType(FSlots[i].Type) && !Value.isEmpty();
+    SetBytesAt(i, std::move(Value));
     SetFlagsAt(i, FlagsAt(i) | FullDataFlag);
-    if (isBlobType(FTypes.at(i)) && !Value.isEmpty())
+    if (registers)
         registerBlobs();
 }
 
@@ -215,9 +250,9 @@ void TDLRecData::SetData(TField *Field, const void *Buffer, int Size)
     if (IsRecNoField(Field))
         return;
     if (Size <= 0 || !Buffer)
-        SetRawData(Field, QByteArray());
+        setRawData(Field, QByteArray());
     else
-        SetRawData(Field, QByteArray(static_cast<const char *>(Buffer), Size));
+        setRawData(Field, QByteArray(static_cast<const char *>(Buffer), Size));
 }
 
 void TDLRecData::DiscardData(TField *Field)
@@ -231,8 +266,8 @@ void TDLRecData::DiscardData(TField *Field)
 void TDLRecData::DiscardBlobs()
 {
     CheckValid();
-    for (int i = 0; i < FTypes.size(); ++i) {
-        if (isBlobType(FTypes.at(i))) {
+    for (int i = 0; i < FSlotCount; ++i) {
+        if (isBlobType(FSlots[i].Type)) {
             SetBytesAt(i, QByteArray());
             SetFlagsAt(i, quint8(FlagsAt(i) & ~FullDataFlag));
         }
@@ -242,9 +277,9 @@ void TDLRecData::DiscardBlobs()
 qint64 TDLRecData::TotalBlobSize() const
 {
     qint64 total = 0;
-    for (int i = 0; i < FTypes.size(); ++i)
-        if (isBlobType(FTypes.at(i)))
-            total += FRawData.at(i).size();
+    for (int i = 0; i < FSlotCount; ++i)
+        if (isBlobType(FSlots[i].Type))
+            total += FSlots[i].Bytes.size();
     return total;
 }
 
@@ -329,7 +364,7 @@ void TDLRecData::UpdateBookmark(int CurRec)
 void TDLRecData::Init()
 {
     CheckValid();
-    for (int i = 0; i < FFlags.size(); ++i) {
+    for (int i = 0; i < FSlotCount; ++i) {
         SetFlagsAt(i, 0);
         SetBytesAt(i, QByteArray());
     }
@@ -339,12 +374,12 @@ void TDLRecData::Assign(const TDLRecData &Buffer)
 {
     CheckValid();
     Buffer.CheckValid();
-    if (Buffer.FFlags.size() < FFlags.size())
+    if (Buffer.FSlotCount < FSlotCount)
         throw ERangeError(QStringLiteral("Range check error: a record of %1 fields cannot take "
                                          "the values of a record of %2")
-                              .arg(FFlags.size())
-                              .arg(Buffer.FFlags.size()));
-    for (int i = 0; i < FFlags.size(); ++i) {
+                              .arg(FSlotCount)
+                              .arg(Buffer.FSlotCount));
+    for (int i = 0; i < FSlotCount; ++i) {
         SetFlagsAt(i, Buffer.FlagsAt(i) | ModifiedFlag);
         SetBytesAt(i, Buffer.BytesAt(i));
     }
@@ -527,10 +562,10 @@ int TDLRecData::CompareTo(TDLRecData *Dest, TField *Field)
 void TDLRecData::SaveToStream(TStream &Stream) const
 {
     CheckValid();
-    for (int i = 0; i < FFlags.size(); ++i) {
-        const char flags = FFlags.at(i);
+    for (int i = 0; i < FSlotCount; ++i) {
+        const char flags = char(FSlots[i].Flags);
         Stream.WriteBuffer(&flags, 1);
-        const QByteArray &bytes = FRawData.at(i);
+        const QByteArray &bytes = FSlots[i].Bytes;
         const qint32 length = qint32(bytes.size());
         Stream.WriteBuffer(IntegerToBytes(length).constData(), 4);
         if (length > 0)
@@ -541,7 +576,7 @@ void TDLRecData::SaveToStream(TStream &Stream) const
 void TDLRecData::LoadFromStream(TStream &Stream)
 {
     CheckValid();
-    for (int i = 0; i < FFlags.size(); ++i) {
+    for (int i = 0; i < FSlotCount; ++i) {
         char flags = 0;
         Stream.ReadBuffer(&flags, 1);
         SetFlagsAt(i, quint8(flags));
@@ -558,7 +593,7 @@ void TDLRecData::LoadFromStream(TStream &Stream)
                     .arg(left));
         QByteArray bytes(length, Qt::Uninitialized);
         Stream.ReadBuffer(bytes.data(), length);
-        SetBytesAt(i, bytes);
+        SetBytesAt(i, std::move(bytes));
     }
 }
 
@@ -606,13 +641,31 @@ TDLDataSetData::TDLDataSetData(TDataSet *DataSet) : FDataSet(DataSet)
         return;
     for (int i = 0; i < DataSet->FieldCount(); ++i)
         FFields.insert(DataSet->Fields()[i]->FieldName(), i);
+    size_t cacheSize = 8;
+    while (cacheSize < 2 * size_t(DataSet->FieldCount()) && cacheSize < 1024)
+        cacheSize *= 2;
+    FFieldIndexCache.resize(cacheSize);
 }
 
 TDLDataSetData::~TDLDataSetData() = default;
 
 int TDLDataSetData::GetFieldIndex(const TField *Field) const
 {
-    return Field ? FFields.value(Field->FieldName(), -1) : -1;
+    if (!Field)
+        return -1;
+    if (FFieldIndexCache.empty())
+        return FFields.value(Field->FieldName(), -1);
+    // Field objects are at least 16 bytes apart: the low bits carry no information.
+    const size_t slot = (reinterpret_cast<quintptr>(Field) >> 4) & (FFieldIndexCache.size() - 1);
+    TFieldIndexCacheEntry &entry = FFieldIndexCache[slot];
+    const QString &name = Field->FieldName();
+    const bool sameName = entry.Name.constData() == name.constData() && entry.Name.size() == name.size();
+    if (entry.Field != Field || (!sameName && entry.Name != name)) {
+        entry.Field = Field;
+        entry.Name = name;
+        entry.Index = FFields.value(name, -1);
+    }
+    return entry.Index;
 }
 
 #define JORV_ABSTRACT_STORE_OPERATION(Name)                                                 \

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace Jorv::Data {
 
@@ -131,16 +132,21 @@ public:
     // EStreamError for a stream that ends early or a length it cannot hold.
     void LoadFromStream(System::TStream &Stream);
 
-    int FieldCount() const { return int(FFlags.size()); }
+    int FieldCount() const { return FSlotCount; }
 
 protected:
     // The field's position in the record; ERangeError for a field the store lacks.
     int FieldIndex(const TField *Field) const;
-    quint8 FlagsAt(int Index) const { return quint8(FFlags.at(Index)); }
-    void SetFlagsAt(int Index, quint8 Value) { FFlags[Index] = char(Value); }
-    const QByteArray &BytesAt(int Index) const { return FRawData.at(Index); }
+    quint8 FlagsAt(int Index) const { return FSlots[Index].Flags; }
+    void SetFlagsAt(int Index, quint8 Value) { FSlots[Index].Flags = Value; }
+    const QByteArray &BytesAt(int Index) const { return FSlots[Index].Bytes; }
     // Every write of value bytes comes here, so the BLOB cache's byte total stays exact.
     void SetBytesAt(int Index, const QByteArray &Value);
+    void SetBytesAt(int Index, QByteArray &&Value);
+    // A number per field that a descendant keeps beside the value; 0 in a new record.
+    qint32 TagAt(int Index) const { return FSlots[Index].Tag; }
+    void SetTagAt(int Index, qint32 Value) { FSlots[Index].Tag = Value; }
+    void FillTags(qint32 Value);
     TField *FieldAt(int Index) const;
     // The currency amount a field holds, in the order CompareTo sorts it.
     virtual System::TCurrency CurrencyValue(TField *Field);
@@ -150,15 +156,26 @@ protected:
 private:
     friend class TBlobCache;
 
+    // What the record holds of one field. All fields of a record live in one block,
+    // as a window of rows makes and frees many records.
+    struct TFieldSlot
+    {
+        QByteArray Bytes;
+        TFieldType Type = System::ftUnknown; // as the record was made
+        qint32 Tag = 0;
+        quint8 Flags = 0;
+    };
+
     void setFlag(TField *Field, quint8 Flag, bool Value);
+    void setRawData(TField *Field, QByteArray &&Value);
+    void noteBytesResized(int Index, const QByteArray &Value);
     void registerBlobs();
     static bool isBlobType(TFieldType Type);
 
     TDLDataSetData *FDataSetData; // Not owned: the store that made the record.
     System::TBookmarkFlag FBookmarkFlag = System::bfCurrent;
-    QByteArray FFlags;
-    QList<QByteArray> FRawData;
-    QList<TFieldType> FTypes; // The field types, by index, as the record was made.
+    std::unique_ptr<TFieldSlot[]> FSlots;
+    int FSlotCount = 0;
     std::unique_ptr<TBookmarkData> FBookmarkData; // Owned.
     qint64 FIndex = 0;
     // The cache of the thread that first registered a BLOB of this record; shared so
@@ -232,8 +249,21 @@ protected:
     static TFieldType SupportedDataType(TFieldType DataType, TFieldTypes Supported);
 
 private:
+    // What the last lookup of a field object found; the name is kept so that a field
+    // renamed since, or a new field at the address of a freed one, is looked up again.
+    struct TFieldIndexCacheEntry
+    {
+        const TField *Field = nullptr;
+        QString Name;
+        int Index = -1;
+    };
+
     TDataSet *FDataSet; // Not owned: the dataset that owns the store.
     QHash<QString, int> FFields;
+    // Records ask for field positions on every flag and byte access: a direct-mapped
+    // cache by field object spares the name's hash. The store lives on its dataset's
+    // thread, so the cache needs no lock.
+    mutable std::vector<TFieldIndexCacheEntry> FFieldIndexCache;
 };
 
 // Bounds the BLOB bytes that records hold: when the registered records' ftBlob and

@@ -44,8 +44,13 @@ int TDLListData::GetCount()
 
 void TDLListData::Clear()
 {
-    const QList<TDLRecData *> rows = std::exchange(FList, {});
+    QList<TDLRecData *> rows = std::exchange(FList, {});
     qDeleteAll(rows);
+    // A window is filled again at once: keep the room, unless a record's end filled
+    // the list anew meanwhile.
+    rows.clear();
+    if (FList.isEmpty())
+        FList.swap(rows);
 }
 
 void TDLListData::Delete(int Index)

@@ -203,6 +203,37 @@ TEST(DataSetDataRecord, MisuseIsRefused)
     }
 }
 
+// The store maps names to positions when it is made; a field object it has already
+// looked up is found by its name as it is now, never by what an earlier lookup found.
+TEST(DataSetDataRecord, FieldLookupFollowsTheFieldsCurrentName)
+{
+    TRecordFixture fx({{QStringLiteral("a"), ftLargeint, 0}, {QStringLiteral("b"), ftLargeint, 0}});
+    auto record = fx.New();
+    record->SetHasData(fx.F(0), true);
+    ASSERT_TRUE(record->GetHasData(fx.F(0)));
+    ASSERT_FALSE(record->GetHasData(fx.F(1)));
+
+    TField *b = fx.F(1);
+    b->SetFieldName(QStringLiteral("c"));
+    EXPECT_THROW(record->GetHasData(b), ERangeError) << "a name the store never knew";
+    fx.F(0)->SetFieldName(QStringLiteral("b"));
+    b->SetFieldName(QStringLiteral("a"));
+    EXPECT_TRUE(record->GetHasData(b)) << "renamed to a: the first position";
+    EXPECT_FALSE(record->GetHasData(fx.F(0))) << "renamed to b: the second position";
+    EXPECT_EQ(fx.Store.GetFieldIndex(b), 0);
+    EXPECT_EQ(fx.Store.GetFieldIndex(nullptr), -1);
+
+    // Many field objects, so that some share a slot of the lookup cache: each still
+    // finds its own position.
+    QList<TTestColumn> columns;
+    for (int i = 0; i < 300; ++i)
+        columns.append({QStringLiteral("f%1").arg(i), ftLargeint, 0});
+    TRecordFixture wide(columns);
+    for (int round = 0; round < 2; ++round)
+        for (int i = 299; i >= 0; --i)
+            ASSERT_EQ(wide.Store.GetFieldIndex(wide.F(i)), i) << "round " << round;
+}
+
 TEST(DataSetDataRecord, CompareToOrdersNullsFirstAndNumbersByValue)
 {
     TRecordFixture fx({{QStringLiteral("i"), ftInteger, 0}, {QStringLiteral("c"), ftCurrency, 0},

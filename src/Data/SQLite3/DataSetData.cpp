@@ -125,25 +125,25 @@ TDLSQLiteRecData::TDLSQLiteRecData(TDLDataSetData *ADataSetData,
                                    TBookmarkDataClass BookmarkDataClass)
     : TDLRecData(ADataSetData, BookmarkDataClass)
 {
-    FStorageClass = QList<int>(FieldCount(), SQLiteNull);
+    FillTags(SQLiteNull);
 }
 
 int TDLSQLiteRecData::GetStorageClass(TField *Field) const
 {
     CheckValid();
-    return FStorageClass.at(FieldIndex(Field));
+    return TagAt(FieldIndex(Field));
 }
 
 void TDLSQLiteRecData::SetStorageClass(TField *Field, int Value)
 {
     CheckValid();
-    FStorageClass[FieldIndex(Field)] = Value;
+    SetTagAt(FieldIndex(Field), Value);
 }
 
 void TDLSQLiteRecData::Init()
 {
     TDLRecData::Init();
-    FStorageClass.fill(SQLiteNull);
+    FillTags(SQLiteNull);
 }
 
 void TDLSQLiteRecData::Assign(const TDLRecData &Buffer)
@@ -153,8 +153,8 @@ void TDLSQLiteRecData::Assign(const TDLRecData &Buffer)
         throw EInvalidCast(QStringLiteral("Invalid class typecast: an SQLite row takes the "
                                           "values of another SQLite row only"));
     TDLRecData::Assign(Buffer);
-    for (int i = 0; i < FStorageClass.size(); ++i)
-        FStorageClass[i] = source->FStorageClass.at(i);
+    for (int i = 0; i < FieldCount(); ++i)
+        SetTagAt(i, source->TagAt(i));
     FEncoding = source->FEncoding;
 }
 
@@ -183,7 +183,7 @@ QString TDLSQLiteRecData::storedText(int Index) const
 
 QString TDLSQLiteRecData::numberText(int Index) const
 {
-    if (FStorageClass.at(Index) == SQLiteInteger)
+    if (TagAt(Index) == SQLiteInteger)
         return QString::number(BytesToInt64(BytesAt(Index)));
     return FloatToStr(BytesToDouble(BytesAt(Index)));
 }
@@ -224,7 +224,7 @@ QByteArray TDLSQLiteRecData::GetBlobData(TField *Field)
     if (Field->DataType() != ftMemo && Field->DataType() != ftWideMemo)
         return bytes;
     const int i = FieldIndex(Field);
-    switch (FStorageClass.at(i)) {
+    switch (TagAt(i)) {
     case SQLiteInteger:
     case SQLiteFloat:
         return UTF16StringToBytes(numberText(i));
@@ -274,7 +274,7 @@ bool TDLSQLiteRecData::GetField(TField *Field, void *Buffer)
     if (!hasData || !Buffer)
         return hasData;
     const int i = FieldIndex(Field);
-    const int c = FStorageClass.at(i);
+    const int c = TagAt(i);
     const QByteArray &bytes = BytesAt(i);
     const auto write = [Buffer](auto value) { std::memcpy(Buffer, &value, sizeof value); };
     switch (type) {
@@ -399,7 +399,7 @@ bool TDLSQLiteRecData::IsSuspicious(TField *Field) const
     if (!GetHasData(Field))
         return false;
     const int i = FieldIndex(Field);
-    const int c = FStorageClass.at(i);
+    const int c = TagAt(i);
     switch (Field->DataType()) {
     case ftString:
     case ftMemo:

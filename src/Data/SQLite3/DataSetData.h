@@ -25,7 +25,8 @@ enum : int {
 int DefaultStorageClass(TFieldType DataType);
 
 // A row of an SQL dataset: each value's bytes in the form of its SQLite storage class,
-// converted to the field's type only when the platform reads the field.
+// converted to the field's type only when the platform reads the field. The storage
+// class of each field is the record's tag of that field.
 class TDLSQLiteRecData : public TDLRecData
 {
 public:
@@ -62,7 +63,6 @@ private:
     // The integer and float classes as text in the user's number format.
     QString numberText(int Index) const;
 
-    QList<int> FStorageClass;
     const System::TEncoding *FEncoding = nullptr; // Not owned.
 };
 

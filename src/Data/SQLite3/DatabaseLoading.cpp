@@ -87,7 +87,11 @@ TField *LoadingFieldOfColumn(Data::TDLDataSet &DataSet, int Column, int &Index)
     const QString &name = defs[Column]->Name();
     if (Column < DataSet.FieldCount()) {
         TField *field = DataSet.Fields()[Column];
-        if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0) {
+        // Asked for every column of every row: a field named from its definition
+        // shares the name's bytes, which spares the compare without regard to case.
+        const QString &fieldName = field->FieldName();
+        if ((fieldName.constData() == name.constData() && fieldName.size() == name.size())
+            || fieldName.compare(name, Qt::CaseInsensitive) == 0) {
             Index = Column;
             return field;
         }
