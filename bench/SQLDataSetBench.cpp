@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryFile>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -285,27 +286,34 @@ BENCHMARK(BM_NextWalk1M)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 extern "C" char **environ;
 
-// The peak resident memory of the shell reading every BLOB, from the resource use of
-// that one child as its parent collects it, so that no other child's peak counts.
+// The peak resident memory of the shell reading every BLOB, as the shell's own process
+// reports it once the rows are read: the resource use a parent collects would count
+// the memory of the parent's copy the child was spawned from, not the shell's.
 double DataSetBenchShellPeakMiB(const QString &File)
 {
+    QTemporaryFile report;
+    if (!report.open())
+        return 0;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     const QByteArray file = File.toLocal8Bit();
     char shell[] = "sqlite3";
     char query[] = "select c from t";
-    char *argv[] = {shell, const_cast<char *>(file.constData()), query, nullptr};
+    QByteArray peak = "/proc/$PPID/status > " + report.fileName().toLocal8Bit();
+    peak.prepend(".system grep VmHWM ");
+    char *argv[] = {shell, const_cast<char *>(file.constData()), query, peak.data(), nullptr};
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, "sqlite3", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return 0;
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
+    if (waitpid(pid, &status, 0) != pid)
         return 0;
-    return double(usage.ru_maxrss) / 1024.0;
+    // "VmHWM:\t  123456 kB"
+    const QList<QByteArray> words = report.readAll().simplified().split(' ');
+    return words.size() >= 2 ? words[1].toDouble() / 1024.0 : 0;
 }
 
 void BM_BlobBrowse(benchmark::State &State)
@@ -372,10 +380,24 @@ void BM_BlobLoadField(benchmark::State &State)
         benchmark::DoNotOptimize(driver.sqlite3_column_int64(stmt, 0));
         driver.sqlite3_finalize(stmt);
     });
+    // length(c) is answered from the record header; reading the value itself is the
+    // work the full-data request does.
+    const double readReference = DataSetBenchMedianSeconds(20, [&] {
+        sqlite3_stmt *stmt = nullptr;
+        const QString sql = QStringLiteral("select c from t where rowid = ?");
+        driver.sqlite3_prepare16_v2(db.Handle(), sql.utf16(), -1, &stmt, nullptr);
+        driver.sqlite3_bind_int64(stmt, 1, rowid);
+        driver.sqlite3_step(stmt);
+        benchmark::DoNotOptimize(driver.sqlite3_column_blob(stmt, 0));
+        benchmark::DoNotOptimize(driver.sqlite3_column_bytes(stmt, 0));
+        driver.sqlite3_finalize(stmt);
+    });
     State.counters["bytes"] = double(bytes);
     State.counters["loadfield_us"] = total / double(runs) * 1e6;
     State.counters["length_query_us"] = reference * 1e6;
+    State.counters["read_query_us"] = readReference * 1e6;
     State.counters["ratio"] = total / double(runs) / reference;
+    State.counters["read_ratio"] = total / double(runs) / readReference;
     ds.Close();
 }
 BENCHMARK(BM_BlobLoadField)->Unit(benchmark::kMicrosecond);

@@ -263,6 +263,11 @@ int TRecordCountThread::StepCount()
         return -1;
     if (TDLSQLiteDatabase::BindBoundParamValues(*FDriver, statement.Stmt(), FParams) != CountThreadOk)
         return -1;
+    // A detach that came before the connection was handed to the mailbox found nothing
+    // to interrupt, and SQLite's count of a whole table runs without a progress call:
+    // look once more, or the dataset's close would wait for the whole count.
+    if (FMailbox->Abandoned())
+        return -1;
     if (FDriver->sqlite3_step(statement.Stmt()) != CountThreadRow)
         return -1;
     const qint64 count = FDriver->sqlite3_column_int64(statement.Stmt(), 0);
