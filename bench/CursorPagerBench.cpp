@@ -16,6 +16,7 @@
 // The file is made once by the sqlite3 shell into the benchmark's folder and reused by
 // later runs; making it takes a minute.
 
+#include "BenchSupport.h"
 #include "Data/SQLite3/CursorPager.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Driver.h"
@@ -23,13 +24,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #ifndef BUNDLED_SQLITE_PATH
@@ -43,50 +37,16 @@ using namespace Jorv::SQLite3;
 constexpr qint64 PagerBenchJump = 9000000;
 constexpr int PagerBenchWindow = 512;
 
-QString PagerBenchFolder()
-{
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
-}
-
-TSQLite3Driver &PagerBenchDriver()
-{
-    static TSQLite3Driver *driver = [] {
-        const QString library = QDir::cleanPath(PagerBenchFolder() + QStringLiteral("/" BUNDLED_SQLITE_PATH));
-        auto *loaded = new TSQLite3Driver();
-        if (!loaded->sqlite3drv_load_library(library)) {
-            std::fprintf(stderr, "cannot load %s\n", qPrintable(library));
-            std::exit(1);
-        }
-        return loaded;
-    }();
-    return *driver;
-}
-
 const QString &PagerBenchFile()
 {
-    static const QString file = [] {
-        const QString path = PagerBenchFolder() + QStringLiteral("/pager-bench-10m-v1.db");
-        if (QFileInfo::exists(path))
-            return path;
-        const QString partial = path + QStringLiteral(".partial");
-        QFile::remove(partial);
-        std::fprintf(stderr, "making %s with the sqlite3 shell...\n", qPrintable(path));
-        QProcess shell;
-        shell.start(QStringLiteral("sqlite3"),
-                    {partial, QStringLiteral(
-                                  "create table big(id integer primary key, a text, b real);"
-                                  "insert into big select value, 'row ' || value, value * 0.5"
-                                  " from generate_series(1, 10000000);"
-                                  "create table gapped(id integer primary key, a text, b real);"
-                                  "insert into gapped select value, 'row ' || value, value * 0.5"
-                                  " from generate_series(1, 15000000) where value % 3 <> 0;")});
-        if (!shell.waitForFinished(-1) || shell.exitCode() != 0 || !QFile::rename(partial, path)) {
-            std::fprintf(stderr, "cannot make %s: %s\n", qPrintable(path),
-                         shell.readAllStandardError().constData());
-            std::exit(1);
-        }
-        return path;
-    }();
+    static const QString file = BenchSupport::MadeByShell(
+        BenchSupport::ExecutableFolder() + QStringLiteral("/pager-bench-10m-v1.db"),
+        QStringLiteral("create table big(id integer primary key, a text, b real);"
+                       "insert into big select value, 'row ' || value, value * 0.5"
+                       " from generate_series(1, 10000000);"
+                       "create table gapped(id integer primary key, a text, b real);"
+                       "insert into gapped select value, 'row ' || value, value * 0.5"
+                       " from generate_series(1, 15000000) where value % 3 <> 0;"));
     return file;
 }
 
@@ -94,7 +54,7 @@ TDLSQLiteDatabase &PagerBenchConnection()
 {
     static TDLSQLiteDatabase *db = [] {
         auto *opened = new TDLSQLiteDatabase();
-        opened->SetSQLite3Driver(&PagerBenchDriver());
+        opened->SetSQLite3Driver(&BenchSupport::BundledDriver());
         opened->SetFileName(PagerBenchFile());
         opened->Open();
         return opened;
@@ -201,7 +161,7 @@ BENCHMARK(BM_SteppingLastWindowWhereB)->Unit(benchmark::kMillisecond)->Iteration
 int PagerBenchReference(const char *SQL, const qint64 *Key)
 {
     TDLSQLiteDatabase &db = PagerBenchConnection();
-    const TSQLite3Driver &driver = PagerBenchDriver();
+    const TSQLite3Driver &driver = BenchSupport::BundledDriver();
     sqlite3_stmt *stmt = nullptr;
     driver.sqlite3_prepare_v2(db.Handle(), SQL, -1, &stmt, nullptr);
     if (Key)

@@ -12,17 +12,14 @@
 //
 // The file is made once per run with the bundled library, in a temporary folder.
 
+#include "BenchSupport.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Driver.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #ifndef BUNDLED_SQLITE_PATH
@@ -36,26 +33,10 @@ using namespace Jorv::SQLite3;
 constexpr int SchemaBenchTables = 5000;
 constexpr int SchemaBenchFtsTables = 200;
 
-TSQLite3Driver &SchemaBenchDriver()
-{
-    static TSQLite3Driver *driver = [] {
-        const QString folder = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
-                                   .absolutePath();
-        const QString library = QDir::cleanPath(folder + QStringLiteral("/" BUNDLED_SQLITE_PATH));
-        auto *loaded = new TSQLite3Driver();
-        if (!loaded->sqlite3drv_load_library(library)) {
-            std::fprintf(stderr, "cannot load %s\n", qPrintable(library));
-            std::exit(1);
-        }
-        return loaded;
-    }();
-    return *driver;
-}
-
 std::unique_ptr<TDLSQLiteDatabase> SchemaBenchConnection(const QString &File)
 {
     auto db = std::make_unique<TDLSQLiteDatabase>();
-    db->SetSQLite3Driver(&SchemaBenchDriver());
+    db->SetSQLite3Driver(&BenchSupport::BundledDriver());
     db->SetFileName(File);
     db->Open();
     return db;
@@ -67,7 +48,7 @@ const QString &SchemaBenchFile()
     static const QString file = [] {
         const QString path = folder.filePath(QStringLiteral("tables.db"));
         auto db = std::make_unique<TDLSQLiteDatabase>();
-        db->SetSQLite3Driver(&SchemaBenchDriver());
+        db->SetSQLite3Driver(&BenchSupport::BundledDriver());
         db->SetFileName(path);
         db->CreateDatabase(0, 4096, QStringLiteral("UTF-8"), QByteArray());
         db->Execute(QStringLiteral("begin"));
@@ -122,7 +103,7 @@ BENCHMARK(BM_GetTableNamesCached)->Unit(benchmark::kMillisecond);
 // its texts.
 void BM_SelectNamesFromSchemaTable(benchmark::State &State)
 {
-    TSQLite3Driver &driver = SchemaBenchDriver();
+    TSQLite3Driver &driver = BenchSupport::BundledDriver();
     sqlite3 *db = nullptr;
     if (driver.sqlite3_open_v2(SchemaBenchFile().toUtf8().constData(), &db, 0x2 /* read-write */,
                                nullptr)

@@ -32,6 +32,7 @@
 // Counting is switched on only for the measuring pass, so the timed runs pay one
 // relaxed load per allocation for it.
 
+#include "BenchSupport.h"
 #include "Data/SQLite3/Parser.h"
 
 #include <QFile>
@@ -273,7 +274,7 @@ QByteArray ReadFile(const QString &Path)
 const TDump &Dump()
 {
     static const std::unique_ptr<TDump> dump = [] {
-        const QString folder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2);
+        const QString folder = BenchSupport::ExecutableFolder();
         const QString dumpPath = folder + QStringLiteral("/ParserDumpBench-v1.sql");
         const QString schemaPath = folder + QStringLiteral("/ParserDumpBench-v1.schema.sql");
         if (!QFileInfo::exists(dumpPath) || !QFileInfo::exists(schemaPath)) {

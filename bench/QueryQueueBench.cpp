@@ -7,22 +7,18 @@
 // The file is made once by the sqlite3 shell into the benchmark's folder and reused by
 // later runs.
 
+#include "BenchSupport.h"
 #include "Data/SQLite3/DatabaseExt.h"
 #include "Data/SQLite3/Driver.h"
 #include "Data/SQLite3/QueryQueue.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 
 #ifndef BUNDLED_SQLITE_PATH
 #error "the benchmark gets BUNDLED_SQLITE_PATH (relative to its own folder) from the build"
@@ -35,34 +31,6 @@ using namespace Jorv::SQLite3;
 constexpr int QueueBenchTables = 500;
 constexpr int QueueBenchRows = 10000;
 
-QString QueueBenchFolder()
-{
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
-}
-
-void QueueBenchApplication()
-{
-    static int argc = 1;
-    static char name[] = "QueryQueueBench";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *app = new QCoreApplication(argc, argv);
-    (void)app;
-}
-
-TSQLite3Driver &QueueBenchDriver()
-{
-    static TSQLite3Driver *driver = [] {
-        const QString library = QDir::cleanPath(QueueBenchFolder() + QStringLiteral("/" BUNDLED_SQLITE_PATH));
-        auto *loaded = new TSQLite3Driver();
-        if (!loaded->sqlite3drv_load_library(library)) {
-            std::fprintf(stderr, "cannot load %s\n", qPrintable(library));
-            std::exit(1);
-        }
-        return loaded;
-    }();
-    return *driver;
-}
-
 QString QueueBenchCounts()
 {
     QString sql;
@@ -74,11 +42,6 @@ QString QueueBenchCounts()
 const QString &QueueBenchFile()
 {
     static const QString file = [] {
-        const QString path = QueueBenchFolder() + QStringLiteral("/queue-bench-500x10k-v1.db");
-        if (QFileInfo::exists(path))
-            return path;
-        const QString partial = path + QStringLiteral(".partial");
-        QFile::remove(partial);
         QString sql = QStringLiteral("begin;\n");
         for (int i = 1; i <= QueueBenchTables; ++i)
             sql += QStringLiteral("create table t%1(id integer primary key, a text);\n"
@@ -86,17 +49,8 @@ const QString &QueueBenchFile()
                        .arg(i)
                        .arg(QueueBenchRows);
         sql += QStringLiteral("commit;\n");
-        std::fprintf(stderr, "making %s with the sqlite3 shell...\n", qPrintable(path));
-        QProcess shell;
-        shell.start(QStringLiteral("sqlite3"), {partial});
-        shell.write(sql.toUtf8());
-        shell.closeWriteChannel();
-        if (!shell.waitForFinished(-1) || shell.exitCode() != 0 || !QFile::rename(partial, path)) {
-            std::fprintf(stderr, "cannot make %s: %s\n", qPrintable(path),
-                         shell.readAllStandardError().constData());
-            std::exit(1);
-        }
-        return path;
+        return BenchSupport::MadeByShell(
+            BenchSupport::ExecutableFolder() + QStringLiteral("/queue-bench-500x10k-v1.db"), sql);
     }();
     return file;
 }
@@ -104,9 +58,9 @@ const QString &QueueBenchFile()
 TDLSQLiteDatabaseExt &QueueBenchConnection()
 {
     static TDLSQLiteDatabaseExt *db = [] {
-        QueueBenchApplication();
+        BenchSupport::StartApplication("QueryQueueBench");
         auto *opened = new TDLSQLiteDatabaseExt();
-        opened->SetSQLite3Driver(&QueueBenchDriver());
+        opened->SetSQLite3Driver(&BenchSupport::BundledDriver());
         opened->SetFileName(QueueBenchFile());
         opened->Open();
         return opened;

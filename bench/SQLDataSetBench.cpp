@@ -17,6 +17,7 @@
 // The files are made once by the sqlite3 shell in a folder below the temporary folder
 // and reused by later runs; the 10M-row file takes about a minute.
 
+#include "BenchSupport.h"
 #include "Data/FieldClasses.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Driver.h"
@@ -26,9 +27,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryFile>
 
 #include <fcntl.h>
@@ -39,8 +37,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -55,47 +51,22 @@ namespace {
 using namespace Jorv::SQLite3;
 using Clock = std::chrono::steady_clock;
 
-QString DataSetBenchExeFolder()
-{
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
-}
-
 TSQLite3Driver &DataSetBenchDriver()
 {
-    static TSQLite3Driver *driver = [] {
+    static TSQLite3Driver &driver = [] () -> TSQLite3Driver & {
         Jorv::Data::RegisterDataSetFieldClasses();
-        const QString library
-            = QDir::cleanPath(DataSetBenchExeFolder() + QStringLiteral("/" BUNDLED_SQLITE_PATH));
-        auto *loaded = new TSQLite3Driver();
-        if (!loaded->sqlite3drv_load_library(library)) {
-            std::fprintf(stderr, "cannot load %s\n", qPrintable(library));
-            std::exit(1);
-        }
-        return loaded;
+        return BenchSupport::BundledDriver();
     }();
-    return *driver;
+    return driver;
 }
 
-// A file made once by the shell from SQL; the name carries a version so that a change
-// of the SQL makes a new file.
+// A file made once by the shell from SQL, in a folder of its own below the temporary
+// folder.
 QString DataSetBenchFixture(const char *Name, const QString &SQL)
 {
     const QString folder = QDir::tempPath() + QStringLiteral("/stelvane-sqldataset-bench");
     QDir().mkpath(folder);
-    const QString path = folder + u'/' + QLatin1String(Name);
-    if (QFileInfo::exists(path))
-        return path;
-    const QString partial = path + QStringLiteral(".partial");
-    QFile::remove(partial);
-    std::fprintf(stderr, "making %s with the sqlite3 shell...\n", qPrintable(path));
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {partial, SQL});
-    if (!shell.waitForFinished(-1) || shell.exitCode() != 0 || !QFile::rename(partial, path)) {
-        std::fprintf(stderr, "cannot make %s: %s\n", qPrintable(path),
-                     shell.readAllStandardError().constData());
-        std::exit(1);
-    }
-    return path;
+    return BenchSupport::MadeByShell(folder + u'/' + QLatin1String(Name), SQL);
 }
 
 QString DataSetBenchBigFile(int Rows)

@@ -11,6 +11,7 @@
 // over the iterations. The file is made once by the sqlite3 shell into the benchmark's
 // folder and reused by later runs.
 
+#include "BenchSupport.h"
 #include "Data/FieldClasses.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Driver.h"
@@ -18,18 +19,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #ifndef BUNDLED_SQLITE_PATH
@@ -44,61 +39,25 @@ constexpr int CountBenchRows = 10000000;
 constexpr int CountBenchTimerMs = 10;
 constexpr double CountBenchStallMs = 50;
 
-QString CountBenchFolder()
-{
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
-}
-
 // The queued deliveries and the timer need an application object.
 void CountBenchApplication()
 {
-    static int argc = 1;
-    static char arg0[] = "SQLDataSetCountBench";
-    static char *argv[] = {arg0, nullptr};
-    static auto *app = [] {
-        auto *made = new QCoreApplication(argc, argv);
+    static const bool started = [] {
+        BenchSupport::StartApplication("SQLDataSetCountBench");
         Jorv::Data::RegisterDataSetFieldClasses();
-        return made;
+        return true;
     }();
-    (void)app;
-}
-
-TSQLite3Driver &CountBenchDriver()
-{
-    static TSQLite3Driver *driver = [] {
-        const QString library =
-            QDir::cleanPath(CountBenchFolder() + QStringLiteral("/" BUNDLED_SQLITE_PATH));
-        auto *loaded = new TSQLite3Driver();
-        if (!loaded->sqlite3drv_load_library(library)) {
-            std::fprintf(stderr, "cannot load %s\n", qPrintable(library));
-            std::exit(1);
-        }
-        return loaded;
-    }();
-    return *driver;
+    (void)started;
 }
 
 const QString &CountBenchFile()
 {
-    static const QString file = [] {
-        const QString path = CountBenchFolder() + QStringLiteral("/count-bench-10m-v1.db");
-        if (QFileInfo::exists(path))
-            return path;
-        const QString partial = path + QStringLiteral(".partial");
-        QFile::remove(partial);
-        std::fprintf(stderr, "making %s with the sqlite3 shell...\n", qPrintable(path));
-        QProcess shell;
-        shell.start(QStringLiteral("sqlite3"),
-                    {partial, QStringLiteral("create table big(id integer primary key, a text, b real);"
-                                             "insert into big select value, 'row ' || value,"
-                                             " value * 0.5 from generate_series(1, %1);")
-                                  .arg(CountBenchRows)});
-        if (!shell.waitForFinished(-1) || shell.exitCode() != 0 || !QFile::rename(partial, path)) {
-            std::fprintf(stderr, "cannot make %s\n", qPrintable(path));
-            std::exit(1);
-        }
-        return path;
-    }();
+    static const QString file = BenchSupport::MadeByShell(
+        BenchSupport::ExecutableFolder() + QStringLiteral("/count-bench-10m-v1.db"),
+        QStringLiteral("create table big(id integer primary key, a text, b real);"
+                       "insert into big select value, 'row ' || value,"
+                       " value * 0.5 from generate_series(1, %1);")
+            .arg(CountBenchRows));
     return file;
 }
 
@@ -130,7 +89,7 @@ void BM_BackgroundCountBesideCli(benchmark::State &state)
 {
     CountBenchApplication();
     TDLSQLiteDatabase db;
-    db.SetSQLite3Driver(&CountBenchDriver());
+    db.SetSQLite3Driver(&BenchSupport::BundledDriver());
     db.SetFileName(CountBenchFile());
     db.Open();
 

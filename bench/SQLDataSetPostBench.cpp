@@ -7,6 +7,7 @@
 //
 // The file is made once by the sqlite3 shell into the benchmark's folder and reused.
 
+#include "BenchSupport.h"
 #include "Data/FieldClasses.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Driver.h"
@@ -14,14 +15,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #ifndef BUNDLED_SQLITE_PATH
@@ -35,25 +32,14 @@ using namespace Jorv::SQLite3;
 
 constexpr int PostBenchPosts = 1000;
 
-QString PostBenchFolder()
-{
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
-}
-
 TSQLite3Driver &PostBenchDriver()
 {
-    static TSQLite3Driver *driver = [] {
-        const QString library
-            = QDir::cleanPath(PostBenchFolder() + QStringLiteral("/" BUNDLED_SQLITE_PATH));
-        auto *loaded = new TSQLite3Driver();
-        if (!loaded->sqlite3drv_load_library(library)) {
-            std::fprintf(stderr, "cannot load %s\n", qPrintable(library));
-            std::exit(1);
-        }
+    static TSQLite3Driver &driver = [] () -> TSQLite3Driver & {
+        TSQLite3Driver &loaded = BenchSupport::BundledDriver();
         Data::RegisterDataSetFieldClasses();
         return loaded;
     }();
-    return *driver;
+    return driver;
 }
 
 bool PostBenchShell(const QString &File, const QString &Script)
@@ -72,23 +58,11 @@ bool PostBenchShell(const QString &File, const QString &Script)
 
 const QString &PostBenchFile()
 {
-    static const QString file = [] {
-        const QString path = PostBenchFolder() + QStringLiteral("/post-bench-1m-v1.db");
-        if (QFileInfo::exists(path))
-            return path;
-        const QString partial = path + QStringLiteral(".partial");
-        QFile::remove(partial);
-        std::fprintf(stderr, "making %s with the sqlite3 shell...\n", qPrintable(path));
-        if (!PostBenchShell(partial,
-                            QStringLiteral("create table t(id integer primary key, a text, b integer);"
-                                           "insert into t select value, 'row ' || value, value"
-                                           " from generate_series(1, 1000000);"))
-            || !QFile::rename(partial, path)) {
-            std::fprintf(stderr, "cannot make %s\n", qPrintable(path));
-            std::exit(1);
-        }
-        return path;
-    }();
+    static const QString file = BenchSupport::MadeByShell(
+        BenchSupport::ExecutableFolder() + QStringLiteral("/post-bench-1m-v1.db"),
+        QStringLiteral("create table t(id integer primary key, a text, b integer);"
+                       "insert into t select value, 'row ' || value, value"
+                       " from generate_series(1, 1000000);"));
     return file;
 }
 
