@@ -6,14 +6,12 @@
 // tasks that note how they ended, and shells that keep running beside a test.
 
 #include "DatabaseTestSupport.h"
+#include "TestEventLoop.h"
 
 #include "Data/SQLite3/QueryQueue.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,26 +30,7 @@ inline void EnsureApplicationObject()
     (void)app;
 }
 
-// Runs this thread's events until Done answers true or TimeoutMs have passed.
-inline bool RunEventsUntil(const std::function<bool()> &done, int timeoutMs = 20000)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    poll.start();
-    deadline.start(timeoutMs);
-    loop.exec();
-    return done();
-}
+using Jorv::System::Tests::RunEventsUntil;
 
 // Debian's sqlite3 (or another shell) on a file.
 inline DriverTestSupport::TShellRun ForkedShell(const QString &Shell, const QString &FileName,

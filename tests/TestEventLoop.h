@@ -9,8 +9,8 @@
 namespace Jorv::System::Tests {
 
 // Runs the calling thread's event loop, as the program does, until Done answers true or
-// TimeoutMs have passed; answers Done's last answer.
-inline bool RunEventsUntil(const std::function<bool()> &done, int timeoutMs)
+// TimeoutMs have passed; answers Done's last answer. Shared by the test programs.
+inline bool RunEventsUntil(const std::function<bool()> &done, int timeoutMs = 20000)
 {
     if (done())
         return true;
