@@ -34,6 +34,18 @@ void RowEditingCopyParams(const TParams &Source, TParams &Dest)
         Dest.AddParam()->Assign(*Source[i]);
 }
 
+// A field's value as an insert binds it: wide text the connection's type mappings do not
+// take goes as plain text.
+void RowEditingBindInsertValue(const TDLSQLiteDatabase &Db, TField *Field, TParam *Param)
+{
+    AssignFieldValueToParam(Field, Param);
+    if (!Db.SupportsDataType(Param->DataType()) && !Param->IsNull()
+        && RowEditingIsWideText(Param->DataType())) {
+        Param->SetDataType(System::ftString);
+        Param->SetValue(Field->AsString());
+    }
+}
+
 QString RowEditingInsertSQL(const QString &TableName, const QStringList &Columns)
 {
     return QStringLiteral("insert into %1(%2) values(%3)")
@@ -136,13 +148,7 @@ void TDLSQLiteDatabase::InsertCurrentRecord(Data::TDLDataSet *DataSet, const QSt
             continue;
         if (!InsertNulls && !record->GetHasData(field))
             continue;
-        TParam *param = params.AddParam();
-        AssignFieldValueToParam(field, param);
-        if (!SupportsDataType(param->DataType()) && !param->IsNull()
-            && RowEditingIsWideText(param->DataType())) {
-            param->SetDataType(System::ftString);
-            param->SetValue(field->AsString());
-        }
+        RowEditingBindInsertValue(*this, field, params.AddParam());
         columns.append(Data::QuoteIdentifier(GetFieldOrigin(field)));
     }
     if (columns.isEmpty())
@@ -162,13 +168,7 @@ void TDLSQLiteDatabase::InsertCurrentRecord(System::TDataSet *DataSet, const QSt
             continue;
         if (!SkipField.isEmpty() && field->FieldName().compare(SkipField, Qt::CaseInsensitive) == 0)
             continue;
-        TParam *param = params.AddParam();
-        AssignFieldValueToParam(field, param);
-        if (!SupportsDataType(param->DataType()) && !param->IsNull()
-            && RowEditingIsWideText(param->DataType())) {
-            param->SetDataType(System::ftString);
-            param->SetValue(field->AsString());
-        }
+        RowEditingBindInsertValue(*this, field, params.AddParam());
         columns.append(Data::QuoteIdentifier(field->FieldName()));
     }
     if (columns.isEmpty())
