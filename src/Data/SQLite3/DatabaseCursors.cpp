@@ -11,23 +11,12 @@
 
 #include "System/Platform/DateTime.h"
 
-#include <QDateTime>
-
 namespace Jorv::SQLite3 {
 
 namespace {
 
 constexpr quint32 IdleReleaseIntervalMs = 100;
 constexpr auto IdleReleaseAge = std::chrono::seconds(1);
-
-System::TDateTime CursorsNow()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate date = now.date();
-    const QTime time = now.time();
-    return System::EncodeDateTime({date.year(), date.month(), date.day(), time.hour(),
-                                   time.minute(), time.second(), time.msec()});
-}
 
 } // namespace
 
@@ -147,7 +136,7 @@ void TDLSQLiteDatabase::EndHold()
 
 void TDLSQLiteDatabase::NoteRead()
 {
-    FLastLockTime = CursorsNow();
+    FLastLockTime = System::Now();
     FLastReadTick = FIdleClock ? FIdleClock() : std::chrono::steady_clock::now();
 }
 

@@ -1,7 +1,5 @@
 #include "Data/SQLite3/LockWatch.h"
 
-#include <QDateTime>
-
 // Which background statement works on which file, and since when, for anyone who wants
 // to tell why a file stays busy. A worker that runs a statement on its own connection
 // holds for as long as the statement runs:
@@ -14,22 +12,9 @@
 
 namespace Jorv::SQLite3 {
 
-namespace {
-
-System::TDateTime LockWatchNow()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate date = now.date();
-    const QTime time = now.time();
-    return System::EncodeDateTime({date.year(), date.month(), date.day(), time.hour(),
-                                   time.minute(), time.second(), time.msec()});
-}
-
-} // namespace
-
 qint32 TLockWatch::Hold(const QString &AOwner, const QString &AWhat)
 {
-    const System::TDateTime since = LockWatchNow();
+    const System::TDateTime since = System::Now();
     std::lock_guard guard(FLock);
     ++FNextToken;
     FHolds.append({FNextToken, AOwner, AWhat, since});

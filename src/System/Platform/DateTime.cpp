@@ -3,6 +3,7 @@
 #include "System/Platform/Exception.h"
 
 #include <QDate>
+#include <QDateTime>
 
 #include <cmath>
 #include <optional>
@@ -407,6 +408,15 @@ TDateTime EncodeDateTime(const TDateTimeParts &Parts)
                                + Parts.MilliSecond)
                         / double(MSecsPerDay);
     return day >= 0 ? double(day) + time : double(day) - time;
+}
+
+TDateTime Now()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    return EncodeDateTime({date.year(), date.month(), date.day(), time.hour(), time.minute(),
+                           time.second(), time.msec()});
 }
 
 TDateTimeParts DecodeDateTime(TDateTime Value)

@@ -28,6 +28,8 @@ TDateTime EncodeDateTime(const TDateTimeParts &Parts);
 // Rounded to the millisecond; a value outside the calendar, or not a number, gives
 // the nearest end of it (1899-12-30 for not a number).
 TDateTimeParts DecodeDateTime(TDateTime Value);
+// The local time now, to the millisecond.
+TDateTime Now();
 
 // The day of a valid date (years 1 to 9999) and the time of a valid time of day (hours
 // 0 to 23, minutes and seconds 0 to 59, milliseconds 0 to 999). The Try forms answer
