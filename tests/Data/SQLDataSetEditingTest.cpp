@@ -511,8 +511,9 @@ TEST(SQLDataSetEditingWrite, InsertedRowThatCannotBeReadAgainReopensAtItsPlace)
         EXPECT_EQ(session.DataSet->State(), System::dsBrowse);
         EXPECT_EQ(QString::number(session.DataSet->RecordCount()) + u'\n',
                   session.Shell(u"select count(*) from gone"_s));
-        if (!append)
+        if (!append) {
             EXPECT_EQ(session.DataSet->RecNo(), 2);
+        }
     }
 }
 

@@ -117,13 +117,14 @@ protected:
     QString SmallFile(int Count)
     {
         const QString path = folder.filePath(u"small-%1.db"_s.arg(Count));
-        if (!QFile::exists(path))
+        if (!QFile::exists(path)) {
             EXPECT_EQ(Cli(path, u"create table t(id integer primary key, a text);"
                                 "with recursive c(x) as (select 1 union all select x + 1 from c"
                                 " where x < %1) insert into t select x, 'row ' || x from c;"_s
                                     .arg(Count))
                           .ExitCode,
                       0);
+        }
         return path;
     }
 
@@ -217,8 +218,9 @@ TEST_F(SQLDataSetTest, OrderByTheKeyColumnSeeksOnTheKeyAndOtherOrdersAreAppended
         const auto *pager = dynamic_cast<TKeysetCursorPager *>(ds->Pager());
         ASSERT_NE(pager, nullptr);
         EXPECT_EQ(pager->Statement().contains(u"order by"_s, Qt::CaseInsensitive), !c.OnKey);
-        if (c.OnKey)
+        if (c.OnKey) {
             EXPECT_EQ(pager->KeyColumn(), u"id"_s);
+        }
         EXPECT_EQ(CurrentRow(), SQLDataSetShell(file, u"select * from t %1 limit 1"_s.arg(c.Clause)));
         ds->MoveBy(1999);
         EXPECT_EQ(CurrentRow(),
@@ -438,8 +440,9 @@ TEST(SQLDataSetText, OrderClausesOnTheKeyColumn)
         SCOPED_TRACE(c.Clause.toStdString());
         bool descending = !c.Descending;
         EXPECT_EQ(IsOrderByKeyColumn(c.Clause, u"id"_s, descending), c.OnKey);
-        if (c.OnKey)
+        if (c.OnKey) {
             EXPECT_EQ(descending, c.Descending);
+        }
     }
 }
 
