@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <typeinfo>
 
 namespace Jorv::Data {
 
@@ -210,7 +211,12 @@ void TDLBufferedReadOnlyData::Delete(int)
 int TDLBufferedReadOnlyData::Append(TDLRecData *Item)
 {
     const int result = TDLBufferedData::Append(Item);
-    if (auto *bookmark = dynamic_cast<TBufferedReadOnlyBookmarkData *>(Item->BookmarkData()))
+    // Asked of every row a window loads: the store's own bookmarks are told by their type.
+    TBookmarkData *data = Item->BookmarkData();
+    auto *bookmark = data && typeid(*data) == typeid(TBufferedReadOnlyBookmarkData)
+                         ? static_cast<TBufferedReadOnlyBookmarkData *>(data)
+                         : dynamic_cast<TBufferedReadOnlyBookmarkData *>(data);
+    if (bookmark)
         bookmark->SetValue(quint32(result));
     return result;
 }
@@ -269,7 +275,11 @@ void TDLBufferedEditableData::RecordUpdated()
 int TDLBufferedEditableData::Append(TDLRecData *Item)
 {
     const int result = TDLBufferedData::Append(Item);
-    if (auto *bookmark = dynamic_cast<TBufferedEditableBookmarkData *>(Item->BookmarkData()))
+    TBookmarkData *data = Item->BookmarkData();
+    auto *bookmark = data && typeid(*data) == typeid(TBufferedEditableBookmarkData)
+                         ? static_cast<TBufferedEditableBookmarkData *>(data)
+                         : dynamic_cast<TBufferedEditableBookmarkData *>(data);
+    if (bookmark)
         bookmark->SetRecNo(quint32(result));
     return result;
 }
