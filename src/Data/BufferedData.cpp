@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <typeinfo>
+#include <utility>
 
 namespace Jorv::Data {
 
@@ -35,6 +36,17 @@ int bufferedCheckedOffset(qint64 value)
     return int(value);
 }
 
+// A record that cannot be made new (one found dead among them included) is freed, as
+// the list would free it.
+bool bufferedRecycled(TDLRecData &Record)
+{
+    try {
+        return Record.Recycle();
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
 } // namespace
 
 // --- TDLBufferedData -----------------------------------------------------------------
@@ -52,6 +64,36 @@ IBufferedDataOwner &TDLBufferedData::Owner() const
         throw EInvalidCast(QStringLiteral("Invalid class typecast: a windowed record store "
                                           "needs a dataset that reports its row count and keys"));
     return *owner;
+}
+
+void TDLBufferedData::DisposeRecords(QList<TDLRecData *> &Rows)
+{
+    // At most what two windows hold, as Append empties the list at that size.
+    const size_t room = 2 * size_t(std::max(FLimit, 0));
+    for (TDLRecData *&row : Rows) {
+        std::unique_ptr<TDLRecData> record(std::exchange(row, nullptr));
+        if (record && FSpareType && FSpareRecords.size() < room
+            && record->DataSetData() == this && typeid(*record) == *FSpareType
+            && bufferedRecycled(*record))
+            FSpareRecords.push_back(std::move(record));
+    }
+}
+
+TDLRecData *TDLBufferedData::RecycledOrNewRecData(TDLRecDataClass RecDataClass,
+                                                  TBookmarkDataClass BookmarkDataClass)
+{
+    if (RecDataClass == FSpareClass && !FSpareRecords.empty()) {
+        TDLRecData *record = FSpareRecords.back().release();
+        FSpareRecords.pop_back();
+        return record;
+    }
+    TDLRecData *record = RecDataClass(this, BookmarkDataClass);
+    if (RecDataClass != FSpareClass) {
+        FSpareRecords.clear();
+        FSpareClass = RecDataClass;
+        FSpareType = &typeid(*record);
+    }
+    return record;
 }
 
 void TDLBufferedData::SetOffset(int Value)
@@ -200,7 +242,7 @@ TFieldType TDLBufferedData::DataTypeToSupportedDataType(TFieldType DataType)
 
 TDLRecData *TDLBufferedReadOnlyData::CreateRecData(TDLRecDataClass RecDataClass)
 {
-    return RecDataClass(this, NewBookmarkData<TBufferedReadOnlyBookmarkData>);
+    return RecycledOrNewRecData(RecDataClass, NewBookmarkData<TBufferedReadOnlyBookmarkData>);
 }
 
 void TDLBufferedReadOnlyData::Delete(int)
@@ -264,7 +306,7 @@ int TDLBufferedReadOnlyData::CompareBookmarks(const QByteArray &Bookmark1,
 
 TDLRecData *TDLBufferedEditableData::CreateRecData(TDLRecDataClass RecDataClass)
 {
-    return RecDataClass(this, NewBookmarkData<TBufferedEditableBookmarkData>);
+    return RecycledOrNewRecData(RecDataClass, NewBookmarkData<TBufferedEditableBookmarkData>);
 }
 
 void TDLBufferedEditableData::RecordUpdated()
@@ -420,6 +462,14 @@ void TBufferedReadOnlyBookmarkData::SetBookmarkData(QByteArrayView Data)
     FBookmarkData = bufferedReadCardinal(Data, 0);
 }
 
+bool TBufferedReadOnlyBookmarkData::Recycle()
+{
+    if (typeid(*this) != typeid(TBufferedReadOnlyBookmarkData))
+        return false;
+    FBookmarkData = 1;
+    return true;
+}
+
 void TBufferedEditableBookmarkData::UpdateBookmark(int CurRec)
 {
     FRecNo = quint32(CurRec + 1);
@@ -467,6 +517,15 @@ void TBufferedEditableBookmarkData::SetBookmarkData(QByteArrayView Data)
     TBookmarkRec rec;
     rec.GetFromPointer(Data);
     FRecNo = rec.RecNo();
+}
+
+bool TBufferedEditableBookmarkData::Recycle()
+{
+    if (typeid(*this) != typeid(TBufferedEditableBookmarkData))
+        return false;
+    FRecNo = 0;
+    FBookmarkData = QByteArray();
+    return true;
 }
 
 // --- TBookmarkRec ----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 namespace Jorv::Data {
 
@@ -361,6 +362,34 @@ void TDLRecData::UpdateBookmark(int CurRec)
         FBookmarkData->UpdateBookmark(CurRec);
 }
 
+bool TDLRecData::Recycle()
+{
+    return typeid(*this) == typeid(TDLRecData) && resetAsNew();
+}
+
+bool TDLRecData::resetAsNew()
+{
+    CheckValid();
+    const TDataSet *dataSet = FDataSetData->DataSet();
+    const int count = dataSet ? dataSet->FieldCount() : 0;
+    if (count != FSlotCount || (FBookmarkData && !FBookmarkData->Recycle()))
+        return false;
+    if (FBlobCache) {
+        FBlobCache->Remove(this);
+        FBlobCache.reset();
+    }
+    for (int i = 0; i < count; ++i) {
+        TFieldSlot &slot = FSlots[i];
+        slot.Bytes = QByteArray();
+        slot.Type = dataSet->Fields()[i]->DataType();
+        slot.Tag = 0;
+        slot.Flags = 0;
+    }
+    FBookmarkFlag = bfCurrent;
+    FIndex = 0;
+    return true;
+}
+
 void TDLRecData::Init()
 {
     CheckValid();
@@ -631,6 +660,11 @@ void TBookmarkData::SetBookmark(const QByteArray &)
 int TBookmarkData::GetBookmarkSize()
 {
     throw EAbstractError(QStringLiteral("TBookmarkData.GetBookmarkSize"));
+}
+
+bool TBookmarkData::Recycle()
+{
+    return false;
 }
 
 // --- TDLDataSetData ------------------------------------------------------------------

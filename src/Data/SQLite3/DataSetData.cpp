@@ -147,6 +147,15 @@ void TDLSQLiteRecData::Init()
     FillTags(SQLiteNull);
 }
 
+bool TDLSQLiteRecData::Recycle()
+{
+    if (typeid(*this) != typeid(TDLSQLiteRecData) || !resetAsNew())
+        return false;
+    FillTags(SQLiteNull);
+    FEncoding = nullptr;
+    return true;
+}
+
 void TDLSQLiteRecData::Assign(const TDLRecData &Buffer)
 {
     // Every Next copies a row into the active buffer: rows of this very class are told
