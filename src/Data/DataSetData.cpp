@@ -20,6 +20,9 @@ namespace {
 const QString RecordAliveMarker = QStringLiteral("4196805372");
 const QString RecordDestroyedMarker = QStringLiteral("2708331946");
 
+// The largest value buffer a record made new keeps for the next value of its field.
+constexpr qsizetype SpareBytesLimit = 64;
+
 void recordCopyWide(const QByteArray &bytes, qsizetype maxUnits, void *buffer)
 {
     auto *dest = static_cast<char16_t *>(buffer);
@@ -238,7 +241,11 @@ void TDLRecData::SetRawData(TField *Field, const QByteArray &Value)
 void TDLRecData::setRawData(TField *Field, QByteArray &&Value)
 {
     CheckValid();
-    const int i = FieldIndex(Field);
+    setRawDataAt(FieldIndex(Field), std::move(Value));
+}
+
+void TDLRecData::setRawDataAt(int i, QByteArray &&Value)
+{
     const bool registers = isBlobType(FSlots[i].Type) && !Value.isEmpty();
     SetBytesAt(i, std::move(Value));
     SetFlagsAt(i, FlagsAt(i) | FullDataFlag);
@@ -250,10 +257,24 @@ void TDLRecData::SetData(TField *Field, const void *Buffer, int Size)
 {
     if (IsRecNoField(Field))
         return;
+    CheckValid();
+    const int i = FieldIndex(Field);
     if (Size <= 0 || !Buffer)
-        setRawData(Field, QByteArray());
+        setRawDataAt(i, QByteArray());
     else
-        setRawData(Field, QByteArray(static_cast<const char *>(Buffer), Size));
+        setRawDataAt(i, bytesFor(i, Buffer, Size));
+}
+
+QByteArray TDLRecData::bytesFor(int Index, const void *Buffer, int Size)
+{
+    QByteArray &spare = FSlots[Index].Spare;
+    if (!spare.isDetached() || spare.capacity() < Size)
+        return QByteArray(static_cast<const char *>(Buffer), Size);
+    QByteArray bytes = std::move(spare);
+    spare = QByteArray();
+    bytes.resize(Size);
+    std::memcpy(bytes.data(), Buffer, size_t(Size));
+    return bytes;
 }
 
 void TDLRecData::DiscardData(TField *Field)
@@ -380,6 +401,10 @@ bool TDLRecData::resetAsNew()
     }
     for (int i = 0; i < count; ++i) {
         TFieldSlot &slot = FSlots[i];
+        // Numbers and short texts of the next row fit the buffers of this one.
+        if (!isBlobType(slot.Type) && !slot.Spare.isDetached() && slot.Bytes.isDetached()
+            && slot.Bytes.capacity() <= SpareBytesLimit)
+            slot.Spare = std::move(slot.Bytes);
         slot.Bytes = QByteArray();
         slot.Type = dataSet->Fields()[i]->DataType();
         slot.Tag = 0;

@@ -169,6 +169,10 @@ private:
     struct TFieldSlot
     {
         QByteArray Bytes;
+        // A small buffer of a value the record held before it was made new, which the
+        // next value written to the field takes instead of a new allocation. Never
+        // read as a value.
+        QByteArray Spare;
         TFieldType Type = System::ftUnknown; // as the record was made
         qint32 Tag = 0;
         quint8 Flags = 0;
@@ -176,6 +180,9 @@ private:
 
     void setFlag(TField *Field, quint8 Flag, bool Value);
     void setRawData(TField *Field, QByteArray &&Value);
+    void setRawDataAt(int Index, QByteArray &&Value);
+    // Size bytes from Buffer, in the field's spare buffer when it has room.
+    QByteArray bytesFor(int Index, const void *Buffer, int Size);
     void noteBytesResized(int Index, const QByteArray &Value);
     void registerBlobs();
     static bool isBlobType(TFieldType Type);
