@@ -715,7 +715,18 @@ int TDLDataSetData::GetFieldIndex(const TField *Field) const
     if (FFieldIndexCache.empty())
         return FFields.value(Field->FieldName(), -1);
     // Field objects are at least 16 bytes apart: the low bits carry no information.
-    const size_t slot = (reinterpret_cast<quintptr>(Field) >> 4) & (FFieldIndexCache.size() - 1);
+    // Two fields of one dataset may still share a home slot, and then would push each
+    // other out on every access: the next slots are tried, up to a free one.
+    const size_t mask = FFieldIndexCache.size() - 1;
+    const size_t home = (reinterpret_cast<quintptr>(Field) >> 4) & mask;
+    size_t slot = home;
+    for (size_t probe = 0; probe <= mask; ++probe) {
+        const TFieldIndexCacheEntry &tried = FFieldIndexCache[(home + probe) & mask];
+        if (tried.Field == Field || !tried.Field) {
+            slot = (home + probe) & mask;
+            break;
+        }
+    }
     TFieldIndexCacheEntry &entry = FFieldIndexCache[slot];
     const QString &name = Field->FieldName();
     const bool sameName = entry.Name.constData() == name.constData() && entry.Name.size() == name.size();
