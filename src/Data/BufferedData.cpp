@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <typeinfo>
+#include <utility>
 
 namespace Jorv::Data {
 
@@ -34,6 +36,17 @@ int bufferedCheckedOffset(qint64 value)
     return int(value);
 }
 
+// A record that cannot be made new (one found dead among them included) is freed, as
+// the list would free it.
+bool bufferedRecycled(TDLRecData &Record)
+{
+    try {
+        return Record.Recycle();
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
 } // namespace
 
 // --- TDLBufferedData -----------------------------------------------------------------
@@ -51,6 +64,36 @@ IBufferedDataOwner &TDLBufferedData::Owner() const
         throw EInvalidCast(QStringLiteral("Invalid class typecast: a windowed record store "
                                           "needs a dataset that reports its row count and keys"));
     return *owner;
+}
+
+void TDLBufferedData::DisposeRecords(QList<TDLRecData *> &Rows)
+{
+    // At most what two windows hold, as Append empties the list at that size.
+    const size_t room = 2 * size_t(std::max(FLimit, 0));
+    for (TDLRecData *&row : Rows) {
+        std::unique_ptr<TDLRecData> record(std::exchange(row, nullptr));
+        if (record && FSpareType && FSpareRecords.size() < room
+            && record->DataSetData() == this && typeid(*record) == *FSpareType
+            && bufferedRecycled(*record))
+            FSpareRecords.push_back(std::move(record));
+    }
+}
+
+TDLRecData *TDLBufferedData::RecycledOrNewRecData(TDLRecDataClass RecDataClass,
+                                                  TBookmarkDataClass BookmarkDataClass)
+{
+    if (RecDataClass == FSpareClass && !FSpareRecords.empty()) {
+        TDLRecData *record = FSpareRecords.back().release();
+        FSpareRecords.pop_back();
+        return record;
+    }
+    TDLRecData *record = RecDataClass(this, BookmarkDataClass);
+    if (RecDataClass != FSpareClass) {
+        FSpareRecords.clear();
+        FSpareClass = RecDataClass;
+        FSpareType = &typeid(*record);
+    }
+    return record;
 }
 
 void TDLBufferedData::SetOffset(int Value)
@@ -199,7 +242,7 @@ TFieldType TDLBufferedData::DataTypeToSupportedDataType(TFieldType DataType)
 
 TDLRecData *TDLBufferedReadOnlyData::CreateRecData(TDLRecDataClass RecDataClass)
 {
-    return RecDataClass(this, NewBookmarkData<TBufferedReadOnlyBookmarkData>);
+    return RecycledOrNewRecData(RecDataClass, NewBookmarkData<TBufferedReadOnlyBookmarkData>);
 }
 
 void TDLBufferedReadOnlyData::Delete(int)
@@ -210,7 +253,12 @@ void TDLBufferedReadOnlyData::Delete(int)
 int TDLBufferedReadOnlyData::Append(TDLRecData *Item)
 {
     const int result = TDLBufferedData::Append(Item);
-    if (auto *bookmark = dynamic_cast<TBufferedReadOnlyBookmarkData *>(Item->BookmarkData()))
+    // Asked of every row a window loads: the store's own bookmarks are told by their type.
+    TBookmarkData *data = Item->BookmarkData();
+    auto *bookmark = data && typeid(*data) == typeid(TBufferedReadOnlyBookmarkData)
+                         ? static_cast<TBufferedReadOnlyBookmarkData *>(data)
+                         : dynamic_cast<TBufferedReadOnlyBookmarkData *>(data);
+    if (bookmark)
         bookmark->SetValue(quint32(result));
     return result;
 }
@@ -258,7 +306,7 @@ int TDLBufferedReadOnlyData::CompareBookmarks(const QByteArray &Bookmark1,
 
 TDLRecData *TDLBufferedEditableData::CreateRecData(TDLRecDataClass RecDataClass)
 {
-    return RecDataClass(this, NewBookmarkData<TBufferedEditableBookmarkData>);
+    return RecycledOrNewRecData(RecDataClass, NewBookmarkData<TBufferedEditableBookmarkData>);
 }
 
 void TDLBufferedEditableData::RecordUpdated()
@@ -269,7 +317,11 @@ void TDLBufferedEditableData::RecordUpdated()
 int TDLBufferedEditableData::Append(TDLRecData *Item)
 {
     const int result = TDLBufferedData::Append(Item);
-    if (auto *bookmark = dynamic_cast<TBufferedEditableBookmarkData *>(Item->BookmarkData()))
+    TBookmarkData *data = Item->BookmarkData();
+    auto *bookmark = data && typeid(*data) == typeid(TBufferedEditableBookmarkData)
+                         ? static_cast<TBufferedEditableBookmarkData *>(data)
+                         : dynamic_cast<TBufferedEditableBookmarkData *>(data);
+    if (bookmark)
         bookmark->SetRecNo(quint32(result));
     return result;
 }
@@ -410,6 +462,14 @@ void TBufferedReadOnlyBookmarkData::SetBookmarkData(QByteArrayView Data)
     FBookmarkData = bufferedReadCardinal(Data, 0);
 }
 
+bool TBufferedReadOnlyBookmarkData::Recycle()
+{
+    if (typeid(*this) != typeid(TBufferedReadOnlyBookmarkData))
+        return false;
+    FBookmarkData = 1;
+    return true;
+}
+
 void TBufferedEditableBookmarkData::UpdateBookmark(int CurRec)
 {
     FRecNo = quint32(CurRec + 1);
@@ -457,6 +517,15 @@ void TBufferedEditableBookmarkData::SetBookmarkData(QByteArrayView Data)
     TBookmarkRec rec;
     rec.GetFromPointer(Data);
     FRecNo = rec.RecNo();
+}
+
+bool TBufferedEditableBookmarkData::Recycle()
+{
+    if (typeid(*this) != typeid(TBufferedEditableBookmarkData))
+        return false;
+    FRecNo = 0;
+    FBookmarkData = QByteArray();
+    return true;
 }
 
 // --- TBookmarkRec ----------------------------------------------------------------------

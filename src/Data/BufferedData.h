@@ -6,6 +6,10 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
 namespace Jorv::Data {
 
 class TDLBufferedData;
@@ -74,8 +78,19 @@ public:
 protected:
     virtual void DoLoadRecords(qint64 Offset, qint64 Limit);
     IBufferedDataOwner &Owner() const;
+    // The window's rows are emptied and refilled window after window: the records of
+    // one window are made new again for the next instead of freed and made anew.
+    void DisposeRecords(QList<TDLRecData *> &Rows) override;
+    // A kept record made new, when the class is the one that made the kept records;
+    // else a new record.
+    TDLRecData *RecycledOrNewRecData(TDLRecDataClass RecDataClass,
+                                     TBookmarkDataClass BookmarkDataClass);
 
 private:
+    std::vector<std::unique_ptr<TDLRecData>> FSpareRecords;
+    TDLRecDataClass FSpareClass = nullptr;   // What made the kept records.
+    const std::type_info *FSpareType = nullptr; // The class of the records it makes.
+
     int FOffset = 0;
     int FLimit = DefaultLimit;
     bool FSmartBuffering = false;
@@ -155,6 +170,7 @@ public:
     QByteArray GetBookmark() override;
     void SetBookmark(const QByteArray &Value) override;
     void SetBookmarkData(QByteArrayView Data) override;
+    bool Recycle() override;
 
 private:
     quint32 FBookmarkData = 1;
@@ -173,6 +189,7 @@ public:
     QByteArray GetBookmark() override;
     void SetBookmark(const QByteArray &Value) override;
     void SetBookmarkData(QByteArrayView Data) override;
+    bool Recycle() override;
     void RefreshBookmark();
     QByteArray GetKeyValue() const;
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 namespace Jorv::Data {
 
@@ -18,6 +19,9 @@ namespace {
 // Fixed ten-digit texts: a record's memory holds one or the other while it is known.
 const QString RecordAliveMarker = QStringLiteral("4196805372");
 const QString RecordDestroyedMarker = QStringLiteral("2708331946");
+
+// The largest value buffer a record made new keeps for the next value of its field.
+constexpr qsizetype SpareBytesLimit = 64;
 
 void recordCopyWide(const QByteArray &bytes, qsizetype maxUnits, void *buffer)
 {
@@ -237,7 +241,11 @@ void TDLRecData::SetRawData(TField *Field, const QByteArray &Value)
 void TDLRecData::setRawData(TField *Field, QByteArray &&Value)
 {
     CheckValid();
-    const int i = FieldIndex(Field);
+    setRawDataAt(FieldIndex(Field), std::move(Value));
+}
+
+void TDLRecData::setRawDataAt(int i, QByteArray &&Value)
+{
     const bool registers = isBlobType(FSlots[i].Type) && !Value.isEmpty();
     SetBytesAt(i, std::move(Value));
     SetFlagsAt(i, FlagsAt(i) | FullDataFlag);
@@ -249,10 +257,24 @@ void TDLRecData::SetData(TField *Field, const void *Buffer, int Size)
 {
     if (IsRecNoField(Field))
         return;
+    CheckValid();
+    const int i = FieldIndex(Field);
     if (Size <= 0 || !Buffer)
-        setRawData(Field, QByteArray());
+        setRawDataAt(i, QByteArray());
     else
-        setRawData(Field, QByteArray(static_cast<const char *>(Buffer), Size));
+        setRawDataAt(i, bytesFor(i, Buffer, Size));
+}
+
+QByteArray TDLRecData::bytesFor(int Index, const void *Buffer, int Size)
+{
+    QByteArray &spare = FSlots[Index].Spare;
+    if (!spare.isDetached() || spare.capacity() < Size)
+        return QByteArray(static_cast<const char *>(Buffer), Size);
+    QByteArray bytes = std::move(spare);
+    spare = QByteArray();
+    bytes.resize(Size);
+    std::memcpy(bytes.data(), Buffer, size_t(Size));
+    return bytes;
 }
 
 void TDLRecData::DiscardData(TField *Field)
@@ -359,6 +381,38 @@ void TDLRecData::UpdateBookmark(int CurRec)
 {
     if (FBookmarkData)
         FBookmarkData->UpdateBookmark(CurRec);
+}
+
+bool TDLRecData::Recycle()
+{
+    return typeid(*this) == typeid(TDLRecData) && resetAsNew();
+}
+
+bool TDLRecData::resetAsNew()
+{
+    CheckValid();
+    const TDataSet *dataSet = FDataSetData->DataSet();
+    const int count = dataSet ? dataSet->FieldCount() : 0;
+    if (count != FSlotCount || (FBookmarkData && !FBookmarkData->Recycle()))
+        return false;
+    if (FBlobCache) {
+        FBlobCache->Remove(this);
+        FBlobCache.reset();
+    }
+    for (int i = 0; i < count; ++i) {
+        TFieldSlot &slot = FSlots[i];
+        // Numbers and short texts of the next row fit the buffers of this one.
+        if (!isBlobType(slot.Type) && !slot.Spare.isDetached() && slot.Bytes.isDetached()
+            && slot.Bytes.capacity() <= SpareBytesLimit)
+            slot.Spare = std::move(slot.Bytes);
+        slot.Bytes = QByteArray();
+        slot.Type = dataSet->Fields()[i]->DataType();
+        slot.Tag = 0;
+        slot.Flags = 0;
+    }
+    FBookmarkFlag = bfCurrent;
+    FIndex = 0;
+    return true;
 }
 
 void TDLRecData::Init()
@@ -633,6 +687,11 @@ int TBookmarkData::GetBookmarkSize()
     throw EAbstractError(QStringLiteral("TBookmarkData.GetBookmarkSize"));
 }
 
+bool TBookmarkData::Recycle()
+{
+    return false;
+}
+
 // --- TDLDataSetData ------------------------------------------------------------------
 
 TDLDataSetData::TDLDataSetData(TDataSet *DataSet) : FDataSet(DataSet)
@@ -656,7 +715,18 @@ int TDLDataSetData::GetFieldIndex(const TField *Field) const
     if (FFieldIndexCache.empty())
         return FFields.value(Field->FieldName(), -1);
     // Field objects are at least 16 bytes apart: the low bits carry no information.
-    const size_t slot = (reinterpret_cast<quintptr>(Field) >> 4) & (FFieldIndexCache.size() - 1);
+    // Two fields of one dataset may still share a home slot, and then would push each
+    // other out on every access: the next slots are tried, up to a free one.
+    const size_t mask = FFieldIndexCache.size() - 1;
+    const size_t home = (reinterpret_cast<quintptr>(Field) >> 4) & mask;
+    size_t slot = home;
+    for (size_t probe = 0; probe <= mask; ++probe) {
+        const TFieldIndexCacheEntry &tried = FFieldIndexCache[(home + probe) & mask];
+        if (tried.Field == Field || !tried.Field) {
+            slot = (home + probe) & mask;
+            break;
+        }
+    }
     TFieldIndexCacheEntry &entry = FFieldIndexCache[slot];
     const QString &name = Field->FieldName();
     const bool sameName = entry.Name.constData() == name.constData() && entry.Name.size() == name.size();

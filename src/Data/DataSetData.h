@@ -103,6 +103,11 @@ public:
     virtual void SetBlobData(TField *Field, const QByteArray &Value);
     virtual void SetText(TField *Field, const QString &Value);
     void UpdateBookmark(int CurRec);
+    // Puts the record back in the state of a new record of its store, so that a store
+    // that empties and refills its rows can keep the objects; false when the record
+    // cannot tell that it is whole so (a class that does not know its descendant's
+    // parts, fields changed since its making), and must be freed instead.
+    virtual bool Recycle();
 
     bool GetHasData(TField *Field) const;
     void SetHasData(TField *Field, bool Value);
@@ -152,6 +157,9 @@ protected:
     virtual System::TCurrency CurrencyValue(TField *Field);
     // The dataset's row-number column, or null.
     TField *RecNoField() const;
+    // What Recycle does for this class's own parts; false when the record cannot be
+    // made new again.
+    bool resetAsNew();
 
 private:
     friend class TBlobCache;
@@ -161,6 +169,10 @@ private:
     struct TFieldSlot
     {
         QByteArray Bytes;
+        // A small buffer of a value the record held before it was made new, which the
+        // next value written to the field takes instead of a new allocation. Never
+        // read as a value.
+        QByteArray Spare;
         TFieldType Type = System::ftUnknown; // as the record was made
         qint32 Tag = 0;
         quint8 Flags = 0;
@@ -168,6 +180,9 @@ private:
 
     void setFlag(TField *Field, quint8 Flag, bool Value);
     void setRawData(TField *Field, QByteArray &&Value);
+    void setRawDataAt(int Index, QByteArray &&Value);
+    // Size bytes from Buffer, in the field's spare buffer when it has room.
+    QByteArray bytesFor(int Index, const void *Buffer, int Size);
     void noteBytesResized(int Index, const QByteArray &Value);
     void registerBlobs();
     static bool isBlobType(TFieldType Type);
@@ -202,6 +217,8 @@ public:
     virtual QByteArray GetBookmark();
     virtual void SetBookmark(const QByteArray &Value);
     virtual int GetBookmarkSize();
+    // Back to what a new bookmark object holds; false when the class cannot tell.
+    virtual bool Recycle();
 
 private:
     TDLRecData *FRecData; // Not owned: the record that owns this object.

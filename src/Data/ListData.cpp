@@ -45,12 +45,17 @@ int TDLListData::GetCount()
 void TDLListData::Clear()
 {
     QList<TDLRecData *> rows = std::exchange(FList, {});
-    qDeleteAll(rows);
+    DisposeRecords(rows);
     // A window is filled again at once: keep the room, unless a record's end filled
     // the list anew meanwhile.
     rows.clear();
     if (FList.isEmpty())
         FList.swap(rows);
+}
+
+void TDLListData::DisposeRecords(QList<TDLRecData *> &Rows)
+{
+    qDeleteAll(Rows);
 }
 
 void TDLListData::Delete(int Index)

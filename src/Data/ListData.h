@@ -33,6 +33,8 @@ public:
 protected:
     // The number of rows the list holds.
     int ListCount() const { return int(FList.size()); }
+    // Takes the rows Clear removes from the list; frees them.
+    virtual void DisposeRecords(QList<TDLRecData *> &Rows);
 
 private:
     void checkIndex(int Index, int Count) const;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 namespace Jorv::SQLite3 {
 
@@ -146,9 +147,22 @@ void TDLSQLiteRecData::Init()
     FillTags(SQLiteNull);
 }
 
+bool TDLSQLiteRecData::Recycle()
+{
+    if (typeid(*this) != typeid(TDLSQLiteRecData) || !resetAsNew())
+        return false;
+    FillTags(SQLiteNull);
+    FEncoding = nullptr;
+    return true;
+}
+
 void TDLSQLiteRecData::Assign(const TDLRecData &Buffer)
 {
-    const auto *source = dynamic_cast<const TDLSQLiteRecData *>(&Buffer);
+    // Every Next copies a row into the active buffer: rows of this very class are told
+    // by their type, without the cast's walk of the hierarchy.
+    const auto *source = typeid(Buffer) == typeid(TDLSQLiteRecData)
+                             ? static_cast<const TDLSQLiteRecData *>(&Buffer)
+                             : dynamic_cast<const TDLSQLiteRecData *>(&Buffer);
     if (!source)
         throw EInvalidCast(QStringLiteral("Invalid class typecast: an SQLite row takes the "
                                           "values of another SQLite row only"));

@@ -42,6 +42,7 @@ public:
     QByteArray GetNativeData(TField *Field) override;
     void SetNativeData(TField *Field, const QByteArray &Value) override;
     void Init() override;
+    bool Recycle() override;
     void Assign(const TDLRecData &Buffer) override;
     bool GetField(TField *Field, void *Buffer) override;
     void SetField(TField *Field, const void *Buffer) override;

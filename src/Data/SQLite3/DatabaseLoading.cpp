@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <typeinfo>
 
 namespace Jorv::SQLite3 {
 
@@ -53,9 +54,18 @@ System::TDateTime LoadingNow()
                                    time.minute(), time.second(), time.msec()});
 }
 
+// The SQLite row behind RecData, or null. Asked for every column of every row: the
+// exact class is told by its type, which spares the cast's walk of the hierarchy.
+TDLSQLiteRecData *LoadingSQLiteRecord(Data::TDLRecData *RecData)
+{
+    if (RecData && typeid(*RecData) == typeid(TDLSQLiteRecData))
+        return static_cast<TDLSQLiteRecData *>(RecData);
+    return dynamic_cast<TDLSQLiteRecData *>(RecData);
+}
+
 void LoadingSetStorageClass(Data::TDLRecData *RecData, TField *Field, int StorageClass)
 {
-    if (auto *record = dynamic_cast<TDLSQLiteRecData *>(RecData))
+    if (auto *record = LoadingSQLiteRecord(RecData))
         record->SetStorageClass(Field, StorageClass);
 }
 
@@ -163,10 +173,13 @@ void TDLSQLiteDatabase::LoadFloatColumn(sqlite3_stmt *Statement, int Column, TFi
 void TDLSQLiteDatabase::LoadTextColumn(sqlite3_stmt *Statement, int Column, TField *Field,
                                        Data::TDLRecData *RecData, bool LoadBlobs)
 {
-    const int bytes = FSQLite3Driver->sqlite3_column_bytes(Statement, Column);
     const System::TFieldType type = Field->DataType();
     const bool memo = type == System::ftMemo || type == System::ftFmtMemo
                       || type == System::ftWideMemo;
+    // The UTF-8 length is asked only where a preview may stand for the value: every
+    // call into the library takes the connection's lock.
+    const int bytes
+        = !LoadBlobs && memo ? FSQLite3Driver->sqlite3_column_bytes(Statement, Column) : 0;
     if (!LoadBlobs && memo && LoadingIsLarge(bytes) && FieldHasRowKey(Field)) {
         const auto *text = FSQLite3Driver->sqlite3_column_text(Statement, Column);
         const int cut = text ? LoadingPreviewLength(text, bytes) : 0;
@@ -199,7 +212,7 @@ void TDLSQLiteDatabase::LoadRecord(Data::TDLDataSet *DataSet, sqlite3_stmt *Stat
                                    bool LoadBlobs)
 {
     std::unique_ptr<Data::TDLRecData> record(DataSet->NewRecData());
-    if (auto *sqliteRecord = dynamic_cast<TDLSQLiteRecData *>(record.get()))
+    if (auto *sqliteRecord = LoadingSQLiteRecord(record.get()))
         sqliteRecord->SetEncoding(LoadingSharedEncoding(GetEncoding().CodePage()));
     const int fieldCount = DataSet->FieldCount();
     QVarLengthArray<bool, 32> filled(fieldCount, false);
