@@ -8,7 +8,6 @@
 #include "Data/SQLite3/SQLDataSet.h"
 #include "System/Platform/Fields.h"
 
-#include <QDateTime>
 #include <QVarLengthArray>
 
 #include <atomic>
@@ -43,15 +42,6 @@ const System::TEncoding *LoadingSharedEncoding(int CodePage)
     case 1201: return &utf16be;
     default: return &System::TEncoding::UTF8();
     }
-}
-
-System::TDateTime LoadingNow()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate date = now.date();
-    const QTime time = now.time();
-    return System::EncodeDateTime({date.year(), date.month(), date.day(), time.hour(),
-                                   time.minute(), time.second(), time.msec()});
 }
 
 // The SQLite row behind RecData, or null. Asked for every column of every row: the
@@ -255,7 +245,7 @@ void TDLSQLiteDatabase::LoadRecords(TDLSQLDataSet *DataSet, TSQLiteSQLHandle *SQ
                 } catch (...) {
                 }
             }
-            Database.FLastLockTime = LoadingNow();
+            Database.FLastLockTime = System::Now();
         }
     } afterLoad{*this, statementText};
 
