@@ -28,6 +28,7 @@
 //   DatabaseParams.cpp         parameter lists of SQL texts, binding, filling parameters
 //                              from fields
 //   DatabaseLoading.cpp        column values and rows into the records of datasets
+//   DatabaseSelectAnalyses.cpp analyses of selects kept until the schema changes
 //   DatabaseRowEditing.cpp     the UPDATE, DELETE, INSERT and re-reading of one row
 
 #include "Data/DataSetData.h"
@@ -1032,6 +1033,40 @@ public:
     // raises. A stopped or failed copy leaves the target as SQLite left it.
     int Backup(const QString &FileName, const TProgressProc &Progress);
 
+    // --- Analyses of selects kept until the schema changes (DatabaseSelectAnalyses.cpp)
+
+    // What an SQL dataset found out about one statement: the text it opens, where its
+    // columns come from and how its rows are found again.
+    struct TSelectAnalysis
+    {
+        QString Statement;
+        bool Rewritten = false; // Statement is the text with hidden key columns added
+        TFieldInfoRecs FieldInfoRecs;
+        TTableInfoRecs TableInfoRecs;
+        QString KeyFieldNames;
+        QString OriginKeyFieldNames;
+        QString InternalTableName;
+        QString CannotModifyReason;
+    };
+    // The analysis kept for Key under the schemas and attached files now in force; null
+    // when none is kept, and always within a transaction, whose schema a rollback could
+    // take back to a version number that a later change then reuses.
+    std::shared_ptr<const TSelectAnalysis> FindSelectAnalysis(const QString &Key);
+    // Keeps Analysis for Key under the schemas read by the FindSelectAnalysis just
+    // before it; nothing is kept within a transaction.
+    void KeepSelectAnalysis(const QString &Key, std::shared_ptr<const TSelectAnalysis> Analysis);
+
+private:
+    // The attached files and the version of every schema, temp's included; empty
+    // within a transaction or without a connection.
+    QString SelectAnalysesSchemaKey();
+    // Makes SQLite read again the schemas another process changed.
+    void ReloadChangedSchemas();
+    QHash<QString, std::shared_ptr<const TSelectAnalysis>> FSelectAnalyses;
+    QString FSelectAnalysesSchema;
+    bool FSelectAnalysesKeepable = false; // the last FindSelectAnalysis read the schemas
+
+public:
     // --- Errors and profile (DatabaseErrors.cpp) ---------------------------------------
 
     // Code when it is not an error; raises ESQLiteException with the context otherwise.

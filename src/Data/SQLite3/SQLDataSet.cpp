@@ -248,27 +248,10 @@ void TDLSQLDataSet::InternalOpen()
             TDLDataSet::InternalClose();
         }
 
-        FFieldInfoRecs.clear();
-        FTableInfoRecs.clear();
-        if (FDatabase->IsSimpleSelect(statement)) {
-            try {
-                if (FAllowPreprocess)
-                    AddHiddenKeyColumns(statement);
-                else
-                    FDatabase->GetFieldInfoFromSQL(statement.trimmed(), FFieldInfoRecs,
-                                                   FTableInfoRecs, this);
-            } catch (...) {
-                // Without the analysis the result is only read-only.
-                FFieldInfoRecs.clear();
-                FTableInfoRecs.clear();
-            }
-        }
-
+        AnalyseStatement(statement);
         FCurrentSQL = statement;
         FSQLHandle = FDatabase->CreateSQLHandle(statement);
         TSQLDataSetFinally dropHandle([this] { FSQLHandle.reset(); });
-        AnalyseKeys();
-        FCanModify = FCannotModifyReason.isEmpty();
         FEofReached = false;
         FLastRecordLoaded = -1;
         FDatabase->Prepare(*FSQLHandle);

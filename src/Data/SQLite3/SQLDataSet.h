@@ -238,11 +238,17 @@ protected:
     QString GetServerFilterExpression();
 
     // ---- editing (SQLDataSetEditing.cpp)
+    // The field and table records, the key lists, the internal table name and the
+    // read-only reason of Statement, which becomes the text to open: from the analysis
+    // the connection kept of the same text when the schema is as it was then.
+    void AnalyseStatement(QString &Statement);
     // Adds a hidden rowid column per table of a simple select that shows none; SQL
-    // becomes the rewritten text when the connection accepts it.
-    void AddHiddenKeyColumns(QString &SQL);
-    // Sets the key lists, the internal table name and the read-only reason.
-    void AnalyseKeys();
+    // becomes the rewritten text when the connection accepts it. False when the
+    // rewritten text was refused.
+    bool AddHiddenKeyColumns(QString &SQL);
+    // Sets the key lists, the internal table name and the read-only reason; false when
+    // the analysis failed and left the result read-only.
+    bool AnalyseKeys();
     // Whether the select with hidden key columns may replace the one as written; the
     // connection's IsValidSQL. Tests refuse it to see the fallback.
     virtual bool AcceptsRewrittenSelect(const QString &SQL);

@@ -59,27 +59,92 @@ QString KeepIdentifierChars(const QString &Name)
 
 // --- Hidden key columns and the key analysis -------------------------------------------
 
+void TDLSQLDataSet::AnalyseStatement(QString &Statement)
+{
+    // Fields made before opening narrow the analysis to themselves and get hidden key
+    // fields added: that analysis is this dataset's alone.
+    bool keepable = FieldCount() == 0;
+    const QString key = (FAllowPreprocess ? QStringLiteral("+") : QStringLiteral("-")) + Statement;
+    if (keepable) {
+        const std::shared_ptr<const TDLSQLiteDatabase::TSelectAnalysis> kept
+            = FDatabase->FindSelectAnalysis(key);
+        if (kept && (!kept->Rewritten || AcceptsRewrittenSelect(kept->Statement))) {
+            Statement = kept->Statement;
+            FFieldInfoRecs = kept->FieldInfoRecs;
+            FTableInfoRecs = kept->TableInfoRecs;
+            // The type mapping may have changed since; the declared types have not.
+            if (!FTableInfoRecs.isEmpty()) {
+                for (TFieldInfoRec &record : FFieldInfoRecs) {
+                    if (record.Hidden)
+                        continue;
+                    int size = 0;
+                    int scale = 0;
+                    FDatabase->SQLStrToDataType(record.DeclaredType, record.DataType, size, scale);
+                }
+            }
+            FKeyFieldNames = kept->KeyFieldNames;
+            FOriginKeyFieldNames = kept->OriginKeyFieldNames;
+            FInternalTableName = kept->InternalTableName;
+            FCannotModifyReason = kept->CannotModifyReason;
+            FCanModify = FCannotModifyReason.isEmpty();
+            return;
+        }
+        keepable = !kept;
+    }
+
+    FFieldInfoRecs.clear();
+    FTableInfoRecs.clear();
+    const QString original = Statement;
+    if (FDatabase->IsSimpleSelect(Statement)) {
+        try {
+            if (FAllowPreprocess)
+                keepable = AddHiddenKeyColumns(Statement) && keepable;
+            else
+                FDatabase->GetFieldInfoFromSQL(Statement.trimmed(), FFieldInfoRecs,
+                                               FTableInfoRecs, this);
+        } catch (...) {
+            // Without the analysis the result is only read-only.
+            FFieldInfoRecs.clear();
+            FTableInfoRecs.clear();
+            keepable = false;
+        }
+    }
+    keepable = AnalyseKeys() && keepable;
+    if (!keepable)
+        return;
+    auto analysis = std::make_shared<TDLSQLiteDatabase::TSelectAnalysis>();
+    analysis->Statement = Statement;
+    analysis->Rewritten = Statement != original.trimmed();
+    analysis->FieldInfoRecs = FFieldInfoRecs;
+    analysis->TableInfoRecs = FTableInfoRecs;
+    analysis->KeyFieldNames = FKeyFieldNames;
+    analysis->OriginKeyFieldNames = FOriginKeyFieldNames;
+    analysis->InternalTableName = FInternalTableName;
+    analysis->CannotModifyReason = FCannotModifyReason;
+    FDatabase->KeepSelectAnalysis(key, std::move(analysis));
+}
+
 bool TDLSQLDataSet::AcceptsRewrittenSelect(const QString &SQL)
 {
     return FDatabase->IsValidSQL(SQL);
 }
 
-void TDLSQLDataSet::AddHiddenKeyColumns(QString &SQL)
+bool TDLSQLDataSet::AddHiddenKeyColumns(QString &SQL)
 {
     SQL = SQL.trimmed();
     FDatabase->GetFieldInfoFromSQL(SQL, FFieldInfoRecs, FTableInfoRecs, this);
     if (FTableInfoRecs.size() != 1)
-        return;
+        return true;
     {
         const TTableInfoRec &table = FTableInfoRecs.first();
         if (FDatabase->ViewExists(Data::QuoteQualifiedName(table.DatabaseName, table.TableName)))
-            return;
+            return true;
     }
     QString selectClause;
     QString tail;
     TSQLiteParser::GetParser(SQL)->SplitSelectStatement(selectClause, tail);
     if (tail.trimmed().isEmpty())
-        return;
+        return true;
 
     TFieldInfoRecs fields = FFieldInfoRecs;
     TTableInfoRecs tables = FTableInfoRecs;
@@ -107,7 +172,7 @@ void TDLSQLDataSet::AddHiddenKeyColumns(QString &SQL)
     // Every rowid is shown already, or there is none to show: the text stays as the
     // user wrote it.
     if (added.isEmpty())
-        return;
+        return true;
 
     QStringList columns;
     for (const TFieldInfoRec &field : std::as_const(fields))
@@ -119,7 +184,7 @@ void TDLSQLDataSet::AddHiddenKeyColumns(QString &SQL)
         // The analysis must describe the statement that is opened, so that no key can
         // name a column the result does not have.
         FDatabase->GetFieldInfoFromSQL(SQL, FFieldInfoRecs, FTableInfoRecs, this);
-        return;
+        return false;
     }
 
     FFieldInfoRecs = fields;
@@ -127,7 +192,7 @@ void TDLSQLDataSet::AddHiddenKeyColumns(QString &SQL)
     SQL = rewritten;
     // Fields made before opening would leave the hidden column without a field.
     if (FieldCount() == 0)
-        return;
+        return true;
     for (const qsizetype index : std::as_const(added)) {
         const TFieldInfoRec &hidden = FFieldInfoRecs[index];
         if (FindField(hidden.FinalName))
@@ -142,13 +207,15 @@ void TDLSQLDataSet::AddHiddenKeyColumns(QString &SQL)
                          + u'.' + Data::QuoteIdentifier(hidden.FieldName));
         field->SetDataSet(this);
     }
+    return true;
 }
 
-void TDLSQLDataSet::AnalyseKeys()
+bool TDLSQLDataSet::AnalyseKeys()
 {
     FKeyFieldNames.clear();
     FOriginKeyFieldNames.clear();
     FInternalTableName.clear();
+    bool analysed = true;
     try {
         FindRowKeys();
         if (FInternalTableName.isEmpty())
@@ -165,8 +232,10 @@ void TDLSQLDataSet::AnalyseKeys()
         FOriginKeyFieldNames.clear();
         FInternalTableName.clear();
         FCannotModifyReason = EditingNoSingleTable;
+        analysed = false;
     }
     FCanModify = FCannotModifyReason.isEmpty();
+    return analysed;
 }
 
 void TDLSQLDataSet::FindRowKeys()

@@ -1,0 +1,103 @@
+// Analyses of selects kept by the connection, so that opening the same text again (a
+// refresh, a reopen, another grid on the same query) does not ask the schema the same
+// dozen questions again. They hold as long as every schema keeps its version and the
+// same files stay attached under the same names.
+
+#include "Data/QuoteTools.h"
+#include "Data/SQLite3/Database.h"
+
+namespace Jorv::SQLite3 {
+
+namespace {
+
+constexpr int SelectAnalysesRow = 100; // SQLITE_ROW
+// Texts run by one connection are few; past this many the kept ones start again.
+constexpr qsizetype SelectAnalysesKept = 64;
+
+} // namespace
+
+QString TDLSQLiteDatabase::SelectAnalysesSchemaKey()
+{
+    const TSQLiteDB db = Handle();
+    if (!db || !FSQLite3Driver || FSQLite3Driver->sqlite3_get_autocommit(db) == 0)
+        return {};
+    QStringList schemas = FDatabaseNames;
+    // temp is listed only once it is used, yet a temp table made later hides a table
+    // of the same name.
+    if (!schemas.contains(QLatin1String("temp"), Qt::CaseInsensitive))
+        schemas.append(QStringLiteral("temp"));
+    QString key = FDatabases.join(u'\n');
+    for (const QString &schema : std::as_const(schemas)) {
+        const QByteArray sql = SchemaPragma(schema, QStringLiteral("schema_version")).toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        if (FSQLite3Driver->sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr)
+                != 0
+            || !stmt) {
+            if (stmt)
+                FSQLite3Driver->sqlite3_finalize(stmt);
+            return {};
+        }
+        const bool read = FSQLite3Driver->sqlite3_step(stmt) == SelectAnalysesRow;
+        const qint64 version = read ? FSQLite3Driver->sqlite3_column_int64(stmt, 0) : 0;
+        FSQLite3Driver->sqlite3_finalize(stmt);
+        if (!read)
+            return {};
+        key += u'\n' + schema + u'@' + QString::number(version);
+    }
+    return key;
+}
+
+void TDLSQLiteDatabase::ReloadChangedSchemas()
+{
+    // SQLite compares its schema with the file's only when a statement that reads a
+    // table runs; a statement merely prepared, as the analysis prepares its probes,
+    // names the columns of the schema it read before another process changed it.
+    const TSQLiteDB db = Handle();
+    QStringList schemas = FDatabaseNames;
+    if (!schemas.contains(QLatin1String("temp"), Qt::CaseInsensitive))
+        schemas.append(QStringLiteral("temp"));
+    for (const QString &schema : std::as_const(schemas)) {
+        const QByteArray sql = (QStringLiteral("select 1 from ") + Data::QuoteIdentifier(schema)
+                                + QStringLiteral(".sqlite_master limit 1"))
+                                   .toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        if (FSQLite3Driver->sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr)
+                == 0
+            && stmt)
+            FSQLite3Driver->sqlite3_step(stmt);
+        if (stmt)
+            FSQLite3Driver->sqlite3_finalize(stmt);
+    }
+}
+
+std::shared_ptr<const TDLSQLiteDatabase::TSelectAnalysis>
+TDLSQLiteDatabase::FindSelectAnalysis(const QString &Key)
+{
+    const QString schema = SelectAnalysesSchemaKey();
+    // Within a transaction the kept analyses wait, unused, for the schema after it.
+    FSelectAnalysesKeepable = !schema.isEmpty();
+    if (!FSelectAnalysesKeepable)
+        return nullptr;
+    if (schema != FSelectAnalysesSchema) {
+        FSelectAnalyses.clear();
+        // The stored SQL the analysis reads is kept until the change check sees the new
+        // schema, which for a change by another process may be later than this open.
+        FDDLCache.clear();
+        ReloadChangedSchemas();
+        FSelectAnalysesSchema = schema;
+    }
+    return FSelectAnalyses.value(Key);
+}
+
+void TDLSQLiteDatabase::KeepSelectAnalysis(const QString &Key,
+                                           std::shared_ptr<const TSelectAnalysis> Analysis)
+{
+    if (!FSelectAnalysesKeepable || !Analysis)
+        return;
+    FSelectAnalysesKeepable = false;
+    if (FSelectAnalyses.size() >= SelectAnalysesKept)
+        FSelectAnalyses.clear();
+    FSelectAnalyses.insert(Key, std::move(Analysis));
+}
+
+} // namespace Jorv::SQLite3
