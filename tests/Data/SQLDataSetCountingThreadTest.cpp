@@ -225,6 +225,32 @@ TEST_F(SQLDataSetCountingThread, ASlowCountIsWatchedAndClosingInterruptsItWithou
     EXPECT_FALSE(ds.ValidRecordCount());
 }
 
+// The thread starts from the event loop; a result closed before that starts none, and
+// the next open counts again.
+TEST_F(SQLDataSetCountingThread, ACountStoppedBeforeItsThreadStartsNeverRunsAndTheNextOpenCounts)
+{
+    auto db = NewConnection(Big);
+    db->Open();
+    TSQLite3Driver &driver = *db->SQLite3Driver();
+    const int usersBefore = driver.LiveUsers();
+    TSQLDataSetCountingProbe ds(db.get(), u"select * from t"_s);
+    ds.Open();
+    EXPECT_TRUE(ds.BackgroundCountStarted());
+    EXPECT_EQ(driver.LiveUsers(), usersBefore) << "no thread before the event loop runs";
+    ds.Close();
+    EXPECT_FALSE(ds.BackgroundCountStarted());
+    // The queued start finds its count stopped: a thread started now would hold the
+    // library for the whole 5M-row count.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(driver.LiveUsers(), usersBefore);
+    EXPECT_EQ(ds.Listener.Changes, 0);
+
+    ds.Open();
+    ASSERT_TRUE(SQLDataSetCountingRunUntil([&] { return ds.BackgroundCountSettled(); }));
+    EXPECT_EQ(ds.Listener.Changes, 1);
+    EXPECT_EQ(ds.LastRecNo(), SQLDataSetCountingCliCount(Big, u"select count(*) from t"_s));
+}
+
 TEST_F(SQLDataSetCountingThread, AKeyedFileIsCountedOnTheDatasetsOwnConnection)
 {
     QTemporaryDir dir;

@@ -185,7 +185,8 @@ public:
     QString GetDeclaredType(System::TField *Field);
 
     // ---- counting (SQLDataSetCounting.cpp)
-    // Counts on a thread of its own unless a count of this SQL runs or ran already.
+    // Counts on a thread of its own unless a count of this SQL runs or ran already; the
+    // thread starts from the event loop, after the window that asked is shown.
     void StartRecordCount(const QString &SQL);
     // Counts on the dataset's own connection.
     void CountRecordsNow(const QString &SQL);
@@ -324,6 +325,10 @@ private:
     // ---- counting (SQLDataSetCounting.cpp)
     // The connection's progress handler while the dataset counts on it.
     void CountProgress(QObject *Sender, bool &Continue);
+    // Queued by StartRecordCount: starts the thread of the count Mailbox stands for,
+    // unless the count was stopped meanwhile.
+    void StartCountThread(const std::shared_ptr<TRecordCountMailbox> &Mailbox, const QString &SQL,
+                          const TDLSQLiteDatabase::TBoundParamValues &Params);
     bool FCountStopped = false; // the count now running on the connection was stopped
 
     // The connection is going: let go of it while it is still whole.
@@ -373,8 +378,10 @@ public:
 
     // The thread's connection while it counts; null and null once it closes.
     void SetConnection(TSQLite3Driver *Driver, TSQLiteDB DB);
+    // By the dataset, before it starts the thread: from now on Detach waits for it.
+    void ThreadStarting();
     // By the dataset: nothing is delivered to it any more, the count is interrupted
-    // and the thread waited for, at most DetachWaitMs.
+    // and the thread, once started, waited for, at most DetachWaitMs.
     void Detach();
     bool Abandoned() const;
     // On the main thread: hands the count to the dataset, unless it has detached.
@@ -387,6 +394,7 @@ private:
     mutable std::recursive_mutex FLock;
     TDLSQLDataSet *FDataSet; // Not owned; null once detached.
     bool FAbandoned = false;
+    bool FThreadStarting = false;
     System::TEvent FFinished{true, false};
     TSQLite3Driver *FDriver = nullptr; // Not owned.
     TSQLiteDB FDB = nullptr;           // Not owned: the thread's.

@@ -2,6 +2,7 @@
 
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/LockWatch.h"
+#include "System/AppException.h"
 #include "System/CrashGuard.h"
 #include "System/Platform/Thread.h"
 #include "System/Platform/TextRoutines.h"
@@ -83,12 +84,21 @@ void TRecordCountMailbox::SetConnection(TSQLite3Driver *Driver, TSQLiteDB DB)
     FDB = DB;
 }
 
+void TRecordCountMailbox::ThreadStarting()
+{
+    std::lock_guard guard(FLock);
+    FThreadStarting = true;
+}
+
 void TRecordCountMailbox::Detach()
 {
     {
         std::lock_guard guard(FLock);
         FDataSet = nullptr;
         FAbandoned = true;
+        // A count whose thread never started has nobody to wait for.
+        if (!FThreadStarting)
+            return;
     }
     {
         // Under the lock, so that the thread cannot close the connection meanwhile.
@@ -298,21 +308,51 @@ void TDLSQLDataSet::StartRecordCount(const QString &SQL)
         CountRecordsNow(SQL);
         return;
     }
-    const TDLSQLiteDatabase::TBoundParamValues params
+    TDLSQLiteDatabase::TBoundParamValues params
         = FDatabase->BoundParamValues(SQL, GetPagerParams());
     StopRecordCount();
     auto mailbox = std::make_shared<TRecordCountMailbox>(this);
     FDatabase->GetDatabases(FCountDatabases);
-    try {
-        TRecordCountThread::Start(mailbox, FDatabase->SQLite3Driver(), FDatabase->FileName(), SQL,
-                                  FCountDatabases, params);
-    } catch (const std::system_error &) {
-        // No thread to be had: the count is made here instead.
-        CountRecordsNow(SQL);
-        return;
-    }
-    FCountMailbox = std::move(mailbox);
+    FCountMailbox = mailbox;
     FCountingSQL = SQL;
+    // The thread starts once the window that asked for the count is shown: starting it
+    // is a good part of what an open costs, and a result closed at once needs none.
+    QMetaObject::invokeMethod(
+        this,
+        [this, mailbox = std::move(mailbox), params = std::move(params), SQL] {
+            try {
+                StartCountThread(mailbox, SQL, params);
+            } catch (...) {
+                System::HandleAppException();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void TDLSQLDataSet::StartCountThread(const std::shared_ptr<TRecordCountMailbox> &Mailbox,
+                                     const QString &SQL,
+                                     const TDLSQLiteDatabase::TBoundParamValues &Params)
+{
+    // Stopped, or replaced by a count of another text, while it waited.
+    if (FCountMailbox != Mailbox || !FDatabase || !FDatabase->GetConnected())
+        return;
+    Mailbox->ThreadStarting();
+    try {
+        TRecordCountThread::Start(Mailbox, FDatabase->SQLite3Driver(), FDatabase->FileName(), SQL,
+                                  FCountDatabases, Params);
+    } catch (const std::system_error &) {
+        // No thread to be had: the count is made here instead, and delivered as the
+        // thread's would have been.
+        FCountMailbox.reset();
+        FCountingSQL.clear();
+        if (!Active() || FEofReached)
+            return;
+        CountRecordsNow(SQL);
+        if (FEofReached) {
+            DataEvent(System::deDataSetChange, 0);
+            FOnRecordCountChanged(this);
+        }
+    }
 }
 
 void TDLSQLDataSet::StopRecordCount()
