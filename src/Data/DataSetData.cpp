@@ -258,11 +258,15 @@ void TDLRecData::SetData(TField *Field, const void *Buffer, int Size)
     if (IsRecNoField(Field))
         return;
     CheckValid();
-    const int i = FieldIndex(Field);
+    SetDataAt(FieldIndex(Field), Buffer, Size);
+}
+
+void TDLRecData::SetDataAt(int Index, const void *Buffer, int Size)
+{
     if (Size <= 0 || !Buffer)
-        setRawDataAt(i, QByteArray());
+        setRawDataAt(Index, QByteArray());
     else
-        setRawDataAt(i, bytesFor(i, Buffer, Size));
+        setRawDataAt(Index, bytesFor(Index, Buffer, Size));
 }
 
 QByteArray TDLRecData::bytesFor(int Index, const void *Buffer, int Size)

@@ -145,6 +145,8 @@ protected:
     quint8 FlagsAt(int Index) const { return FSlots[Index].Flags; }
     void SetFlagsAt(int Index, quint8 Value) { FSlots[Index].Flags = Value; }
     const QByteArray &BytesAt(int Index) const { return FSlots[Index].Bytes; }
+    // SetData of the field at Index, for a loader that found the position itself.
+    void SetDataAt(int Index, const void *Buffer, int Size);
     // Every write of value bytes comes here, so the BLOB cache's byte total stays exact.
     void SetBytesAt(int Index, const QByteArray &Value);
     void SetBytesAt(int Index, QByteArray &&Value);

@@ -141,6 +141,24 @@ void TDLSQLiteRecData::SetStorageClass(TField *Field, int Value)
     SetTagAt(FieldIndex(Field), Value);
 }
 
+void TDLSQLiteRecData::LoadValue(TField *Field, int StorageClass, const void *Buffer, int Size,
+                                 bool Whole)
+{
+    CheckValid();
+    const int i = FieldIndex(Field);
+    SetTagAt(i, StorageClass);
+    if (StorageClass == SQLiteNull) {
+        SetDataAt(i, nullptr, 0);
+        SetFlagsAt(i, quint8(FlagsAt(i) & ~HasDataFlag));
+    } else {
+        SetFlagsAt(i, quint8(FlagsAt(i) | HasDataFlag));
+        if (!Data::IsRecNoField(Field))
+            SetDataAt(i, Buffer, Size);
+    }
+    if (!Whole)
+        SetFlagsAt(i, quint8(FlagsAt(i) & ~FullDataFlag));
+}
+
 void TDLSQLiteRecData::Init()
 {
     TDLRecData::Init();

@@ -52,6 +52,10 @@ public:
 
     int GetStorageClass(TField *Field) const;
     void SetStorageClass(TField *Field, int Value);
+    // A value read from a statement, in one pass over the field: its storage class,
+    // whether it is there (not NULL), its bytes (none for NULL) and, unless Whole, that
+    // the bytes are only part of it. The row-number field takes the flags alone.
+    void LoadValue(TField *Field, int StorageClass, const void *Buffer, int Size, bool Whole);
     System::Variant GetActualValue(TField *Field) const;
     // The stored value does not fit the field's type, so a viewer should show it as stored.
     bool IsSuspicious(TField *Field) const;

@@ -83,6 +83,7 @@ namespace Jorv::SQLite3 {
 class TDLSQLiteDatabase;
 class TDLSQLDataSet;
 class TSQLiteSQLHandle;
+class TDLSQLiteRecData;
 
 enum TStringOption { soUseMemo = 0x1, soUseDefaultSize = 0x2 };
 Q_DECLARE_FLAGS(TStringOptions, TStringOption)
@@ -943,6 +944,9 @@ public:
     // BLOB of a keyed result is left out and a large memo shortened to a preview.
     void LoadColumn(sqlite3_stmt *Statement, int Column, System::TField *Field,
                     Data::TDLRecData *RecData, bool LoadBlobs);
+    // LoadColumn into a row of this connection's own record class, by storage class.
+    void LoadSQLiteColumn(sqlite3_stmt *Statement, int Column, int StorageClass,
+                          System::TField *Field, TDLSQLiteRecData &Record, bool LoadBlobs);
     void LoadIntegerColumn(sqlite3_stmt *Statement, int Column, System::TField *Field,
                            Data::TDLRecData *RecData);
     void LoadFloatColumn(sqlite3_stmt *Statement, int Column, System::TField *Field,

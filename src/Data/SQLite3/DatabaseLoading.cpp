@@ -8,6 +8,7 @@
 #include "Data/SQLite3/SQLDataSet.h"
 #include "System/Platform/Fields.h"
 
+#include <QStringDecoder>
 #include <QVarLengthArray>
 
 #include <atomic>
@@ -130,6 +131,12 @@ void TDLSQLiteDatabase::LoadColumn(sqlite3_stmt *Statement, int Column, TField *
                                    Data::TDLRecData *RecData, bool LoadBlobs)
 {
     const int storageClass = FSQLite3Driver->sqlite3_column_type(Statement, Column);
+    // A row of this connection's own records takes each value in one write; every
+    // call into the library takes the connection's lock, so each is asked once.
+    if (TDLSQLiteRecData *record = LoadingSQLiteRecord(RecData)) {
+        LoadSQLiteColumn(Statement, Column, storageClass, Field, *record, LoadBlobs);
+        return;
+    }
     LoadingSetStorageClass(RecData, Field, storageClass);
     if (storageClass == SQLiteNull) {
         RecData->SetRawData(Field, QByteArray());
@@ -143,6 +150,85 @@ void TDLSQLiteDatabase::LoadColumn(sqlite3_stmt *Statement, int Column, TField *
     case SQLiteText: LoadTextColumn(Statement, Column, Field, RecData, LoadBlobs); break;
     case SQLiteBlob: LoadBlobColumn(Statement, Column, Field, RecData, LoadBlobs); break;
     default: break;
+    }
+}
+
+void TDLSQLiteDatabase::LoadSQLiteColumn(sqlite3_stmt *Statement, int Column, int StorageClass,
+                                         TField *Field, TDLSQLiteRecData &Record, bool LoadBlobs)
+{
+    switch (StorageClass) {
+    case SQLiteNull: Record.LoadValue(Field, StorageClass, nullptr, 0, true); return;
+    case SQLiteInteger: {
+        const qint64 value = FSQLite3Driver->sqlite3_column_int64(Statement, Column);
+        Record.LoadValue(Field, StorageClass, &value, sizeof value, true);
+        return;
+    }
+    case SQLiteFloat: {
+        const double value = FSQLite3Driver->sqlite3_column_double(Statement, Column);
+        Record.LoadValue(Field, StorageClass, &value, sizeof value, true);
+        return;
+    }
+    case SQLiteText: {
+        const System::TFieldType type = Field->DataType();
+        const bool memo = type == System::ftMemo || type == System::ftFmtMemo
+                          || type == System::ftWideMemo;
+        const bool utf8 = Record.Encoding() == &System::TEncoding::UTF8();
+        if (!utf8 && !(!LoadBlobs && memo)) {
+            const void *text = FSQLite3Driver->sqlite3_column_text16(Statement, Column);
+            Record.LoadValue(Field, StorageClass, text,
+                             FSQLite3Driver->sqlite3_column_bytes16(Statement, Column), true);
+            return;
+        }
+        const int bytes = FSQLite3Driver->sqlite3_column_bytes(Statement, Column);
+        const bool preview = !LoadBlobs && memo && LoadingIsLarge(bytes) && FieldHasRowKey(Field);
+        if (!utf8 && !preview) {
+            const void *text = FSQLite3Driver->sqlite3_column_text16(Statement, Column);
+            Record.LoadValue(Field, StorageClass, text,
+                             FSQLite3Driver->sqlite3_column_bytes16(Statement, Column), true);
+            return;
+        }
+        const auto *text = FSQLite3Driver->sqlite3_column_text(Statement, Column);
+        const int length = preview && text ? LoadingPreviewLength(text, bytes) : (text ? bytes : 0);
+        // The database's own UTF-8, turned into the record's UTF-16 here rather than by
+        // the library, which would allocate a copy per value; text that is no valid
+        // UTF-8 is left to the library's conversion, as before.
+        thread_local QVarLengthArray<QChar, 256> wide;
+        wide.resize(length + 1);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QChar *end = decoder.appendToBuffer(
+            wide.data(), QByteArrayView(reinterpret_cast<const char *>(text), length));
+        if (decoder.hasError()) {
+            if (preview) {
+                const QString cut = QString::fromUtf8(reinterpret_cast<const char *>(text), length);
+                Record.LoadValue(Field, StorageClass, cut.utf16(),
+                                 int(cut.size() * sizeof(char16_t)), false);
+                return;
+            }
+            const void *converted = FSQLite3Driver->sqlite3_column_text16(Statement, Column);
+            Record.LoadValue(Field, StorageClass, converted,
+                             FSQLite3Driver->sqlite3_column_bytes16(Statement, Column), true);
+            return;
+        }
+        Record.LoadValue(Field, StorageClass, wide.data(),
+                         int((end - wide.data()) * sizeof(QChar)), !preview);
+        return;
+    }
+    case SQLiteBlob: {
+        const int bytes = FSQLite3Driver->sqlite3_column_bytes(Statement, Column);
+        const System::TFieldType type = Field->DataType();
+        const bool blob = type == System::ftBlob || type == System::ftGraphic;
+        if (!LoadBlobs && blob && LoadingIsLarge(bytes) && FieldHasRowKey(Field)) {
+            Record.LoadValue(Field, StorageClass, nullptr, 0, false);
+            return;
+        }
+        Record.LoadValue(Field, StorageClass, FSQLite3Driver->sqlite3_column_blob(Statement, Column),
+                         bytes, true);
+        return;
+    }
+    default:
+        Record.SetStorageClass(Field, StorageClass);
+        Record.SetHasData(Field, true);
+        return;
     }
 }
 
