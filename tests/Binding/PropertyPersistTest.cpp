@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace Jorv::Binding;
 using namespace Jorv::System;
 using namespace PropertyBindingTest;
@@ -99,9 +101,11 @@ TEST(PropertyPersistTest, RestoresStoresAndRestoresAgain)
     EXPECT_EQ(TPersistTestSettingsFactory::Settings()->Lines, stored);
 
     TPropertyBinding next;
-    TBoundView restored;
-    next.Persist(&restored, QStringLiteral("Number"), QStringLiteral("gridheight"));
-    EXPECT_EQ(restored.Number(), 120) << "keys compare without case";
+    auto restored = std::make_unique<TBoundView>();
+    next.Persist(restored.get(), QStringLiteral("Number"), QStringLiteral("gridheight"));
+    EXPECT_EQ(restored->Number(), 120) << "keys compare without case";
+    restored.reset();
+    EXPECT_EQ(next.BindInfos().Count(), 0) << "the record goes with its source";
 }
 
 } // namespace
