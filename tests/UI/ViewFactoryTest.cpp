@@ -2,12 +2,14 @@
 #include "UI/ViewFactory.h"
 #include "UI/ViewModel.h"
 
+#include "Binding/Properties.h"
 #include "System/Platform/Exception.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
+using namespace Jorv::Binding;
 using namespace Jorv::UI;
 using namespace Jorv::System;
 
@@ -16,14 +18,46 @@ namespace {
 // The registry is process-wide and factories are never unregistered, so every case
 // uses view-model classes of its own and the factories are registered once.
 
+// A view as a factory makes it: a title, a selection that announces its changes
+// through a change event, and the page it shows.
 class TViewFactoryTestView : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+    Q_PROPERTY(bool Selected READ Selected WRITE SetSelected)
+    Q_PROPERTY(Jorv::System::TNotifyEvent OnSelectedChange READ OnSelectedChange WRITE SetOnSelectedChange)
+    Q_PROPERTY(Jorv::UI::TViewModel *ActivePage READ ActivePage WRITE SetActivePage)
 
 public:
+    QString Title() const { return m_title; }
+    void SetTitle(const QString &title)
+    {
+        m_title = title;
+        ++titleWrites;
+    }
+    bool Selected() const { return m_selected; }
+    void SetSelected(bool selected)
+    {
+        if (m_selected == selected)
+            return;
+        m_selected = selected;
+        m_onSelectedChange(this);
+    }
+    TNotifyEvent OnSelectedChange() const { return m_onSelectedChange; }
+    void SetOnSelectedChange(const TNotifyEvent &event) { m_onSelectedChange = event; }
+    TViewModel *ActivePage() const { return m_activePage; }
+    void SetActivePage(TViewModel *page) { m_activePage = page; }
+
     TViewModel *boundTo = nullptr;
     TViewModel *boundWithMain = nullptr;
     int bindings = 0;
+    int titleWrites = 0;
+
+private:
+    QString m_title;
+    bool m_selected = false;
+    TNotifyEvent m_onSelectedChange;
+    TViewModel *m_activePage = nullptr; // Not owned.
 };
 
 class TViewFactoryPageViewModel : public TViewModel
@@ -82,6 +116,10 @@ public:
         testView->boundTo = viewModel;
         testView->boundWithMain = mainViewModel;
         ++testView->bindings;
+        PropertyBinding().Add(viewModel, QStringLiteral("Title"), view, QStringLiteral("Title"));
+        PropertyBinding().Add(view, QStringLiteral("Selected"), viewModel, QStringLiteral("Selected"),
+                              QStringLiteral("OnSelectedChange"));
+        PropertyBinding().Add(viewModel, QStringLiteral("Selected"), view, QStringLiteral("Selected"));
     }
 };
 
@@ -125,8 +163,8 @@ TEST(ViewFactoryTest, RegisteredFactoryMakesAndBindsTheView)
     QObject *view = nullptr;
 
     CreateViewModelAndView(&TViewFactoryPageViewModel::staticMetaObject, viewModel, view);
-    const std::unique_ptr<TViewModel> ownedModel(viewModel);
-    const std::unique_ptr<QObject> ownedView(view);
+    std::unique_ptr<TViewModel> ownedModel(viewModel);
+    std::unique_ptr<QObject> ownedView(view);
 
     ASSERT_NE(qobject_cast<TViewFactoryPageViewModel *>(viewModel), nullptr);
     auto *testView = qobject_cast<TViewFactoryTestView *>(view);
@@ -134,6 +172,40 @@ TEST(ViewFactoryTest, RegisteredFactoryMakesAndBindsTheView)
     EXPECT_EQ(viewModel->ViewContainer(), view);
     EXPECT_EQ(testView->boundTo, viewModel);
     EXPECT_EQ(testView->bindings, 1);
+
+    viewModel->SetTitle(QStringLiteral("main.db"));
+    EXPECT_EQ(testView->Title(), QStringLiteral("main.db"));
+    // The two-way pair settles after one echo.
+    testView->SetSelected(true);
+    EXPECT_TRUE(viewModel->Selected());
+    viewModel->SetSelected(false);
+    EXPECT_FALSE(testView->Selected());
+
+    // The view goes first: the view model's later changes reach nothing.
+    ownedView.reset();
+    EXPECT_EQ(viewModel->ViewContainer(), nullptr);
+    viewModel->SetTitle(QStringLiteral("other.db"));
+    viewModel->SetSelected(true);
+}
+
+TEST(ViewFactoryTest, ListSelectionReachesTheViewThatShowsIt)
+{
+    TViewModelList pages;
+    TViewFactoryTestView view;
+    PropertyBinding().Add(&pages, QStringLiteral("Selected"), &view, QStringLiteral("ActivePage"));
+    auto *first = new TViewModel;
+    auto *second = new TViewModel;
+    pages.Add(first);
+    pages.Add(second);
+    EXPECT_EQ(view.ActivePage(), nullptr);
+
+    second->SetSelected(true);
+    EXPECT_EQ(view.ActivePage(), second);
+    pages.SetSelected(first);
+    EXPECT_EQ(view.ActivePage(), first);
+    pages.Remove(first);
+    EXPECT_EQ(view.ActivePage(), nullptr);
+    PropertyBinding().RemoveBindingsForObject(&view);
 }
 
 TEST(ViewFactoryTest, RegistryErrors)
