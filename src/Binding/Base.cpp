@@ -34,6 +34,35 @@ bool SameMemberName(const QString &a, const QString &b)
     return true;
 }
 
+QMetaProperty FindPublishedProperty(const QMetaObject *cls, const QString &name)
+{
+    if (!cls)
+        return {};
+    for (int i = cls->propertyCount() - 1; i >= 0; --i) {
+        const QMetaProperty property = cls->property(i);
+        if (SameMemberName(QString::fromLatin1(property.name()), name))
+            return property;
+    }
+    return {};
+}
+
+QMetaMethod FindPublishedMethod(const QMetaObject *cls, const QString &name)
+{
+    if (!cls)
+        return {};
+    for (int i = cls->methodCount() - 1; i >= 0; --i) {
+        const QMetaMethod method = cls->method(i);
+        if (method.methodType() != QMetaMethod::Method && method.methodType() != QMetaMethod::Slot)
+            continue;
+        // Moc repeats a method once per defaulted argument; the full one is the method.
+        if (method.attributes() & QMetaMethod::Cloned)
+            continue;
+        if (SameMemberName(QString::fromLatin1(method.name()), name))
+            return method;
+    }
+    return {};
+}
+
 TSourceBindInfo::TSourceBindInfo(QObject *source, const QString &sourcePropertyName)
     : FSource(source)
     , FSourcePropertyName(sourcePropertyName)
@@ -56,7 +85,7 @@ bool TSourceBindInfo::References(const QObject *obj) const
 
 void TSourceBindInfo::ClearObjectReferences(const QObject *) {}
 
-void TSourceBindInfo::retire()
+void TSourceBindInfo::Dispose()
 {
     if (m_pins > 0)
         m_retired = true;
@@ -98,7 +127,7 @@ TSourceBindInfoHashList::~TSourceBindInfoHashList()
 void TSourceBindInfoHashList::release(TSourceBindInfo *item)
 {
     if (m_ownsObjects && item)
-        item->retire();
+        item->Dispose();
 }
 
 void TSourceBindInfoHashList::Add(TSourceBindInfo *item)

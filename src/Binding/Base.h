@@ -3,6 +3,8 @@
 #include "System/Collections.h"
 
 #include <QList>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QObject>
 #include <QString>
 
@@ -13,6 +15,12 @@ namespace Jorv::Binding {
 
 // Member names of bindings ignore the case of the ASCII letters A to Z only.
 bool SameMemberName(const QString &a, const QString &b);
+
+// The class's reflected property of that name; invalid when there is none.
+QMetaProperty FindPublishedProperty(const QMetaObject *cls, const QString &name);
+// The class's published method (Q_INVOKABLE or slot) of that name, the most derived
+// one when a descendant declares the name again; invalid when there is none.
+QMetaMethod FindPublishedMethod(const QMetaObject *cls, const QString &name);
 
 // One binding record: a source object and the name of one of its members. Records are
 // created and freed by the lists that hold them.
@@ -40,6 +48,8 @@ public:
     bool IsPinned() const { return m_pins > 0; }
     // True once a list has let go of the record while it was pinned.
     bool IsRetired() const { return m_retired; }
+    // Frees the record now, or once its last pin goes; for the lists that hold records.
+    void Dispose();
 
 protected:
     QObject *FSource;            // Not owned.
@@ -47,9 +57,6 @@ protected:
 
 private:
     friend class TBindInfoPin;
-    friend class TSourceBindInfoHashList;
-
-    void retire();
 
     int m_pins = 0;
     bool m_retired = false;
