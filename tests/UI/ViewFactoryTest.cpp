@@ -2,6 +2,7 @@
 #include "UI/ViewFactory.h"
 #include "UI/ViewModel.h"
 
+#include "Binding/Action.h"
 #include "Binding/Properties.h"
 #include "System/Platform/Exception.h"
 
@@ -27,6 +28,7 @@ class TViewFactoryTestView : public QObject
     Q_PROPERTY(bool Selected READ Selected WRITE SetSelected)
     Q_PROPERTY(Jorv::System::TNotifyEvent OnSelectedChange READ OnSelectedChange WRITE SetOnSelectedChange)
     Q_PROPERTY(Jorv::UI::TViewModel *ActivePage READ ActivePage WRITE SetActivePage)
+    Q_PROPERTY(Jorv::System::TCloseEvent OnClose READ OnClose WRITE SetOnClose)
 
 public:
     QString Title() const { return m_title; }
@@ -47,6 +49,16 @@ public:
     void SetOnSelectedChange(const TNotifyEvent &event) { m_onSelectedChange = event; }
     TViewModel *ActivePage() const { return m_activePage; }
     void SetActivePage(TViewModel *page) { m_activePage = page; }
+    TCloseEvent OnClose() const { return m_onClose; }
+    void SetOnClose(const TCloseEvent &event) { m_onClose = event; }
+
+    // What the window would do when it closes.
+    TCloseAction Close()
+    {
+        TCloseAction action = caHide;
+        m_onClose(this, action);
+        return action;
+    }
 
     TViewModel *boundTo = nullptr;
     TViewModel *boundWithMain = nullptr;
@@ -58,9 +70,26 @@ private:
     bool m_selected = false;
     TNotifyEvent m_onSelectedChange;
     TViewModel *m_activePage = nullptr; // Not owned.
+    TCloseEvent m_onClose;
 };
 
-class TViewFactoryPageViewModel : public TViewModel
+// The view models that the test factories bind: each handles its view's closing.
+class TViewFactoryClosingViewModel : public TViewModel
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE TViewFactoryClosingViewModel() = default;
+    Q_INVOKABLE void ViewClose(QObject *sender, Jorv::System::TCloseAction &action)
+    {
+        closedBy = sender;
+        action = caFree;
+    }
+
+    QObject *closedBy = nullptr;
+};
+
+class TViewFactoryPageViewModel : public TViewFactoryClosingViewModel
 {
     Q_OBJECT
 
@@ -76,7 +105,7 @@ public:
     Q_INVOKABLE TViewFactoryDerivedPageViewModel() = default;
 };
 
-class TViewFactoryMainViewModel : public TViewModel
+class TViewFactoryMainViewModel : public TViewFactoryClosingViewModel
 {
     Q_OBJECT
 
@@ -120,6 +149,7 @@ public:
         PropertyBinding().Add(view, QStringLiteral("Selected"), viewModel, QStringLiteral("Selected"),
                               QStringLiteral("OnSelectedChange"));
         PropertyBinding().Add(viewModel, QStringLiteral("Selected"), view, QStringLiteral("Selected"));
+        ActionBinding().Add(view, QStringLiteral("OnClose"), viewModel, QStringLiteral("ViewClose"));
     }
 };
 
@@ -180,6 +210,8 @@ TEST(ViewFactoryTest, RegisteredFactoryMakesAndBindsTheView)
     EXPECT_TRUE(viewModel->Selected());
     viewModel->SetSelected(false);
     EXPECT_FALSE(testView->Selected());
+    EXPECT_EQ(testView->Close(), caFree);
+    EXPECT_EQ(static_cast<TViewFactoryPageViewModel *>(viewModel)->closedBy, view);
 
     // The view goes first: the view model's later changes reach nothing.
     ownedView.reset();
