@@ -196,14 +196,14 @@ void TPropertyBinding::Add(QObject *source, const QString &sourcePropertyName, Q
     existingProperty(target, targetPropertyName);
     ObserveSource(source);
     HookChangeEvent(source, changeEvent);
-    auto *info = new TPropertyBindInfo(source, sourcePropertyName, target, targetPropertyName);
-    FBindInfos.Add(info);
-    {
-        TBindInfoPin pin(info);
-        info->UpdateTarget();
-    }
+    // Watched before the first copy: a copy that fails leaves the record in the table,
+    // and it must still go when either object does.
     System::WatchObject(source);
     System::WatchObject(target);
+    auto *info = new TPropertyBindInfo(source, sourcePropertyName, target, targetPropertyName);
+    FBindInfos.Add(info);
+    TBindInfoPin pin(info);
+    info->UpdateTarget();
 }
 
 void TPropertyBinding::Remove(QObject *source, const QString &sourcePropertyName,
@@ -238,6 +238,8 @@ void TPropertyBinding::Persist(QObject *source, const QString &sourcePropertyNam
     LoadPersistedProperties();
     ObserveSource(source);
     HookChangeEvent(source, changeEvent);
+    // Nothing else removes the record when the source goes.
+    System::WatchObject(source);
     FBindInfos.Add(new TPersistBindInfo(source, sourcePropertyName, key, &FPersistedProperties));
     ApplyPersistedValue(source, sourcePropertyName, key);
 }
