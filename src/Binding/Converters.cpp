@@ -282,8 +282,9 @@ QObject *ReadObject(const QObject *object, const QMetaProperty &property)
 
 void WriteObject(QObject *target, const QMetaProperty &property, QObject *value)
 {
-    const QVariant reference = QVariant::fromValue(value);
-    QVariant typed = reference;
+    // Qt converts an empty QObject * to no narrower pointer type, so emptying a
+    // property of a derived class needs an empty value of its own type.
+    QVariant typed = value ? QVariant::fromValue(value) : QVariant(property.metaType());
     if (!typed.convert(property.metaType()) || !property.write(target, typed)) {
         throw System::EConvertError(
             QStringLiteral("An object of class %1 does not fit property %2 (%3) of class %4: "
