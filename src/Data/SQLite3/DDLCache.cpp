@@ -394,6 +394,12 @@ void TDDLInternalCache::AttachTrigger(TDDLItem &Item)
 
 void TDDLInternalCache::MarkShadowTables(TDLSQLiteDatabase &Database, TDatabaseDDL &Schema)
 {
+    // SQLite counts a table as a shadow table only beside a virtual table of the same
+    // schema whose module keeps it, so a schema without virtual tables has none, and
+    // its table list, as long as the schema table itself, need not be read.
+    if (std::none_of(Schema.FItems.cbegin(), Schema.FItems.cend(),
+                     [](const std::unique_ptr<TDDLItem> &Item) { return Item->IsVirtual(); }))
+        return;
     QStringList names;
     bool listed = false;
     try {
