@@ -55,12 +55,12 @@ QString DDLKey(const QString &ItemType, const QString &ItemName)
     return System::LowerCase(ItemType + u'|' + ItemName);
 }
 
-QString SchemaKey(const QString &DatabaseName)
+QString DDLSchemaKey(const QString &DatabaseName)
 {
     return System::LowerCase(Data::SchemaOrMain(Data::DequoteIdentifier(DatabaseName)));
 }
 
-QString ColumnText(const TSQLite3Driver &Driver, sqlite3_stmt *Statement, int Column)
+QString DDLColumnText(const TSQLite3Driver &Driver, sqlite3_stmt *Statement, int Column)
 {
     // The length is asked after the text: asking for the text may convert it.
     const void *text = Driver.sqlite3_column_text16(Statement, Column);
@@ -82,7 +82,7 @@ struct TDDLStatement
 };
 
 // The stored text SQLite would give its own schema table, which has no row.
-QString SchemaTableSQL(const QString &SchemaTable)
+QString DDLSchemaTableSQL(const QString &SchemaTable)
 {
     return QStringLiteral("CREATE TABLE ") + SchemaTable
            + QStringLiteral("(\r\n    type TEXT,\r\n    name TEXT,\r\n    tbl_name TEXT,\r\n"
@@ -270,7 +270,7 @@ void TDDLInternalCache::AddSchemaTableItem(TDatabaseDDL &Schema, const QString &
 {
     ++FTotalObjectCount;
     Schema.Add(SchemaTable, std::make_unique<TDDLItem>(&Schema, SchemaTable, DDLTable, SchemaTable,
-                                                       SchemaTableSQL(SchemaTable)));
+                                                       DDLSchemaTableSQL(SchemaTable)));
 }
 
 void TDDLInternalCache::ReadSchemaTable(TDLSQLiteDatabase &Database, const QString &SchemaName,
@@ -307,10 +307,10 @@ void TDDLInternalCache::ReadSchemaTable(TDLSQLiteDatabase &Database, const QStri
         ++FTotalObjectCount;
         ReportDDLProgress(DDLReading, FTotalObjectCount, 0);
         auto item = std::make_unique<TDDLItem>(
-            &Schema, Data::QuoteRawIdentifierIfNeeded(ColumnText(driver, statement.Handle, 0)),
-            ColumnText(driver, statement.Handle, 1),
-            Data::QuoteRawIdentifierIfNeeded(ColumnText(driver, statement.Handle, 2)),
-            ColumnText(driver, statement.Handle, 3));
+            &Schema, Data::QuoteRawIdentifierIfNeeded(DDLColumnText(driver, statement.Handle, 0)),
+            DDLColumnText(driver, statement.Handle, 1),
+            Data::QuoteRawIdentifierIfNeeded(DDLColumnText(driver, statement.Handle, 2)),
+            DDLColumnText(driver, statement.Handle, 3));
         const QString name = item->Name();
         Schema.Add(name, std::move(item));
     }
@@ -451,7 +451,7 @@ void TDDLInternalCache::DetectShadowByName(TDDLItem &Item)
 
 TDatabaseDDL *TDDLInternalCache::Schema(const QString &DatabaseName) const
 {
-    return FByName.value(SchemaKey(DatabaseName));
+    return FByName.value(DDLSchemaKey(DatabaseName));
 }
 
 TDDLItem *TDDLInternalCache::FindItem(const QString &ItemType, const QString &DatabaseName,
