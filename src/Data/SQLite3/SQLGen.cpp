@@ -29,27 +29,17 @@ QString GetBaseCreateIndexSQL(const DbCommon::TBaseTableInfo &, const DbCommon::
 {
     return {};
 }
-QString GetDeleteFromSQL(const QString &, const QString &) { return {}; }
 QString GetDeleteTableRowsSQL(const TSQLiteTableInfo &) { return {}; }
 QString GetDeleteVirtualTableRowsSQL(const TSQLiteVirtualTableInfo &) { return {}; }
-QString GetDropTableSQLByName(const QString &, const QString &) { return {}; }
 QString GetDropTableSQL(const TSQLiteTableInfo &) { return {}; }
 QString GetDropVirtualTableSQL(const TSQLiteVirtualTableInfo &) { return {}; }
 QString GetDropIndexSQL(const TSQLiteTableInfo &, const TSQLiteIndexInfo &) { return {}; }
 QString GetDropTriggerSQLIn(const QString &, const TSQLiteTriggerInfo &) { return {}; }
 QString GetDropTriggerSQL(const TSQLiteTableInfo &, const TSQLiteTriggerInfo &) { return {}; }
 QString GetDropViewSQL(const TSQLiteViewInfo &) { return {}; }
-QString GetRenameTableSQLByName(const QString &, const QString &) { return {}; }
 QString GetRenameTableSQL(const TSQLiteTableInfo &, const QString &) { return {}; }
 QString GetRenameVirtualTableSQL(const TSQLiteVirtualTableInfo &, const QString &) { return {}; }
 QString GetAddColumnSQL(const TSQLiteTableInfo &, const TSQLiteFieldInfo &) { return {}; }
-QString GetBeginSQL() { return {}; }
-QString GetCommitSQL() { return {}; }
-QString GetSavepointSQL(const QString &) { return {}; }
-QString GetRollbackToSQL(const QString &) { return {}; }
-QString GetReleaseSQL(const QString &) { return {}; }
-QString GetPragmaSQL(const QString &, const QString &, const QString &) { return {}; }
-QString GetPragmaIntSQL(const QString &, const QString &, qint64) { return {}; }
 QString GetTableScript(const TSQLiteTableInfo &) { return {}; }
 QString GetViewScript(const TSQLiteViewInfo &) { return {}; }
 QString GetAlterTablePrefix(const TSQLiteTableInfo &) { return {}; }
@@ -58,23 +48,5 @@ QString GetRenameColumnSQL(const TSQLiteTableInfo &, const QString &, const QStr
 QString GetAlterColumnNotNullSQL(const TSQLiteTableInfo &, const QString &, bool, const QString &) { return {}; }
 QString GetAddCheckConstraintSQL(const TSQLiteTableInfo &, const TSQLiteCheckConstraintInfo &) { return {}; }
 QString GetDropConstraintSQL(const TSQLiteTableInfo &, const QString &) { return {}; }
-QString GetInsertSelectSQL(const QString &, const QString &, const TColumnMappingList &) { return {}; }
-QString GetSchemaTableSQLName(const QString &) { return {}; }
-QString GetSchemaRowWhereSQL(const QString &, const QString &) { return {}; }
-QString GetUpdateSchemaSQL(const QString &, const QString &, const QString &, const QString &) { return {}; }
-QString DoubleQuoteIdentifier(const QString &Name) { return u'"' + Name + u'"'; }
-bool IsParsableSQL(const QString &) { return false; }
-bool InsertColumnIntoCreateSQL(const QString &, const QString &, QString &NewText)
-{
-    NewText.clear();
-    return false;
-}
-bool RestoreIdentifierQuoting(const QString &, const QString &, const QString &, const QString &, QString &Restored)
-{
-    Restored.clear();
-    return false;
-}
-qsizetype MatchRenamedIdentifier(const QString &, qsizetype, const QString &) { return 0; }
-bool IsIdentifierChar(QChar) { return false; }
 
 } // namespace Jorv::SQLite3
