@@ -4,6 +4,12 @@
 #include "Data/SQLite3/MetadataObjects.h"
 #include "Data/SQLite3/SQLGen.h"
 
+// A table regenerates its CREATE script after every change it announces, and a change
+// of any column or constraint reaches it as an announcement of the list that holds the
+// item, so the designer's preview and the redesign planner follow each edit. Loading a
+// table or applying many edits at once is bracketed: the bracket also holds the lists'
+// own modified reports back, and the script is made once at each end of the bracket.
+
 namespace Jorv::SQLite3 {
 
 using System::TJorvCollectionNotification;
