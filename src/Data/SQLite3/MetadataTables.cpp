@@ -4,6 +4,12 @@
 #include "Data/SQLite3/MetadataObjects.h"
 #include "Data/SQLite3/SQLGen.h"
 
+// A table regenerates its CREATE script after every change it announces, and a change
+// of any column or constraint reaches it as an announcement of the list that holds the
+// item, so the designer's preview and the redesign planner follow each edit. Loading a
+// table or applying many edits at once is bracketed: the bracket also holds the lists'
+// own modified reports back, and the script is made once at each end of the bracket.
+
 namespace Jorv::SQLite3 {
 
 using System::TJorvCollectionNotification;
@@ -17,43 +23,43 @@ const QString MetadataTablesCRLF = QStringLiteral("\r\n");
 
 // Propagation matches a column by its name as written, ignoring letter case only: a
 // quoted name in a key is not the same column as the bare one.
-bool namesColumn(const QString &Name, const QString &Column)
+bool metadataNamesColumn(const QString &Name, const QString &Column)
 {
     return Name.compare(Column, Qt::CaseInsensitive) == 0;
 }
 
-QStringList renamedLines(QStringList Lines, const QString &OldName, const QString &NewName)
+QStringList metadataRenamedLines(QStringList Lines, const QString &OldName, const QString &NewName)
 {
     for (QString &line : Lines) {
-        if (namesColumn(line, OldName))
+        if (metadataNamesColumn(line, OldName))
             line = NewName;
     }
     return Lines;
 }
 
-QStringList linesWithout(QStringList Lines, const QString &Column)
+QStringList metadataLinesWithout(QStringList Lines, const QString &Column)
 {
     for (qsizetype i = Lines.size() - 1; i >= 0; --i) {
-        if (namesColumn(Lines.at(i), Column))
+        if (metadataNamesColumn(Lines.at(i), Column))
             Lines.removeAt(i);
     }
     return Lines;
 }
 
 template <class List>
-void deleteColumnsNamed(List &Columns, const QString &Column)
+void metadataDeleteColumnsNamed(List &Columns, const QString &Column)
 {
     for (qsizetype i = Columns.Count() - 1; i >= 0; --i) {
-        if (namesColumn(Columns.Items(i)->FieldName(), Column))
+        if (metadataNamesColumn(Columns.Items(i)->FieldName(), Column))
             Columns.Delete(i);
     }
 }
 
 template <class List>
-void renameColumnsNamed(List &Columns, const QString &OldName, const QString &NewName)
+void metadataRenameColumnsNamed(List &Columns, const QString &OldName, const QString &NewName)
 {
     for (qsizetype i = 0; i < Columns.Count(); ++i) {
-        if (namesColumn(Columns.Items(i)->FieldName(), OldName))
+        if (metadataNamesColumn(Columns.Items(i)->FieldName(), OldName))
             Columns.Items(i)->SetFieldName(NewName);
     }
 }
@@ -490,16 +496,16 @@ void TSQLiteTableInfo::FieldRenamed(QObject *Sender, const QString &OldName, con
 {
     DbCommon::TBaseTableInfo::FieldRenamed(Sender, OldName, NewName);
     for (qsizetype i = 0; i < FUniqueConstraints.Count(); ++i)
-        renameColumnsNamed(*FUniqueConstraints.Items(i)->Fields(), OldName, NewName);
+        metadataRenameColumnsNamed(*FUniqueConstraints.Items(i)->Fields(), OldName, NewName);
     // Parent keys name the parent's columns and keep them.
     for (qsizetype i = 0; i < FForeignKeys.Count(); ++i) {
         TSQLiteForeignKeyInfo *key = FForeignKeys.Items(i);
-        key->SetChildKey(renamedLines(key->ChildKey(), OldName, NewName));
+        key->SetChildKey(metadataRenamedLines(key->ChildKey(), OldName, NewName));
     }
-    renameColumnsNamed(FPrimaryKeyColumns, OldName, NewName);
+    metadataRenameColumnsNamed(FPrimaryKeyColumns, OldName, NewName);
     for (qsizetype i = 0; i < Triggers()->Count(); ++i) {
         if (auto *trigger = qobject_cast<TSQLiteTriggerInfo *>(Triggers()->Items(i)))
-            trigger->SetColumns(renamedLines(trigger->Columns(), OldName, NewName));
+            trigger->SetColumns(metadataRenamedLines(trigger->Columns(), OldName, NewName));
     }
 }
 
@@ -508,20 +514,20 @@ void TSQLiteTableInfo::FieldDeleted(const QString &FieldName)
     DbCommon::TBaseTableInfo::FieldDeleted(FieldName);
     for (qsizetype i = FUniqueConstraints.Count() - 1; i >= 0; --i) {
         TSQLiteIndexFieldInfoList &columns = *FUniqueConstraints.Items(i)->Fields();
-        deleteColumnsNamed(columns, FieldName);
+        metadataDeleteColumnsNamed(columns, FieldName);
         if (columns.IsEmpty())
             FUniqueConstraints.Delete(i);
     }
     for (qsizetype i = FForeignKeys.Count() - 1; i >= 0; --i) {
         TSQLiteForeignKeyInfo *key = FForeignKeys.Items(i);
-        key->SetChildKey(linesWithout(key->ChildKey(), FieldName));
+        key->SetChildKey(metadataLinesWithout(key->ChildKey(), FieldName));
         if (key->ChildKey().isEmpty())
             FForeignKeys.Delete(i);
     }
-    deleteColumnsNamed(FPrimaryKeyColumns, FieldName);
+    metadataDeleteColumnsNamed(FPrimaryKeyColumns, FieldName);
     for (qsizetype i = 0; i < Triggers()->Count(); ++i) {
         if (auto *trigger = qobject_cast<TSQLiteTriggerInfo *>(Triggers()->Items(i)))
-            trigger->SetColumns(linesWithout(trigger->Columns(), FieldName));
+            trigger->SetColumns(metadataLinesWithout(trigger->Columns(), FieldName));
     }
 }
 
