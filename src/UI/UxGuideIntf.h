@@ -60,8 +60,7 @@ public:
     // Pixels per dialog unit; 0 until a main form has been measured.
     virtual int GetHorzBaseUnits() = 0;
     virtual int GetVertBaseUnits() = 0;
-    // The main form's font; else that of the application's active main window; else the
-    // application's font.
+    // The main form's font; the application's font while there is none.
     virtual QFont GetMainFont() = 0;
     // Null until the main window has set itself: callers that may run before it exists
     // test this first, as every metric is computed from 0 units until then.
