@@ -338,6 +338,11 @@ QString QuoteIdentifierAlways(const QString &Name)
     return QuoteAlwaysWith(Name, IdentifierQuoteChars());
 }
 
+QString QuoteRawIdentifierIfNeeded(const QString &Name)
+{
+    return StandsBare(Name) ? Name : QuoteIdentifierAlways(Name);
+}
+
 QString QuoteIdentifier(const QString &Name)
 {
     if (IsStar(Name))

@@ -30,6 +30,9 @@ bool IsPlainIdentifier(const QString &Name);
 bool IsQuotedIdentifier(const QString &Name);
 // Quotes a raw name, whatever it looks like.
 QString QuoteIdentifierAlways(const QString &Name);
+// A raw name as SQL: bare where SQLite reads it bare as the same name, else quoted
+// always, so that a table really called [t] stays apart from the table t.
+QString QuoteRawIdentifierIfNeeded(const QString &Name);
 // Quotes a name as SQL: one already quoted, and "*", stay as they are, except that a
 // name in single quotes is quoted again in the configured style.
 QString QuoteIdentifier(const QString &Name);

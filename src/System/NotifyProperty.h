@@ -22,8 +22,9 @@ public:
     void AddObserver(const TPropertyChangedEvent &event) override;
     void RemoveObserver(const TPropertyChangedEvent &event) override;
 
-    // Announces a change of one of this object's properties.
-    void NotifyPropertyChanged(const QString &propertyName);
+    // Announces a change of one of this object's properties. Virtual so that an object
+    // can follow its own changes after its observers have seen them.
+    virtual void NotifyPropertyChanged(const QString &propertyName);
     // Announces a change on behalf of Sender.
     void NotifyPropertyChanged(QObject *sender, const QString &propertyName) override;
 

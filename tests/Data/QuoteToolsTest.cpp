@@ -122,6 +122,22 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"NonEmptyQuotesWhenNeeded", QuoteNonEmptyIdentifierIfNeeded, "a b", "[a b]"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A raw name's quote characters are part of it and never taken away.
+INSTANTIATE_TEST_SUITE_P(
+    QuoteRawIdentifierIfNeeded, QuoteToolsTextTest,
+    testing::Values(
+        TextCase{"PlainStays", QuoteRawIdentifierIfNeeded, "t", "t"},
+        TextCase{"ReservedWordQuoted", QuoteRawIdentifierIfNeeded, "select", "[select]"},
+        TextCase{"BlankQuoted", QuoteRawIdentifierIfNeeded, "a b", "[a b]"},
+        TextCase{"BracketsArePartOfTheName", QuoteRawIdentifierIfNeeded, "[t]", "\"[t]\""},
+        TextCase{"DoubleQuotesArePartOfTheName", QuoteRawIdentifierIfNeeded, "\"t\"",
+                 "[\"t\"]"},
+        TextCase{"DoubleQuotesDoubledInStyle", QuoteRawIdentifierIfNeeded, "\"t\"",
+                 "\"\"\"t\"\"\"", qcDoubleQuotes},
+        TextCase{"EmptyQuoted", QuoteRawIdentifierIfNeeded, "", "[]"},
+        TextCase{"StarIsAName", QuoteRawIdentifierIfNeeded, "*", "[*]"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     DequoteIdentifier, QuoteToolsTextTest,
     testing::Values(
@@ -538,7 +554,8 @@ TEST_P(NameOracleTest, EveryWrittenFormNamesItsOwnTable)
         forms << QuoteIdentifierIfNeeded(sql) << QuoteNonEmptyIdentifierIfNeeded(sql)
               << RequoteQualifiedNameIfNeeded(QStringLiteral("main.") + sql)
               << QualifyWithMainSchema(sql) << RemoveMainSchema(QStringLiteral("main.") + sql)
-              << QuoteQualifiedNameIfNeeded(QStringLiteral("main"), sql);
+              << QuoteQualifiedNameIfNeeded(QStringLiteral("main"), sql)
+              << QuoteRawIdentifierIfNeeded(name);
         for (const QString &form : forms) {
             const auto row = db.Query(QStringLiteral("select x from %1").arg(form));
             ASSERT_TRUE(row) << "name " << name.toStdString() << " written " << form.toStdString()

@@ -426,6 +426,36 @@ void TTokenizer::Tokenize()
     TokenScanner<decltype(addToken)>(FText, addToken).Run();
 }
 
+bool TToken::IsPlainKeyword(const QString &Word) const
+{
+    return FTokenType == ttUnknown && !FIsIdent && FValue.compare(Word, Qt::CaseInsensitive) == 0;
+}
+
+qsizetype TTokenizer::FindCreateTargetIndex()
+{
+    const qsizetype count = GetTokenCount();
+    auto isKeyword = [this, count](qsizetype index, const char *word) {
+        return index < count && GetTokens(index)->IsPlainKeyword(QLatin1StringView(word));
+    };
+    if (!isKeyword(0, "CREATE"))
+        return -1;
+    // TEMP, VIRTUAL and the like may stand between CREATE and TABLE.
+    qsizetype table = -1;
+    for (qsizetype i = 1; i <= 3 && table < 0; ++i)
+        if (isKeyword(i, "TABLE"))
+            table = i;
+    if (table < 0)
+        return -1;
+    qsizetype target = table + 1;
+    if (isKeyword(target, "IF") && isKeyword(target + 1, "NOT") && isKeyword(target + 2, "EXISTS"))
+        target += 3;
+    if (target >= count)
+        return -1;
+    if (target + 2 < count && GetTokens(target + 1)->FTokenType == ttDot)
+        target += 2;
+    return target;
+}
+
 std::unique_ptr<TToken> TTokenizer::CreateToken()
 {
     return std::make_unique<TToken>();

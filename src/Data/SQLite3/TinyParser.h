@@ -31,6 +31,9 @@ public:
     QString FValue;         // exactly as in the source, quotes included
     qint32 FStartPos = 0;   // 1-based, in UTF-16 units
     qint32 FSize = 0;       // in UTF-16 units
+
+    // A bare word (not in quotes) equal to Word, letter case ignored.
+    bool IsPlainKeyword(const QString &Word) const;
 };
 
 // The tokens in source order; the list owns them.
@@ -68,6 +71,10 @@ public:
     TToken *GetTokens(qsizetype index);
 
     void DeleteToken(qsizetype index);
+
+    // In a CREATE TABLE text, the index of the token that names the table, past its
+    // schema and dot; -1 when the text does not start as CREATE ... TABLE.
+    qsizetype FindCreateTargetIndex();
 
 protected:
     void CheckInitialized();
