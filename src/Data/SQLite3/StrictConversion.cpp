@@ -5,7 +5,9 @@
 
 #include "Data/DbCommon/BaseMetadata.h"
 #include "Data/QuoteTools.h"
+#include "Data/SQLite3/EditorTable.h"
 #include "Data/SQLite3/MetadataTables.h"
+#include "System/Rtti.h"
 #include "System/Platform/Exception.h"
 #include "System/UnicodeTools.h"
 
@@ -197,6 +199,24 @@ void ApplyStrictPlan(TSQLiteTableInfo &Table, const TStrictTablePlan &Plan)
             break;
         }
     }
+}
+
+bool GetStrictConversionSQL(TDLSQLiteDatabase &Database, const DbCommon::TBaseTableInfoList &Tables,
+                            const TStrictTablePlan &Plan, QStringList &SQL)
+{
+    TSQLiteTableInfo *source = FindStrictTableInfo(Tables, Plan);
+    if (!source)
+        return false;
+    const std::unique_ptr<TSQLiteTableInfo> dest(System::CloneObject(source));
+    ApplyStrictPlan(*dest, Plan);
+    // Declared after the copy, so it stops observing the copy before the copy goes.
+    TSQLiteTableEditor editor;
+    editor.SetDatabase(&Database);
+    editor.SetSourceTableInfo(source);
+    editor.SetDestTableInfo(dest.get());
+    // STRICT is no ALTER TABLE form, so this is always the rebuild with a row copy.
+    editor.GetSQL(SQL);
+    return true;
 }
 
 } // namespace Jorv::SQLite3

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -148,5 +149,10 @@ TSQLiteTableInfo *FindStrictTableInfo(const DbCommon::TBaseTableInfoList &Tables
 // Makes Table STRICT and gives each planned column its proposed type, without size,
 // precision or scale.
 void ApplyStrictPlan(TSQLiteTableInfo &Table, const TStrictTablePlan &Plan);
+// Appends the script that rebuilds the plan's table as a STRICT table with the proposed
+// types, copying its rows. Tables are those of the schemas of Database. False, with
+// nothing appended, when the plan's table is not among them.
+bool GetStrictConversionSQL(TDLSQLiteDatabase &Database, const DbCommon::TBaseTableInfoList &Tables,
+                            const TStrictTablePlan &Plan, QStringList &SQL);
 
 } // namespace Jorv::SQLite3
