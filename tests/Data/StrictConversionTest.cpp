@@ -186,6 +186,24 @@ TEST_F(StrictConversionTest, PlanOfATableThatIsNotLoadedWritesNoScript)
     EXPECT_TRUE(script.isEmpty());
 }
 
+// Nine counts a column pass SQLite's 2000 result columns from 223 columns on.
+TEST_F(StrictConversionTest, WideTableIsCountedToTheLastColumn)
+{
+    QStringList columns;
+    QStringList values;
+    for (int i = 0; i < 300; ++i) {
+        columns << QStringLiteral("c%1 INT").arg(i);
+        values << (i == 299 ? QStringLiteral("'last'") : QString::number(i));
+    }
+    MakeFile(QStringLiteral("create table t(%1); insert into t values (%2);").arg(columns.join(u','), values.join(u',')));
+    const auto plan = BuildStrictTablePlan(*Db, QString(), QStringLiteral("t"));
+    ASSERT_EQ(plan->Columns().Count(), 300);
+    EXPECT_EQ(plan->Columns()[0]->Counts(), StrictCounts(1, 0, 1, 0, 0, 0));
+    EXPECT_EQ(plan->Columns()[299]->Counts(), StrictCounts(1, 0, 0, 0, 1, 0));
+    EXPECT_EQ(plan->Reason(), QString());
+    EXPECT_EQ(plan->Columns()[299]->Proposed(), stAny);
+}
+
 struct TStrictReasonCase
 {
     const char *Name;
