@@ -118,11 +118,27 @@ const T *EditorEqualItem(const System::TJorvObjectListBase &Candidates, const T 
 
 // The stored text of the source's item equal to Item, as a statement; empty when the
 // source has none or its text is unknown.
-template <class T>
-QString EditorStoredText(const System::TJorvObjectListBase &SourceItems, const T &Item)
+QString EditorStoredText(const System::TJorvObjectListBase &SourceItems, const TSQLiteIndexInfo &Item)
 {
-    const T *same = EditorEqualItem(SourceItems, Item);
+    const TSQLiteIndexInfo *same = EditorEqualItem(SourceItems, Item);
     return same ? same->SQL().trimmed() : QString();
+}
+
+// SQLite stores a temporary trigger's text without its TEMP, so that text as it
+// stands would make the trigger permanent; the word goes back in. Empty when the text
+// does not begin as SQLite writes it.
+QString EditorStoredText(const System::TJorvObjectListBase &SourceItems, const TSQLiteTriggerInfo &Item)
+{
+    const TSQLiteTriggerInfo *same = EditorEqualItem(SourceItems, Item);
+    if (!same)
+        return {};
+    const QString text = same->SQL().trimmed();
+    if (!same->IsTemporary())
+        return text;
+    static const QString created = QStringLiteral("CREATE TRIGGER ");
+    if (!text.startsWith(created, Qt::CaseInsensitive))
+        return {};
+    return QStringLiteral("CREATE TEMP TRIGGER ") + text.mid(created.size());
 }
 
 } // namespace
