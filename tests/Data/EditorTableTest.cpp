@@ -10,6 +10,7 @@
 
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/EditorTable.h"
+#include "Data/SQLite3/MetadataModel.h"
 #include "Data/SQLite3/MetadataObjects.h"
 #include "System/Rtti.h"
 
@@ -392,6 +393,37 @@ TEST(EditorTable, ForeignKeyOverAViolatingRowFailsAndLeavesTheTable)
     EXPECT_TRUE(error.contains(QStringLiteral("Rows of table t break its foreign keys"))) << error.toStdString();
     EXPECT_EQ(bench.Shell(state), before);
     EXPECT_EQ(bench.Db->GetStringValue(QStringLiteral("SELECT count(*) FROM temp.sqlite_master")), QStringLiteral("0"));
+}
+
+// The page hands over the schema model's table, whose model knows the connection.
+TEST(EditorTable, ModelsTableIsRebuiltOnItsModelsConnection)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("model.db"));
+    ASSERT_EQ(Cli(file, QString::fromUtf8(EditorTableFixtureSQL)).ExitCode, 0);
+    auto db = NewConnection(file);
+    TDLSQLiteMetadata model;
+    model.SetDatabase(db.get());
+    db->Open();
+    Jorv::DbCommon::TBaseTableInfo *found = nullptr;
+    ASSERT_TRUE(model.FindTable(QStringLiteral("t"), found));
+    auto *source = qobject_cast<TSQLiteTableInfo *>(found);
+    ASSERT_NE(source, nullptr);
+    std::unique_ptr<TSQLiteTableInfo> dest(Jorv::System::CloneObject(source));
+    TSQLiteTableEditor editor;
+    editor.SetSourceTableInfo(source);
+    editor.SetDestTableInfo(dest.get());
+    EditorTableDropField(*dest, "c");
+
+    QStringList items;
+    editor.GetSQL(items);
+    EXPECT_TRUE(editor.ScriptRebuildsTable());
+    EXPECT_EQ(editor.Database(), db.get());
+    db->Execute(ScriptText(items));
+    EXPECT_EQ(EditorTableShell(file, QStringLiteral("select rowid, * from t order by rowid")),
+              (QStringList{QStringLiteral("1,1,'x',1"), QStringLiteral("2,2,'y',2"), QStringLiteral("5,5,NULL,NULL")}));
+    dest.reset();
+    model.SetDatabase(nullptr);
 }
 
 // --- Recomputing once the main thread is idle ---------------------------------------

@@ -3,6 +3,7 @@
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Dependencies.h"
+#include "Data/SQLite3/MetadataModel.h"
 #include "Data/SQLite3/MetadataObjects.h"
 #include "System/Rtti.h"
 #include "System/SmartReferences.h"
@@ -180,6 +181,10 @@ TSQLiteTableEditor::~TSQLiteTableEditor()
 
 TDLSQLiteDatabase *TSQLiteTableEditor::Database() const
 {
+    if (const TSQLiteTableInfo *source = FSourceTableInfo.data())
+        if (const auto *model = qobject_cast<const TDLSQLiteMetadata *>(source->Owner()))
+            if (model->Database())
+                return model->Database();
     return FDatabase.data();
 }
 
@@ -411,7 +416,7 @@ TTableChanges TSQLiteTableEditor::ClassifyChanges() const
 
 const TSQLiteTableInfo *TSQLiteTableEditor::UsableSource() const
 {
-    return FDatabase ? FSourceTableInfo.data() : nullptr;
+    return Database() ? FSourceTableInfo.data() : nullptr;
 }
 
 bool TSQLiteTableEditor::TryGetAlterSQL(QStringList &)
@@ -481,7 +486,7 @@ void TSQLiteTableEditor::AddRenameScript(QStringList &SQL, const QString &Schema
         SQL << EditorItem(GetRenameTableSQLByName(from, to));
     } else {
         // SQLite takes a rename that changes letter case alone for no change.
-        const QString temporary = FDatabase->GetUniqueTableName(Schema, TemporaryTablePrefix());
+        const QString temporary = Database()->GetUniqueTableName(Schema, TemporaryTablePrefix());
         SQL << EditorItem(GetRenameTableSQLByName(from, temporary));
         SQL << EditorItem(GetRenameTableSQLByName(Data::QuoteQualifiedName(Schema, temporary), to));
     }
@@ -539,7 +544,7 @@ void TSQLiteTableEditor::AddRebuildScript(QStringList &SQL, const QString &Schem
             SQL << EditorItem(GetDropIndexSQL(*source, *static_cast<TSQLiteIndexInfo *>(source->Indexes()->At(i))));
         for (qsizetype i = 0; i < source->Triggers()->Count(); ++i)
             SQL << EditorItem(GetDropTriggerSQL(*source, *static_cast<TSQLiteTriggerInfo *>(source->Triggers()->At(i))));
-        temporary = FDatabase->GetUniqueTableName(Schema, TemporaryTablePrefix());
+        temporary = Database()->GetUniqueTableName(Schema, TemporaryTablePrefix());
         SQL << EditorItem(GetRenameTableSQL(*source, temporary));
     }
     SQL << EditorItem(GetCreateTableSQL(dest));
@@ -622,7 +627,7 @@ void TSQLiteTableEditor::AddForeignKeyCheck(QStringList &SQL, const QString &Sch
     // The script runs in one call, so rows the check returned would go unseen: a
     // trigger turns the first of them into an error that stops the script inside the
     // savepoint. Its table lives in temp and goes with the savepoint either way.
-    const QString check = FDatabase->GetUniqueTableName(QStringLiteral("temp"),
+    const QString check = Database()->GetUniqueTableName(QStringLiteral("temp"),
                                                         QStringLiteral("_stelvane_foreign_key_check_"));
     const QString table = QStringLiteral("temp.") + QuoteIdentifierAlways(check);
     const QString message = QStringLiteral("Rows of table %1 break its foreign keys, so the change was not applied. "
@@ -646,8 +651,8 @@ void TSQLiteTableEditor::GetPostApplySQL(QStringList &)
 
 TSQLiteDependencyMap *TSQLiteTableEditor::GetDependencyMap()
 {
-    if (!FDependencyMap && FDatabase && FSourceTableInfo) {
-        auto map = std::make_unique<TSQLiteDependencyMap>(FDatabase.data());
+    if (!FDependencyMap && Database() && FSourceTableInfo) {
+        auto map = std::make_unique<TSQLiteDependencyMap>(Database());
         if (map->Build(EditorSchemaOrMain(FSourceTableInfo->TableName())))
             FDependencyMap = std::move(map);
     }

@@ -56,8 +56,9 @@ public:
     TSQLiteTableInfo *SourceTableInfo() const { return FSourceTableInfo; }
     void SetSourceTableInfo(TSQLiteTableInfo *Value);
 
-    // The connection of the schema the source table was loaded from. Not owned. Without
-    // one no temporary table can be named, so a source is treated as absent.
+    // The connection of the schema model that holds the source table, else the one set
+    // here (for a source loaded by other means). Not owned. Without one no temporary
+    // table can be named, so a source is treated as absent.
     TDLSQLiteDatabase *Database() const;
     void SetDatabase(TDLSQLiteDatabase *Value);
 
