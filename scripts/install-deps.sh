@@ -13,6 +13,7 @@ packages=(
   python3
   rapidjson-dev libuchardet-dev uchardet
   shared-mime-info desktop-file-utils xdg-utils libfile-mimeinfo-perl libglib2.0-bin
+  xvfb xauth xdotool imagemagick
 )
 # The SQLite builds take their sources from npm packages (`npm pack`); any npm will
 # do, Debian's only where there is none.

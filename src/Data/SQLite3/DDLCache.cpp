@@ -354,7 +354,16 @@ void TDDLInternalCache::ClassifyTable(TDDLItem &Item)
     Item.FIsVirtual = TSQLiteParser::GetParser(Item.FSQL)->GetSQLCommand() == scCreateVirtualTable;
     if (!Item.FIsVirtual)
         return;
-    const std::unique_ptr<TSQLStmt> statement = ParseStatementOrRaise(Item.FSQL);
+    // A text SQLite keeps but the parser cannot read still names a virtual table: it
+    // stays one, without its module, rather than keeping the whole schema from loading.
+    std::unique_ptr<TSQLStmt> statement;
+    try {
+        statement = ParseStatementOrRaise(Item.FSQL);
+    } catch (const System::Exception &E) {
+        System::TLogging::Log(QStringLiteral("module of virtual table %1 of %2 not read: %3")
+                                  .arg(Item.FName, Item.FDatabaseName, E.Message()));
+        return;
+    }
     if (const auto *create = dynamic_cast<const TCreateVirtualTableStmt *>(statement.get())) {
         Item.FModuleName = Data::DequoteIdentifier(create->ModuleName());
         Item.FModuleArguments = System::Trim(create->Arguments().join(QStringLiteral("\r\n")));

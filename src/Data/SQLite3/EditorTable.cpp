@@ -1,0 +1,698 @@
+#include "Data/SQLite3/EditorTable.h"
+
+#include "Data/QuoteTools.h"
+#include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/Dependencies.h"
+#include "Data/SQLite3/MetadataModel.h"
+#include "Data/SQLite3/MetadataObjects.h"
+#include "System/Rtti.h"
+#include "System/SmartReferences.h"
+#include "System/ValidObject.h"
+
+#include <atomic>
+
+// The planner prefers, in this order: a rename alone, index and trigger changes alone,
+// ALTER TABLE statements, and a full rebuild through a temporary table. It recomputes
+// when the main thread is idle, so that a burst of edits of the destination costs one
+// script.
+//
+// A rebuild copies the rows with foreign keys off, so a design that adds or changes a
+// foreign key checks the new table before the savepoint is released and fails when a
+// row breaks a key; the design page then rolls the savepoint back. An AUTOINCREMENT
+// table keeps its sequence value, or it would hand out ids it had already used. Indexes
+// and triggers that the design left alone are created again from their stored text,
+// because the writer does not keep the user's layout and comments.
+
+namespace Jorv::SQLite3 {
+
+using Data::QuoteIdentifierAlways;
+using Data::SameIdentifier;
+
+namespace {
+
+std::atomic<bool> GEditorAlwaysRebuildTables{false};
+
+const QString &EditorCrLf()
+{
+    static const QString crlf = QStringLiteral("\r\n");
+    return crlf;
+}
+
+// One statement as a script item.
+QString EditorItem(const QString &Statement)
+{
+    return Statement + u';' + EditorCrLf();
+}
+
+QString EditorStringLiteral(const QString &Text)
+{
+    return u'\'' + QString(Text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+void EditorSplitName(const QString &QualifiedName, QString &Schema, QString &Name)
+{
+    Data::SplitQualifiedName(QualifiedName, Schema, Name);
+}
+
+QString EditorNamePart(const QString &QualifiedName)
+{
+    QString schema;
+    QString name;
+    EditorSplitName(QualifiedName, schema, name);
+    return name;
+}
+
+QString EditorSchemaOrMain(const QString &QualifiedName)
+{
+    QString schema;
+    QString name;
+    EditorSplitName(QualifiedName, schema, name);
+    return Data::SchemaOrMain(schema);
+}
+
+TSQLiteFieldInfo *EditorField(const TSQLiteTableInfo &Table, qsizetype Index)
+{
+    return static_cast<TSQLiteFieldInfo *>(Table.Fields()->At(Index));
+}
+
+bool EditorHasColumn(const TSQLiteTableInfo &Table, const QString &Name)
+{
+    for (qsizetype i = 0; i < Table.Fields()->Count(); ++i)
+        if (SameIdentifier(EditorField(Table, i)->FieldName(), Name))
+            return true;
+    return false;
+}
+
+// The name under which the table's row id can be selected; empty when it has none.
+QString EditorRowIDAlias(const TSQLiteTableInfo &Table)
+{
+    if (Table.WithoutRowID())
+        return {};
+    for (const char *alias : {"rowid", "_rowid_", "oid"}) {
+        const QString name = QString::fromLatin1(alias);
+        if (!EditorHasColumn(Table, name))
+            return name;
+    }
+    return {};
+}
+
+// As the CREATE TABLE writer decides whether to write AUTOINCREMENT.
+bool EditorHasAutoincrement(const TSQLiteTableInfo &Table)
+{
+    const auto *keys = Table.PrimaryKeyColumns();
+    if (Table.WithoutRowID() || keys->Count() != 1 || !keys->Items(0)->Autoincrement())
+        return false;
+    if (Table.PrimaryKeyIsTableConstraint())
+        return true;
+    const auto *field = Table.FieldByName(keys->Items(0)->FieldName());
+    return field && field->SQLType().compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0;
+}
+
+template <class T>
+const T *EditorEqualItem(const System::TJorvObjectListBase &Candidates, const T &Item)
+{
+    for (qsizetype i = 0; i < Candidates.Count(); ++i)
+        if (System::SameObjectProperties(Candidates.At(i), &Item))
+            return static_cast<const T *>(Candidates.At(i));
+    return nullptr;
+}
+
+// The stored text of the source's item equal to Item, as a statement; empty when the
+// source has none or its text is unknown.
+QString EditorStoredText(const System::TJorvObjectListBase &SourceItems, const TSQLiteIndexInfo &Item)
+{
+    const TSQLiteIndexInfo *same = EditorEqualItem(SourceItems, Item);
+    return same ? same->SQL().trimmed() : QString();
+}
+
+// SQLite stores a temporary trigger's text without its TEMP, so that text as it
+// stands would make the trigger permanent; the word goes back in. Empty when the text
+// does not begin as SQLite writes it.
+QString EditorStoredText(const System::TJorvObjectListBase &SourceItems, const TSQLiteTriggerInfo &Item)
+{
+    const TSQLiteTriggerInfo *same = EditorEqualItem(SourceItems, Item);
+    if (!same)
+        return {};
+    const QString text = same->SQL().trimmed();
+    if (!same->IsTemporary())
+        return text;
+    static const QString created = QStringLiteral("CREATE TRIGGER ");
+    if (!text.startsWith(created, Qt::CaseInsensitive))
+        return {};
+    return QStringLiteral("CREATE TEMP TRIGGER ") + text.mid(created.size());
+}
+
+} // namespace
+
+bool AlwaysRebuildTables()
+{
+    return GEditorAlwaysRebuildTables.load();
+}
+
+void SetAlwaysRebuildTables(bool Value)
+{
+    GEditorAlwaysRebuildTables.store(Value);
+}
+
+QString DesignSavepointName()
+{
+    return QStringLiteral("stelvane_apply_design_transaction");
+}
+
+QString TemporaryTablePrefix()
+{
+    return QStringLiteral("_stelvane_temp_table_");
+}
+
+// --- Life, source and destination --------------------------------------------------
+
+TSQLiteTableEditor::TSQLiteTableEditor()
+    : FAsync(System::NewAsync())
+{
+    System::AddFreeObserver(System::TNotifyEvent(this, &TSQLiteTableEditor::ItemFreed));
+}
+
+TSQLiteTableEditor::~TSQLiteTableEditor()
+{
+    System::RemoveFreeObserver(System::TNotifyEvent(this, &TSQLiteTableEditor::ItemFreed));
+    DetachFromDest();
+    FAsync.reset();
+}
+
+TDLSQLiteDatabase *TSQLiteTableEditor::Database() const
+{
+    if (const TSQLiteTableInfo *source = FSourceTableInfo.data())
+        if (const auto *model = qobject_cast<const TDLSQLiteMetadata *>(source->Owner()))
+            if (model->Database())
+                return model->Database();
+    return FDatabase.data();
+}
+
+void TSQLiteTableEditor::SetDatabase(TDLSQLiteDatabase *Value)
+{
+    if (FDatabase == Value)
+        return;
+    FDependencyMap.reset();
+    FDatabase = Value;
+}
+
+void TSQLiteTableEditor::SetSourceTableInfo(TSQLiteTableInfo *Value)
+{
+    if (FSourceTableInfo == Value)
+        return;
+    FDependencyMap.reset();
+    FSourceTableInfo = Value;
+    if (Value)
+        System::WatchObject(Value);
+    NotifyPropertyChanged(QStringLiteral("SourceTableInfo"));
+}
+
+void TSQLiteTableEditor::DetachFromDest()
+{
+    TSQLiteTableInfo *dest = FDestTableInfo.data();
+    if (!dest || !System::IsValidObject(dest, QStringLiteral("TSQLiteTableInfo"),
+                                        QStringLiteral("TSQLiteTableEditor.SetDestTableInfo")))
+        return;
+    dest->SetOnFieldRename({});
+    dest->SetOnFieldDelete({});
+    try {
+        dest->RemoveObserver(System::TPropertyChangedEvent(this, &TSQLiteTableEditor::DestPropertyChanged));
+    } catch (...) {
+        // A destination on its way out may refuse; the editor lets go of it either way.
+    }
+}
+
+void TSQLiteTableEditor::SetDestTableInfo(TSQLiteTableInfo *Value)
+{
+    if (FDestTableInfo != Value) {
+        DetachFromDest();
+        FDestTableInfo = Value;
+        if (Value) {
+            System::WatchObject(Value);
+            Value->SetOnFieldRename(DbCommon::TRenameEvent(this, &TSQLiteTableEditor::DestFieldRenamed));
+            Value->SetOnFieldDelete(DbCommon::TDeleteEvent(this, &TSQLiteTableEditor::DestFieldDeleted));
+            Value->AddObserver(System::TPropertyChangedEvent(this, &TSQLiteTableEditor::DestPropertyChanged));
+            ResetColumnMapping();
+        }
+        NotifyPropertyChanged(QStringLiteral("DestTableInfo"));
+    }
+    ScheduleUpdate();
+}
+
+void TSQLiteTableEditor::Refresh()
+{
+    ScheduleUpdate();
+}
+
+void TSQLiteTableEditor::ScheduleUpdate()
+{
+    if (FAsync)
+        FAsync->DoLater(System::TThreadMethod(this, &TSQLiteTableEditor::UpdateChangeScript),
+                        System::toIfNotQueued, nullptr);
+}
+
+void TSQLiteTableEditor::DestPropertyChanged(QObject *, const QString &PropertyName)
+{
+    if (PropertyName.compare(QStringLiteral("GeneratedSQL"), Qt::CaseInsensitive) == 0)
+        ScheduleUpdate();
+}
+
+void TSQLiteTableEditor::ItemFreed(QObject *Sender)
+{
+    if (!Sender)
+        return;
+    if (Sender == FSourceTableInfo.data())
+        FSourceTableInfo = nullptr;
+    if (Sender == FDestTableInfo.data()) {
+        // The object is being destroyed: its observer list still stands, its
+        // handlers are of no further use.
+        static_cast<TSQLiteTableInfo *>(Sender)->RemoveObserver(
+            System::TPropertyChangedEvent(this, &TSQLiteTableEditor::DestPropertyChanged));
+        FDestTableInfo = nullptr;
+    }
+}
+
+void TSQLiteTableEditor::UpdateChangeScript()
+{
+    TSQLiteTableInfo *dest = FDestTableInfo.data();
+    if (dest) {
+        QStringList script;
+        GetSQL(script);
+        dest->SetChangeScript(ScriptText(script));
+        dest->SetChangeWarnings(DependencyWarnings());
+    }
+    SetModified(dest && !dest->ChangeScript().trimmed().isEmpty());
+}
+
+// --- Column mapping ----------------------------------------------------------------
+
+void TSQLiteTableEditor::ResetColumnMapping()
+{
+    FColumnMapping.Clear();
+    const TSQLiteTableInfo *source = FSourceTableInfo.data();
+    const TSQLiteTableInfo *dest = FDestTableInfo.data();
+    if (!source || !dest)
+        return;
+    const QString sourceAlias = EditorRowIDAlias(*source);
+    const QString destAlias = EditorRowIDAlias(*dest);
+    if (!sourceAlias.isEmpty() && !destAlias.isEmpty())
+        FColumnMapping.Add(new TColumnMapping(sourceAlias, destAlias, true));
+    // A fresh copy has the source's columns on both sides.
+    for (qsizetype i = 0; i < source->Fields()->Count(); ++i) {
+        const QString name = EditorField(*source, i)->FieldName();
+        FColumnMapping.Add(new TColumnMapping(name, name));
+    }
+}
+
+void TSQLiteTableEditor::DestFieldRenamed(QObject *, const QString &OldName, const QString &NewName)
+{
+    const TSQLiteTableInfo *dest = FDestTableInfo.data();
+    // Another column may still carry the old name; its pair stays with it.
+    const bool caseOnly = SameIdentifier(OldName, NewName);
+    if (!caseOnly && dest && EditorHasColumn(*dest, OldName))
+        return;
+    for (qsizetype i = 0; i < FColumnMapping.Count(); ++i) {
+        TColumnMapping *pair = FColumnMapping.Items(i);
+        if (SameIdentifier(pair->DestField(), OldName))
+            pair->SetDestField(NewName);
+    }
+}
+
+void TSQLiteTableEditor::DestFieldDeleted(QObject *, const QString &FieldName)
+{
+    for (qsizetype i = FColumnMapping.Count() - 1; i >= 0; --i)
+        if (SameIdentifier(FColumnMapping.Items(i)->DestField(), FieldName))
+            FColumnMapping.Delete(i);
+}
+
+bool TSQLiteTableEditor::MappingNamesSourceColumn() const
+{
+    const TSQLiteTableInfo *source = FSourceTableInfo.data();
+    if (!source)
+        return false;
+    for (qsizetype i = 0; i < FColumnMapping.Count(); ++i) {
+        const TColumnMapping *pair = FColumnMapping.Items(i);
+        if (!pair->IsRowID() && EditorHasColumn(*source, pair->SourceField()))
+            return true;
+    }
+    return false;
+}
+
+bool TSQLiteTableEditor::MappingIsIncomplete() const
+{
+    const TSQLiteTableInfo *source = FSourceTableInfo.data();
+    const TSQLiteTableInfo *dest = FDestTableInfo.data();
+    if (!source || !dest)
+        return false;
+    auto mapped = [this](const QString &Name, bool Source) {
+        for (qsizetype i = 0; i < FColumnMapping.Count(); ++i) {
+            const TColumnMapping *pair = FColumnMapping.Items(i);
+            if (!pair->IsRowID() && SameIdentifier(Source ? pair->SourceField() : pair->DestField(), Name))
+                return true;
+        }
+        return false;
+    };
+    for (qsizetype i = 0; i < source->Fields()->Count(); ++i)
+        if (!mapped(EditorField(*source, i)->FieldName(), true))
+            return true;
+    for (qsizetype i = 0; i < dest->Fields()->Count(); ++i)
+        if (!mapped(EditorField(*dest, i)->FieldName(), false))
+            return true;
+    return false;
+}
+
+bool TSQLiteTableEditor::ConstraintPlacementChanged() const
+{
+    const TSQLiteTableInfo *source = FSourceTableInfo.data();
+    const TSQLiteTableInfo *dest = FDestTableInfo.data();
+    if (!source || !dest)
+        return false;
+    if (source->PrimaryKeyIsTableConstraint() != dest->PrimaryKeyIsTableConstraint())
+        return true;
+    const auto *sourceKeys = source->ForeignKeys();
+    const auto *destKeys = dest->ForeignKeys();
+    if (sourceKeys->Count() != destKeys->Count())
+        return false;
+    for (qsizetype i = 0; i < sourceKeys->Count(); ++i)
+        if (sourceKeys->Items(i)->IsTableConstraint() != destKeys->Items(i)->IsTableConstraint())
+            return true;
+    return false;
+}
+
+// --- Classification and the script -------------------------------------------------
+
+TTableChanges TSQLiteTableEditor::ClassifyChanges() const
+{
+    const TSQLiteTableInfo *source = FSourceTableInfo.data();
+    const TSQLiteTableInfo *dest = FDestTableInfo.data();
+    if (!dest)
+        return {};
+    if (!source)
+        return tcNew;
+    static const QStringList structure = {
+        QStringLiteral("IsTemporary"),        QStringLiteral("WithoutRowID"),
+        QStringLiteral("Strict"),             QStringLiteral("Fields"),
+        QStringLiteral("PrimaryKeyColumns"),  QStringLiteral("PrimaryKeyConstraintName"),
+        QStringLiteral("PrimaryKeyConflictClause"), QStringLiteral("ForeignKeys"),
+        QStringLiteral("UniqueConstraints"),  QStringLiteral("CheckConstraints"),
+    };
+    QStringList names;
+    System::ListDifferentProperties(source, dest, names);
+    TTableChanges changes;
+    for (const QString &name : names) {
+        if (name == QStringLiteral("TableName"))
+            changes |= tcRename;
+        else if (name == QStringLiteral("Indexes"))
+            changes |= tcIndexes;
+        else if (name == QStringLiteral("Triggers"))
+            changes |= tcTriggers;
+        else if (structure.contains(name))
+            changes |= tcStructure;
+    }
+    if (MappingIsIncomplete() || ConstraintPlacementChanged())
+        changes |= tcStructure;
+    return changes;
+}
+
+const TSQLiteTableInfo *TSQLiteTableEditor::UsableSource() const
+{
+    return Database() ? FSourceTableInfo.data() : nullptr;
+}
+
+bool TSQLiteTableEditor::TryGetAlterSQL(QStringList &)
+{
+    return false;
+}
+
+void TSQLiteTableEditor::GetSQL(QStringList &SQL)
+{
+    FPreImageKeys.clear();
+    FPreImageTexts.clear();
+    FRenamedFrom.clear();
+    FRenamedTo.clear();
+    FRenamedIsTable = false;
+    FScriptRebuildsTable = false;
+
+    const TSQLiteTableInfo *source = FSourceTableInfo.data();
+    const TSQLiteTableInfo *dest = FDestTableInfo.data();
+    if (source && dest && System::SameObjectProperties(source, dest) && !MappingNamesSourceColumn())
+        ResetColumnMapping();
+    if (!dest)
+        return;
+    TTableChanges changes = ClassifyChanges();
+    if (!changes)
+        return;
+    // Without its connection the source cannot be renamed aside: the table is written
+    // as a new one.
+    if (!UsableSource())
+        changes = tcNew;
+
+    QString schema;
+    QString destName;
+    EditorSplitName(dest->TableName(), schema, destName);
+    schema = Data::SchemaOrMain(schema);
+
+    const TTableChanges indexesAndTriggers = TTableChanges(tcIndexes) | tcTriggers;
+    const TTableChanges alterable = indexesAndTriggers | tcRename | tcStructure;
+    if (changes == tcRename) {
+        AddRenameScript(SQL, schema);
+        return;
+    }
+    if (!(changes & ~indexesAndTriggers)) {
+        AddIndexAndTriggerScript(SQL, changes);
+        return;
+    }
+    if (!(changes & ~alterable) && (changes & tcStructure) && !AlwaysRebuildTables() && TryGetAlterSQL(SQL))
+        return;
+    AddRebuildScript(SQL, schema, destName);
+}
+
+void TSQLiteTableEditor::SetRenameInfo(const QString &From, const QString &To, bool IsTable)
+{
+    FRenamedFrom = From;
+    FRenamedTo = To;
+    FRenamedIsTable = IsTable;
+}
+
+void TSQLiteTableEditor::AddRenameScript(QStringList &SQL, const QString &Schema)
+{
+    const TSQLiteTableInfo &source = *FSourceTableInfo;
+    const TSQLiteTableInfo &dest = *FDestTableInfo;
+    SQL << EditorItem(GetPragmaSQL(Schema, QStringLiteral("legacy_alter_table"), QStringLiteral("off")));
+    SQL << EditorItem(GetSavepointSQL(DesignSavepointName()));
+    const QString from = source.TableName();
+    const QString to = dest.TableName();
+    if (!Data::SameQualifiedName(from, to, false)) {
+        SQL << EditorItem(GetRenameTableSQLByName(from, to));
+    } else {
+        // SQLite takes a rename that changes letter case alone for no change.
+        const QString temporary = Database()->GetUniqueTableName(Schema, TemporaryTablePrefix());
+        SQL << EditorItem(GetRenameTableSQLByName(from, temporary));
+        SQL << EditorItem(GetRenameTableSQLByName(Data::QuoteQualifiedName(Schema, temporary), to));
+    }
+    SetRenameInfo(EditorNamePart(from), EditorNamePart(to), true);
+    SQL << EditorItem(GetReleaseSQL(DesignSavepointName()));
+}
+
+void TSQLiteTableEditor::AddIndexAndTriggerScript(QStringList &SQL, TTableChanges Changes)
+{
+    const TSQLiteTableInfo &source = *FSourceTableInfo;
+    const TSQLiteTableInfo &dest = *FDestTableInfo;
+    SQL << EditorItem(GetSavepointSQL(DesignSavepointName()));
+    if (Changes & tcIndexes) {
+        QStringList sourceTexts;
+        QStringList destTexts;
+        for (qsizetype i = 0; i < source.Indexes()->Count(); ++i)
+            sourceTexts << GetCreateIndexSQL(source, *static_cast<TSQLiteIndexInfo *>(source.Indexes()->At(i)));
+        for (qsizetype i = 0; i < dest.Indexes()->Count(); ++i)
+            destTexts << GetCreateIndexSQL(dest, *static_cast<TSQLiteIndexInfo *>(dest.Indexes()->At(i)));
+        for (qsizetype i = 0; i < sourceTexts.size(); ++i)
+            if (!destTexts.contains(sourceTexts.at(i)))
+                SQL << EditorItem(GetDropIndexSQL(source, *static_cast<TSQLiteIndexInfo *>(source.Indexes()->At(i))));
+        for (const QString &text : destTexts)
+            if (!sourceTexts.contains(text))
+                SQL << EditorItem(text);
+    }
+    if (Changes & tcTriggers) {
+        QStringList sourceTexts;
+        QStringList destTexts;
+        for (qsizetype i = 0; i < source.Triggers()->Count(); ++i)
+            sourceTexts << GetCreateTriggerSQL(source, *static_cast<TSQLiteTriggerInfo *>(source.Triggers()->At(i)));
+        for (qsizetype i = 0; i < dest.Triggers()->Count(); ++i)
+            destTexts << GetCreateTriggerSQL(dest, *static_cast<TSQLiteTriggerInfo *>(dest.Triggers()->At(i)));
+        for (qsizetype i = 0; i < sourceTexts.size(); ++i)
+            if (!destTexts.contains(sourceTexts.at(i)))
+                SQL << EditorItem(GetDropTriggerSQL(source, *static_cast<TSQLiteTriggerInfo *>(source.Triggers()->At(i))));
+        for (const QString &text : destTexts)
+            if (!sourceTexts.contains(text))
+                SQL << EditorItem(text);
+    }
+    SQL << EditorItem(GetReleaseSQL(DesignSavepointName()));
+}
+
+void TSQLiteTableEditor::AddRebuildScript(QStringList &SQL, const QString &Schema, const QString &DestName)
+{
+    FScriptRebuildsTable = true;
+    const TSQLiteTableInfo *source = UsableSource();
+    const TSQLiteTableInfo &dest = *FDestTableInfo;
+    SQL << EditorItem(GetPragmaSQL(Schema, QStringLiteral("legacy_alter_table"), QStringLiteral("on")));
+    SQL << EditorItem(GetPragmaSQL(Schema, QStringLiteral("foreign_keys"), QStringLiteral("off")));
+    SQL << EditorItem(GetSavepointSQL(DesignSavepointName()));
+    QString temporary;
+    if (source) {
+        for (qsizetype i = 0; i < source->Indexes()->Count(); ++i)
+            SQL << EditorItem(GetDropIndexSQL(*source, *static_cast<TSQLiteIndexInfo *>(source->Indexes()->At(i))));
+        for (qsizetype i = 0; i < source->Triggers()->Count(); ++i)
+            SQL << EditorItem(GetDropTriggerSQL(*source, *static_cast<TSQLiteTriggerInfo *>(source->Triggers()->At(i))));
+        temporary = Database()->GetUniqueTableName(Schema, TemporaryTablePrefix());
+        SQL << EditorItem(GetRenameTableSQL(*source, temporary));
+    }
+    SQL << EditorItem(GetCreateTableSQL(dest));
+    if (source) {
+        AddRowCopy(SQL, Schema, temporary);
+        if (EditorHasAutoincrement(*source) && EditorHasAutoincrement(dest))
+            AddSequenceCarryOver(SQL, Schema, temporary, DestName);
+        SQL << EditorItem(GetDropTableSQLByName(Schema, temporary));
+    }
+    // Stored texts name the table; they serve only while it keeps its name.
+    const bool keepsName = source && source->TableName() == dest.TableName();
+    for (qsizetype i = 0; i < dest.Indexes()->Count(); ++i) {
+        const auto &index = *static_cast<TSQLiteIndexInfo *>(dest.Indexes()->At(i));
+        const QString stored = keepsName ? EditorStoredText(*source->Indexes(), index) : QString();
+        SQL << EditorItem(stored.isEmpty() ? GetCreateIndexSQL(dest, index) : stored);
+    }
+    for (qsizetype i = 0; i < dest.Triggers()->Count(); ++i) {
+        const auto &trigger = *static_cast<TSQLiteTriggerInfo *>(dest.Triggers()->At(i));
+        const QString stored = keepsName ? EditorStoredText(*source->Triggers(), trigger) : QString();
+        SQL << EditorItem(stored.isEmpty() ? GetCreateTriggerSQL(dest, trigger) : stored);
+    }
+    if (ForeignKeysAddedOrChanged())
+        AddForeignKeyCheck(SQL, Schema, DestName);
+    SQL << EditorItem(GetReleaseSQL(DesignSavepointName()));
+    SQL << EditorItem(GetPragmaSQL(Schema, QStringLiteral("foreign_keys"), QStringLiteral("on")));
+    SQL << EditorItem(GetPragmaSQL(Schema, QStringLiteral("legacy_alter_table"), QStringLiteral("off")));
+}
+
+void TSQLiteTableEditor::AddRowCopy(QStringList &SQL, const QString &Schema, const QString &TempName)
+{
+    const TSQLiteTableInfo &source = *FSourceTableInfo;
+    const TSQLiteTableInfo &dest = *FDestTableInfo;
+    TColumnMappingList pairs;
+    for (qsizetype i = 0; i < FColumnMapping.Count(); ++i) {
+        const TColumnMapping *pair = FColumnMapping.Items(i);
+        if (pair->IsRowID() && (source.WithoutRowID() || dest.WithoutRowID()))
+            continue;
+        // A generated column takes no value.
+        if (!pair->IsRowID()) {
+            const auto *field = qobject_cast<TSQLiteFieldInfo *>(dest.FieldByName(pair->DestField()));
+            if (field && !field->GeneratedExpr().isEmpty())
+                continue;
+        }
+        pairs.Add(new TColumnMapping(pair->SourceField(), pair->DestField(), pair->IsRowID()));
+    }
+    if (pairs.Count() > 0)
+        SQL << EditorItem(GetInsertSelectSQL(Data::QuoteQualifiedName(Schema, TempName), dest.TableName(), pairs));
+}
+
+void TSQLiteTableEditor::AddSequenceCarryOver(QStringList &SQL, const QString &Schema, const QString &TempName,
+                                              const QString &DestName)
+{
+    // The copy leaves the sequence at the highest copied id; the old table may have
+    // handed out higher ones whose rows are gone.
+    const QString sequence = QuoteIdentifierAlways(Schema) + QStringLiteral(".sqlite_sequence");
+    const QString oldName = EditorStringLiteral(TempName);
+    const QString newName = EditorStringLiteral(DestName);
+    SQL << EditorItem(QStringLiteral("INSERT INTO %1 (name, seq) SELECT %3, seq FROM %1 WHERE name = %2 "
+                                     "AND NOT EXISTS (SELECT 1 FROM %1 WHERE name = %3)")
+                          .arg(sequence, oldName, newName));
+    SQL << EditorItem(QStringLiteral("UPDATE %1 SET seq = max(seq, coalesce((SELECT seq FROM %1 WHERE name = %2), 0)) "
+                                     "WHERE name = %3")
+                          .arg(sequence, oldName, newName));
+}
+
+bool TSQLiteTableEditor::ForeignKeysAddedOrChanged() const
+{
+    const TSQLiteTableInfo *source = UsableSource();
+    const TSQLiteTableInfo *dest = FDestTableInfo.data();
+    if (!source || !dest)
+        return false;
+    for (qsizetype i = 0; i < dest->ForeignKeys()->Count(); ++i)
+        if (!EditorEqualItem(*source->ForeignKeys(), *dest->ForeignKeys()->Items(i)))
+            return true;
+    return false;
+}
+
+void TSQLiteTableEditor::AddForeignKeyCheck(QStringList &SQL, const QString &Schema, const QString &DestName)
+{
+    // The script runs in one call, so rows the check returned would go unseen: a
+    // trigger turns the first of them into an error that stops the script inside the
+    // savepoint. Its table lives in temp and goes with the savepoint either way.
+    const QString check = Database()->GetUniqueTableName(QStringLiteral("temp"),
+                                                        QStringLiteral("_stelvane_foreign_key_check_"));
+    const QString table = QStringLiteral("temp.") + QuoteIdentifierAlways(check);
+    const QString message = QStringLiteral("Rows of table %1 break its foreign keys, so the change was not applied. "
+                                           "Correct the rows that PRAGMA foreign_key_check lists, or the foreign "
+                                           "keys, then try again.")
+                                .arg(DestName);
+    SQL << EditorItem(QStringLiteral("CREATE TEMP TABLE %1 (violation)").arg(QuoteIdentifierAlways(check)));
+    SQL << EditorItem(QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE INSERT ON %2 BEGIN SELECT RAISE(ABORT, %3); END")
+                          .arg(QuoteIdentifierAlways(check + QStringLiteral("_raise")), QuoteIdentifierAlways(check),
+                               EditorStringLiteral(message)));
+    SQL << EditorItem(QStringLiteral("INSERT INTO %1 SELECT 1 FROM pragma_foreign_key_check(%2, %3) LIMIT 1")
+                          .arg(table, EditorStringLiteral(DestName), EditorStringLiteral(Schema)));
+    SQL << EditorItem(QStringLiteral("DROP TABLE %1").arg(table));
+}
+
+void TSQLiteTableEditor::GetPostApplySQL(QStringList &)
+{
+}
+
+// --- Dependency warnings -----------------------------------------------------------
+
+TSQLiteDependencyMap *TSQLiteTableEditor::GetDependencyMap()
+{
+    if (!FDependencyMap && Database() && FSourceTableInfo) {
+        auto map = std::make_unique<TSQLiteDependencyMap>(Database());
+        if (map->Build(EditorSchemaOrMain(FSourceTableInfo->TableName())))
+            FDependencyMap = std::move(map);
+    }
+    return FDependencyMap.get();
+}
+
+QString TSQLiteTableEditor::DependencyWarnings()
+{
+    const TSQLiteTableInfo *source = FSourceTableInfo.data();
+    if (!source || !FDestTableInfo)
+        return {};
+    QStringList dropped;
+    QStringList renamed;
+    for (qsizetype i = 0; i < source->Fields()->Count(); ++i) {
+        const QString name = EditorField(*source, i)->FieldName();
+        const TColumnMapping *pair = nullptr;
+        for (qsizetype j = 0; j < FColumnMapping.Count() && !pair; ++j)
+            if (SameIdentifier(FColumnMapping.Items(j)->SourceField(), name))
+                pair = FColumnMapping.Items(j);
+        if (!pair)
+            dropped << name;
+        else if (pair->DestField() != name && FScriptRebuildsTable)
+            renamed << name;
+    }
+    if (dropped.isEmpty() && renamed.isEmpty())
+        return {};
+    const TSQLiteDependencyMap *map = GetDependencyMap();
+    if (!map)
+        return {};
+    const QString table = EditorNamePart(source->TableName());
+    QString warnings;
+    auto warn = [&](const QStringList &Columns, const QString &ViewText, const QString &TriggerText) {
+        for (const QString &column : Columns)
+            for (const TSQLiteUsage &usage : map->UsersOfColumn(table, column))
+                warnings += (usage.Kind == ukView ? ViewText : TriggerText).arg(column, usage.Name) + EditorCrLf();
+    };
+    warn(dropped, QStringLiteral("Column %1 is used by view %2."), QStringLiteral("Column %1 is used by trigger %2."));
+    warn(renamed, QStringLiteral("Column %1 is used by view %2, which this change will not update."),
+         QStringLiteral("Column %1 is used by trigger %2, which this change will not update."));
+    return warnings;
+}
+
+} // namespace Jorv::SQLite3

@@ -1,0 +1,128 @@
+#pragma once
+
+// The table redesign planner: compares a table as the database holds it with the table
+// as the designer wants it and writes the script that turns one into the other.
+
+#include "Data/SQLite3/EditorBase.h"
+#include "Data/SQLite3/MetadataTables.h"
+#include "Data/SQLite3/SQLGen.h"
+#include "System/Async.h"
+
+#include <QFlags>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+namespace Jorv::SQLite3 {
+
+class TDLSQLiteDatabase;
+class TSQLiteDependencyMap;
+
+enum TTableChange : quint8 {
+    tcNew = 0x01,       // there is no source table
+    tcRename = 0x02,    // TableName differs
+    tcIndexes = 0x04,   // Indexes differ
+    tcTriggers = 0x08,  // Triggers differ
+    tcStructure = 0x10, // columns, constraints, table options or the row copy differ
+};
+Q_DECLARE_FLAGS(TTableChanges, TTableChange)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TTableChanges)
+
+// Set from the application's restructure mode: true never tries ALTER TABLE.
+bool AlwaysRebuildTables();
+void SetAlwaysRebuildTables(bool Value);
+
+// The savepoint around every design script, and the prefix of the table that holds the
+// old rows while a table is rebuilt or renamed by letter case.
+QString DesignSavepointName();
+QString TemporaryTablePrefix();
+
+class TSQLiteTableEditor : public TSQLiteBaseEditor
+{
+    Q_OBJECT
+    Q_PROPERTY(Jorv::SQLite3::TSQLiteTableInfo *DestTableInfo READ DestTableInfo WRITE SetDestTableInfo)
+    Q_PROPERTY(Jorv::SQLite3::TSQLiteTableInfo *SourceTableInfo READ SourceTableInfo WRITE SetSourceTableInfo)
+
+public:
+    Q_INVOKABLE TSQLiteTableEditor();
+    ~TSQLiteTableEditor() override;
+
+    // The wanted table. Not owned. Setting it (even to the same table) schedules a
+    // recomputation for when the main thread is idle.
+    TSQLiteTableInfo *DestTableInfo() const { return FDestTableInfo; }
+    void SetDestTableInfo(TSQLiteTableInfo *Value);
+    // The table as the database holds it; none for a new table. Not owned.
+    TSQLiteTableInfo *SourceTableInfo() const { return FSourceTableInfo; }
+    void SetSourceTableInfo(TSQLiteTableInfo *Value);
+
+    // The connection of the schema model that holds the source table, else the one set
+    // here (for a source loaded by other means). Not owned. Without one no temporary
+    // table can be named, so a source is treated as absent.
+    TDLSQLiteDatabase *Database() const;
+    void SetDatabase(TDLSQLiteDatabase *Value);
+
+    // Which source column fills which destination column, the row-id pair first.
+    const TColumnMappingList &ColumnMapping() const { return FColumnMapping; }
+    void ResetColumnMapping();
+
+    TTableChanges ClassifyChanges() const;
+    void GetSQL(QStringList &SQL) override;
+    void Refresh() override;
+    // The views and triggers this change leaves broken, one line each; empty for none.
+    QString DependencyWarnings();
+    // The script to run after the change script; empty until quoting is restored.
+    void GetPostApplySQL(QStringList &SQL);
+    // The last GetSQL rebuilt the table.
+    bool ScriptRebuildsTable() const { return FScriptRebuildsTable; }
+
+    // Recomputes the destination's ChangeScript and ChangeWarnings, and Modified.
+    void UpdateChangeScript();
+
+protected:
+    // Writes the change as ALTER TABLE statements; false, with nothing appended, when
+    // it cannot, and the table is rebuilt.
+    virtual bool TryGetAlterSQL(QStringList &SQL);
+
+private:
+    void ScheduleUpdate();
+    void DetachFromDest();
+    void DestFieldRenamed(QObject *Sender, const QString &OldName, const QString &NewName);
+    void DestFieldDeleted(QObject *Sender, const QString &FieldName);
+    void DestPropertyChanged(QObject *Sender, const QString &PropertyName);
+    void ItemFreed(QObject *Sender);
+
+    // The source as the script may use it: none without a connection to name
+    // temporary tables on.
+    const TSQLiteTableInfo *UsableSource() const;
+    bool MappingNamesSourceColumn() const;
+    bool MappingIsIncomplete() const;
+    bool ConstraintPlacementChanged() const;
+    void SetRenameInfo(const QString &From, const QString &To, bool IsTable);
+
+    void AddRenameScript(QStringList &SQL, const QString &Schema);
+    void AddIndexAndTriggerScript(QStringList &SQL, TTableChanges Changes);
+    void AddRebuildScript(QStringList &SQL, const QString &Schema, const QString &DestName);
+    void AddRowCopy(QStringList &SQL, const QString &Schema, const QString &TempName);
+    void AddSequenceCarryOver(QStringList &SQL, const QString &Schema, const QString &TempName,
+                              const QString &DestName);
+    void AddForeignKeyCheck(QStringList &SQL, const QString &Schema, const QString &DestName);
+    bool ForeignKeysAddedOrChanged() const;
+    TSQLiteDependencyMap *GetDependencyMap();
+
+    TColumnMappingList FColumnMapping;
+    QPointer<TSQLiteTableInfo> FDestTableInfo;   // Not owned.
+    QPointer<TSQLiteTableInfo> FSourceTableInfo; // Not owned.
+    QPointer<TDLSQLiteDatabase> FDatabase;       // Not owned.
+    std::shared_ptr<System::IAsync> FAsync;
+    QString FAddedColumnDef;
+    QString FRenamedFrom;
+    QString FRenamedTo;
+    bool FRenamedIsTable = false;
+    QStringList FPreImageKeys;
+    QStringList FPreImageTexts;
+    bool FScriptRebuildsTable = false;
+    std::unique_ptr<TSQLiteDependencyMap> FDependencyMap; // Owned; none until first needed.
+};
+
+} // namespace Jorv::SQLite3
