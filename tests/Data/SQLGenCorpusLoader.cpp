@@ -1,6 +1,7 @@
 #include "SQLGenCorpusLoader.h"
 
 #include "Data/QuoteTools.h"
+#include "Data/SQLite3/MetadataModel.h"
 #include "Data/SQLite3/ParserTools.h"
 #include "Data/SQLite3/SQLClassesSchemaObjects.h"
 #include "Data/SQLite3/SQLClassesTable.h"
@@ -24,170 +25,6 @@ std::unique_ptr<T> ParseAs(const QString &SQL, const char *What)
     return std::unique_ptr<T>(static_cast<T *>(statement.release()));
 }
 
-QStringList DequotedEach(const QStringList &Names)
-{
-    QStringList names;
-    for (const QString &name : Names)
-        names << DequoteIdentifier(name);
-    return names;
-}
-
-QString ExprText(const TExpr *Expr)
-{
-    return TextOf(Expr).trimmed();
-}
-
-QString CheckText(const TCheckConstraint &Check)
-{
-    return Check.Expr() ? ExprText(Check.Expr()) : Check.ExprText().trimmed();
-}
-
-TSQLiteCheckConstraintInfo *NewCheck(const TCheckConstraint &Check)
-{
-    auto *check = new TSQLiteCheckConstraintInfo;
-    check->SetConstraintName(DequoteIdentifier(Check.ConstraintName()));
-    check->SetExpression(CheckText(Check));
-    check->SetConflictClause(Check.ConflictClause());
-    return check;
-}
-
-void FillIndexField(TSQLiteIndexFieldInfo &Field, const TIndexColumn &Column)
-{
-    Field.SetExpression(Column.ExprText());
-    Field.SetFieldName(DequoteIdentifier(Column.ColumnName()));
-    Field.SetCollate(DequoteIdentifier(Column.Collation()));
-    Field.SetSortOrder(Column.OrderDir());
-}
-
-void AddForeignKey(TSQLiteTableInfo &Table, const TForeignKeyConstraint &Constraint, const QStringList &ChildKey,
-                   bool OnTable)
-{
-    const TForeignKeyClause &clause = *Constraint.ForeignKeyClause();
-    auto *key = new TSQLiteForeignKeyInfo;
-    key->SetConstraintName(DequoteIdentifier(Constraint.ConstraintName()));
-    key->SetChildKey(DequotedEach(ChildKey));
-    key->SetParentTableName(DequoteIdentifier(clause.ParentTable()));
-    key->SetParentKey(DequotedEach(clause.ParentColumns()));
-    key->SetOnDeleteAction(clause.OnDeleteAction());
-    key->SetOnUpdateAction(clause.OnUpdateAction());
-    key->SetMatchIdentifier(clause.MatchIdentifier());
-    key->SetDeferrable(clause.Deferrable());
-    key->SetInitially(clause.Initially());
-    key->SetOnTable(OnTable);
-    Table.ForeignKeys()->Add(key);
-}
-
-QString DefaultText(const QVariant &Default)
-{
-    if (!Default.isValid())
-        return {};
-    if (Default.typeId() == QMetaType::Bool)
-        return Default.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    return Default.toString();
-}
-
-void ParseTableDDL(TSQLiteTableInfo &Table)
-{
-    Table.SetPrimaryKeyOnTable(false);
-    Table.SetPrimaryKeyConflictClause(QString());
-    Table.SetPrimaryKeyConstraintName(QString());
-    Table.PrimaryKeyColumns()->Clear();
-    Table.CheckConstraints()->Clear();
-    Table.UniqueConstraints()->Clear();
-    Table.ForeignKeys()->Clear();
-
-    const auto statement = ParseAs<TCreateTableStmt>(Table.SQL(), "CREATE TABLE");
-    Table.SetWithoutRowID(statement->WithoutRowid());
-    Table.SetStrict(statement->Strict());
-    if (statement->AsSelectStmt())
-        throw Jorv::System::Exception(QStringLiteral("Could not extract column information"));
-
-    Table.Fields()->Clear();
-    for (const auto &definition : statement->ColumnDefs()) {
-        auto *field = new TSQLiteFieldInfo;
-        const QString name = DequoteIdentifier(definition->ColumnName());
-        field->SetFieldName(name);
-        field->SetSQLType(definition->TypeName().Name());
-        field->SetSize(definition->TypeName().Size());
-        field->SetPrecision(definition->TypeName().Precision());
-        field->SetScale(definition->TypeName().Scale());
-        field->SetPKDisplay(definition->PrimaryKey());
-        if (definition->PrimaryKey()) {
-            auto *key = new TSQLitePrimaryKeyFieldInfo;
-            key->SetFieldName(name);
-            key->SetSortOrder(definition->PrimaryKeyOrderDir());
-            key->SetAutoincrement(definition->PrimaryKeyAutoincrement());
-            Table.PrimaryKeyColumns()->Add(key);
-            Table.SetPrimaryKeyConflictClause(definition->PrimaryKeyConflictClause());
-            Table.SetPrimaryKeyConstraintName(DequoteIdentifier(definition->PrimaryKeyConstraintName()));
-        }
-        field->SetNotNull(definition->NotNull());
-        field->SetNotNullConstraintName(DequoteIdentifier(definition->NotNullConstraintName()));
-        field->SetNotNullConflictClause(definition->NotNullConflictClause());
-        field->SetUnique(definition->Unique());
-        field->SetUniqueConstraintName(DequoteIdentifier(definition->UniqueConstraintName()));
-        field->SetUniqueConflictClause(definition->UniqueConflictClause());
-        field->SetCollateConstraintName(DequoteIdentifier(definition->CollateConstraintName()));
-        field->SetCollateValue(definition->CollateValue());
-        field->SetDefaultConstraintName(DequoteIdentifier(definition->DefaultConstraintName()));
-        field->SetDefaultValue(DefaultText(definition->DefaultValue()));
-        field->SetGeneratedConstraintName(DequoteIdentifier(definition->GeneratedConstraintName()));
-        field->SetGeneratedExpr(definition->GeneratedExpr());
-        field->SetGeneratedStorage(definition->GeneratedStorage());
-        for (const auto &key : definition->ForeignKeys())
-            AddForeignKey(Table, *key, QStringList{definition->ColumnName()}, false);
-        for (const auto &check : definition->CheckConstraints())
-            field->CheckConstraints()->Add(NewCheck(*check));
-        Table.Fields()->Add(field);
-    }
-
-    if (!statement->PrimaryKeyColumns().IsEmpty()) {
-        Table.SetPrimaryKeyOnTable(true);
-        Table.SetPrimaryKeyConstraintName(DequoteIdentifier(statement->PrimaryKeyConstraintName()));
-        Table.SetPrimaryKeyConflictClause(statement->PrimaryKeyConflictClause());
-        for (const auto &column : statement->PrimaryKeyColumns()) {
-            auto *key = new TSQLitePrimaryKeyFieldInfo;
-            FillIndexField(*key, *column);
-            key->SetAutoincrement(statement->PrimaryKeyAutoincrement());
-            Table.PrimaryKeyColumns()->Add(key);
-            auto *field = key->FieldName().isEmpty() ? nullptr : Table.FieldByName(key->FieldName());
-            if (field)
-                field->SetPKDisplay(true);
-        }
-    }
-    for (const auto &key : statement->ForeignKeys())
-        AddForeignKey(Table, *key, key->Columns(), true);
-    for (const auto &check : statement->CheckConstraints())
-        Table.CheckConstraints()->Add(NewCheck(*check));
-    for (const auto &unique : statement->UniqueConstraints()) {
-        auto *constraint = new TSQLiteUniqueConstraintInfo;
-        constraint->SetConstraintName(DequoteIdentifier(unique->ConstraintName()));
-        constraint->SetConflictClause(unique->ConflictClause());
-        for (const auto &column : unique->Columns()) {
-            auto *field = new TSQLiteIndexFieldInfo;
-            FillIndexField(*field, *column);
-            constraint->Fields()->Add(field);
-        }
-        Table.UniqueConstraints()->Add(constraint);
-    }
-
-    const TSQLiteForeignKeyInfoList &keys = *Table.ForeignKeys();
-    for (qsizetype i = 0; i < keys.Count(); ++i) {
-        const TSQLiteForeignKeyInfo &key = *keys[i];
-        if (key.ChildKey().size() != key.ParentKey().size())
-            continue;
-        for (qsizetype j = 0; j < key.ChildKey().size(); ++j) {
-            auto *field = qobject_cast<TSQLiteFieldInfo *>(Table.FieldByName(key.ChildKey()[j]));
-            if (!field)
-                continue;
-            QString display = field->FKDisplay();
-            if (!display.isEmpty())
-                display += QStringLiteral(", ");
-            field->SetFKDisplay(display + Jorv::Data::QuoteQualifiedNameIfNeeded(key.ParentTableName(), key.ParentKey()[j]));
-        }
-    }
-}
-
 void LoadIndexes(TSQLiteTableInfo &Table, const TObjectItem &Item)
 {
     Table.Indexes()->Clear();
@@ -195,17 +32,7 @@ void LoadIndexes(TSQLiteTableInfo &Table, const TObjectItem &Item)
         if (indexItem.SQL.isEmpty())
             continue;
         auto *index = new TSQLiteIndexInfo;
-        index->SetIndexName(indexItem.Name);
-        index->SetSQL(indexItem.SQL);
-        const auto statement = ParseAs<TCreateIndexStmt>(indexItem.SQL, "CREATE INDEX");
-        if (statement->Unique())
-            index->SetOptions(Jorv::System::ixUnique);
-        index->SetWhere(ExprText(statement->Where()));
-        for (const auto &column : statement->Columns()) {
-            auto *field = new TSQLiteIndexFieldInfo;
-            FillIndexField(*field, *column);
-            index->IndexFields()->Add(field);
-        }
+        LoadIndexInfo(*index, indexItem.Name, indexItem.SQL);
         Table.Indexes()->Add(index);
     }
 }
@@ -213,20 +40,9 @@ void LoadIndexes(TSQLiteTableInfo &Table, const TObjectItem &Item)
 TSQLiteTriggerInfo *NewTrigger(const TDDLItem &Item)
 {
     auto *trigger = new TSQLiteTriggerInfo;
-    // Triggers and indexes carry their raw name; their schema is their table's.
-    trigger->SetTriggerName(Item.Name);
-    // A trigger lives in temp when it was created TEMP, whatever its table's schema.
-    trigger->SetIsTemporary(Jorv::Data::SameIdentifier(Item.Schema, QStringLiteral("temp")));
-    trigger->SetSQL(Item.SQL);
-    if (Item.SQL.isEmpty())
-        return trigger;
-    const auto statement = ParseAs<TCreateTriggerStmt>(Item.SQL, "CREATE TRIGGER");
-    trigger->SetColumns(DequotedEach(statement->Columns()));
-    trigger->SetTriggerBody(statement->TriggerBody());
-    trigger->SetWhenClause(statement->WhenClause());
-    trigger->SetDatabaseEvent(statement->DatabaseEvent());
-    trigger->SetTriggerAction(statement->TriggerAction());
-    trigger->SetWhenExpression(ExprText(statement->WhenExpression()));
+    // Triggers and indexes carry their raw name; a trigger lives in temp when it was
+    // created TEMP, whatever its table's schema.
+    LoadTriggerInfo(*trigger, Item.Name, Jorv::Data::SameIdentifier(Item.Schema, QStringLiteral("temp")), Item.SQL);
     return trigger;
 }
 
@@ -290,9 +106,7 @@ void LoadViewInfo(const SQLClassesTest::TTestDatabase &Db, TSQLiteViewInfo &View
         View.Triggers()->Clear();
         for (const TDDLItem &triggerItem : Item.Triggers)
             View.Triggers()->Add(NewTrigger(triggerItem));
-        const auto statement = ParseAs<TCreateViewStmt>(Item.SQL, "CREATE VIEW");
-        View.SetAsClause(statement->SelectStmt() ? statement->SelectStmt()->GetText() : statement->SelectSQL());
-        View.SetColumns(DequotedEach(statement->Columns()));
+        ParseViewDDL(View);
         View.RefreshDDL();
     } catch (const std::exception &error) {
         View.EndUpdate();

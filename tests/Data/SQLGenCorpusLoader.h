@@ -4,6 +4,9 @@
 // the schema model loads them: each text parsed by the statement parser, names
 // dequoted to the raw names the file stores. Tables, views and virtual tables of main
 // and temp are read; shadow tables are left to the virtual table that makes them.
+// Each text is read by the schema model's own loaders (MetadataModel.h); this file only
+// finds the rows, the way the model's DDL cache does, and keeps the raw names the
+// scripts are compared by.
 
 #include "SQLClassesTestSupport.h"
 

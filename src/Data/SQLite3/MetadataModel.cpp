@@ -233,11 +233,13 @@ void RunModelReload(const TModelReload<T> &Reload, TCreate Create, TLoad Load, T
                 ReportModelProgress(Reload.ModifiedText, ++position, int(count));
                 T *object = Reload.List.Items(i);
                 const QString key = object->Name();
-                if (const TDDLItem *gone = deleted.Value(key); gone && Reload.IsKind(*gone)) {
+                const TDDLItem *gone = deleted.IsEmpty() ? nullptr : deleted.Value(key);
+                if (gone && Reload.IsKind(*gone)) {
                     Reload.List.Delete(i);
                     continue;
                 }
-                if (const TDDLItem *item = modified.Value(key); item && Reload.IsKind(*item)) {
+                const TDDLItem *item = modified.IsEmpty() ? nullptr : modified.Value(key);
+                if (item && Reload.IsKind(*item)) {
                     try {
                         Load(*object, *item);
                     } catch (...) {
@@ -989,7 +991,29 @@ void TDLSQLiteMetadata::RefreshReferences()
 // made for it.
 QString TDLSQLiteMetadata::BuildSchemaDDL() const
 {
+    // One allocation for the whole text: with thousands of objects the growing string
+    // would otherwise be copied again and again.
+    qsizetype size = 0;
+    const auto measure = [&size](const QString &SQL) { size += SQL.size() + 8; };
+    for (qsizetype i = 0; i < Tables()->Count(); ++i) {
+        const TBaseTableInfo *table = Tables()->Items(i);
+        measure(table->SQL());
+        for (qsizetype j = 0; j < table->Indexes()->Count(); ++j)
+            measure(table->Indexes()->Items(j)->SQL());
+        for (qsizetype j = 0; j < table->Triggers()->Count(); ++j)
+            measure(table->Triggers()->Items(j)->SQL());
+    }
+    for (qsizetype i = 0; i < FVirtualTables.Count(); ++i)
+        measure(FVirtualTables.Items(i)->SQL());
+    for (qsizetype i = 0; i < Views()->Count(); ++i) {
+        measure(Views()->Items(i)->SQL());
+        if (const auto *view = qobject_cast<const TSQLiteViewInfo *>(Views()->Items(i))) {
+            for (qsizetype j = 0; j < view->Triggers()->Count(); ++j)
+                measure(view->Triggers()->Items(j)->SQL());
+        }
+    }
     QString text;
+    text.reserve(size);
     const int tableCount = int(Tables()->Count());
     for (qsizetype i = 0; i < Tables()->Count(); ++i) {
         const TBaseTableInfo *table = Tables()->Items(i);

@@ -1,0 +1,194 @@
+// What a refresh of the schema model costs on generated schemas of 1,000 and 5,000
+// tables, each with an index and a trigger (three schema-table rows a table), side by
+// side with SQLite reading the same schema table itself: "select name, type, tbl_name,
+// sql from main.sqlite_master" prepared and stepped through the C API of the same
+// library on the connection's handle, every column read as UTF-16.
+//
+//   First: a new model's first refresh, which reads the schema into its DDL cache and
+//     loads every table, index and trigger from its text.
+//   AfterCreateIndex: the refresh after one CREATE INDEX (or the DROP INDEX that undoes
+//     it, in turn), which must reload that one table. The statement runs while the
+//     model holds its updates, outside the timing; the timed release refreshes.
+//
+// Each benchmark also times the reference read in every iteration, outside its own
+// timing, and reports the ratio of the two means as "x_sqlite_read". The refresh after
+// one statement should cost about one read plus one table.
+
+#include "BenchSupport.h"
+#include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/MetadataModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+#ifndef BUNDLED_SQLITE_PATH
+#error "the benchmark gets BUNDLED_SQLITE_PATH (relative to its own folder) from the build"
+#endif
+
+namespace {
+
+using namespace Jorv::SQLite3;
+using SchemaModelBenchClock = std::chrono::steady_clock;
+
+const QString &SchemaModelBenchFile(int Tables)
+{
+    static QTemporaryDir folder;
+    static std::map<int, QString> files;
+    QString &file = files[Tables];
+    if (!file.isEmpty())
+        return file;
+    file = folder.filePath(QStringLiteral("schema-%1.db").arg(Tables));
+    auto db = std::make_unique<TDLSQLiteDatabase>();
+    db->SetSQLite3Driver(&BenchSupport::BundledDriver());
+    db->SetFileName(file);
+    db->CreateDatabase(0, 4096, QStringLiteral("UTF-8"), QByteArray());
+    db->Execute(QStringLiteral("begin"));
+    for (int i = 0; i < Tables; ++i) {
+        db->Execute(QStringLiteral("create table table_%1(id integer primary key, name text, value)").arg(i));
+        db->Execute(QStringLiteral("create index table_%1_name on table_%1(name)").arg(i));
+        db->Execute(QStringLiteral("create trigger table_%1_ins after insert on table_%1 begin "
+                                   "update table_%1 set value = 1 where id = new.id; end")
+                        .arg(i));
+    }
+    db->Execute(QStringLiteral("commit"));
+    return file;
+}
+
+std::unique_ptr<TDLSQLiteDatabase> SchemaModelBenchConnection(int Tables)
+{
+    auto db = std::make_unique<TDLSQLiteDatabase>();
+    db->SetSQLite3Driver(&BenchSupport::BundledDriver());
+    db->SetFileName(SchemaModelBenchFile(Tables));
+    db->Open();
+    return db;
+}
+
+// SQLite reading the schema table on the connection's handle, which knows the schema
+// already.
+class SchemaModelBenchReference
+{
+public:
+    explicit SchemaModelBenchReference(sqlite3 *Handle)
+        : FDriver(BenchSupport::BundledDriver()), FDB(Handle)
+    {}
+
+    int Read()
+    {
+        const QString sql = QStringLiteral("select name, type, tbl_name, sql from main.sqlite_master");
+        sqlite3_stmt *stmt = nullptr;
+        FDriver.sqlite3_prepare16_v2(FDB, sql.utf16(), -1, &stmt, nullptr);
+        int rows = 0;
+        while (FDriver.sqlite3_step(stmt) == 100) {
+            for (int column = 0; column < 4; ++column) {
+                const void *text = FDriver.sqlite3_column_text16(stmt, column);
+                benchmark::DoNotOptimize(
+                    text ? QString::fromUtf16(static_cast<const char16_t *>(text),
+                                              FDriver.sqlite3_column_bytes16(stmt, column) / 2)
+                         : QString());
+            }
+            ++rows;
+        }
+        FDriver.sqlite3_finalize(stmt);
+        return rows;
+    }
+
+    // Seconds of one read.
+    double TimedRead()
+    {
+        const auto start = SchemaModelBenchClock::now();
+        benchmark::DoNotOptimize(Read());
+        return std::chrono::duration<double>(SchemaModelBenchClock::now() - start).count();
+    }
+
+private:
+    TSQLite3Driver &FDriver;
+    sqlite3 *FDB; // Not owned.
+};
+
+double SchemaModelBenchSeconds(SchemaModelBenchClock::time_point Start)
+{
+    return std::chrono::duration<double>(SchemaModelBenchClock::now() - Start).count();
+}
+
+void BM_SchemaModelFirstRefresh(benchmark::State &State)
+{
+    const int tables = int(State.range(0));
+    auto db = SchemaModelBenchConnection(tables);
+    SchemaModelBenchReference reference(db->Handle());
+    double modelSeconds = 0;
+    double referenceSeconds = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto model = std::make_unique<TDLSQLiteMetadata>();
+        model->SetDatabase(db.get());
+        State.ResumeTiming();
+        const auto start = SchemaModelBenchClock::now();
+        model->Refresh();
+        modelSeconds += SchemaModelBenchSeconds(start);
+        State.PauseTiming();
+        // Every table and the schema table; the index a run of the benchmark below
+        // may leave changes no count.
+        if (model->Tables()->Count() != tables + 1 || model->IndexCount() < tables
+            || model->TriggerCount() != tables)
+            State.SkipWithError("the first refresh did not load every table");
+        referenceSeconds += reference.TimedRead();
+        model.reset();
+        State.ResumeTiming();
+    }
+    State.counters["x_sqlite_read"] = modelSeconds / referenceSeconds;
+}
+BENCHMARK(BM_SchemaModelFirstRefresh)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_SchemaModelRefreshAfterCreateIndex(benchmark::State &State)
+{
+    const int tables = int(State.range(0));
+    auto db = SchemaModelBenchConnection(tables);
+    SchemaModelBenchReference reference(db->Handle());
+    // An earlier run of this benchmark may have left the index behind.
+    db->Execute(QStringLiteral("drop index if exists table_7_value"));
+    TDLSQLiteMetadata model;
+    model.SetDatabase(db.get());
+    model.Refresh();
+    bool created = false;
+    double modelSeconds = 0;
+    double referenceSeconds = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        model.BeginUpdate();
+        db->Execute(created ? QStringLiteral("drop index table_7_value")
+                            : QStringLiteral("create index table_7_value on table_7(value)"));
+        created = !created;
+        State.ResumeTiming();
+        const auto start = SchemaModelBenchClock::now();
+        model.EndUpdate();
+        modelSeconds += SchemaModelBenchSeconds(start);
+        State.PauseTiming();
+        const TDDLCache &cache = model.DDLCache();
+        if (cache.Modified().Count() != 1 || !cache.Added().IsEmpty() || !cache.Deleted().IsEmpty())
+            State.SkipWithError("the refresh did not find the one table modified");
+        referenceSeconds += reference.TimedRead();
+        State.ResumeTiming();
+    }
+    State.counters["x_sqlite_read"] = modelSeconds / referenceSeconds;
+}
+BENCHMARK(BM_SchemaModelRefreshAfterCreateIndex)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_SQLiteReadSchemaTableForTheModel(benchmark::State &State)
+{
+    const int tables = int(State.range(0));
+    auto db = SchemaModelBenchConnection(tables);
+    SchemaModelBenchReference reference(db->Handle());
+    for (auto _ : State) {
+        if (reference.Read() < 3 * tables)
+            State.SkipWithError("SQLite did not read every row");
+    }
+}
+BENCHMARK(BM_SQLiteReadSchemaTableForTheModel)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+} // namespace
