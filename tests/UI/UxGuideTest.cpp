@@ -177,8 +177,10 @@ TEST_F(UxGuideServiceTest, AFontChangeOfTheMainFormIsAnnouncedOnceByThePolling)
 {
     const int before = Guide->GetVertBaseUnits();
     GrowTheMainFont();
-    EXPECT_TRUE(RunEventsUntil([&] { return !Heard.Names.isEmpty(); }, 250));
-    RunEventsFor(250); // further polls measure the same units
+    // The poll runs every 100 ms; the wait is generous so that a loaded machine
+    // cannot fail the test, which is about the count, not the speed.
+    EXPECT_TRUE(RunEventsUntil([&] { return !Heard.Names.isEmpty(); }, 5000));
+    RunEventsFor(350); // further polls measure the same units
     EXPECT_EQ(Heard.Names, QStringList({"BaseUnits"}));
     EXPECT_GT(Guide->GetVertBaseUnits(), before);
 }
@@ -207,7 +209,7 @@ TEST_F(UxGuideServiceTest, LayoutProceduresRunWhenAddedAndAfterAChangeOfUnits)
     layouts.Add(&target, &UxGuideNotifyCount);
     EXPECT_EQ(target.Runs, 1);
     GrowTheMainFont();
-    EXPECT_TRUE(RunEventsUntil([&] { return target.Runs == 2; }, 250));
+    EXPECT_TRUE(RunEventsUntil([&] { return target.Runs == 2; }, 5000));
     EXPECT_EQ(Heard.Names, QStringList({"BaseUnits"}));
 }
 
