@@ -314,13 +314,13 @@ INSTANTIATE_TEST_SUITE_P(
                             key->SetParentKey({QStringLiteral("id")});
                             t.ForeignKeys()->Add(key);
                         }},
-        // The rebuild leaves the view on the old name; only the new table is judged.
+        // The rebuild renames the table last, so the view follows it.
         EditorTableCase{"RenamePlusIndexChange",
                         [](TSQLiteTableInfo &t) {
                             t.SetTableName(QStringLiteral("t2"));
                             static_cast<TSQLiteIndexInfo *>(t.Indexes()->At(0))->IndexFields()->At(0)->setProperty("SortOrder", QStringLiteral("DESC"));
                         },
-                        "", true, false, {}},
+                        "", true, true, {}},
         EditorTableCase{"TableWithATemporaryTrigger",
                         [](TSQLiteTableInfo &t) { EditorTableDropField(t, "c"); },
                         "CREATE TEMP TRIGGER t_upd AFTER UPDATE ON t BEGIN SELECT 1; END",
@@ -415,8 +415,11 @@ TEST(EditorTable, ModelsTableIsRebuiltOnItsModelsConnection)
     editor.SetDestTableInfo(dest.get());
     EditorTableDropField(*dest, "c");
 
+    // DROP COLUMN would do; the rebuild is what needs the connection most.
+    SetAlwaysRebuildTables(true);
     QStringList items;
     editor.GetSQL(items);
+    SetAlwaysRebuildTables(false);
     EXPECT_TRUE(editor.ScriptRebuildsTable());
     EXPECT_EQ(editor.Database(), db.get());
     db->Execute(ScriptText(items));

@@ -419,11 +419,6 @@ const TSQLiteTableInfo *TSQLiteTableEditor::UsableSource() const
     return Database() ? FSourceTableInfo.data() : nullptr;
 }
 
-bool TSQLiteTableEditor::TryGetAlterSQL(QStringList &)
-{
-    return false;
-}
-
 void TSQLiteTableEditor::GetSQL(QStringList &SQL)
 {
     FPreImageKeys.clear();
@@ -472,6 +467,8 @@ void TSQLiteTableEditor::SetRenameInfo(const QString &From, const QString &To, b
     FRenamedFrom = From;
     FRenamedTo = To;
     FRenamedIsTable = IsTable;
+    if (Data::RestoreQuotingStyle())
+        CapturePreImages();
 }
 
 void TSQLiteTableEditor::AddRenameScript(QStringList &SQL, const QString &Schema)
@@ -492,6 +489,8 @@ void TSQLiteTableEditor::AddRenameScript(QStringList &SQL, const QString &Schema
     }
     SetRenameInfo(EditorNamePart(from), EditorNamePart(to), true);
     SQL << EditorItem(GetReleaseSQL(DesignSavepointName()));
+    if (!FPreImageKeys.isEmpty())
+        SQL << GetQuotingRestoreComment();
 }
 
 void TSQLiteTableEditor::AddIndexAndTriggerScript(QStringList &SQL, TTableChanges Changes)
@@ -547,24 +546,39 @@ void TSQLiteTableEditor::AddRebuildScript(QStringList &SQL, const QString &Schem
         temporary = Database()->GetUniqueTableName(Schema, TemporaryTablePrefix());
         SQL << EditorItem(GetRenameTableSQL(*source, temporary));
     }
-    SQL << EditorItem(GetCreateTableSQL(dest));
+    // A new name is given last, by SQLite's own rename with legacy mode off, so that
+    // the views and triggers of the schema follow the table instead of being left on
+    // a name that no longer exists.
+    const bool renames = source && !Data::SameQualifiedName(source->TableName(), dest.TableName(), false);
+    std::unique_ptr<TSQLiteTableInfo> underOldName;
+    if (renames) {
+        underOldName.reset(System::CloneObject(&dest));
+        underOldName->SetTableName(source->TableName());
+    }
+    const TSQLiteTableInfo &built = renames ? *underOldName : dest;
+    const QString builtName = EditorNamePart(built.TableName());
+    SQL << EditorItem(GetCreateTableSQL(built));
     if (source) {
-        AddRowCopy(SQL, Schema, temporary);
+        AddRowCopy(SQL, Schema, temporary, built.TableName());
         if (EditorHasAutoincrement(*source) && EditorHasAutoincrement(dest))
-            AddSequenceCarryOver(SQL, Schema, temporary, DestName);
+            AddSequenceCarryOver(SQL, Schema, temporary, builtName);
         SQL << EditorItem(GetDropTableSQLByName(Schema, temporary));
     }
     // Stored texts name the table; they serve only while it keeps its name.
-    const bool keepsName = source && source->TableName() == dest.TableName();
-    for (qsizetype i = 0; i < dest.Indexes()->Count(); ++i) {
-        const auto &index = *static_cast<TSQLiteIndexInfo *>(dest.Indexes()->At(i));
+    const bool keepsName = source && source->TableName() == built.TableName();
+    for (qsizetype i = 0; i < built.Indexes()->Count(); ++i) {
+        const auto &index = *static_cast<TSQLiteIndexInfo *>(built.Indexes()->At(i));
         const QString stored = keepsName ? EditorStoredText(*source->Indexes(), index) : QString();
-        SQL << EditorItem(stored.isEmpty() ? GetCreateIndexSQL(dest, index) : stored);
+        SQL << EditorItem(stored.isEmpty() ? GetCreateIndexSQL(built, index) : stored);
     }
-    for (qsizetype i = 0; i < dest.Triggers()->Count(); ++i) {
-        const auto &trigger = *static_cast<TSQLiteTriggerInfo *>(dest.Triggers()->At(i));
+    for (qsizetype i = 0; i < built.Triggers()->Count(); ++i) {
+        const auto &trigger = *static_cast<TSQLiteTriggerInfo *>(built.Triggers()->At(i));
         const QString stored = keepsName ? EditorStoredText(*source->Triggers(), trigger) : QString();
-        SQL << EditorItem(stored.isEmpty() ? GetCreateTriggerSQL(dest, trigger) : stored);
+        SQL << EditorItem(stored.isEmpty() ? GetCreateTriggerSQL(built, trigger) : stored);
+    }
+    if (renames) {
+        SQL << EditorItem(GetPragmaSQL(Schema, QStringLiteral("legacy_alter_table"), QStringLiteral("off")));
+        SQL << EditorItem(GetRenameTableSQLByName(source->TableName(), dest.TableName()));
     }
     if (ForeignKeysAddedOrChanged())
         AddForeignKeyCheck(SQL, Schema, DestName);
@@ -573,7 +587,8 @@ void TSQLiteTableEditor::AddRebuildScript(QStringList &SQL, const QString &Schem
     SQL << EditorItem(GetPragmaSQL(Schema, QStringLiteral("legacy_alter_table"), QStringLiteral("off")));
 }
 
-void TSQLiteTableEditor::AddRowCopy(QStringList &SQL, const QString &Schema, const QString &TempName)
+void TSQLiteTableEditor::AddRowCopy(QStringList &SQL, const QString &Schema, const QString &TempName,
+                                    const QString &TargetName)
 {
     const TSQLiteTableInfo &source = *FSourceTableInfo;
     const TSQLiteTableInfo &dest = *FDestTableInfo;
@@ -591,7 +606,7 @@ void TSQLiteTableEditor::AddRowCopy(QStringList &SQL, const QString &Schema, con
         pairs.Add(new TColumnMapping(pair->SourceField(), pair->DestField(), pair->IsRowID()));
     }
     if (pairs.Count() > 0)
-        SQL << EditorItem(GetInsertSelectSQL(Data::QuoteQualifiedName(Schema, TempName), dest.TableName(), pairs));
+        SQL << EditorItem(GetInsertSelectSQL(Data::QuoteQualifiedName(Schema, TempName), TargetName, pairs));
 }
 
 void TSQLiteTableEditor::AddSequenceCarryOver(QStringList &SQL, const QString &Schema, const QString &TempName,
@@ -641,10 +656,6 @@ void TSQLiteTableEditor::AddForeignKeyCheck(QStringList &SQL, const QString &Sch
     SQL << EditorItem(QStringLiteral("INSERT INTO %1 SELECT 1 FROM pragma_foreign_key_check(%2, %3) LIMIT 1")
                           .arg(table, EditorStringLiteral(DestName), EditorStringLiteral(Schema)));
     SQL << EditorItem(QStringLiteral("DROP TABLE %1").arg(table));
-}
-
-void TSQLiteTableEditor::GetPostApplySQL(QStringList &)
-{
 }
 
 // --- Dependency warnings -----------------------------------------------------------

@@ -38,6 +38,25 @@ void SetAlwaysRebuildTables(bool Value);
 QString DesignSavepointName();
 QString TemporaryTablePrefix();
 
+// --- Schema-table patches and the quoting restore (EditorTableAlter.cpp,
+// EditorTableRestore.cpp)
+
+// The savepoint around the script that puts the configured quoting back after a rename.
+QString QuotingRestoreSavepointName();
+// The comment that tells the user why that second script follows, as one script item.
+QString GetQuotingRestoreComment();
+// Appends the writable_schema block that runs the schema-table updates in Patches, or
+// nothing when there are none or the library cannot reload its schema inside the
+// transaction, which leaves no way to find out whether it reads the patched texts.
+// Inside the block SQLite reloads the schema of Schema and reads it once, so that a
+// text it rejects fails the script while its savepoint is still open.
+void AddWritableSchemaBlock(TDLSQLiteDatabase &Database, QStringList &SQL, const QString &Schema,
+                            const QStringList &Patches);
+// A new in-memory database on the library of Like, open, to try statements on.
+std::unique_ptr<TDLSQLiteDatabase> OpenScratchDatabase(const TDLSQLiteDatabase &Like);
+// Whether the library of Database reloads the schema on PRAGMA writable_schema=RESET.
+bool SchemaResetReloads(const TDLSQLiteDatabase &Database);
+
 class TSQLiteTableEditor : public TSQLiteBaseEditor
 {
     Q_OBJECT
@@ -103,12 +122,22 @@ private:
     void AddRenameScript(QStringList &SQL, const QString &Schema);
     void AddIndexAndTriggerScript(QStringList &SQL, TTableChanges Changes);
     void AddRebuildScript(QStringList &SQL, const QString &Schema, const QString &DestName);
-    void AddRowCopy(QStringList &SQL, const QString &Schema, const QString &TempName);
+    void AddRowCopy(QStringList &SQL, const QString &Schema, const QString &TempName, const QString &TargetName);
     void AddSequenceCarryOver(QStringList &SQL, const QString &Schema, const QString &TempName,
                               const QString &DestName);
     void AddForeignKeyCheck(QStringList &SQL, const QString &Schema, const QString &DestName);
     bool ForeignKeysAddedOrChanged() const;
     TSQLiteDependencyMap *GetDependencyMap();
+
+    // The ALTER TABLE path and the quoting restore (EditorTableAlter.cpp,
+    // EditorTableRestore.cpp).
+    bool BuildAlterStatements(QStringList &Statements, TSQLiteTableInfo &Copy);
+    bool AlterCheckConstraints(QStringList &Statements, TSQLiteTableInfo &Copy) const;
+    bool CanDropColumn(const QString &Name) const;
+    void AddColumnLayoutPatch(QStringList &SQL);
+    // Schema or main of the destination's name.
+    QString GetSchemaName() const;
+    void CapturePreImages();
 
     TColumnMappingList FColumnMapping;
     QPointer<TSQLiteTableInfo> FDestTableInfo;   // Not owned.
