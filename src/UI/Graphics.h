@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QtGlobal>
+
+namespace Jorv::UI {
+
+// A colour value: red in the lowest byte, then green, then blue. Values from
+// 0xFF000000 on name a system colour (0xFF000000 + its index), resolved through the
+// application palette; clDefault and clNone are the two marks that are no colour.
+using TColor = quint32;
+// The font of a control, as the settings and the wrappers hand it around.
+using TFont = QFont;
+
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clSilver = 0xC0C0C0;
+inline constexpr TColor clGray = 0x808080;
+inline constexpr TColor clNone = 0x1FFFFFFF;
+inline constexpr TColor clDefault = 0x20000000;
+
+inline constexpr TColor clSystemColor = 0xFF000000;
+inline constexpr TColor clScrollBar = clSystemColor + 0;
+inline constexpr TColor clBackground = clSystemColor + 1;
+inline constexpr TColor clActiveCaption = clSystemColor + 2;
+inline constexpr TColor clInactiveCaption = clSystemColor + 3;
+inline constexpr TColor clMenu = clSystemColor + 4;
+inline constexpr TColor clWindow = clSystemColor + 5;
+inline constexpr TColor clWindowFrame = clSystemColor + 6;
+inline constexpr TColor clMenuText = clSystemColor + 7;
+inline constexpr TColor clWindowText = clSystemColor + 8;
+inline constexpr TColor clCaptionText = clSystemColor + 9;
+inline constexpr TColor clActiveBorder = clSystemColor + 10;
+inline constexpr TColor clInactiveBorder = clSystemColor + 11;
+inline constexpr TColor clAppWorkSpace = clSystemColor + 12;
+inline constexpr TColor clHighlight = clSystemColor + 13;
+inline constexpr TColor clHighlightText = clSystemColor + 14;
+inline constexpr TColor clBtnFace = clSystemColor + 15;
+inline constexpr TColor clBtnShadow = clSystemColor + 16;
+inline constexpr TColor clGrayText = clSystemColor + 17;
+inline constexpr TColor clBtnText = clSystemColor + 18;
+inline constexpr TColor clInactiveCaptionText = clSystemColor + 19;
+inline constexpr TColor clBtnHighlight = clSystemColor + 20;
+inline constexpr TColor cl3DDkShadow = clSystemColor + 21;
+inline constexpr TColor cl3DLight = clSystemColor + 22;
+inline constexpr TColor clInfoText = clSystemColor + 23;
+inline constexpr TColor clInfoBk = clSystemColor + 24;
+inline constexpr TColor clHotLight = clSystemColor + 26;
+inline constexpr TColor clGradientActiveCaption = clSystemColor + 27;
+inline constexpr TColor clGradientInactiveCaption = clSystemColor + 28;
+inline constexpr TColor clMenuHighlight = clSystemColor + 29;
+inline constexpr TColor clMenuBar = clSystemColor + 30;
+
+constexpr bool IsSystemColor(TColor color) { return (color & 0xFF000000) == clSystemColor; }
+constexpr TColor RGBColor(int red, int green, int blue)
+{
+    return TColor(red & 0xFF) | TColor(green & 0xFF) << 8 | TColor(blue & 0xFF) << 16;
+}
+constexpr int RedOf(TColor color) { return int(color & 0xFF); }
+constexpr int GreenOf(TColor color) { return int(color >> 8 & 0xFF); }
+constexpr int BlueOf(TColor color) { return int(color >> 16 & 0xFF); }
+
+// A system colour as the application palette gives it now; any other value with its
+// top byte cleared. Colour arithmetic works on the result only.
+TColor ColorToRGB(TColor color);
+// clNone and clDefault give an invalid QColor: the widget keeps its own.
+QColor ToQColor(TColor color);
+TColor FromQColor(const QColor &color);
+
+} // namespace Jorv::UI
