@@ -1,5 +1,7 @@
 #include "Controls/MessageDlg.h"
 
+#include "Controls/Button.h"
+
 #include "UI/Scaling.h"
 #include "UI/UxGuideIntf.h"
 
@@ -9,7 +11,6 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 
@@ -119,7 +120,7 @@ QString TMessageForm::DialogText() const
 {
     QString buttons;
     for (const TMessageButtonKind &kind : MessageButtonKinds) {
-        if (const auto *button = findChild<QPushButton *>(QString::fromLatin1(kind.Name)))
+        if (const auto *button = findChild<TJorvButton *>(QString::fromLatin1(kind.Name)))
             buttons += QString(button->text()).remove(QLatin1Char('&')) + QStringLiteral("   ");
     }
     const QString lineEnd = QStringLiteral("\r\n");
@@ -245,27 +246,27 @@ void TMessageFormBuilder::Build(const QString &msg, TMsgDlgType dlgType,
     for (const TMessageButtonKind &kind : MessageButtonKinds) {
         if (!m_buttons.Contains(kind.Button))
             continue;
-        auto *button = new QPushButton(QString::fromLatin1(kind.Caption), panel);
+        auto *button = new TJorvButton(panel);
         button->setObjectName(QString::fromLatin1(kind.Name));
+        button->SetCaption(QString::fromLatin1(kind.Caption));
         button->setGeometry(x, y, buttonWidth, buttonHeight);
         x += buttonWidth + buttonSpacing;
-        const int result = kind.Result;
+        button->SetModalResult(kind.Result);
         if (kind.Button == mbHelp) {
             QObject::connect(button, &QPushButton::clicked, &m_form, [form = &m_form] {
                 if (const auto &hook = ApplicationHelpHook())
                     hook(form->HelpContext(), form->HelpFile());
             });
-        } else {
-            QObject::connect(button, &QPushButton::clicked, &m_form,
-                             [form = &m_form, result] { form->done(result); });
         }
         if (kind.Button == defaultButton) {
-            button->setDefault(true);
+            button->SetDefault(true);
             button->setFocus();
             m_form.m_defaultButton = button;
         }
-        if (kind.Button == cancelButton)
+        if (kind.Button == cancelButton) {
+            button->SetCancel(true);
             m_form.m_cancelButton = button;
+        }
     }
 
     m_form.move(screenSize.width() / 2 - clientWidth / 2, screenSize.height() / 2 - clientHeight / 2);

@@ -8,9 +8,10 @@
 #include <initializer_list>
 
 class QLabel;
-class QPushButton;
 
 namespace Jorv::Controls {
+
+class TJorvButton;
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
@@ -60,8 +61,8 @@ public:
     TMessageForm();
 
     QLabel *Message() const { return m_message; }
-    QPushButton *DefaultButton() const { return m_defaultButton; }
-    QPushButton *CancelButton() const { return m_cancelButton; }
+    TJorvButton *DefaultButton() const { return m_defaultButton; }
+    TJorvButton *CancelButton() const { return m_cancelButton; }
 
     int HelpContext() const { return m_helpContext; }
     void SetHelpContext(int context) { m_helpContext = context; }
@@ -80,9 +81,9 @@ protected:
 private:
     friend class TMessageFormBuilder;
 
-    QLabel *m_message = nullptr;        // Owned by the form, as a child.
-    QPushButton *m_defaultButton = nullptr; // Owned by the form; null without one.
-    QPushButton *m_cancelButton = nullptr;  // Owned by the form; null without one.
+    QLabel *m_message = nullptr;            // Owned by the form, as a child.
+    TJorvButton *m_defaultButton = nullptr; // Owned by the form; null without one.
+    TJorvButton *m_cancelButton = nullptr;  // Owned by the form; null without one.
     int m_helpContext = 0;
     QString m_helpFile;
 };

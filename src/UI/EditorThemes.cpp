@@ -25,10 +25,7 @@ void SetEditorTheme(std::shared_ptr<IEditorTheme> theme)
 bool IsDarkColor(TColor color)
 {
     const TColor rgb = ColorToRGB(color);
-    const int red = int(rgb & 0xFF);
-    const int green = int((rgb >> 8) & 0xFF);
-    const int blue = int((rgb >> 16) & 0xFF);
-    return 30 * red + 59 * green + 11 * blue < 16500;
+    return 30 * RedOf(rgb) + 59 * GreenOf(rgb) + 11 * BlueOf(rgb) < 16500;
 }
 
 } // namespace Jorv::UI

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "System/Platform/Interface.h"
-#include "UI/Colors.h"
+#include "UI/Graphics.h"
 
 #include <memory>
 

@@ -1,5 +1,7 @@
 #include "Controls/MessageDlg.h"
 
+#include "Controls/Button.h"
+
 #include "UI/Scaling.h"
 #include "UI/UxGuideIntf.h"
 
@@ -7,7 +9,6 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -91,8 +92,12 @@ TEST_F(MessageDlgTest, DefaultButtonAndEscapeFollowTheButtonSet)
         const QString defaultName = QString::fromLatin1(c.Default);
         EXPECT_EQ(form->DefaultButton() ? form->DefaultButton()->objectName() : QString(), defaultName);
         if (!defaultName.isEmpty()) {
-            EXPECT_TRUE(form->DefaultButton()->isDefault());
+            EXPECT_TRUE(form->DefaultButton()->Default());
             EXPECT_EQ(form->focusWidget(), form->DefaultButton());
+        }
+        for (auto *button : form->findChildren<TJorvButton *>()) {
+            EXPECT_EQ(button->Default(), button == form->DefaultButton()) << button->objectName().toStdString();
+            EXPECT_EQ(button->Cancel(), button == form->CancelButton()) << button->objectName().toStdString();
         }
 
         MessageDlgPress(form->focusWidget() ? form->focusWidget() : form.get(), Qt::Key_Escape);
@@ -146,7 +151,7 @@ TEST_F(MessageDlgTest, AShortMessageIsStill120DialogUnitsWide)
     for (TMsgDlgType type : {mtCustom, mtInformation}) {
         auto form = Shown(QStringLiteral("Done."), type, {mbOK});
         EXPECT_EQ(form->width(), MulDiv(120, x, 4)) << type;
-        auto *ok = form->findChild<QPushButton *>(QStringLiteral("OK"));
+        auto *ok = form->findChild<TJorvButton *>(QStringLiteral("OK"));
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(ok->width(), MulDiv(50, x, 4));
         // Centred under the message.
@@ -166,7 +171,7 @@ TEST_F(MessageDlgTest, ALongMessageWrapsAtHalfTheScreenAndGrowsInHeight)
     EXPECT_GE(label->height(), 3 * metrics.height());
     EXPECT_GE(label->height(), label->heightForWidth(label->width()));
     // The buttons sit below the whole message.
-    const auto *yes = form->findChild<QPushButton *>(QStringLiteral("Yes"));
+    const auto *yes = form->findChild<TJorvButton *>(QStringLiteral("Yes"));
     ASSERT_NE(yes, nullptr);
     EXPECT_GT(yes->y(), label->geometry().bottom());
     EXPECT_LE(yes->geometry().bottom(), form->height());
@@ -184,7 +189,7 @@ TEST_F(MessageDlgTest, ButtonsFitTheirCaptionsAfterTheMainFontChanged)
         const int caption = QFontMetrics(font).size(Qt::TextShowMnemonic, QStringLiteral("N&o to All")).width();
         const int expected = std::max(MulDiv(50, MessageDlgAverageWidth(font), 4), caption + 8);
         for (const char *name : {"Yes", "NoToAll"}) {
-            const auto *button = form->findChild<QPushButton *>(QString::fromLatin1(name));
+            const auto *button = form->findChild<TJorvButton *>(QString::fromLatin1(name));
             ASSERT_NE(button, nullptr);
             EXPECT_EQ(button->width(), expected) << name;
         }
