@@ -1,0 +1,187 @@
+#include "Controls/UI/ViewPanelVcl.h"
+
+#include "Controls/Button.h"
+#include "Controls/Edit.h"
+#include "TestEventLoop.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace Jorv::UI {
+namespace {
+
+using System::Tests::RunEventsUntil;
+
+template <class Control>
+Control *ViewPanelPlace(QWidget *parent, const char *name, int x, int y)
+{
+    auto *control = new Control(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(x, y, 120, 24);
+    return control;
+}
+
+// Counts a notify event.
+class ViewPanelEvents : public QObject
+{
+public:
+    int SelectedChanges = 0;
+    int Shows = 0;
+    void SelectedChanged(QObject *) { ++SelectedChanges; }
+    void Shown(QObject *) { ++Shows; }
+};
+
+// A shown, active window; the view sits where each test puts it.
+class ViewPanelTest : public testing::Test
+{
+protected:
+    void ShowWindow()
+    {
+        m_window.resize(640, 480);
+        m_window.show();
+        m_window.activateWindow();
+        ASSERT_TRUE(RunEventsUntil([this] { return m_window.isActiveWindow(); }));
+    }
+
+    QWidget m_window;
+};
+
+struct ViewPanelFocusCase
+{
+    const char *Name;
+    std::function<void(TViewPanel *)> Fill;
+    const char *Expected; // Empty: no control.
+};
+
+TEST_F(ViewPanelTest, FocusControlIsTheTopMostThenLeftMostInputControl)
+{
+    const ViewPanelFocusCase cases[] = {
+        {"top, then left",
+         [](TViewPanel *view) {
+             ViewPanelPlace<Controls::TJorvEdit>(view, "right", 200, 40);
+             ViewPanelPlace<Controls::TJorvButton>(view, "left", 10, 40);
+             ViewPanelPlace<Controls::TJorvEdit>(view, "lower", 10, 80);
+         },
+         "left"},
+        {"unchecked radio skipped",
+         [](TViewPanel *view) {
+             ViewPanelPlace<QRadioButton>(view, "unchecked", 10, 5);
+             ViewPanelPlace<QRadioButton>(view, "checked", 10, 50)->setChecked(true);
+         },
+         "checked"},
+        {"disabled and hidden skipped",
+         [](TViewPanel *view) {
+             ViewPanelPlace<Controls::TJorvEdit>(view, "disabled", 10, 5)->setEnabled(false);
+             ViewPanelPlace<Controls::TJorvEdit>(view, "hidden", 10, 10)->hide();
+             ViewPanelPlace<QLabel>(view, "label", 10, 15);
+             ViewPanelPlace<QComboBox>(view, "combo", 10, 30);
+         },
+         "combo"},
+        {"positions add up the parent chain",
+         [](TViewPanel *view) {
+             auto *group = ViewPanelPlace<QWidget>(view, "group", 0, 100);
+             group->resize(300, 100);
+             ViewPanelPlace<QCheckBox>(group, "in group", 0, 0);
+             ViewPanelPlace<QSpinBox>(view, "spin", 200, 60);
+         },
+         "spin"},
+        {"no input control", [](TViewPanel *view) { ViewPanelPlace<QLabel>(view, "label", 0, 0); }, ""},
+    };
+    ShowWindow();
+    for (const ViewPanelFocusCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto *view = new TViewPanel(&m_window);
+        view->setGeometry(20, 20, 500, 400);
+        c.Fill(view);
+        view->show();
+        QWidget *control = view->GetFocusControl();
+        EXPECT_EQ(control ? control->objectName() : QString(), QString::fromLatin1(c.Expected));
+        delete view;
+    }
+}
+
+TEST_F(ViewPanelTest, SelectingAViewBehindHiddenTabsActivatesThemAndFocusesItsFirstControl)
+{
+    auto *outer = new QTabWidget(&m_window);
+    outer->setGeometry(0, 0, 640, 480);
+    auto *outerFirst = new QWidget;
+    auto *outerSecond = new QWidget;
+    outer->addTab(outerFirst, QStringLiteral("first"));
+    outer->addTab(outerSecond, QStringLiteral("second"));
+    auto *inner = new QTabWidget(outerSecond);
+    inner->setGeometry(0, 0, 600, 400);
+    auto *innerFirst = new QWidget;
+    auto *innerSecond = new QWidget;
+    inner->addTab(innerFirst, QStringLiteral("a"));
+    inner->addTab(innerSecond, QStringLiteral("b"));
+    auto *elsewhere = ViewPanelPlace<Controls::TJorvEdit>(outerFirst, "elsewhere", 10, 10);
+    auto *view = new TViewPanel(innerSecond);
+    view->setGeometry(0, 0, 500, 300);
+    ViewPanelPlace<QRadioButton>(view, "unchecked", 10, 5);
+    ViewPanelPlace<Controls::TJorvEdit>(view, "name", 10, 40);
+    ViewPanelEvents events;
+    view->SetOnSelectedChange({&events, &ViewPanelEvents::SelectedChanged});
+    ShowWindow();
+    elsewhere->setFocus();
+    ASSERT_EQ(outer->currentWidget(), outerFirst);
+    ASSERT_EQ(inner->currentWidget(), innerFirst);
+
+    view->SetSelected(true);
+    EXPECT_EQ(outer->currentWidget(), outerSecond);
+    EXPECT_EQ(inner->currentWidget(), innerSecond);
+    ASSERT_NE(m_window.focusWidget(), nullptr);
+    EXPECT_EQ(m_window.focusWidget()->objectName(), QStringLiteral("name"));
+    EXPECT_TRUE(view->Selected());
+    EXPECT_EQ(events.SelectedChanges, 1);
+
+    // The focus moving out deselects the view; deselecting moves nothing.
+    outer->setCurrentWidget(outerFirst);
+    elsewhere->setFocus();
+    EXPECT_FALSE(view->Selected());
+    EXPECT_EQ(events.SelectedChanges, 2);
+    EXPECT_EQ(m_window.focusWidget(), elsewhere);
+}
+
+TEST_F(ViewPanelTest, AViewThatHoldsTheFocusKeepsIt)
+{
+    auto *view = new TViewPanel(&m_window);
+    view->setGeometry(0, 0, 500, 300);
+    ViewPanelPlace<Controls::TJorvEdit>(view, "first", 10, 10);
+    auto *second = ViewPanelPlace<Controls::TJorvEdit>(view, "second", 10, 60);
+    ShowWindow();
+    second->setFocus();
+    EXPECT_TRUE(view->Selected()); // entering selects
+    view->SetSelected(false);
+    EXPECT_EQ(m_window.focusWidget(), second);
+    view->SetSelected(true);
+    EXPECT_EQ(m_window.focusWidget(), second);
+}
+
+TEST_F(ViewPanelTest, ShowingAHiddenViewFiresOnShowOnce)
+{
+    auto *view = new TViewPanel(&m_window);
+    ViewPanelEvents events;
+    view->SetOnShow({&events, &ViewPanelEvents::Shown});
+    ShowWindow();
+    view->SetVisible(false);
+    view->SetVisible(true);
+    view->SetVisible(true);
+    EXPECT_EQ(events.Shows, 1);
+    EXPECT_TRUE(view->isVisible());
+    // The published name reaches the panel's own property, not only Qt's.
+    EXPECT_TRUE(view->setProperty("Visible", false));
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(events.Shows, 1);
+}
+
+} // namespace
+} // namespace Jorv::UI
