@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Controls/ControlTypes.h"
+#include "System/Platform/Method.h"
+#include "UI/Graphics.h"
+
+#include <QLabel>
+
+namespace Jorv::Controls {
+
+// A transparent text label.
+class TJorvLabel : public QLabel
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ text WRITE setText)
+    Q_PROPERTY(Jorv::Controls::TAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(Jorv::Controls::TTextLayout Layout READ Layout WRITE SetLayout)
+    Q_PROPERTY(Jorv::UI::TFont Font READ Font WRITE SetFont)
+    Q_PROPERTY(Jorv::System::TNotifyEvent OnResize READ OnResize WRITE SetOnResize)
+
+public:
+    Q_INVOKABLE explicit TJorvLabel(QWidget *parent = nullptr);
+
+    TAlignment Alignment() const;
+    void SetAlignment(TAlignment alignment);
+    TTextLayout Layout() const;
+    // Values other than top, centre and bottom are ignored.
+    void SetLayout(TTextLayout layout);
+    UI::TFont Font() const { return font(); }
+    void SetFont(const UI::TFont &font) { setFont(font); }
+    System::TNotifyEvent OnResize() const { return FOnResize; }
+    void SetOnResize(const System::TNotifyEvent &event) { FOnResize = event; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    System::TNotifyEvent FOnResize;
+};
+
+} // namespace Jorv::Controls
