@@ -1,6 +1,8 @@
 #include "Controls/MessageDlg.h"
 
 #include "Controls/Button.h"
+#include "Controls/Labels.h"
+#include "Controls/Panel.h"
 
 #include "UI/Scaling.h"
 #include "UI/UxGuideIntf.h"
@@ -191,7 +193,7 @@ void TMessageFormBuilder::Build(const QString &msg, TMsgDlgType dlgType,
                                                 m_form.font(), QString::fromLatin1(kind.Caption)));
     }
 
-    auto *panel = new QWidget(&m_form);
+    auto *panel = new TJorvPanel(&m_form);
     panel->setObjectName(QStringLiteral("Panel"));
 
     int iconAndSpacingWidth = 0;
@@ -215,7 +217,7 @@ void TMessageFormBuilder::Build(const QString &msg, TMsgDlgType dlgType,
 
     m_form.setWindowTitle(MessageKindCaption(dlgType));
 
-    auto *label = new QLabel(panel);
+    auto *label = new TJorvLabel(panel);
     label->setObjectName(QStringLiteral("Message"));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -1,16 +1,16 @@
 #include "Controls/UI/ViewPanelVcl.h"
 
 #include "Controls/Button.h"
+#include "Controls/CheckBox.h"
+#include "Controls/ComboBox.h"
 #include "Controls/Edit.h"
+#include "Controls/PageControl.h"
+#include "Controls/RadioButton.h"
+#include "Controls/SpinEdit.h"
 #include "TestEventLoop.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
-#include <QRadioButton>
-#include <QSpinBox>
-#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -74,8 +74,8 @@ TEST_F(ViewPanelTest, FocusControlIsTheTopMostThenLeftMostInputControl)
          "left"},
         {"unchecked radio skipped",
          [](TViewPanel *view) {
-             ViewPanelPlace<QRadioButton>(view, "unchecked", 10, 5);
-             ViewPanelPlace<QRadioButton>(view, "checked", 10, 50)->setChecked(true);
+             ViewPanelPlace<Controls::TJorvRadioButton>(view, "unchecked", 10, 5);
+             ViewPanelPlace<Controls::TJorvRadioButton>(view, "checked", 10, 50)->setChecked(true);
          },
          "checked"},
         {"disabled and hidden skipped",
@@ -83,15 +83,15 @@ TEST_F(ViewPanelTest, FocusControlIsTheTopMostThenLeftMostInputControl)
              ViewPanelPlace<Controls::TJorvEdit>(view, "disabled", 10, 5)->setEnabled(false);
              ViewPanelPlace<Controls::TJorvEdit>(view, "hidden", 10, 10)->hide();
              ViewPanelPlace<QLabel>(view, "label", 10, 15);
-             ViewPanelPlace<QComboBox>(view, "combo", 10, 30);
+             ViewPanelPlace<Controls::TJorvComboBox>(view, "combo", 10, 30);
          },
          "combo"},
         {"positions add up the parent chain",
          [](TViewPanel *view) {
              auto *group = ViewPanelPlace<QWidget>(view, "group", 0, 100);
              group->resize(300, 100);
-             ViewPanelPlace<QCheckBox>(group, "in group", 0, 0);
-             ViewPanelPlace<QSpinBox>(view, "spin", 200, 60);
+             ViewPanelPlace<Controls::TJorvCheckBox>(group, "in group", 0, 0);
+             ViewPanelPlace<Controls::TJorvSpinEdit>(view, "spin", 200, 60);
          },
          "spin"},
         {"no input control", [](TViewPanel *view) { ViewPanelPlace<QLabel>(view, "label", 0, 0); }, ""},
@@ -111,22 +111,18 @@ TEST_F(ViewPanelTest, FocusControlIsTheTopMostThenLeftMostInputControl)
 
 TEST_F(ViewPanelTest, SelectingAViewBehindHiddenTabsActivatesThemAndFocusesItsFirstControl)
 {
-    auto *outer = new QTabWidget(&m_window);
+    auto *outer = new Controls::TJorvPageControl(&m_window);
     outer->setGeometry(0, 0, 640, 480);
-    auto *outerFirst = new QWidget;
-    auto *outerSecond = new QWidget;
-    outer->addTab(outerFirst, QStringLiteral("first"));
-    outer->addTab(outerSecond, QStringLiteral("second"));
-    auto *inner = new QTabWidget(outerSecond);
+    QWidget *outerFirst = outer->AddTab(QStringLiteral("first"));
+    QWidget *outerSecond = outer->AddTab(QStringLiteral("second"));
+    auto *inner = new Controls::TJorvPageControl(outerSecond);
     inner->setGeometry(0, 0, 600, 400);
-    auto *innerFirst = new QWidget;
-    auto *innerSecond = new QWidget;
-    inner->addTab(innerFirst, QStringLiteral("a"));
-    inner->addTab(innerSecond, QStringLiteral("b"));
+    QWidget *innerFirst = inner->AddTab(QStringLiteral("a"));
+    QWidget *innerSecond = inner->AddTab(QStringLiteral("b"));
     auto *elsewhere = ViewPanelPlace<Controls::TJorvEdit>(outerFirst, "elsewhere", 10, 10);
     auto *view = new TViewPanel(innerSecond);
     view->setGeometry(0, 0, 500, 300);
-    ViewPanelPlace<QRadioButton>(view, "unchecked", 10, 5);
+    ViewPanelPlace<Controls::TJorvRadioButton>(view, "unchecked", 10, 5);
     ViewPanelPlace<Controls::TJorvEdit>(view, "name", 10, 40);
     ViewPanelEvents events;
     view->SetOnSelectedChange({&events, &ViewPanelEvents::SelectedChanged});

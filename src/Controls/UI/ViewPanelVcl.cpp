@@ -76,7 +76,7 @@ void ViewPanelCollectInputControls(QWidget *container, QList<QWidget *> &found)
 
 } // namespace
 
-TViewPanel::TViewPanel(QWidget *owner) : QWidget(owner)
+TViewPanel::TViewPanel(QWidget *owner) : Controls::TJorvPanel(owner)
 {
     connect(qApp, &QApplication::focusChanged, this, &TViewPanel::FocusChanged);
 }
@@ -157,7 +157,7 @@ void TViewPanel::DoOnShow()
 
 void TViewPanel::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    Controls::TJorvPanel::showEvent(event);
     watchScreen();
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "Controls/Panel.h"
 #include "System/Platform/Method.h"
-
-#include <QWidget>
 
 class QScreen;
 
@@ -11,7 +10,7 @@ namespace Jorv::UI {
 // The base of the document views that live in a page of the main window. It knows
 // whether it is the selected view; selecting it activates the pages that hold it and
 // focuses its first input control.
-class TViewPanel : public QWidget
+class TViewPanel : public Controls::TJorvPanel
 {
     Q_OBJECT
     Q_PROPERTY(bool Selected READ Selected WRITE SetSelected)
