@@ -4,9 +4,12 @@
 #include "Controls/CheckBox.h"
 #include "Controls/ComboBox.h"
 #include "Controls/Edit.h"
+#include "Controls/Memo.h"
 #include "Controls/PageControl.h"
 #include "Controls/RadioButton.h"
 #include "Controls/SpinEdit.h"
+#include "Controls/SynMemo.h"
+#include "Controls/TreeList.h"
 #include "TestEventLoop.h"
 
 #include <QApplication>
@@ -149,17 +152,38 @@ TEST_F(ViewPanelTest, SelectingAViewBehindHiddenTabsActivatesThemAndFocusesItsFi
 
 TEST_F(ViewPanelTest, AViewThatHoldsTheFocusKeepsIt)
 {
-    auto *view = new TViewPanel(&m_window);
-    view->setGeometry(0, 0, 500, 300);
-    ViewPanelPlace<Controls::TJorvEdit>(view, "first", 10, 10);
-    auto *second = ViewPanelPlace<Controls::TJorvEdit>(view, "second", 10, 60);
+    // Several of these take the focus in an inner widget: a line edit or a viewport.
+    const std::pair<const char *, std::function<QWidget *(QWidget *)>> cases[] = {
+        {"edit", [](QWidget *view) { return ViewPanelPlace<Controls::TJorvEdit>(view, "held", 10, 60); }},
+        {"editable combo box",
+         [](QWidget *view) {
+             auto *combo = ViewPanelPlace<Controls::TJorvComboBox>(view, "held", 10, 60);
+             combo->setEditable(true);
+             return combo;
+         }},
+        {"spin edit", [](QWidget *view) { return ViewPanelPlace<Controls::TJorvSpinEdit>(view, "held", 10, 60); }},
+        {"memo", [](QWidget *view) { return ViewPanelPlace<Controls::TJorvMemo>(view, "held", 10, 60); }},
+        {"code editor", [](QWidget *view) { return ViewPanelPlace<Controls::TJorvSynMemo>(view, "held", 10, 60); }},
+        {"tree", [](QWidget *view) { return ViewPanelPlace<Controls::TJorvTreeList>(view, "held", 10, 60); }},
+    };
     ShowWindow();
-    second->setFocus();
-    EXPECT_TRUE(view->Selected()); // entering selects
-    view->SetSelected(false);
-    EXPECT_EQ(m_window.focusWidget(), second);
-    view->SetSelected(true);
-    EXPECT_EQ(m_window.focusWidget(), second);
+    for (const auto &[name, place] : cases) {
+        SCOPED_TRACE(name);
+        auto *view = new TViewPanel(&m_window);
+        view->setGeometry(0, 0, 500, 300);
+        ViewPanelPlace<Controls::TJorvEdit>(view, "first", 10, 10);
+        QWidget *held = place(view);
+        view->show();
+        held->setFocus();
+        QWidget *focused = m_window.focusWidget();
+        ASSERT_TRUE(focused == held || held->isAncestorOf(focused));
+        EXPECT_TRUE(view->Selected()); // entering selects
+        view->SetSelected(false);
+        EXPECT_EQ(m_window.focusWidget(), focused);
+        view->SetSelected(true);
+        EXPECT_EQ(m_window.focusWidget(), focused);
+        delete view;
+    }
 }
 
 TEST_F(ViewPanelTest, ShowingAHiddenViewFiresOnShowOnce)

@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QWindow>
 
+#include <Qsci/qsciscintillabase.h>
+
 #include <algorithm>
 
 namespace Jorv::UI {
@@ -24,8 +26,8 @@ namespace Jorv::UI {
 // type; a view that already holds the focus keeps it, so that clicking into a view
 // never moves the caret elsewhere.
 //
-// Input controls are known by the Qt classes that the control wrappers build on; the
-// SQL editor by its QScintilla base class name, which needs no link to QScintilla.
+// Input controls are known by the Qt classes that the control wrappers build on, the
+// SQL editor by its QScintilla base, and a grid is any item view.
 
 namespace {
 
@@ -95,7 +97,7 @@ bool TViewPanel::IsFocusableEditor(const QWidget *control)
            || qobject_cast<const QAbstractSpinBox *>(control)
            || qobject_cast<const QPushButton *>(control)
            || qobject_cast<const QAbstractItemView *>(control)
-           || control->inherits("QsciScintillaBase");
+           || qobject_cast<const QsciScintillaBase *>(control);
 }
 
 void TViewPanel::SetSelected(bool value)
