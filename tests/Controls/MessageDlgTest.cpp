@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,36 @@ TEST_F(MessageDlgTest, CtrlCCopiesTheDialogAsText)
               divider + "Confirm\r\n" + divider + "Drop the table?\r\n" + divider + "Yes   No   \r\n"
                   + divider);
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MessageDlgTest, ShownModallyWhereAskedAnsweringTheChoiceAndFreedAfterwards)
+{
+    struct Case
+    {
+        int X, Y;
+        bool CentredX, CentredY;
+    };
+    const Case cases[] = {{-1, -1, true, true}, {100, 50, false, false}, {100, -1, false, true}, {-1, 70, true, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.X << ", " << c.Y);
+        QPoint shownAt;
+        QSize shownSize;
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            shownAt = dialog->pos();
+            shownSize = dialog->size();
+            MessageDlgPress(dialog->focusWidget(), Qt::Key_Escape);
+        });
+        const int result = JorvMessageDlgPosHelp(QStringLiteral("Go on?"), mtConfirmation,
+                                                 {mbYes, mbNo, mbCancel}, 0, c.X, c.Y, QString());
+        EXPECT_EQ(result, UI::mrCancel);
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        EXPECT_EQ(shownAt.x(), c.CentredX ? screen.width() / 2 - shownSize.width() / 2 : c.X);
+        EXPECT_EQ(shownAt.y(), c.CentredY ? screen.height() / 2 - shownSize.height() / 2 : c.Y);
+        for (QWidget *window : QApplication::topLevelWidgets())
+            EXPECT_EQ(qobject_cast<TMessageForm *>(window), nullptr);
+    }
 }
 
 } // namespace
