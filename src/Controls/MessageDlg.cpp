@@ -211,9 +211,9 @@ void TMessageFormBuilder::Build(const QString &msg, TMsgDlgType dlgType,
 
     const QScreen *screen = m_form.screen() ? m_form.screen() : QGuiApplication::primaryScreen();
     const QSize screenSize = screen ? screen->geometry().size() : QSize(1024, 768);
+    const QRect textBounds(0, 0, screenSize.width() / 2 - iconAndSpacingWidth, 0);
     const QRect textArea = QFontMetrics(m_form.font())
-                               .boundingRect(QRect(0, 0, screenSize.width() / 2 - iconAndSpacingWidth, 0),
-                                             Qt::TextWordWrap | Qt::TextExpandTabs, msg);
+                               .boundingRect(textBounds, Qt::TextWordWrap | Qt::TextExpandTabs, msg);
 
     m_form.setWindowTitle(MessageKindCaption(dlgType));
 
@@ -271,7 +271,8 @@ void TMessageFormBuilder::Build(const QString &msg, TMsgDlgType dlgType,
         }
     }
 
-    m_form.move(screenSize.width() / 2 - clientWidth / 2, screenSize.height() / 2 - clientHeight / 2);
+    m_form.move(screenSize.width() / 2 - clientWidth / 2,
+                screenSize.height() / 2 - clientHeight / 2);
 }
 
 TMessageForm *CreateJorvMessageDialog(const QString &msg, TMsgDlgType dlgType,

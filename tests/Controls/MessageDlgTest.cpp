@@ -91,14 +91,16 @@ TEST_F(MessageDlgTest, DefaultButtonAndEscapeFollowTheButtonSet)
         SCOPED_TRACE(c.Name);
         auto form = Shown(QStringLiteral("Go on?"), mtConfirmation, c.Buttons);
         const QString defaultName = QString::fromLatin1(c.Default);
-        EXPECT_EQ(form->DefaultButton() ? form->DefaultButton()->objectName() : QString(), defaultName);
+        EXPECT_EQ(form->DefaultButton() ? form->DefaultButton()->objectName() : QString(),
+                  defaultName);
         if (!defaultName.isEmpty()) {
             EXPECT_TRUE(form->DefaultButton()->Default());
             EXPECT_EQ(form->focusWidget(), form->DefaultButton());
         }
         for (auto *button : form->findChildren<TJorvButton *>()) {
-            EXPECT_EQ(button->Default(), button == form->DefaultButton()) << button->objectName().toStdString();
-            EXPECT_EQ(button->Cancel(), button == form->CancelButton()) << button->objectName().toStdString();
+            SCOPED_TRACE(button->objectName().toStdString());
+            EXPECT_EQ(button->Default(), button == form->DefaultButton());
+            EXPECT_EQ(button->Cancel(), button == form->CancelButton());
         }
 
         MessageDlgPress(form->focusWidget() ? form->focusWidget() : form.get(), Qt::Key_Escape);
@@ -162,7 +164,8 @@ TEST_F(MessageDlgTest, AShortMessageIsStill120DialogUnitsWide)
 
 TEST_F(MessageDlgTest, ALongMessageWrapsAtHalfTheScreenAndGrowsInHeight)
 {
-    const QString msg = QStringLiteral("The table cannot be changed while a statement reads it. ").repeated(12);
+    const QString msg =
+        QStringLiteral("The table cannot be changed while a statement reads it. ").repeated(12);
     auto form = Shown(msg, mtWarning, {mbYes, mbNo, mbCancel});
     const int screenWidth = form->screen()->geometry().width();
     const QFontMetrics metrics(MessageDlgTestFont(13));
@@ -187,7 +190,8 @@ TEST_F(MessageDlgTest, ButtonsFitTheirCaptionsAfterTheMainFontChanged)
         SetMainFontPixels(pixels);
         auto form = Shown(QStringLiteral("Replace the file?"), mtConfirmation, {mbYes, mbNoToAll});
         const QFont font = MessageDlgTestFont(pixels);
-        const int caption = QFontMetrics(font).size(Qt::TextShowMnemonic, QStringLiteral("N&o to All")).width();
+        const int caption =
+            QFontMetrics(font).size(Qt::TextShowMnemonic, QStringLiteral("N&o to All")).width();
         const int expected = std::max(MulDiv(50, MessageDlgAverageWidth(font), 4), caption + 8);
         for (const char *name : {"Yes", "NoToAll"}) {
             const auto *button = form->findChild<TJorvButton *>(QString::fromLatin1(name));
@@ -206,8 +210,8 @@ TEST_F(MessageDlgTest, CtrlCCopiesTheDialogAsText)
     MessageDlgPress(form->focusWidget(), Qt::Key_C, Qt::ControlModifier);
     const QString divider = QStringLiteral("---------------------------\r\n");
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              divider + "Confirm\r\n" + divider + "Drop the table?\r\n" + divider + "Yes   No   \r\n"
-                  + divider);
+              divider + "Confirm\r\n" + divider + "Drop the table?\r\n" + divider
+                  + "Yes   No   \r\n" + divider);
     EXPECT_TRUE(form->isVisible());
 }
 
@@ -218,7 +222,12 @@ TEST_F(MessageDlgTest, ShownModallyWhereAskedAnsweringTheChoiceAndFreedAfterward
         int X, Y;
         bool CentredX, CentredY;
     };
-    const Case cases[] = {{-1, -1, true, true}, {100, 50, false, false}, {100, -1, false, true}, {-1, 70, true, false}};
+    const Case cases[] = {
+        {-1, -1, true, true},
+        {100, 50, false, false},
+        {100, -1, false, true},
+        {-1, 70, true, false},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.X << ", " << c.Y);
         QPoint shownAt;

@@ -33,6 +33,13 @@ Control *ViewPanelPlace(QWidget *parent, const char *name, int x, int y)
     return control;
 }
 
+// The control that holds the focus, below a first edit.
+template <class Control>
+QWidget *ViewPanelPlaceHeld(QWidget *view)
+{
+    return ViewPanelPlace<Control>(view, "held", 10, 60);
+}
+
 // Counts a notify event.
 class ViewPanelEvents : public QObject
 {
@@ -97,7 +104,9 @@ TEST_F(ViewPanelTest, FocusControlIsTheTopMostThenLeftMostInputControl)
              ViewPanelPlace<Controls::TJorvSpinEdit>(view, "spin", 200, 60);
          },
          "spin"},
-        {"no input control", [](TViewPanel *view) { ViewPanelPlace<QLabel>(view, "label", 0, 0); }, ""},
+        {"no input control",
+         [](TViewPanel *view) { ViewPanelPlace<QLabel>(view, "label", 0, 0); },
+         ""},
     };
     ShowWindow();
     for (const ViewPanelFocusCase &c : cases) {
@@ -152,19 +161,19 @@ TEST_F(ViewPanelTest, SelectingAViewBehindHiddenTabsActivatesThemAndFocusesItsFi
 
 TEST_F(ViewPanelTest, AViewThatHoldsTheFocusKeepsIt)
 {
-    // Several of these take the focus in an inner widget: a line edit or a viewport.
+    // The editable combo box and the spin edit take the focus in their inner line edit.
     const std::pair<const char *, std::function<QWidget *(QWidget *)>> cases[] = {
-        {"edit", [](QWidget *view) { return ViewPanelPlace<Controls::TJorvEdit>(view, "held", 10, 60); }},
+        {"edit", &ViewPanelPlaceHeld<Controls::TJorvEdit>},
         {"editable combo box",
          [](QWidget *view) {
-             auto *combo = ViewPanelPlace<Controls::TJorvComboBox>(view, "held", 10, 60);
-             combo->setEditable(true);
+             QWidget *combo = ViewPanelPlaceHeld<Controls::TJorvComboBox>(view);
+             static_cast<Controls::TJorvComboBox *>(combo)->setEditable(true);
              return combo;
          }},
-        {"spin edit", [](QWidget *view) { return ViewPanelPlace<Controls::TJorvSpinEdit>(view, "held", 10, 60); }},
-        {"memo", [](QWidget *view) { return ViewPanelPlace<Controls::TJorvMemo>(view, "held", 10, 60); }},
-        {"code editor", [](QWidget *view) { return ViewPanelPlace<Controls::TJorvSynMemo>(view, "held", 10, 60); }},
-        {"tree", [](QWidget *view) { return ViewPanelPlace<Controls::TJorvTreeList>(view, "held", 10, 60); }},
+        {"spin edit", &ViewPanelPlaceHeld<Controls::TJorvSpinEdit>},
+        {"memo", &ViewPanelPlaceHeld<Controls::TJorvMemo>},
+        {"code editor", &ViewPanelPlaceHeld<Controls::TJorvSynMemo>},
+        {"tree", &ViewPanelPlaceHeld<Controls::TJorvTreeList>},
     };
     ShowWindow();
     for (const auto &[name, place] : cases) {

@@ -39,7 +39,10 @@ public:
     std::function<void(const QString &)> During;
 
     void Announced(QObject *, const QString &name) { Calls.append(name); }
-    void Observe(QObject *sender, QObject *, TJorvCollectionNotification) { record(objectName(), sender); }
+    void Observe(QObject *sender, QObject *, TJorvCollectionNotification)
+    {
+        record(objectName(), sender);
+    }
     void TextChanged(QObject *sender, QObject *item) { record(item->objectName(), sender); }
 
     TTreeViewAdapterNotifyEvent Observer() { return {this, &TreeAdapterRecorder::Observe}; }
@@ -67,7 +70,12 @@ TEST(TreeViewAdapterTest, EachSelectionChangeAnnouncesSelectionOnce)
         {"add", [](auto &list, QObject *a, QObject *) { list.Add(a); }, 1},
         {"remove", [](auto &list, QObject *, QObject *b) { list.Remove(b); }, 1},
         {"extract", [](auto &list, QObject *, QObject *b) { list.Extract(b); }, 1},
-        {"empty bracket", [](auto &list, QObject *, QObject *) { list.BeginUpdate(); list.EndUpdate(); }, 0},
+        {"empty bracket",
+         [](auto &list, QObject *, QObject *) {
+             list.BeginUpdate();
+             list.EndUpdate();
+         },
+         0},
         {"clear", [](auto &list, QObject *, QObject *) { list.Clear(); }, 1},
         {"bracketed edits",
          [](auto &list, QObject *a, QObject *b) {
@@ -85,7 +93,8 @@ TEST(TreeViewAdapterTest, EachSelectionChangeAnnouncesSelectionOnce)
         TreeAdapterFlat adapter;
         adapter.Selection().Add(&b);
         TreeAdapterRecorder recorder;
-        adapter.AddObserver(System::TPropertyChangedEvent(&recorder, &TreeAdapterRecorder::Announced));
+        adapter.AddObserver(
+            System::TPropertyChangedEvent(&recorder, &TreeAdapterRecorder::Announced));
         c.Change(adapter.Selection(), &a, &b);
         EXPECT_EQ(recorder.Calls, QStringList(c.Announcements, QStringLiteral("Selection")));
     }

@@ -83,7 +83,12 @@ TViewPanel::TViewPanel(QWidget *owner) : Controls::TJorvPanel(owner)
     connect(qApp, &QApplication::focusChanged, this, &TViewPanel::FocusChanged);
 }
 
-TViewPanel::~TViewPanel() = default;
+TViewPanel::~TViewPanel()
+{
+    // The focus leaves the panel while its children are destroyed, after this part of
+    // it is gone: the handler must not run then.
+    disconnect(qApp, &QApplication::focusChanged, this, &TViewPanel::FocusChanged);
+}
 
 bool TViewPanel::IsFocusableEditor(const QWidget *control)
 {
@@ -176,7 +181,8 @@ void TViewPanel::watchScreen()
         disconnect(m_screenDpi);
         if (!screen)
             return;
-        m_screenGeometry = connect(screen, &QScreen::geometryChanged, this, [this] { DisplayChanged(); });
+        m_screenGeometry =
+            connect(screen, &QScreen::geometryChanged, this, [this] { DisplayChanged(); });
         m_screenDpi = connect(screen, &QScreen::logicalDotsPerInchChanged, this,
                               [this] { DisplayChanged(); });
     };
