@@ -1,11 +1,17 @@
 #include "Controls/StatusBar.h"
 
+#include "Controls/SkinHooks.h"
+
+#include <QApplication>
+#include <QEvent>
+
 namespace Jorv::Controls {
 
 TJorvStatusBar::TJorvStatusBar(QWidget *parent)
     : QStatusBar(parent)
 {
     setSizeGripEnabled(false);
+    UpdateTextColor();
 }
 
 QLabel *TJorvStatusBar::AddPanel(const QString &text)
@@ -13,6 +19,7 @@ QLabel *TJorvStatusBar::AddPanel(const QString &text)
     auto *panel = new QLabel(text, this);
     addWidget(panel, FPanels.isEmpty() ? 1 : 0);
     FPanels << panel;
+    UpdateTextColor();
     return panel;
 }
 
@@ -43,6 +50,32 @@ void TJorvStatusBar::SetParentFont(bool value)
     } else {
         setFont(font());
     }
+}
+
+void TJorvStatusBar::UpdateTextColor()
+{
+    if (FUpdatingTextColor)
+        return;
+    FUpdatingTextColor = true;
+    QPalette palette = this->palette();
+    const std::optional<UI::TColor> color = SkinStatusBarTextColor();
+    const QColor text = color ? UI::ToQColor(*color) : QApplication::palette(this).color(QPalette::WindowText);
+    palette.setColor(QPalette::WindowText, text);
+    setPalette(palette);
+    for (QLabel *panel : std::as_const(FPanels)) {
+        QPalette panelPalette = panel->palette();
+        panelPalette.setColor(QPalette::WindowText, text);
+        panel->setPalette(panelPalette);
+    }
+    FUpdatingTextColor = false;
+}
+
+void TJorvStatusBar::changeEvent(QEvent *event)
+{
+    QStatusBar::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange
+        || event->type() == QEvent::ApplicationPaletteChange)
+        UpdateTextColor();
 }
 
 } // namespace Jorv::Controls

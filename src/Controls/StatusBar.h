@@ -30,7 +30,15 @@ public:
     bool ParentFont() const { return !testAttribute(Qt::WA_SetFont); }
     void SetParentFont(bool value);
 
+    // Takes the skin's status-bar text colour into the panels; without a skin the
+    // palette's text colour stands.
+    void UpdateTextColor();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    bool FUpdatingTextColor = false;
     QList<QLabel *> FPanels; // Owned by the bar as its children.
 };
 

@@ -1,6 +1,6 @@
 #include "Controls/SynMemoDX.h"
 
-#include "UI/Graphics.h"
+#include "UI/EditorThemes.h"
 
 #include <QEvent>
 
@@ -14,16 +14,27 @@ TSynMemoDX::TSynMemoDX(QWidget *parent)
     ApplyEditorTheme();
 }
 
-// The plain theme's colours: window, window text, button face for the gutter, silver
-// for the gutter border and the right edge.
 void TSynMemoDX::ApplyEditorTheme()
 {
+    const std::shared_ptr<UI::IEditorTheme> theme = UI::EditorTheme();
+    FColor = theme->GetColor();
+    FFontColor = theme->GetFontColor();
+    FGutter.Gradient = theme->GetGutterGradient();
+    FGutter.GradientEndColor = theme->GetGutterGradientEndColor();
+    FGutter.GradientStartColor = theme->GetGutterGradientStartColor();
+    FGutter.Color = theme->GetGutterColor();
+    FGutter.FontColor = theme->GetGutterFontColor();
+    FGutter.BorderColor = theme->GetGutterBorderColor();
+    FRightEdgeColor = theme->GetRightEdgeColor();
+
+    // Setting QScintilla's colours raises palette changes of its own: they must not
+    // apply the theme again.
     FApplying = true;
-    setPaper(UI::ToQColor(UI::clWindow));
-    setColor(UI::ToQColor(UI::clWindowText));
-    setMarginsBackgroundColor(UI::ToQColor(UI::clBtnFace));
-    setMarginsForegroundColor(UI::ToQColor(UI::clWindowText));
-    setEdgeColor(UI::ToQColor(UI::clSilver));
+    setPaper(UI::ToQColor(FColor));
+    setColor(UI::ToQColor(FFontColor));
+    setMarginsBackgroundColor(UI::ToQColor(FGutter.Color));
+    setMarginsForegroundColor(UI::ToQColor(FGutter.FontColor));
+    setEdgeColor(UI::ToQColor(FRightEdgeColor));
     FApplying = false;
     update();
 }

@@ -23,7 +23,12 @@ TViewForm::TViewForm(QWidget *owner) : TJorvForm(owner)
     connect(qApp, &QApplication::focusChanged, this, &TViewForm::FocusChanged);
 }
 
-TViewForm::~TViewForm() = default;
+TViewForm::~TViewForm()
+{
+    // The focus leaves the form while its widgets are destroyed, after this part of it
+    // is gone: the handler must not run then.
+    disconnect(qApp, &QApplication::focusChanged, this, &TViewForm::FocusChanged);
+}
 
 void TViewForm::Execute()
 {
