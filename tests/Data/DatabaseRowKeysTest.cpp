@@ -107,20 +107,21 @@ TEST_P(DatabaseRowKeys, TellOriginRowidAndKey)
 INSTANTIATE_TEST_SUITE_P(
     Queries, DatabaseRowKeys,
     ::testing::Values(
-        TRowKeysCase{"select * from t", "id:0 name:0", "id name", "-1:rowid", "[id]/[id]"},
+        // The INTEGER PRIMARY KEY is the rowid under its own name.
+        TRowKeysCase{"select * from t", "id:0 name:0", "id name", "0:id", "[id]/[id]"},
         // SQLite names the rowid after the column that aliases it, so the key column
         // seems to be shown twice and no key is claimed.
         TRowKeysCase{"select rowid, * from t", "rowid:0 id:0 name:0", "id id_1 name", "0:rowid",
                      "/"},
         TRowKeysCase{"select rowid as rowid, * from t", "rowid:0 id:0 name:0", "rowid id name",
                      "0:rowid", "[id]/[id]"},
-        TRowKeysCase{"select name as x, id from t", "name:0 id:0", "x id", "-1:rowid", "/"},
+        TRowKeysCase{"select name as x, id from t", "name:0 id:0", "x id", "1:id", "/"},
         TRowKeysCase{"select name, name, NAME from t", "name:0 name:0 NAME:0", "name name_1 name_2",
                      "-1:rowid", "/"},
         TRowKeysCase{"select name, k from t join u on id = k", "name:0 k:1", "name k",
                      "-1:rowid -1:rowid", "/"},
         TRowKeysCase{"select * from t, u", "id:0 name:0 k:1 x:1", "id name k x",
-                     "-1:rowid -1:rowid", "/"},
+                     "0:id -1:rowid", "/"},
         TRowKeysCase{"select * from tv", "id:0 name:0", "id name", "0:", "/"},
         TRowKeysCase{"select b, a from w", "b:0 a:0", "b a", "-1:", "[a];[b]/[a];[b]"},
         TRowKeysCase{"select a from w", "a:0", "a", "-1:", "/"},

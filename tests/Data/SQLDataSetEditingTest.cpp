@@ -35,6 +35,7 @@ const QString &EditingAnalysisFixture()
                                    "insert into t values (1, 'one'), (2, 'two'), (null, 'three');"
                                    "create table k(id integer primary key, name text);"
                                    "insert into k values (7, 'seven');"
+                                   "create table kt(code text primary key, name text);"
                                    "create table allaliases(rowid, _rowid_, oid);"
                                    "create table w(a, b, primary key (a, b)) without rowid;"
                                    "insert into w values (1, 2);"
@@ -179,8 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
         TEditingKeysCase{"quoted_schema", "select * from [my db].t", false,
                          "stelvane.mydb_t_rowid_0", "stelvane.mydb_t_rowid_0/rowid",
                          "[my db].t", erNone},
-        TEditingKeysCase{"integer_key_still_gets_rowid", "select * from k", false,
+        // The INTEGER PRIMARY KEY is the rowid: shown, it is the key, also renamed.
+        TEditingKeysCase{"integer_key_is_the_rowid", "select * from k", false, "", "id/id", "k",
+                         erNone},
+        TEditingKeysCase{"integer_key_renamed", "select name, id as n from k", false, "",
+                         "n/id", "k", erNone},
+        TEditingKeysCase{"integer_key_not_shown", "select name from k", false,
                          "stelvane._k_rowid_0", "stelvane._k_rowid_0/rowid", "k", erNone},
+        TEditingKeysCase{"text_key_still_gets_rowid", "select * from kt", false,
+                         "stelvane._kt_rowid_0", "stelvane._kt_rowid_0/rowid", "kt", erNone},
         TEditingKeysCase{"without_rowid", "select * from w", false, "", "[a];[b]/[a];[b]", "w",
                          erNone},
         TEditingKeysCase{"every_rowid_name_taken", "select * from allaliases", false, "", "/",
@@ -203,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
         TEditingKeysCase{"view_columns_renamed", "select a as b, b as a from v", false, "",
                          "[b];[a]/[a];[b]", "v", erNone},
         // Refused, the statement is keyed as it was written, or not at all.
-        TEditingKeysCase{"refused_integer_key", "select * from k", true, "", "[id]/[id]", "k",
-                         erNone},
+        TEditingKeysCase{"refused_text_key", "select * from kt", true, "", "[code]/[code]",
+                         "kt", erNone},
         TEditingKeysCase{"refused_no_key", "select * from t", true, "", "/", "t", erNoKey}),
     [](const auto &info) { return std::string(info.param.Name); });
 
@@ -356,6 +364,31 @@ TEST(SQLDataSetEditingWrite, EditAndDeleteChangeThatRowAlone)
     }
 }
 
+// Keyed by its INTEGER PRIMARY KEY, a row is found by the key's old value, also when the
+// edit changes the key.
+TEST(SQLDataSetEditingWrite, IntegerKeyEditFindsTheRowByItsOldKey)
+{
+    for (const bool keyset : {false, true}) {
+        TEditingSession session(
+            u"create table d(id integer primary key, name); insert into d values (1, 'one'), "
+            "(2, 'two'), (3, 'three');"_s);
+        session.DataSet->SetKeysetPaging(keyset);
+        session.Open(u"select * from d"_s);
+        ASSERT_EQ(session.DataSet->KeyFieldNames(), u"id") << "keyset " << keyset;
+        session.DataSet->Next();
+        session.DataSet->Edit();
+        session.DataSet->FieldByName(u"id"_s)->SetAsInteger(20);
+        session.DataSet->FieldByName(u"name"_s)->SetAsString(u"TWO"_s);
+        session.DataSet->Post();
+        EXPECT_EQ(session.Shell(u"select rowid, * from d"_s), u"1|1|one\n3|3|three\n20|20|TWO\n")
+            << "keyset " << keyset;
+        EXPECT_EQ(session.CurrentRow({u"id"_s, u"name"_s}), u"20|TWO\n") << "keyset " << keyset;
+        session.DataSet->Delete();
+        EXPECT_EQ(session.Shell(u"select rowid, * from d"_s), u"1|1|one\n3|3|three\n")
+            << "keyset " << keyset;
+    }
+}
+
 // A view is keyed on all its columns; a NULL among them is compared with "is".
 TEST(SQLDataSetEditingWrite, NullKeyValueOfAViewIsFoundThroughIs)
 {
@@ -380,7 +413,7 @@ TEST(SQLDataSetEditingWrite, RefusedRewriteOpensTheStatementAsWritten)
 {
     TEditingSession session(
         QString::fromLatin1(EditingRowsSchema)
-        + u"create table k(id integer primary key, name); insert into k values (7, 'seven');"_s);
+        + u"create table k(id text primary key, name); insert into k values (7, 'seven');"_s);
     session.DataSet->RefuseRewrite = true;
     session.Open(u"select * from k"_s);
     EXPECT_EQ(session.DataSet->FieldCount(), 2);

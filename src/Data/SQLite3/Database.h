@@ -917,6 +917,10 @@ public:
     void GetRowIDFields(const QString &TableName, QStringList &List);
     QString GetRowIDFieldName(const QString &TableName);
     bool IsRowIDField(const QString &TableName, const QString &FieldName);
+    // The column that is the table's rowid under a name of its own: the sole key column
+    // of a rowid table, declared exactly INTEGER, for which SQLite keeps no key index
+    // (so not one declared "PRIMARY KEY DESC"). Empty when the table has none.
+    QString GetRowIDAliasColumn(const QString &TableName);
     // The rowid name, else the primary-key columns joined by ";".
     QString GetKeyFieldNames(const QString &TableName);
 

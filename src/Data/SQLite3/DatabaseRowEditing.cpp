@@ -236,8 +236,12 @@ bool TDLSQLiteDatabase::RefreshCurrentRecord(Data::TDLDataSet *DataSet, const QS
         return false;
 
     TParams params;
-    if (DataSet->State() == System::dsInsert
-        && Data::SameObjectName(DataSet->OriginKeyFieldNames(), GetRowIDFieldName(TableName))) {
+    // The new row's rowid is the last one inserted, also when its INTEGER PRIMARY KEY
+    // column, left empty, took it.
+    const QString originKey = DataSet->OriginKeyFieldNames();
+    if (DataSet->State() == System::dsInsert && !originKey.isEmpty()
+        && (Data::SameObjectName(originKey, GetRowIDFieldName(TableName))
+            || Data::SameObjectName(originKey, GetRowIDAliasColumn(TableName)))) {
         TParam *param = params.AddParam();
         param->SetDataType(System::ftLargeint);
         param->SetValue(System::Variant(GetLastInsertRowID()));

@@ -267,6 +267,11 @@ void TDLSQLiteDatabase::GetFieldInfoFromSQL(const QString &SQL, TFieldInfoRecs &
         if (aliases.isEmpty())
             continue;
         table.RowIDField = aliases.first();
+        // The table's INTEGER PRIMARY KEY is its rowid too: shown, it finds the rows
+        // without a hidden rowid column beside it.
+        const QString keyColumn = GetRowIDAliasColumn(name);
+        if (!keyColumn.isEmpty())
+            aliases.append(keyColumn);
         for (qsizetype j = 0; j < FieldInfoRecs.size(); ++j) {
             if (FieldInfoRecs[j].TableIndex == i
                 && RowKeysContainsText(aliases, FieldInfoRecs[j].FieldName)) {

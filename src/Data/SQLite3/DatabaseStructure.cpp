@@ -258,6 +258,23 @@ bool TDLSQLiteDatabase::HasPrimaryKeyIndex(const QString &DbPrefix, const Data::
     return false;
 }
 
+QString TDLSQLiteDatabase::GetRowIDAliasColumn(const QString &TableName)
+{
+    if (!IsCreateTable(TableName) || IsWithoutRowID(TableName))
+        return {};
+    const TStructureTableName table(TableName);
+    const std::shared_ptr<Data::IRecordSet> info
+        = GetRecordSet(StructurePragma(table.DbPrefix, QStringLiteral("table_info"), table.Name));
+    const QStringList pk = ReadPrimaryKeyColumns(*info);
+    if (!IsRowidKey(*info, pk))
+        return {};
+    // A key SQLite keeps an index for is a unique constraint beside the rowid, not the
+    // rowid itself; the declared type alone cannot tell a descending key apart.
+    if (HasPrimaryKeyIndex(table.DbPrefix, *ReadIndexList(table.DbPrefix, table.Name), pk))
+        return {};
+    return pk.first();
+}
+
 void TDLSQLiteDatabase::GetIndexFields(const QString &TableName, const QString &IndexName,
                                        QStringList &Fields)
 {

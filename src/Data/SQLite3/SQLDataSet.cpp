@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <typeinfo>
 
 // The dataset keeps one window of rows. Every window is read through a pager, which
 // owns its own statement; the statement the open prepares is only there to describe
@@ -197,7 +198,15 @@ QString TDLSQLDataSet::GetBaseSQL()
 
 Data::TDLBufferedData *TDLSQLDataSet::Store() const
 {
-    return dynamic_cast<Data::TDLBufferedData *>(FRecs.get());
+    Data::TDLDataSetData *recs = FRecs.get();
+    if (!recs)
+        return nullptr;
+    // Every move asks for the row count through the store: the two classes this
+    // dataset makes are told by their type, without the cast's walk of the hierarchy.
+    const std::type_info &type = typeid(*recs);
+    if (type == typeid(Data::TDLBufferedEditableData) || type == typeid(Data::TDLBufferedReadOnlyData))
+        return static_cast<Data::TDLBufferedData *>(recs);
+    return dynamic_cast<Data::TDLBufferedData *>(recs);
 }
 
 TKeysetCursorPager *TDLSQLDataSet::KeysetPager() const

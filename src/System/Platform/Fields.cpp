@@ -42,6 +42,10 @@ std::array<TFieldClass, ftSingle + 1> &fieldsDefaultClasses()
     return classes;
 }
 
+// The room a number is read into: what a dataset engine writes a fixed-size value of
+// any type into, so that reading a number never grows the buffer it was given.
+constexpr qsizetype FieldsNumberRoom = 16;
+
 template <typename T>
 T fieldsReadNumber(const TValueBuffer &buffer)
 {
@@ -598,7 +602,7 @@ TIntegerField::TIntegerField(QObject *owner)
 
 qint32 TIntegerField::GetAsInteger() const
 {
-    TValueBuffer buffer(4, '\0');
+    TValueBuffer buffer(FieldsNumberRoom, '\0');
     return GetData(buffer) ? fieldsReadNumber<qint32>(buffer) : 0;
 }
 
@@ -641,13 +645,13 @@ void TIntegerField::SetAsStringValue(const QString &value)
 
 Variant TIntegerField::GetAsVariant() const
 {
-    TValueBuffer buffer(4, '\0');
+    TValueBuffer buffer(FieldsNumberRoom, '\0');
     return GetData(buffer) ? Variant(fieldsReadNumber<qint32>(buffer)) : Variant::Null();
 }
 
 void TIntegerField::GetText(QString &text, bool displayText) const
 {
-    TValueBuffer buffer(4, '\0');
+    TValueBuffer buffer(FieldsNumberRoom, '\0');
     if (!GetData(buffer)) {
         text.clear();
         return;
@@ -665,7 +669,7 @@ TLargeintField::TLargeintField(QObject *owner)
 
 qint64 TLargeintField::GetAsLargeInt() const
 {
-    TValueBuffer buffer(8, '\0');
+    TValueBuffer buffer(FieldsNumberRoom, '\0');
     return GetData(buffer) ? fieldsReadNumber<qint64>(buffer) : 0;
 }
 
@@ -706,13 +710,13 @@ void TLargeintField::SetAsStringValue(const QString &value)
 
 Variant TLargeintField::GetAsVariant() const
 {
-    TValueBuffer buffer(8, '\0');
+    TValueBuffer buffer(FieldsNumberRoom, '\0');
     return GetData(buffer) ? Variant(fieldsReadNumber<qint64>(buffer)) : Variant::Null();
 }
 
 void TLargeintField::GetText(QString &text, bool displayText) const
 {
-    TValueBuffer buffer(8, '\0');
+    TValueBuffer buffer(FieldsNumberRoom, '\0');
     if (!GetData(buffer)) {
         text.clear();
         return;
@@ -748,7 +752,7 @@ void TFloatField::SetCurrency(bool currency)
 
 double TFloatField::GetAsFloat() const
 {
-    TValueBuffer buffer(8, '\0');
+    TValueBuffer buffer(FieldsNumberRoom, '\0');
     return GetData(buffer) ? fieldsReadNumber<double>(buffer) : 0.0;
 }
 
@@ -793,13 +797,13 @@ void TFloatField::SetAsStringValue(const QString &value)
 
 Variant TFloatField::GetAsVariant() const
 {
-    TValueBuffer buffer(8, '\0');
+    TValueBuffer buffer(FieldsNumberRoom, '\0');
     return GetData(buffer) ? Variant(fieldsReadNumber<double>(buffer)) : Variant::Null();
 }
 
 void TFloatField::GetText(QString &text, bool displayText) const
 {
-    TValueBuffer buffer(8, '\0');
+    TValueBuffer buffer(FieldsNumberRoom, '\0');
     if (!GetData(buffer)) {
         text.clear();
         return;
