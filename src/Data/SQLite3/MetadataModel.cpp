@@ -919,13 +919,19 @@ void TDLSQLiteMetadata::RefreshAttachedDatabases()
         FAttachedDatabases.Add(database);
         bySchema.insert(ModelSchemaKey(name), database);
     }
-    // Each object's schema is worked out once a list, not once a schema.
-    const auto distribute = [&](const TJorvObjectListBase &List, auto Target) {
+    // Each object's schema is worked out once a list, not once a schema; a name without
+    // a dot names an object of main without being split.
+    TAttachedDatabase *const main = bySchema.value(QStringLiteral("main"));
+    const auto distribute = [&](const auto &List, auto Target) {
         for (qsizetype i = 0; i < List.Count(); ++i) {
-            auto *item = qobject_cast<TMetadataBaseItem *>(List.At(i));
+            TMetadataBaseItem *item = List.Items(i);
             if (!item)
                 continue;
-            if (TAttachedDatabase *database = bySchema.value(ModelSchemaKey(ModelSchemaOf(item->Name()))))
+            const QString name = item->Name();
+            TAttachedDatabase *database = name.contains(u'.')
+                                              ? bySchema.value(ModelSchemaKey(ModelSchemaOf(name)))
+                                              : main;
+            if (database)
                 (database->*Target)()->TJorvObjectListBase::Add(item);
         }
     };
