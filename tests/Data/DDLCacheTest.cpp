@@ -419,3 +419,86 @@ TEST(DDLCache, ClosedConnectionDeletesEverythingAndClearForgets)
     EXPECT_TRUE(cache.Added().Contains("sqlite_master"));
     EXPECT_FALSE(cache.Added().Contains("aux.x")); // attached no longer
 }
+
+namespace {
+
+// Every row of the current main schema belongs to it, and each table lists as its
+// indexes and triggers exactly the rows the shell gives for it, in the shell's order.
+void ExpectDDLCacheOwnersAsTheShellSays(const TDDLCache &Cache, const QString &File)
+{
+    const TDatabaseDDL *schema = Cache.Current().Schema("main");
+    ASSERT_TRUE(schema);
+    EXPECT_EQ(DDLCacheSnapshotRows(Cache, "main"), DDLCacheShellSchemaRows(File));
+    const QList<QStringList> rows
+        = DDLCacheShellRows(File, "select name, tbl_name, type from sqlite_master order by rowid");
+    for (const auto &item : schema->Items()) {
+        EXPECT_EQ(item->Schema(), schema) << item->FullName().toStdString();
+        EXPECT_EQ(Cache.Current().FindItem(item->ItemType(), "main", item->Name()), item.get());
+        if (!item->IsTable())
+            continue;
+        const auto listed = [&](const QString &Type) {
+            QStringList names;
+            for (const QStringList &fields : rows) { // name, tbl_name, type
+                if (fields[2] == Type && fields[1] == DequoteIdentifier(item->Name()))
+                    names << Jorv::Data::QuoteRawIdentifierIfNeeded(fields[0]);
+            }
+            return names;
+        };
+        EXPECT_EQ(DDLCacheNames(item->Indexes()), listed("index")) << item->Name().toStdString();
+        QStringList triggers;
+        for (const TDDLItem *trigger : item->Triggers()) {
+            EXPECT_EQ(trigger->Schema()->Cache(), &Cache.Current());
+            if (trigger->DatabaseName() == "main")
+                triggers << trigger->Name();
+        }
+        EXPECT_EQ(triggers, listed("trigger")) << item->Name().toStdString();
+    }
+}
+
+} // namespace
+
+// Rows that did not change are taken over from the snapshot before; a row whose text
+// changed, rows that moved because a row before them went, and a name that the quote
+// characters spell otherwise are read afresh.
+TEST(DDLCache, RowsTakenOverFromTheSnapshotBeforeAreTheirOwnSnapshots)
+{
+    DDLCacheConnection connection;
+    TDDLCache cache;
+    cache.Refresh(connection.Db.get());
+    const struct
+    {
+        const char *SQL;
+        QSet<QString> Added;
+        QSet<QString> Modified;
+        QSet<QString> Deleted;
+    } steps[] = {
+        {"drop index t1_a", {}, {"t1"}, {}},
+        {"alter table t2 add column c", {}, {"t2"}, {}},
+        {"create index t1_a on t1(a desc)", {}, {"t1"}, {}},
+        {"create trigger t1_ins after insert on t1 begin select 2; end", {}, {"t1"}, {}},
+        {"drop table t", {}, {}, {"t"}},
+        {"create table t(x, y)", {"t"}, {}, {}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.SQL);
+        connection.Db->Execute(QString::fromUtf8(step.SQL));
+        cache.Refresh(connection.Db.get());
+        EXPECT_EQ(DDLCacheKeys(cache.Added()), step.Added);
+        EXPECT_EQ(DDLCacheKeys(cache.Modified()), step.Modified);
+        EXPECT_EQ(DDLCacheKeys(cache.Deleted()), step.Deleted);
+        ExpectDDLCacheOwnersAsTheShellSays(cache, connection.File);
+    }
+    EXPECT_EQ(cache.GetTableDDL("t2")->SQL(), "CREATE TABLE t2(id integer primary key, b unique, c)");
+    EXPECT_EQ(cache.GetTableDDL("t")->SQL(), "CREATE TABLE t(x, y)");
+    EXPECT_EQ(DDLCacheNames(cache.GetTableDDL("t1")->Triggers()), QStringList({"t1_ins"}));
+
+    // The same rows with other quote characters are other names.
+    Jorv::Data::SetIdentifierQuoteChars(Jorv::Data::qcDoubleQuotes);
+    cache.Refresh(connection.Db.get());
+    Jorv::Data::SetIdentifierQuoteChars(Jorv::Data::qcBrackets);
+    EXPECT_EQ(DDLCacheKeys(cache.Added()), QSet<QString>({"\"my table\""}));
+    EXPECT_EQ(DDLCacheKeys(cache.Deleted()), QSet<QString>({"[my table]"}));
+    EXPECT_TRUE(cache.Modified().IsEmpty());
+    ASSERT_TRUE(cache.Added().Value("\"my table\""));
+    EXPECT_EQ(cache.Added().Value("\"my table\"")->FullName(), "main.\"my table\"");
+}

@@ -60,14 +60,36 @@ QString DDLSchemaKey(const QString &DatabaseName)
     return System::LowerCase(Data::SchemaOrMain(Data::DequoteIdentifier(DatabaseName)));
 }
 
-QString DDLColumnText(const TSQLite3Driver &Driver, sqlite3_stmt *Statement, int Column)
+// Valid until the statement steps again.
+QStringView DDLColumnView(const TSQLite3Driver &Driver, sqlite3_stmt *Statement, int Column)
 {
     // The length is asked after the text: asking for the text may convert it.
     const void *text = Driver.sqlite3_column_text16(Statement, Column);
     if (!text)
         return {};
-    return QString::fromUtf16(static_cast<const char16_t *>(text),
-                              Driver.sqlite3_column_bytes16(Statement, Column) / 2);
+    return QStringView(static_cast<const char16_t *>(text),
+                       Driver.sqlite3_column_bytes16(Statement, Column) / 2);
+}
+
+QString DDLColumnString(QStringView Column)
+{
+    return Column.isNull() ? QString() : Column.toString();
+}
+
+// One row of a schema table as SQLite stores it.
+struct TDDLRow
+{
+    QStringView Name;
+    QStringView ItemType;
+    QStringView TableName;
+    QStringView SQL;
+};
+
+bool IsDDLRowOf(const TDDLRow &Row, QStringView RawName, QStringView ItemType,
+                QStringView RawTableName, QStringView SQL)
+{
+    return Row.SQL == SQL && Row.Name == RawName && Row.ItemType == ItemType
+           && Row.TableName == RawTableName;
 }
 
 struct TDDLStatement
@@ -132,7 +154,9 @@ TDDLItem::TDDLItem(TDatabaseDDL *Schema, const QString &Name, const QString &Ite
       FName(Name),
       FItemType(ItemType),
       FTableName(TableName),
-      FSQL(SQL)
+      FSQL(SQL),
+      FRawName(Name),
+      FRawTableName(TableName)
 {
 }
 
@@ -160,7 +184,9 @@ bool TDDLItem::Equals(const TDDLItem &Source) const
 {
     if (this == &Source)
         return true;
-    if (FSQL != Source.FSQL || FDatabaseName != Source.FDatabaseName
+    // A row carried over shares its text with the item it came from.
+    const bool sameText = FSQL.constData() == Source.FSQL.constData() && FSQL.size() == Source.FSQL.size();
+    if ((!sameText && FSQL != Source.FSQL) || FDatabaseName != Source.FDatabaseName
         || FIndexes.size() != Source.FIndexes.size() || FTriggers.size() != Source.FTriggers.size()
         || FIsShadow != Source.FIsShadow)
         return false;
@@ -184,13 +210,20 @@ TDatabaseDDL::TDatabaseDDL(TDDLInternalCache *Cache, const QString &DatabaseName
 
 void TDatabaseDDL::Add(const QString &ItemName, std::unique_ptr<TDDLItem> Item)
 {
-    const QString key = DDLKey(Item->ItemType(), ItemName);
-    if (FByKey.contains(key))
+    Item->FKey = DDLKey(Item->ItemType(), ItemName);
+    AddKeyed(std::move(Item));
+}
+
+void TDatabaseDDL::AddKeyed(std::unique_ptr<TDDLItem> Item)
+{
+    TDDLItem *&slot = FByKey[Item->FKey];
+    if (slot)
         throw System::Exception(
             QStringLiteral("The schema %1 lists the %2 %3 twice; run an integrity check on the "
                            "database and repair its schema.")
-                .arg(FDatabaseName, Item->ItemType(), ItemName));
-    FByKey.insert(key, Item.get());
+                .arg(FDatabaseName, Item->ItemType(), Item->Name()));
+    slot = Item.get();
+    Item->FPosition = qsizetype(FItems.size());
     FItems.push_back(std::move(Item));
 }
 
@@ -211,14 +244,12 @@ void TDatabaseDDL::SetItem(const QString &ItemType, const QString &ItemName,
 {
     const QString key = DDLKey(ItemType, ItemName);
     TDDLItem *stored = Item.get();
+    stored->FKey = key;
     if (TDDLItem *old = FByKey.value(key)) {
-        for (auto &slot : FItems) {
-            if (slot.get() == old) {
-                slot = std::move(Item);
-                break;
-            }
-        }
+        stored->FPosition = old->FPosition;
+        FItems[std::size_t(old->FPosition)] = std::move(Item);
     } else {
+        stored->FPosition = qsizetype(FItems.size());
         FItems.push_back(std::move(Item));
     }
     FByKey.insert(key, stored);
@@ -231,6 +262,7 @@ void TDDLInternalCache::Clear()
     FByName.clear();
     FSchemas.clear();
     FTotalObjectCount = 0;
+    FQuoteChars = -1;
 }
 
 void TDDLInternalCache::TakeSchemasFrom(TDDLInternalCache &Source)
@@ -239,21 +271,29 @@ void TDDLInternalCache::TakeSchemasFrom(TDDLInternalCache &Source)
     FSchemas = std::move(Source.FSchemas);
     FByName = std::move(Source.FByName);
     FTotalObjectCount = Source.FTotalObjectCount;
+    FQuoteChars = Source.FQuoteChars;
     for (const auto &schema : FSchemas)
         schema->FCache = this;
     Source.Clear();
 }
 
-void TDDLInternalCache::Refresh(TDLSQLiteDatabase *Database)
+void TDDLInternalCache::Refresh(TDLSQLiteDatabase *Database, const TDDLInternalCache *Previous)
 {
     Clear();
     if (!Database || !Database->GetConnected())
         return;
+    FQuoteChars = int(Data::GetIdentifierQuoteChars());
+    // Names made with other quote characters are other names.
+    if (Previous && Previous->FQuoteChars != FQuoteChars)
+        Previous = nullptr;
     QStringList names;
     Database->GetDatabaseNames(names);
     for (const QString &name : std::as_const(names)) {
         auto schema = std::make_unique<TDatabaseDDL>(this, name);
-        ReadSchemaTable(*Database, name, *schema);
+        const TDatabaseDDL *previous = Previous ? Previous->FByName.value(System::LowerCase(name)) : nullptr;
+        if (previous && previous->DatabaseName() != name)
+            previous = nullptr;
+        ReadSchemaTable(*Database, name, *schema, previous);
         FByName.insert(System::LowerCase(name), schema.get());
         FSchemas.push_back(std::move(schema));
     }
@@ -274,7 +314,7 @@ void TDDLInternalCache::AddSchemaTableItem(TDatabaseDDL &Schema, const QString &
 }
 
 void TDDLInternalCache::ReadSchemaTable(TDLSQLiteDatabase &Database, const QString &SchemaName,
-                                        TDatabaseDDL &Schema)
+                                        TDatabaseDDL &Schema, const TDatabaseDDL *Previous)
 {
     const bool temp = Data::SameIdentifier(SchemaName, DDLTemp);
     const QString schemaTable = temp ? DDLTempMaster : DDLMaster;
@@ -285,6 +325,8 @@ void TDDLInternalCache::ReadSchemaTable(TDLSQLiteDatabase &Database, const QStri
           + (temp ? DDLTempMaster
                   : Data::QuoteQualifiedName(Data::QuoteRawIdentifierIfNeeded(SchemaName), DDLMaster));
     const TSQLite3Driver &driver = *Database.SQLite3Driver();
+    // The synthetic item stands first in both.
+    qsizetype nextPrevious = 1;
     TDDLStatement statement{driver};
     const int prepared = driver.sqlite3_prepare16_v2(Database.Handle(), sql.utf16(), -1,
                                                      &statement.Handle, nullptr);
@@ -306,20 +348,66 @@ void TDDLInternalCache::ReadSchemaTable(TDLSQLiteDatabase &Database, const QStri
         }
         ++FTotalObjectCount;
         ReportDDLProgress(DDLReading, FTotalObjectCount, 0);
-        auto item = std::make_unique<TDDLItem>(
-            &Schema, Data::QuoteRawIdentifierIfNeeded(DDLColumnText(driver, statement.Handle, 0)),
-            DDLColumnText(driver, statement.Handle, 1),
-            Data::QuoteRawIdentifierIfNeeded(DDLColumnText(driver, statement.Handle, 2)),
-            DDLColumnText(driver, statement.Handle, 3));
-        const QString name = item->Name();
-        Schema.Add(name, std::move(item));
+        const TDDLRow row{DDLColumnView(driver, statement.Handle, 0),
+                          DDLColumnView(driver, statement.Handle, 1),
+                          DDLColumnView(driver, statement.Handle, 2),
+                          DDLColumnView(driver, statement.Handle, 3)};
+        // Rows keep their order, so the row before's successor is looked at first.
+        const TDDLItem *before = nullptr;
+        if (Previous && nextPrevious < qsizetype(Previous->FItems.size())) {
+            const TDDLItem &candidate = *Previous->FItems[std::size_t(nextPrevious)];
+            if (IsDDLRowOf(row, candidate.FRawName, candidate.FItemType, candidate.FRawTableName,
+                           candidate.FSQL))
+                before = &candidate;
+        }
+        if (before) {
+            Schema.AddKeyed(CarriedOver(Schema, *before));
+            nextPrevious = before->FPosition + 1;
+            continue;
+        }
+        auto item = std::make_unique<TDDLItem>(&Schema, DDLColumnString(row.Name),
+                                               DDLColumnString(row.ItemType),
+                                               DDLColumnString(row.TableName),
+                                               DDLColumnString(row.SQL));
+        item->FName = Data::QuoteRawIdentifierIfNeeded(item->FRawName);
+        item->FTableName = Data::QuoteRawIdentifierIfNeeded(item->FRawTableName);
+        item->FKey = DDLKey(item->FItemType, item->FName);
+        if (Previous) {
+            const TDDLItem *same = Previous->FByKey.value(item->FKey);
+            if (same && IsDDLRowOf(row, same->FRawName, same->FItemType, same->FRawTableName, same->FSQL)) {
+                Schema.AddKeyed(CarriedOver(Schema, *same));
+                nextPrevious = same->FPosition + 1;
+                continue;
+            }
+        }
+        Schema.AddKeyed(std::move(item));
     }
+}
+
+std::unique_ptr<TDDLItem> TDDLInternalCache::CarriedOver(TDatabaseDDL &Schema, const TDDLItem &Source)
+{
+    auto item = std::make_unique<TDDLItem>(Source);
+    item->FSchema = &Schema;
+    item->FIndexes.clear();
+    item->FTriggers.clear();
+    item->FIsFtsShadow = false;
+    item->FIsRtreeShadow = false;
+    item->FIsShadow = false;
+    return item;
 }
 
 // --- TDDLInternalCache: classification ---------------------------------------------------
 
 void TDDLInternalCache::Classify(TDDLItem &Item)
 {
+    if (Item.FClassified) {
+        if (Item.IsIndex())
+            AttachIndex(Item);
+        else if (Item.IsTrigger())
+            AttachTrigger(Item);
+        return;
+    }
+    Item.FClassified = true;
     Item.FIsVirtual = false;
     Item.FIsFtsShadow = false;
     Item.FIsRtreeShadow = false;
@@ -372,22 +460,28 @@ void TDDLInternalCache::ClassifyTable(TDDLItem &Item)
 
 void TDDLInternalCache::AttachIndex(TDDLItem &Item)
 {
+    if (Item.FOwnerTableKey.isEmpty())
+        Item.FOwnerTableKey = DDLKey(DDLTable, Item.FTableName);
     // An index of a table the schema does not hold (a damaged schema) stays unattached.
-    if (TDDLItem *table = Item.FSchema->GetItem(DDLTable, Item.FTableName))
+    if (TDDLItem *table = Item.FSchema->FByKey.value(Item.FOwnerTableKey))
         table->FIndexes.append(&Item);
 }
 
 void TDDLInternalCache::AttachTrigger(TDDLItem &Item)
 {
-    TDDLItem *owner = Item.FSchema->GetItem(DDLTable, Item.FTableName);
-    if (!owner)
-        owner = Item.FSchema->GetItem(DDLView, Item.FTableName);
+    if (Item.FOwnerTableKey.isEmpty()) {
+        Item.FOwnerTableKey = DDLKey(DDLTable, Item.FTableName);
+        Item.FOwnerViewKey = DDLKey(DDLView, Item.FTableName);
+    }
+    const auto ownerIn = [&Item](const TDatabaseDDL &Schema) {
+        TDDLItem *owner = Schema.FByKey.value(Item.FOwnerTableKey);
+        return owner ? owner : Schema.FByKey.value(Item.FOwnerViewKey);
+    };
+    TDDLItem *owner = ownerIn(*Item.FSchema);
     // A temporary trigger may be on a table or view of any schema.
     if (!owner && Data::SameIdentifier(Item.FDatabaseName, DDLTemp)) {
         for (const auto &schema : FSchemas) {
-            owner = schema->GetItem(DDLTable, Item.FTableName);
-            if (!owner)
-                owner = schema->GetItem(DDLView, Item.FTableName);
+            owner = ownerIn(*schema);
             if (owner)
                 break;
         }
@@ -625,7 +719,7 @@ void TDDLCache::Refresh(TDLSQLiteDatabase *Database)
     FDeleted.Clear();
     FPrevious.TakeSchemasFrom(FCurrent);
     try {
-        FCurrent.Refresh(Database);
+        FCurrent.Refresh(Database, &FPrevious);
         Compare();
     } catch (...) {
         FAdded.Clear();
@@ -637,13 +731,15 @@ void TDDLCache::Refresh(TDLSQLiteDatabase *Database)
     ReportDDLProgress(QStringLiteral("Ready!"), 0, 0);
 }
 
+// Items are matched by their schema's name as the connection gave it and their own key.
 void TDDLCache::Compare()
 {
     for (const auto &schema : FCurrent.Schemas()) {
+        const TDatabaseDDL *before = FPrevious.FByName.value(System::LowerCase(schema->DatabaseName()));
         for (const auto &item : schema->Items()) {
             if (!item->IsTable() && !item->IsView())
                 continue;
-            TDDLItem *old = FPrevious.FindItemLike(*item);
+            TDDLItem *old = before ? before->FByKey.value(item->FKey) : nullptr;
             if (!old) {
                 FAdded.Set(item->ShortName(), item.get());
             } else if (!item->Equals(*old)) {
@@ -659,9 +755,9 @@ void TDDLCache::Compare()
         }
     }
     for (const auto &schema : FPrevious.Schemas()) {
+        const TDatabaseDDL *now = FCurrent.FByName.value(System::LowerCase(schema->DatabaseName()));
         for (const auto &item : schema->Items()) {
-            if ((item->IsTable() || item->IsView())
-                && !FCurrent.FindItemLike(*item))
+            if ((item->IsTable() || item->IsView()) && !(now && now->FByKey.contains(item->FKey)))
                 FDeleted.Set(item->ShortName(), item.get());
         }
     }

@@ -77,6 +77,8 @@ public:
 
 private:
     friend class TDDLInternalCache;
+    friend class TDatabaseDDL;
+    friend class TDDLCache;
 
     TDatabaseDDL *FSchema;
     QString FDatabaseName;
@@ -84,6 +86,19 @@ private:
     QString FItemType;
     QString FTableName;
     QString FSQL;
+    // The columns as SQLite stores them, to tell an unchanged row by.
+    QString FRawName;
+    QString FRawTableName;
+    // The item's own key and, for indexes and triggers, those of the objects they may
+    // belong to, made once and kept by the items that carry the row over.
+    QString FKey;
+    QString FOwnerTableKey;
+    QString FOwnerViewKey;
+    // Everything but the owner lists and the shadow flags follows from the row, the
+    // schema's name and the quote characters.
+    bool FClassified = false;
+    // In the schema's rows.
+    qsizetype FPosition = 0;
     bool FIsVirtual = false;
     QString FModuleName;
     QString FModuleArguments;
@@ -130,6 +145,10 @@ public:
 
 private:
     friend class TDDLInternalCache;
+    friend class TDDLCache;
+
+    // Under the key the item holds.
+    void AddKeyed(std::unique_ptr<TDDLItem> Item);
 
     TDDLInternalCache *FCache;
     QString FDatabaseName;
@@ -146,8 +165,10 @@ public:
     TDDLInternalCache &operator=(const TDDLInternalCache &) = delete;
 
     void Clear();
-    // Reads every schema table of the connection; empty while it is closed.
-    void Refresh(TDLSQLiteDatabase *Database);
+    // Reads every schema table of the connection; empty while it is closed. An item of
+    // Previous whose row is unchanged lends its texts to the new item instead of having
+    // them read, quoted and classified again; Previous itself is left as it is.
+    void Refresh(TDLSQLiteDatabase *Database, const TDDLInternalCache *Previous = nullptr);
     // Moves every schema of Source here, leaving Source empty.
     void TakeSchemasFrom(TDDLInternalCache &Source);
 
@@ -181,9 +202,13 @@ public:
     void GetVirtualTableNames(TDDLNameList &List) const;
 
 private:
+    friend class TDDLCache;
+
     void ReadSchemaTable(TDLSQLiteDatabase &Database, const QString &SchemaName,
-                         TDatabaseDDL &Schema);
+                         TDatabaseDDL &Schema, const TDatabaseDDL *Previous);
     void AddSchemaTableItem(TDatabaseDDL &Schema, const QString &SchemaTable);
+    // A new item of Schema with the row of Source and what follows from it.
+    static std::unique_ptr<TDDLItem> CarriedOver(TDatabaseDDL &Schema, const TDDLItem &Source);
     void Classify(TDDLItem &Item);
     void ClassifyTable(TDDLItem &Item);
     void AttachIndex(TDDLItem &Item);
@@ -194,6 +219,8 @@ private:
     std::vector<std::unique_ptr<TDatabaseDDL>> FSchemas;
     QHash<QString, TDatabaseDDL *> FByName; // Not owned: the schemas of FSchemas.
     int FTotalObjectCount = 0;
+    // The quote characters the names were made with.
+    int FQuoteChars = -1;
 };
 
 // Tables, virtual tables and views by lower-cased ShortName, in the order they were

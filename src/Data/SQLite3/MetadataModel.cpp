@@ -220,8 +220,11 @@ struct TModelReload
     QString AddedText;
 };
 
-template <class T, class TCreate, class TLoad, class TCollect>
-void RunModelReload(const TModelReload<T> &Reload, TCreate Create, TLoad Load, TCollect Collect)
+// Create gives the new object with its update begun, so that naming it, adding it and
+// loading it make its generated text once; Finish ends that update.
+template <class T, class TCreate, class TLoad, class TFinish, class TCollect>
+void RunModelReload(const TModelReload<T> &Reload, TCreate Create, TLoad Load, TFinish Finish,
+                    TCollect Collect)
 {
     const TDDLItemMap &deleted = Reload.Cache.Deleted();
     const TDDLItemMap &modified = Reload.Cache.Modified();
@@ -261,6 +264,7 @@ void RunModelReload(const TModelReload<T> &Reload, TCreate Create, TLoad Load, T
             } catch (...) {
                 Collect();
             }
+            Finish(*object);
         }
     } catch (...) {
         Collect();
@@ -710,12 +714,14 @@ void TDLSQLiteMetadata::RefreshTables(QStringList &Errors)
         reload,
         [](const TDDLItem &Item) {
             auto *table = new TSQLiteTableInfo;
+            table->BeginUpdate();
             table->SetTableName(Item.ShortName());
             return static_cast<TBaseTableInfo *>(table);
         },
         [this](TBaseTableInfo &Table, const TDDLItem &Item) {
             LoadTableInfo(static_cast<TSQLiteTableInfo &>(Table), Item);
         },
+        [](TBaseTableInfo &Table) { static_cast<TSQLiteTableInfo &>(Table).EndUpdate(); },
         [&] { CollectRefreshError(Errors); });
     ResolveImplicitParentKeys();
 }
@@ -729,12 +735,14 @@ void TDLSQLiteMetadata::RefreshViews(QStringList &Errors)
         reload,
         [](const TDDLItem &Item) {
             auto *view = new TSQLiteViewInfo;
+            view->BeginUpdate();
             view->SetViewName(Item.ShortName());
             return static_cast<TBaseViewInfo *>(view);
         },
         [this](TBaseViewInfo &View, const TDDLItem &Item) {
             LoadViewInfo(static_cast<TSQLiteViewInfo &>(View), Item);
         },
+        [](TBaseViewInfo &View) { static_cast<TSQLiteViewInfo &>(View).EndUpdate(); },
         [&] { CollectRefreshError(Errors); });
 }
 
@@ -747,10 +755,12 @@ void TDLSQLiteMetadata::RefreshVirtualTables(QStringList &Errors)
         reload,
         [](const TDDLItem &Item) {
             auto *table = new TSQLiteVirtualTableInfo;
+            table->BeginUpdate();
             table->SetTableName(Item.ShortName());
             return table;
         },
         [this](TSQLiteVirtualTableInfo &Table, const TDDLItem &Item) { LoadVirtualTableInfo(Table, Item); },
+        [](TSQLiteVirtualTableInfo &Table) { Table.EndUpdate(); },
         [&] { CollectRefreshError(Errors); });
 }
 
@@ -919,13 +929,19 @@ void TDLSQLiteMetadata::RefreshAttachedDatabases()
         FAttachedDatabases.Add(database);
         bySchema.insert(ModelSchemaKey(name), database);
     }
-    // Each object's schema is worked out once a list, not once a schema.
-    const auto distribute = [&](const TJorvObjectListBase &List, auto Target) {
+    // Each object's schema is worked out once a list, not once a schema; a name without
+    // a dot names an object of main without being split.
+    TAttachedDatabase *const main = bySchema.value(QStringLiteral("main"));
+    const auto distribute = [&](const auto &List, auto Target) {
         for (qsizetype i = 0; i < List.Count(); ++i) {
-            auto *item = qobject_cast<TMetadataBaseItem *>(List.At(i));
+            TMetadataBaseItem *item = List.Items(i);
             if (!item)
                 continue;
-            if (TAttachedDatabase *database = bySchema.value(ModelSchemaKey(ModelSchemaOf(item->Name()))))
+            const QString name = item->Name();
+            TAttachedDatabase *database = name.contains(u'.')
+                                              ? bySchema.value(ModelSchemaKey(ModelSchemaOf(name)))
+                                              : main;
+            if (database)
                 (database->*Target)()->TJorvObjectListBase::Add(item);
         }
     };
