@@ -14,8 +14,14 @@ namespace Jorv::System {
 void WatchObject(QObject *object);
 
 // Registers a handler under the object it is bound to; a handler that is registered
-// already is not added again.
+// already is not added again. It is told of the destruction of every watched object.
 void AddFreeObserver(const TNotifyEvent &handler);
+// Watches the object on behalf of one handler, which is registered as above if it is
+// not yet, and is told of this object's destruction whether or not it was added with
+// AddFreeObserver. A destruction costs what the handlers concerned with the object
+// cost, however many handlers the process holds.
+void WatchObjectFor(QObject *object, const TNotifyEvent &handler);
+// Unregisters the handler, for every object it was concerned with too.
 void RemoveFreeObserver(const TNotifyEvent &handler);
 
 // Ends the announcements: from then on the calls above return at once and destroying
