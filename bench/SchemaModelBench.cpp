@@ -13,6 +13,10 @@
 // Each benchmark also times the reference read in every iteration, outside its own
 // timing, and reports the ratio of the two means as "x_sqlite_read". The refresh after
 // one statement should cost about one read plus one table.
+//
+// The first refresh's benchmark also times the model's destruction, outside its own
+// timing, and reports it beside the same read as "teardown_x_sqlite_read" (and its
+// mean as "teardown_ms"): closing a database frees its model.
 
 #include "BenchSupport.h"
 #include "Data/SQLite3/Database.h"
@@ -123,6 +127,7 @@ void BM_SchemaModelFirstRefresh(benchmark::State &State)
     SchemaModelBenchReference reference(db->Handle());
     double modelSeconds = 0;
     double referenceSeconds = 0;
+    double teardownSeconds = 0;
     for (auto _ : State) {
         State.PauseTiming();
         auto model = std::make_unique<TDLSQLiteMetadata>();
@@ -138,10 +143,14 @@ void BM_SchemaModelFirstRefresh(benchmark::State &State)
             || model->TriggerCount() != tables)
             State.SkipWithError("the first refresh did not load every table");
         referenceSeconds += reference.TimedRead();
+        const auto teardownStart = SchemaModelBenchClock::now();
         model.reset();
+        teardownSeconds += SchemaModelBenchSeconds(teardownStart);
         State.ResumeTiming();
     }
     State.counters["x_sqlite_read"] = modelSeconds / referenceSeconds;
+    State.counters["teardown_x_sqlite_read"] = teardownSeconds / referenceSeconds;
+    State.counters["teardown_ms"] = 1000 * teardownSeconds / double(State.iterations());
 }
 BENCHMARK(BM_SchemaModelFirstRefresh)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 

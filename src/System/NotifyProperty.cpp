@@ -11,9 +11,9 @@ namespace Jorv::System {
 // An observer's object may be destroyed without unsubscribing. Each entry carries a
 // liveness token, so such an entry is never called; classes that answer true for
 // AutoRemoveDestroyedObservers also drop the entry as soon as the object goes, through
-// the free notification. The free-notification handler is registered with the first
-// observer rather than in the constructor, where the class's own answer is not yet
-// known; until then there is nothing to drop.
+// the free notification. The handler hears only of the objects it holds entries for:
+// it is registered with the first observer rather than in the constructor, where the
+// class's own answer is not yet known, and until then there is nothing to drop.
 
 TNotifyPropertyChanged::TNotifyPropertyChanged() = default;
 
@@ -31,11 +31,9 @@ void TNotifyPropertyChanged::AddObserver(const TPropertyChangedEvent &event)
     }
     m_observers.append(event);
     if (AutoRemoveDestroyedObservers()) {
-        if (!m_watchingObservers) {
-            AddFreeObserver(TNotifyEvent(this, &TNotifyPropertyChanged::ObserverDestroyed));
-            m_watchingObservers = true;
-        }
-        WatchObject(const_cast<QObject *>(event.Object()));
+        WatchObjectFor(const_cast<QObject *>(event.Object()),
+                       TNotifyEvent(this, &TNotifyPropertyChanged::ObserverDestroyed));
+        m_watchingObservers = true;
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using namespace Jorv::System;
 using namespace Jorv::System::Tests;
 
@@ -170,6 +173,38 @@ TEST(NotifyPropertyTest, ObservableDestroyedBeforeItsObserversLeavesNoDanglingHa
     }
     delete recorder; // announces the destruction to the handlers still registered
     SUCCEED();
+}
+
+TEST(NotifyPropertyTest, ObserverOfManyObservablesLeavesEachOfThemAndNoOtherObserver)
+{
+    std::vector<std::unique_ptr<TTestItem>> observed, bystanders;
+    TRecorder bystanderObserver;
+    auto *gone = new TRecorder;
+    for (int i = 0; i < 50; ++i) {
+        observed.push_back(std::make_unique<TTestItem>());
+        observed.back()->AddObserver(gone->PropertyEvent());
+        observed.back()->AddObserver(gone->OtherEvent());
+        observed.back()->AddObserver(bystanderObserver.PropertyEvent());
+        bystanders.push_back(std::make_unique<TTestItem>());
+        bystanders.back()->AddObserver(bystanderObserver.PropertyEvent());
+    }
+    delete gone;
+    for (const auto &item : observed)
+        EXPECT_EQ(item->ObserverCount(), 1);
+    for (const auto &item : bystanders)
+        EXPECT_EQ(item->ObserverCount(), 1);
+}
+
+TEST(NotifyPropertyTest, ObserverOutlivingOneObservableIsStillDroppedByTheOther)
+{
+    auto *recorder = new TRecorder;
+    auto first = std::make_unique<TTestItem>();
+    TTestItem second;
+    first->AddObserver(recorder->PropertyEvent());
+    second.AddObserver(recorder->PropertyEvent());
+    first.reset();
+    delete recorder;
+    EXPECT_EQ(second.ObserverCount(), 0);
 }
 
 } // namespace
