@@ -18,17 +18,14 @@
 // timing, and reports it beside the same read as "teardown_x_sqlite_read" (and its
 // mean as "teardown_ms"): closing a database frees its model.
 
-#include "BenchSupport.h"
+#include "SchemaBenchSupport.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Driver.h"
 #include "Data/SQLite3/MetadataModel.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QTemporaryDir>
-
 #include <chrono>
-#include <map>
 #include <memory>
 
 #ifndef BUNDLED_SQLITE_PATH
@@ -38,87 +35,11 @@
 namespace {
 
 using namespace Jorv::SQLite3;
-using SchemaModelBenchClock = std::chrono::steady_clock;
+using SchemaModelBenchClock = SchemaBench::Clock;
 
-const QString &SchemaModelBenchFile(int Tables)
-{
-    static QTemporaryDir folder;
-    static std::map<int, QString> files;
-    QString &file = files[Tables];
-    if (!file.isEmpty())
-        return file;
-    file = folder.filePath(QStringLiteral("schema-%1.db").arg(Tables));
-    auto db = std::make_unique<TDLSQLiteDatabase>();
-    db->SetSQLite3Driver(&BenchSupport::BundledDriver());
-    db->SetFileName(file);
-    db->CreateDatabase(0, 4096, QStringLiteral("UTF-8"), QByteArray());
-    db->Execute(QStringLiteral("begin"));
-    for (int i = 0; i < Tables; ++i) {
-        db->Execute(QStringLiteral("create table table_%1(id integer primary key, name text, value)").arg(i));
-        db->Execute(QStringLiteral("create index table_%1_name on table_%1(name)").arg(i));
-        db->Execute(QStringLiteral("create trigger table_%1_ins after insert on table_%1 begin "
-                                   "update table_%1 set value = 1 where id = new.id; end")
-                        .arg(i));
-    }
-    db->Execute(QStringLiteral("commit"));
-    return file;
-}
-
-std::unique_ptr<TDLSQLiteDatabase> SchemaModelBenchConnection(int Tables)
-{
-    auto db = std::make_unique<TDLSQLiteDatabase>();
-    db->SetSQLite3Driver(&BenchSupport::BundledDriver());
-    db->SetFileName(SchemaModelBenchFile(Tables));
-    db->Open();
-    return db;
-}
-
-// SQLite reading the schema table on the connection's handle, which knows the schema
-// already.
-class SchemaModelBenchReference
-{
-public:
-    explicit SchemaModelBenchReference(sqlite3 *Handle)
-        : FDriver(BenchSupport::BundledDriver()), FDB(Handle)
-    {}
-
-    int Read()
-    {
-        const QString sql = QStringLiteral("select name, type, tbl_name, sql from main.sqlite_master");
-        sqlite3_stmt *stmt = nullptr;
-        FDriver.sqlite3_prepare16_v2(FDB, sql.utf16(), -1, &stmt, nullptr);
-        int rows = 0;
-        while (FDriver.sqlite3_step(stmt) == 100) {
-            for (int column = 0; column < 4; ++column) {
-                const void *text = FDriver.sqlite3_column_text16(stmt, column);
-                benchmark::DoNotOptimize(
-                    text ? QString::fromUtf16(static_cast<const char16_t *>(text),
-                                              FDriver.sqlite3_column_bytes16(stmt, column) / 2)
-                         : QString());
-            }
-            ++rows;
-        }
-        FDriver.sqlite3_finalize(stmt);
-        return rows;
-    }
-
-    // Seconds of one read.
-    double TimedRead()
-    {
-        const auto start = SchemaModelBenchClock::now();
-        benchmark::DoNotOptimize(Read());
-        return std::chrono::duration<double>(SchemaModelBenchClock::now() - start).count();
-    }
-
-private:
-    TSQLite3Driver &FDriver;
-    sqlite3 *FDB; // Not owned.
-};
-
-double SchemaModelBenchSeconds(SchemaModelBenchClock::time_point Start)
-{
-    return std::chrono::duration<double>(SchemaModelBenchClock::now() - Start).count();
-}
+using SchemaModelBenchReference = SchemaBench::SchemaTableReader;
+constexpr auto SchemaModelBenchConnection = &SchemaBench::OpenGeneratedSchema;
+constexpr auto SchemaModelBenchSeconds = &SchemaBench::SecondsSince;
 
 void BM_SchemaModelFirstRefresh(benchmark::State &State)
 {
