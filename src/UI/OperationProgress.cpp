@@ -1,5 +1,6 @@
 #include "UI/OperationProgress.h"
 
+#include "System/Platform/Format.h"
 #include "System/Platform/TickCount.h"
 #include "System/ThreadTimer.h"
 #include "UI/MessagePump.h"
@@ -129,7 +130,8 @@ void TJorvOperationProgress::Report(const QString &text)
     }
     m_lastPump = now;
     const quint32 seconds = busy / 1000;
-    const QString shown = seconds < 2 ? text : QStringLiteral("%1  %2s").arg(text).arg(seconds);
+    const QString shown =
+        seconds < 2 ? text : System::Format(QStringLiteral("%s  %ds"), {text, int(seconds)});
     if (m_text->text() != shown) {
         m_text->setText(shown);
         m_text->repaint();
