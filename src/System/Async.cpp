@@ -3,6 +3,7 @@
 #include "System/CrashGuard.h"
 #include "System/Platform/Event.h"
 #include "System/Platform/TickCount.h"
+#include "System/PumpGuard.h"
 #include "System/QueueGuard.h"
 
 #include <algorithm>
@@ -37,6 +38,10 @@ namespace Jorv::System {
 // owner runs any more. Each deactivation also starts a new generation, and an entry
 // only runs in the generation that scheduled it: making the owner active again does not
 // bring back callbacks that the stop cancelled.
+//
+// While the main thread processes events under the pump guard (work on the main thread
+// that keeps its window alive), a delivery that reaches it puts itself aside and is
+// queued again once the guard goes, so no callback runs inside that work.
 //
 // Exceptions of callbacks are dropped without a report; a repeating callback that
 // raises counts as having answered false.
@@ -183,9 +188,31 @@ struct TRepeatEntry
 
 using TEntryRef = std::shared_ptr<TRepeatEntry>;
 
+// A delivery to the main thread that waits for the pump guard to go.
+struct TPumpHeldDelivery
+{
+    TThreadProcedure Proc;
+    TThread *Thread = nullptr; // Not owned: the tag it is queued with again.
+
+    void operator()() const
+    {
+        if (!PumpGuardHeld()) {
+            Proc();
+            return;
+        }
+        const TPumpHeldDelivery again = *this;
+        AfterPumpGuard([again] { TThread::Queue(again.Thread, GuardQueuedProc(TThreadProcedure(again))); });
+    }
+};
+
+TThreadProcedure HeldWhilePumping(const TThreadProcedure &proc, TThread *thread)
+{
+    return TPumpHeldDelivery{proc, thread};
+}
+
 TThreadProcedure MakeTick(const TEntryRef &entry)
 {
-    return [entry] { entry->Fire(); };
+    return HeldWhilePumping([entry] { entry->Fire(); }, entry->Thread);
 }
 
 class TJorvRepeatScheduler final : public TThread
@@ -381,7 +408,8 @@ void DoOnce(const std::shared_ptr<IAsyncState> &state, const Callback &proc,
         } catch (...) {
         }
     };
-    if (!ScheduleOnce(state, GuardQueuedProc(delivery), delay, thread, generation)) {
+    if (!ScheduleOnce(state, GuardQueuedProc(HeldWhilePumping(delivery, thread)), delay, thread,
+                      generation)) {
         TMonitorLock guard(*state);
         (state.get()->*pending)().removeOne(proc);
     }

@@ -1,12 +1,15 @@
 #include "System/Platform/MessageWindow.h"
 
 #include "System/AppException.h"
+#include "System/PumpGuard.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QHash>
+#include <QMetaObject>
+#include <QPointer>
 #include <QObject>
 #include <QThread>
 #include <QTimerEvent>
@@ -14,6 +17,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace Jorv::System {
 
@@ -26,6 +30,8 @@ namespace Jorv::System {
 //
 // Timers are Qt timers of the window object. Qt hands a thread its posted events before
 // its timers, which gives the rule that a timer tick waits for the messages before it.
+// A tick that comes while the main thread pumps under the pump guard is held, one per
+// timer as a waiting WM_TIMER would be, and delivered once the guard goes.
 
 namespace {
 
@@ -54,12 +60,16 @@ protected:
 
 private:
     void dispatch(TMessage &message);
+    void tick(quintptr timerId);
+    void deliverHeldTicks();
 
     const HWND m_handle;
     const TWndMethod m_method;
     std::mutex m_lock;
     std::deque<TMessage> m_posted;
     QHash<quintptr, int> m_timers; // window timer id -> Qt timer id
+    QList<quintptr> m_heldTicks;   // timers that ticked under the pump guard, in order
+    bool m_heldTicksAsked = false; // the guard's release will queue their delivery
 };
 
 struct WindowRegistry
@@ -106,9 +116,37 @@ bool TMessageWindow::event(QEvent *event)
 
 void TMessageWindow::timerEvent(QTimerEvent *event)
 {
-    const quintptr timerId = m_timers.key(event->timerId(), 0);
+    tick(m_timers.key(event->timerId(), 0));
+}
+
+void TMessageWindow::tick(quintptr timerId)
+{
+    if (PumpGuardHeld()) {
+        if (!m_heldTicks.contains(timerId))
+            m_heldTicks.append(timerId);
+        if (!std::exchange(m_heldTicksAsked, true)) {
+            AfterPumpGuard([window = QPointer<TMessageWindow>(this)] {
+                // Dropped with the window when it goes first.
+                if (window)
+                    QMetaObject::invokeMethod(window, [w = window.data()] { w->deliverHeldTicks(); },
+                                              Qt::QueuedConnection);
+            });
+        }
+        return;
+    }
     TMessage message{WM_TIMER, timerId, 0, 0};
     dispatch(message);
+}
+
+void TMessageWindow::deliverHeldTicks()
+{
+    m_heldTicksAsked = false;
+    const QList<quintptr> held = std::exchange(m_heldTicks, {});
+    for (const quintptr timerId : held) {
+        // A timer killed meanwhile has no tick left.
+        if (m_timers.contains(timerId))
+            tick(timerId);
+    }
 }
 
 void TMessageWindow::dispatch(TMessage &message)
@@ -144,6 +182,7 @@ bool TMessageWindow::KillTimer(quintptr timerId)
         return false;
     killTimer(it.value());
     m_timers.erase(it);
+    m_heldTicks.removeOne(timerId);
     return true;
 }
 
