@@ -80,6 +80,18 @@ void TJorvSyntaxHighlighterList::FromJSON(const System::TJSONValue &content)
     DoChange();
 }
 
+// No highlighter class is built in yet: the built-in set is empty.
+void ResetDefaultHighlighters(TJorvSyntaxHighlighterList &list)
+{
+    list.BeginUpdate();
+    list.Clear();
+    list.EndUpdate();
+}
+
+void AddMissingDefaultHighlighters(TJorvSyntaxHighlighterList &)
+{
+}
+
 TJorvSyntaxHighlighterList &SyntaxHighlighterList()
 {
     static TJorvSyntaxHighlighterList list;

@@ -55,6 +55,11 @@ private:
     System::TNotifyEvent FOnChange;
 };
 
+// The built-in highlighters in place of the list's own; and those of them the list
+// lacks, added.
+void ResetDefaultHighlighters(TJorvSyntaxHighlighterList &list);
+void AddMissingDefaultHighlighters(TJorvSyntaxHighlighterList &list);
+
 // The list the editors read; made on first use, freed at exit.
 TJorvSyntaxHighlighterList &SyntaxHighlighterList();
 

@@ -1,7 +1,6 @@
 #include "UI/SettingsHooks.h"
 
-#include <QGuiApplication>
-#include <QPalette>
+#include "UI/SystemTheme.h"
 
 namespace Jorv::UI {
 
@@ -17,9 +16,6 @@ struct TSettingsHookTable
     TSettingsHooks::TUpgradeSkinNameHook UpgradeSkinName;
     TSettingsHooks::TFixBuiltInSkinHook FixBuiltInSkin;
     TSettingsHooks::TSkinNameForModeHook SkinNameForMode;
-    TSettingsHooks::TActionHook ForgetSystemTheme;
-    TSettingsHooks::TSkinTextColorHook SkinTextColor;
-    TSettingsHooks::TActionHook SkinChangedListener;
 };
 
 TSettingsHookTable &settingsHookTable()
@@ -52,8 +48,6 @@ void TSettingsHooks::ApplyQueryHistoryRecordsEncrypted(bool value) { callSetting
 void TSettingsHooks::SetUpgradeSkinNameHook(TUpgradeSkinNameHook hook) { settingsHookTable().UpgradeSkinName = std::move(hook); }
 void TSettingsHooks::SetFixBuiltInSkinHook(TFixBuiltInSkinHook hook) { settingsHookTable().FixBuiltInSkin = std::move(hook); }
 void TSettingsHooks::SetSkinNameForModeHook(TSkinNameForModeHook hook) { settingsHookTable().SkinNameForMode = std::move(hook); }
-void TSettingsHooks::SetForgetSystemThemeHook(TActionHook hook) { settingsHookTable().ForgetSystemTheme = std::move(hook); }
-void TSettingsHooks::SetSkinTextColorHook(TSkinTextColorHook hook) { settingsHookTable().SkinTextColor = std::move(hook); }
 
 QString TSettingsHooks::UpgradeSkinName(const QString &name)
 {
@@ -74,32 +68,7 @@ QString TSettingsHooks::SkinNameForMode(const QString &mode, const QString &ligh
 {
     if (const auto &hook = settingsHookTable().SkinNameForMode)
         return hook(mode, lightSkin, darkSkin);
-    bool dark = mode.compare(QLatin1String("Dark"), Qt::CaseInsensitive) == 0;
-    if (mode.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0)
-        dark = qGuiApp && QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-    return dark ? darkSkin : lightSkin;
-}
-
-void TSettingsHooks::ForgetSystemTheme()
-{
-    callSettingsHook(settingsHookTable().ForgetSystemTheme);
-}
-
-TColor TSettingsHooks::SkinTextColor()
-{
-    if (const auto &hook = settingsHookTable().SkinTextColor)
-        return hook();
-    return clWindowText;
-}
-
-void TSettingsHooks::SetSkinChangedListener(TActionHook listener)
-{
-    settingsHookTable().SkinChangedListener = std::move(listener);
-}
-
-void TSettingsHooks::SkinChanged()
-{
-    callSettingsHook(settingsHookTable().SkinChangedListener);
+    return EffectiveThemeMode(ThemeModeFromName(mode, tmLight)) == tmDark ? darkSkin : lightSkin;
 }
 
 } // namespace Jorv::UI

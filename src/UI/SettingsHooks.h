@@ -1,7 +1,5 @@
 #pragma once
 
-#include "UI/Graphics.h"
-
 #include <QString>
 
 #include <functional>
@@ -23,10 +21,6 @@ public:
     // other name counting as light), "System" resolved through the system's setting.
     using TSkinNameForModeHook =
         std::function<QString(const QString &mode, const QString &lightSkin, const QString &darkSkin)>;
-    using TActionHook = std::function<void()>;
-    // The default content text colour of the current skin, or the system's window-text
-    // colour when no skin paints.
-    using TSkinTextColorHook = std::function<TColor()>;
 
     // Grids: the longest text a cell shows, and the highest row in lines. The owner
     // refreshes every open grid.
@@ -45,27 +39,14 @@ public:
 
     // Skins. Without a hook, UpgradeSkinName turns the legacy "TarqenBlack" (any letter
     // case) into "DeepBlack", FixBuiltInSkin does nothing and SkinNameForMode picks the
-    // dark skin for "Dark", and for "System" when the application palette's window
-    // colour is dark.
+    // dark skin for the mode that EffectiveThemeMode (UI/SystemTheme.h) finds dark.
     static void SetUpgradeSkinNameHook(TUpgradeSkinNameHook hook);
     static void SetFixBuiltInSkinHook(TFixBuiltInSkinHook hook);
     static void SetSkinNameForModeHook(TSkinNameForModeHook hook);
-    // Called when the system's light or dark setting changes, before the settings apply
-    // the theme mode again: the owner forgets what it cached of that setting.
-    static void SetForgetSystemThemeHook(TActionHook hook);
-    static void SetSkinTextColorHook(TSkinTextColorHook hook);
     static QString UpgradeSkinName(const QString &name);
     static void FixBuiltInSkin(const QString &name);
     static QString SkinNameForMode(const QString &mode, const QString &lightSkin,
                                    const QString &darkSkin);
-    static void ForgetSystemTheme();
-    // clWindowText without a hook.
-    static TColor SkinTextColor();
-
-    // The skins raise this after the skin changed (and while it is being destroyed);
-    // the settings object listens, one listener at a time.
-    static void SetSkinChangedListener(TActionHook listener);
-    static void SkinChanged();
 };
 
 } // namespace Jorv::UI
