@@ -11,6 +11,19 @@ namespace Jorv::UI {
 
 namespace {
 
+// Colours convert both ways with the integer types as signed 32-bit numbers, which is
+// how stored forms hold them (system colours negative); a value read back from either
+// form is the same colour.
+const bool ColorConvertersRegistered = [] {
+    QMetaType::registerConverter<TColor, qlonglong>([](TColor c) { return qlonglong(qint32(c.Value)); });
+    QMetaType::registerConverter<qlonglong, TColor>([](qlonglong v) { return TColor(quint32(v)); });
+    QMetaType::registerConverter<TColor, int>([](TColor c) { return int(qint32(c.Value)); });
+    QMetaType::registerConverter<int, TColor>([](int v) { return TColor(quint32(v)); });
+    QMetaType::registerConverter<TColor, uint>([](TColor c) { return uint(c.Value); });
+    QMetaType::registerConverter<uint, TColor>([](uint v) { return TColor(v); });
+    return true;
+}();
+
 // The palette role nearest to each system colour index; indexes the palette has no
 // counterpart for take the role that paints the same kind of surface.
 constexpr std::array<std::pair<QPalette::ColorGroup, QPalette::ColorRole>, 31> SystemColorRoles{{

@@ -13,7 +13,18 @@ namespace Jorv::UI {
 // A colour value: red in the lowest byte, then green, then blue. Values from
 // 0xFF000000 on name a system colour (0xFF000000 + its index), resolved through the
 // application palette; clDefault and clNone are the two marks that are no colour.
-using TColor = quint32;
+// A type of its own, not a bare integer, so that reflection can tell colour properties
+// from numbers: stored forms write a colour as a signed 32-bit number (system colours
+// negative) and read it back the same way. It converts to and from quint32 without a
+// cast, so colour arithmetic reads as plain integer arithmetic.
+struct TColor
+{
+    quint32 Value = 0;
+
+    constexpr TColor() = default;
+    constexpr TColor(quint32 value) : Value(value) {}
+    constexpr operator quint32() const { return Value; }
+};
 
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
