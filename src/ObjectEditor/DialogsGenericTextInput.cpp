@@ -93,8 +93,12 @@ void TfrmGenericTextInput::CreateControls(const QStringList &values, const QStri
         cbValues = new TJorvComboBox(pnlTop);
         cbValues->SetStyle(csDropDownList);
         cbValues->addItems(values);
-        // The list's own comparison: exact text.
-        cbValues->setCurrentIndex(int(values.indexOf(value)));
+        // The list's own comparison, which ignores letter case.
+        int index = -1;
+        for (int i = 0; i < values.size() && index < 0; ++i)
+            if (values.at(i).compare(value, Qt::CaseInsensitive) == 0)
+                index = i;
+        cbValues->setCurrentIndex(index);
         input = cbValues;
     } else {
         edValue = new TJorvEdit(pnlTop);
