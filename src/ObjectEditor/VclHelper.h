@@ -88,6 +88,10 @@ public:
     // Whether the window-update lock is in force.
     bool VisualLocked() const { return FVisualLocked; }
 
+protected:
+    // The form's show focuses its first editing control.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void QueuedFocus();
 
