@@ -90,6 +90,15 @@ bool TVclHelper::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == FForm && event->type() == QEvent::Show)
         FocusFirstControl();
+    // An Escape that no control took reaches the form: it goes the Cancel action's way,
+    // not the dialog's plain reject, so that the buffer is restored first.
+    if (watched == FForm && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            CancelClick(FCancelButton);
+            return true;
+        }
+    }
     return TObjectEditorHelper::eventFilter(watched, event);
 }
 

@@ -18,6 +18,7 @@
 #include "UI/ViewFormVcl.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -59,6 +60,8 @@ void TVclListWidth::SetWidth(int value)
     if (!FPanel || value <= 0 || value == FPanel->width())
         return;
     FPanel->resize(value, FPanel->height());
+    // A hidden panel hears of its new size only when shown: announce it now.
+    FOnResize(this);
     if (auto *layout = qobject_cast<TDockLayout *>(FPanel->parentWidget() ? FPanel->parentWidget()->layout() : nullptr))
         layout->Relayout();
 }
@@ -138,9 +141,15 @@ TVclHelper *VclHelperOf(TObjectEditorHelper *helper)
     return vcl;
 }
 
+// A form, as opposed to a panel that happens to have no parent yet.
+bool VclIsForm(const QWidget *control)
+{
+    return qobject_cast<const QDialog *>(control) != nullptr;
+}
+
 bool VclParentIsForm(const QWidget *control)
 {
-    return control->parentWidget() && control->parentWidget()->isWindow();
+    return control->parentWidget() && VclIsForm(control->parentWidget());
 }
 
 // --- Layout procedures: each lays one control out from the metrics as they are now.
@@ -368,7 +377,7 @@ void TVclObjectEditor::ClearContainer(QWidget *container)
     for (QAction *action : container->actions())
         container->removeAction(action);
     new TDockLayout(container);
-    if (container->isWindow())
+    if (VclIsForm(container))
         container->setFont(UI::UxGuide()->GetMainFont());
 }
 
@@ -473,7 +482,7 @@ void TVclObjectEditor::AlignLabelList(const TLabelList &labelList)
 
 void TVclObjectEditor::SetContainerTitle(QWidget *container, TObjectViewModel *viewModel)
 {
-    if (container->isWindow())
+    if (VclIsForm(container))
         container->setWindowTitle(viewModel->Title());
 }
 
@@ -487,12 +496,12 @@ void TVclObjectEditor::FitContainer(QWidget *container, TObjectViewModel *)
     container->setMinimumSize(0, 0);
     VclSettleContainer(container);
 
-    const TAlign align = container->isWindow() ? alNone : TDockLayout::ControlAlign(container);
+    const TAlign align = VclIsForm(container) ? alNone : TDockLayout::ControlAlign(container);
     int minWidth = 0;
     int minHeight = 0;
     if (align == alNone || align == alLeft || align == alRight) {
         container->resize(GetRequiredWidth(container, true), container->height());
-        const int nonClient = container->isWindow() ? 0 : container->width() - container->contentsRect().width();
+        const int nonClient = VclIsForm(container) ? 0 : container->width() - container->contentsRect().width();
         minWidth = qMax(0, qMax(GetRequiredWidth(container, false), container->minimumSizeHint().width()) - nonClient);
     }
     if (align == alNone || align == alTop || align == alBottom) {
@@ -524,7 +533,7 @@ void TVclObjectEditor::CreateButtons(QWidget *container, TObjectEditorHelper *he
     auto *const bar = VclAddPanel(container, alBottom);
     bar->setObjectName(QStringLiteral("pnlButtons"));
     VclNotifier(helper).Add(bar, &VclLayoutButtonBar);
-    const bool isForm = container->isWindow();
+    const bool isForm = VclIsForm(container);
     bool first = true;
     const auto make = [&](bool show, const char *caption, TAlign align, int modalResult,
                           std::function<void(QObject *)> click) -> TJorvButton * {

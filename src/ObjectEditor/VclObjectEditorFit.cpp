@@ -9,6 +9,7 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -78,6 +79,11 @@ QMargins FitMargins(const QWidget *control)
     return control->property("AlignWithMargins").toBool() ? UI::AlignedMargins(control) : QMargins();
 }
 
+bool FitIsForm(const QWidget *control)
+{
+    return qobject_cast<const QDialog *>(control) != nullptr;
+}
+
 bool FitIsEditControl(const QWidget *control)
 {
     return qobject_cast<const QLineEdit *>(control) || qobject_cast<const QComboBox *>(control)
@@ -87,7 +93,7 @@ bool FitIsEditControl(const QWidget *control)
 
 bool FitIsCounted(const QWidget *control)
 {
-    return control->isWindow() || !control->isHidden() || qobject_cast<const TJorvTabSheet *>(control);
+    return FitIsForm(control) || !control->isHidden() || qobject_cast<const TJorvTabSheet *>(control);
 }
 
 int FitTabsWidth(const QTabWidget *pages, int allowance)
@@ -115,13 +121,13 @@ int GetRequiredWidth(const QWidget *control, bool withTabs)
         return 0;
     const TAlign align = FitAlign(control);
     int r = 0;
-    if (control->isWindow() || align == alTop || align == alBottom || align == alClient) {
+    if (FitIsForm(control) || align == alTop || align == alBottom || align == alClient) {
         QPoint allowance;
         const QList<QWidget *> children = FitChildren(control, allowance);
         for (QWidget *child : children)
             if (FitAlign(child) == alClient)
                 r = qMax(r, GetRequiredWidth(child, withTabs) + allowance.x());
-        if (!control->isWindow() && FitIsEditControl(control)) {
+        if (!FitIsForm(control) && FitIsEditControl(control)) {
             // An editor asks for a fixed width, whatever its text.
             r = 50 * UI::UxGuide()->GetHorzBaseUnits();
         } else {
@@ -158,7 +164,7 @@ int GetRequiredHeight(const QWidget *control)
         return 0;
     const TAlign align = FitAlign(control);
     int r = 0;
-    if (control->isWindow() || align == alLeft || align == alRight || align == alClient) {
+    if (FitIsForm(control) || align == alLeft || align == alRight || align == alClient) {
         QPoint allowance;
         const QList<QWidget *> children = FitChildren(control, allowance);
         for (QWidget *child : children) {

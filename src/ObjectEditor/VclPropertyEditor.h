@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ObjectEditor/Base.h"
+#include "UI/UxGuideNotifyIntf.h"
 
 class QObject;
 
