@@ -124,23 +124,21 @@ int GetRequiredWidth(const QWidget *control, bool withTabs)
     if (FitIsForm(control) || align == alTop || align == alBottom || align == alClient) {
         QPoint allowance;
         const QList<QWidget *> children = FitChildren(control, allowance);
-        for (QWidget *child : children)
-            if (FitAlign(child) == alClient)
-                r = qMax(r, GetRequiredWidth(child, withTabs) + allowance.x());
+        // Client-docked children overlap the top and bottom strips; left and right strips
+        // stand beside them.
+        int beside = 0;
+        for (QWidget *child : children) {
+            const TAlign childAlign = FitAlign(child);
+            const int need = GetRequiredWidth(child, withTabs) + allowance.x();
+            if (childAlign == alClient || childAlign == alTop || childAlign == alBottom)
+                r = qMax(r, need);
+            else
+                beside += need;
+        }
+        r += beside;
         if (!FitIsForm(control) && FitIsEditControl(control)) {
             // An editor asks for a fixed width, whatever its text.
             r = 50 * UI::UxGuide()->GetHorzBaseUnits();
-        } else {
-            for (QWidget *child : children) {
-                const TAlign childAlign = FitAlign(child);
-                if (childAlign == alClient)
-                    continue;
-                const int need = GetRequiredWidth(child, withTabs) + allowance.x();
-                if (childAlign == alTop || childAlign == alBottom)
-                    r = qMax(r, need);
-                else
-                    r += need;
-            }
         }
         if (withTabs)
             if (auto *const pages = qobject_cast<const QTabWidget *>(control))
@@ -167,14 +165,18 @@ int GetRequiredHeight(const QWidget *control)
     if (FitIsForm(control) || align == alLeft || align == alRight || align == alClient) {
         QPoint allowance;
         const QList<QWidget *> children = FitChildren(control, allowance);
+        // Left, right and client-docked children stand side by side between the top and
+        // bottom strips, which stack.
+        int stacked = 0;
         for (QWidget *child : children) {
             const TAlign childAlign = FitAlign(child);
             const int need = GetRequiredHeight(child) + allowance.y();
             if (childAlign == alClient || childAlign == alLeft || childAlign == alRight)
                 r = qMax(r, need);
             else
-                r += need;
+                stacked += need;
         }
+        r += stacked;
         const QMargins padding = FitPadding(control);
         r += padding.top() + padding.bottom();
     } else {
