@@ -3,9 +3,11 @@
 #include "Binding/Base.h"
 #include "Binding/Properties.h"
 #include "System/Platform/Exception.h"
+#include "System/Services.h"
 #include "UI/Actions.h"
 #include "UI/Menus.h"
 #include "UI/Scaling.h"
+#include "UI/SettingsIntfVcl.h"
 #include "UI/SkinFixerDX.h"
 
 #include <QBoxLayout>
@@ -70,17 +72,22 @@ void CollectItemLinksBySuffix(QWidget *container, const QString &suffix, QList<T
     }
 }
 
-// The process's UI settings object, through which the toolbars follow "ShowToolbar".
-// Null until the settings are registered.
+// The process's settings object, whose "ShowToolbar" the toolbars follow. Without one
+// registered (helper programs, early start-up) the bars keep their defaults.
+std::shared_ptr<IUISettings> UISettingsService()
+{
+    return System::FindService<IUISettings>();
+}
+
 QObject *UISettingsObject()
 {
-    return nullptr;
+    return dynamic_cast<QObject *>(UISettingsService().get());
 }
 
 bool LargeToolbarIconsSetting()
 {
-    QObject *settings = UISettingsObject();
-    return settings && settings->property("LargeToolbarIcons").toBool();
+    const std::shared_ptr<IUISettings> settings = UISettingsService();
+    return settings && settings->LargeToolbarIcons();
 }
 
 void AddLink(QWidget *container, TJorvBarItem *item)
