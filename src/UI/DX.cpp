@@ -217,7 +217,8 @@ void BuildToolbars(TJorvActionList *actions, TJorvMainActionList *actionList, TJ
         if (entry->ParentName().isEmpty()) {
             TJorvToolBar *bar = manager->AddToolBar(QStringLiteral("bar_") + entry->Name(), entry->Caption());
             if (QObject *settings = UISettingsObject())
-                Binding::PropertyBinding().Add(settings, QStringLiteral("ShowToolbar"), bar, QStringLiteral("Visible"));
+                Binding::PropertyBinding().Add(settings, QStringLiteral("ShowToolbar"), bar->Visibility(),
+                                               QStringLiteral("Visible"));
             continue;
         }
         TJorvToolBar *bar = manager->FindToolBar(QStringLiteral("bar_") + entry->ParentName());
@@ -357,8 +358,23 @@ void TJorvBarItem::FollowAction()
 
 // --- TJorvToolBar
 
+TJorvBarVisibility::TJorvBarVisibility(QWidget *bar)
+    : QObject(bar)
+{}
+
+bool TJorvBarVisibility::Visible() const
+{
+    return !static_cast<QWidget *>(parent())->isHidden();
+}
+
+void TJorvBarVisibility::SetVisible(bool value)
+{
+    static_cast<QWidget *>(parent())->setVisible(value);
+}
+
 TJorvToolBar::TJorvToolBar(QWidget *parent)
     : QToolBar(parent)
+    , FVisibility(new TJorvBarVisibility(this))
 {
     setMovable(false);
     setFloatable(false);

@@ -121,18 +121,33 @@ private:
     int FImageIndex = -1;
 };
 
-// A toolbar that the user can neither move nor float. Visible says whether it is meant
-// to be shown, also while its form is hidden, so the setting can be bound to it.
+// Whether a bar is meant to be shown, also while its form is hidden; a widget's own
+// "visible" answers false then, and a binding would take a hidden setting for done.
+class TJorvBarVisibility : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+
+public:
+    explicit TJorvBarVisibility(QWidget *bar);
+
+    bool Visible() const;
+    void SetVisible(bool value);
+};
+
+// A toolbar that the user can neither move nor float.
 class TJorvToolBar : public QToolBar
 {
     Q_OBJECT
-    Q_PROPERTY(bool Visible READ IsShown WRITE SetShown)
 
 public:
     explicit TJorvToolBar(QWidget *parent = nullptr);
 
-    bool IsShown() const { return !isHidden(); }
-    void SetShown(bool value) { setVisible(value); }
+    // The binding target of the toolbar setting; owned by the bar.
+    TJorvBarVisibility *Visibility() const { return FVisibility; }
+
+private:
+    TJorvBarVisibility *FVisibility;
 };
 
 // The bars of one form ("BarManager"), owned by the form: the main menu bar on top,

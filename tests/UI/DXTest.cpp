@@ -7,6 +7,7 @@
 #include "UI/Menus.h"
 #include "UI/SettingsIntfVcl.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QMenuBar>
 #include <QTest>
@@ -242,8 +243,7 @@ TEST_F(DXBarsTest, AnActionsStateReachesEveryItemThatShowsIt)
 TEST_F(DXBarsTest, TheShortcutRunsTheCommandOnceWhileTheFormIsActive)
 {
     Form.show();
-    Form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+    QApplication::setActiveWindow(&Form);
     QTest::keyClick(&Form, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(Opened.Count, 1);
     Item(QStringLiteral("bar_MainMenu_miOpen"))->trigger();
