@@ -379,6 +379,12 @@ TJorvRoundedTabPainter &RoundedTabPainter()
     return painter;
 }
 
+QMetaObject::Connection &SkinChangeConnection()
+{
+    static QMetaObject::Connection connection;
+    return connection;
+}
+
 void UpdateSkinnedWidgets()
 {
     for (Controls::TJorvPageControl *control : Controls::TJorvPageControl::PageControls()) {
@@ -594,11 +600,12 @@ void InitializeSkins()
         const std::optional<UI::TSkinPainterColors> colors = UI::SkinPainterColors()->GetColors();
         return colors ? colors->ContentTextColor : UI::clWindowText;
     });
-    QObject::connect(&UI::SkinChangeNotifier(), &UI::TSkinChangeNotifier::SkinChanged, &UI::SkinChangeNotifier(),
-                     [] {
-                         UpdateSkinnedWidgets();
-                         UI::TSettingsHooks::SkinChanged();
-                     });
+    QObject::disconnect(SkinChangeConnection());
+    SkinChangeConnection() = QObject::connect(&UI::SkinChangeNotifier(), &UI::TSkinChangeNotifier::SkinChanged,
+                                              &UI::SkinChangeNotifier(), [] {
+                                                  UpdateSkinnedWidgets();
+                                                  UI::TSettingsHooks::SkinChanged();
+                                              });
     UI::RegisterSkinPainter(std::make_shared<TDeepBlackPainter>());
     UI::RegisterSkinPainter(std::make_shared<TDeepWhitePainter>());
 }
@@ -609,7 +616,7 @@ void FinalizeSkins()
         UI::SetRootSkinPainter(nullptr);
     UI::UnregisterSkinPainter(QStringLiteral("DeepBlack"));
     UI::UnregisterSkinPainter(QStringLiteral("DeepWhite"));
-    QObject::disconnect(&UI::SkinChangeNotifier(), &UI::TSkinChangeNotifier::SkinChanged, nullptr, nullptr);
+    QObject::disconnect(SkinChangeConnection());
     Controls::TJorvPageControl::SetTabPainterHook({});
     Controls::TJorvTreeList::SetCornerRadiusHook({});
     Controls::SetSkinHooks({});
