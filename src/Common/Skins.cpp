@@ -6,6 +6,7 @@
 #include "UI/SettingsHooks.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -86,6 +87,9 @@ int StateIndex(const QStyleOption *option)
         return cxbsPressed;
     if (option->state & QStyle::State_MouseOver)
         return cxbsHot;
+    if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option))
+        if (button->features & QStyleOptionButton::DefaultButton)
+            return cxbsDefault;
     return cxbsNormal;
 }
 
@@ -161,13 +165,24 @@ public:
                 if (clip)
                     painter->setClipPath(*clip, Qt::IntersectClip);
                 QProxyStyle::drawPrimitive(element, option, painter, widget);
+                // The base box's outline vanishes on a black content colour.
+                painter->setRenderHint(QPainter::Antialiasing, true);
+                painter->setPen(QPen(Rgb(FTable.ScrollBarArrow.at(StateIndex(option))), 1.0));
+                painter->setBrush(Qt::NoBrush);
+                painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
                 painter->restore();
                 return;
             }
             break;
         case PE_FrameGroupBox: {
-            FillRounded(painter, option->rect, OurSkinRadius, option->palette.color(QPalette::Window),
-                        Rgb(FColors.GridLineColor));
+            // Below the caption, as Fusion places its own frame.
+            const auto *box = qobject_cast<const QGroupBox *>(widget);
+            const int captionHeight = box && box->title().isEmpty() && !box->isCheckable()
+                                          ? 0
+                                          : std::max(pixelMetric(PM_ExclusiveIndicatorHeight, option, widget),
+                                                     option->fontMetrics.height());
+            FillRounded(painter, option->rect.adjusted(0, captionHeight + 3, 0, 0), OurSkinRadius,
+                        option->palette.color(QPalette::Window), Rgb(FTable.ScrollBarThumb.at(cxbsNormal)));
             return;
         }
         default:
