@@ -1,6 +1,7 @@
 #include "Controls/StatusBar.h"
 
 #include "Controls/SkinHooks.h"
+#include "UI/SkinFixerDX.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -11,6 +12,9 @@ TJorvStatusBar::TJorvStatusBar(QWidget *parent)
     : QStatusBar(parent)
 {
     setSizeGripEnabled(false);
+    // The painter colours may change with neither a style nor a palette change.
+    connect(&UI::SkinChangeNotifier(), &UI::TSkinChangeNotifier::SkinChanged, this,
+            &TJorvStatusBar::UpdateTextColor);
     UpdateTextColor();
 }
 
