@@ -611,16 +611,9 @@ void InitializeSkins()
     };
     hooks.SkinName = [] { return UI::SkinPainterColors()->GetSkinName(); };
     Controls::SetSkinHooks(std::move(hooks));
-    UI::TSettingsHooks::SetSkinTextColorHook([] {
-        const std::optional<UI::TSkinPainterColors> colors = UI::SkinPainterColors()->GetColors();
-        return colors ? colors->ContentTextColor : UI::clWindowText;
-    });
     QObject::disconnect(SkinChangeConnection());
     SkinChangeConnection() = QObject::connect(&UI::SkinChangeNotifier(), &UI::TSkinChangeNotifier::SkinChanged,
-                                              &UI::SkinChangeNotifier(), [] {
-                                                  UpdateSkinnedWidgets();
-                                                  UI::TSettingsHooks::SkinChanged();
-                                              });
+                                              &UI::SkinChangeNotifier(), [] { UpdateSkinnedWidgets(); });
     UI::RegisterSkinPainter(std::make_shared<TDeepBlackPainter>());
     UI::RegisterSkinPainter(std::make_shared<TDeepWhitePainter>());
 }
@@ -635,7 +628,6 @@ void FinalizeSkins()
     Controls::TJorvPageControl::SetTabPainterHook({});
     Controls::TJorvTreeList::SetCornerRadiusHook({});
     Controls::SetSkinHooks({});
-    UI::TSettingsHooks::SetSkinTextColorHook({});
 }
 
 } // namespace Jorv::Common

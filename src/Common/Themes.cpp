@@ -58,7 +58,6 @@ void RegisterThemeSettingsHooks()
     UI::TSettingsHooks::SetSkinNameForModeHook([](const QString &mode, const QString &light, const QString &dark) {
         return SkinNameForMode(UI::ThemeModeFromName(mode, UI::tmLight), light, dark);
     });
-    UI::TSettingsHooks::SetForgetSystemThemeHook(&UI::ResetSystemThemeCache);
 }
 
 } // namespace Jorv::Common

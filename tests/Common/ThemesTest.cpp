@@ -76,7 +76,7 @@ TEST_F(ThemesTest, TheDesktopIsAskedOnceUntilTheCacheIsReset)
     EXPECT_EQ(UI::EffectiveThemeMode(UI::tmSystem), UI::tmDark);
     SystemAnswer = UI::satLight;
     EXPECT_EQ(UI::EffectiveThemeMode(UI::tmSystem), UI::tmDark);
-    UI::TSettingsHooks::ForgetSystemTheme();
+    UI::ResetSystemThemeCache();
     EXPECT_EQ(UI::EffectiveThemeMode(UI::tmSystem), UI::tmLight);
 }
 
