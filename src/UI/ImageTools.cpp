@@ -3,6 +3,7 @@
 #include "System/Platform/DataSet.h"
 #include "System/Platform/Exception.h"
 #include "System/Platform/Fields.h"
+#include "System/Platform/Format.h"
 #include "System/Platform/Stream.h"
 
 #include <QCoreApplication>
@@ -54,11 +55,10 @@ public:
     TImageToolsFileStream(const QString &fileName, QIODevice::OpenMode mode) : m_file(fileName)
     {
         if (!m_file.open(mode)) {
-            const char *text = mode & QIODevice::WriteOnly ? "Cannot create file \"%1\". %2"
-                                                          : "Cannot open file \"%1\". %2";
-            throw System::EStreamError(
-                ImageToolsText(text).arg(QFileInfo(fileName).absoluteFilePath(),
-                                         m_file.errorString()));
+            const char *text = mode & QIODevice::WriteOnly ? "Cannot create file \"%s\". %s"
+                                                          : "Cannot open file \"%s\". %s";
+            throw System::EStreamError(System::FormatTranslated(
+                text, {QFileInfo(fileName).absoluteFilePath(), m_file.errorString()}));
         }
     }
 
@@ -723,7 +723,7 @@ void TImageTools::LoadBitmapFromRCData(QImage &Bitmap, const QString &ResourceNa
 {
     const QString path = ImageToolsResources().value(ResourceName.toUpper());
     if (path.isEmpty())
-        throw EResNotFound(ImageToolsText("Resource %1 not found").arg(ResourceName));
+        throw EResNotFound(System::FormatTranslated("Resource %s not found", {ResourceName}));
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     const bool png = ResourceName.left(3).compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
