@@ -3,8 +3,10 @@
 #include "System/Platform/DataSet.h"
 #include "System/Platform/Exception.h"
 #include "System/Platform/Fields.h"
+#include "System/Platform/Format.h"
 #include "System/Platform/Stream.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QEvent>
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -54,11 +57,10 @@ public:
     TImageToolsFileStream(const QString &fileName, QIODevice::OpenMode mode) : m_file(fileName)
     {
         if (!m_file.open(mode)) {
-            const char *text = mode & QIODevice::WriteOnly ? "Cannot create file \"%1\". %2"
-                                                          : "Cannot open file \"%1\". %2";
-            throw System::EStreamError(
-                ImageToolsText(text).arg(QFileInfo(fileName).absoluteFilePath(),
-                                         m_file.errorString()));
+            const char *text = mode & QIODevice::WriteOnly ? "Cannot create file \"%s\". %s"
+                                                          : "Cannot open file \"%s\". %s";
+            throw System::EStreamError(System::FormatTranslated(
+                text, {QFileInfo(fileName).absoluteFilePath(), m_file.errorString()}));
         }
     }
 
@@ -274,6 +276,43 @@ QImage ImageToolsReadBack(const QImage &stored)
     painter.drawImage(0, 0, stored);
     painter.end();
     return flat;
+}
+
+// The size a picture is scaled to when both its sides exceed MaxSize: MaxSize on the
+// longer side (the width on a square); empty when it is not scaled.
+QSize ImageToolsScaledSize(QSize size, int MaxSize)
+{
+    const qint64 width = size.width();
+    const qint64 height = size.height();
+    if (width <= MaxSize || height <= MaxSize)
+        return QSize();
+    if (width > height)
+        return QSize(MaxSize, int(height * MaxSize / width));
+    return QSize(int(width * MaxSize / height), MaxSize);
+}
+
+// A JPEG is scaled while it is decoded (the decoder's DCT scaling, then a smooth scale to
+// the exact size), which for a photo is several times faster than decoding every pixel
+// first. A picture too large to load at all gets no thumbnail, as on the general path.
+bool ImageToolsScaledJpeg(const QByteArray &jpeg, int MaxSize, TPicture &Dest)
+{
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "JPEG");
+    const QSize full = reader.size();
+    const QSize size = ImageToolsScaledSize(full, MaxSize);
+    if (size.isEmpty())
+        return false;
+    const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (limitBytes > 0 && qint64(full.width()) * full.height() * 4 > limitBytes)
+        return false;
+    reader.setScaledSize(size);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    Dest.SetBitmap(ImageToolsAsBitmap(image));
+    return true;
 }
 
 } // namespace
@@ -723,7 +762,7 @@ void TImageTools::LoadBitmapFromRCData(QImage &Bitmap, const QString &ResourceNa
 {
     const QString path = ImageToolsResources().value(ResourceName.toUpper());
     if (path.isEmpty())
-        throw EResNotFound(ImageToolsText("Resource %1 not found").arg(ResourceName));
+        throw EResNotFound(System::FormatTranslated("Resource %s not found", {ResourceName}));
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     const bool png = ResourceName.left(3).compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
@@ -795,15 +834,9 @@ void TImageTools::CreateThumbnail(const QImage &Source, TPicture &Dest, int Widt
 
 bool TImageTools::ScaleTo(const QImage &Source, TPicture &Dest, int MaxSize)
 {
-    const qint64 width = Source.width();
-    const qint64 height = Source.height();
-    if (width <= MaxSize || height <= MaxSize)
+    const QSize size = ImageToolsScaledSize(Source.size(), MaxSize);
+    if (size.isEmpty())
         return false;
-    QSize size;
-    if (width > height)
-        size = QSize(MaxSize, int(height * MaxSize / width));
-    else
-        size = QSize(int(width * MaxSize / height), MaxSize);
     Dest.SetBitmap(ImageToolsAsBitmap(
         Source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     return true;
@@ -811,15 +844,23 @@ bool TImageTools::ScaleTo(const QImage &Source, TPicture &Dest, int MaxSize)
 
 bool TImageTools::MakeThumbnail(const QByteArray &Source, QByteArray &Dest)
 {
-    if (!ImageToolsSupported(GetImageFormat(Source)))
-        return false;
     System::TMemoryStream stream;
     stream.WriteBuffer(Source.constData(), Source.size());
-    TPicture picture;
-    LoadPictureFromStream(picture, stream);
-    TPicture scaled;
-    if (!ScaleTo(picture.Graphic(), scaled, 200))
+    TImageFormat format;
+    int offset;
+    GetImageFormat(stream, format, offset);
+    if (!ImageToolsSupported(format))
         return false;
+    TPicture scaled;
+    if (format == ifJPG) {
+        if (!ImageToolsScaledJpeg(Source.sliced(offset), 200, scaled))
+            return false;
+    } else {
+        TPicture picture;
+        LoadPictureFromStream(picture, stream);
+        if (!ScaleTo(picture.Graphic(), scaled, 200))
+            return false;
+    }
     Dest = scaled.SaveToBytes();
     return true;
 }

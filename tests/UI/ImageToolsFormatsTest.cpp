@@ -6,6 +6,10 @@
 #include "System/Platform/Stream.h"
 #include "UI/ImageTools.h"
 
+#include <QDataStream>
+
+#include <cstring>
+
 using namespace Jorv::UI;
 using namespace ImageToolsTest;
 using namespace Qt::StringLiterals;
@@ -164,6 +168,27 @@ TEST_F(ImageToolsFiles, BlobFieldsCarryThePictureBytes)
             EXPECT_EQ(error.Message(), u"Not a blob field"_s);
         }
     }
+}
+
+TEST_F(ImageToolsFiles, APictureAboveQtsAllocationLimitLoadsEmpty)
+{
+    // The header of a 30000 x 30000 24-bit BMP, 2.7 GB of pixels, followed by a few.
+    QByteArray bmp = QByteArray("BM") + QByteArray(12, '\0');
+    QDataStream out(&bmp, QIODevice::Append);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint32(40) << qint32(30000) << qint32(30000) << quint16(1) << quint16(24)
+        << quint32(0) << quint32(0) << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
+    bmp.append(QByteArray(64, '\x7f'));
+    const quint32 dataOffset = 54;
+    std::memcpy(bmp.data() + 10, &dataOffset, 4);
+    ASSERT_EQ(Tools.GetImageFormat(bmp), ifBMP);
+
+    TImage image;
+    Tools.LoadImageFromBytes(image, bmp);
+    EXPECT_FALSE(image.Picture().HasGraphic());
+    QByteArray dest("untouched");
+    EXPECT_FALSE(Tools.MakeThumbnail(bmp, dest));
+    EXPECT_EQ(dest, QByteArray("untouched"));
 }
 
 struct TImageToolsBytesCase

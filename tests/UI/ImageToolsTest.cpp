@@ -124,13 +124,21 @@ TEST(ImageToolsThumbnail, OnlyPicturesLargerThan200BothWaysGetABitmapThumbnail)
     EXPECT_FALSE(tools.MakeThumbnail(wide, dest));
     EXPECT_EQ(dest, QByteArray("untouched"));
 
-    const QByteArray large = TMagickFolder::Read(
-        folder.Make(u"large.png"_s, {u"-size"_s, u"1000x400"_s, u"gradient:red-blue"_s}));
-    ASSERT_TRUE(tools.MakeThumbnail(large, dest));
-    TMagickFolder::Write(folder.Path(u"thumb"_s), dest);
-    // BMP, or BMP3 for a file with the 40-byte header.
-    EXPECT_TRUE(TMagickFolder::Identify(folder.Path(u"thumb"_s), u"%m"_s).startsWith(u"BMP"_s));
-    EXPECT_EQ(TMagickFolder::Identify(folder.Path(u"thumb"_s), u"%w %h"_s), u"200 80"_s);
+    // JPEGs are scaled while they are decoded, the others after.
+    for (const QString &name : {u"large.png"_s, u"large.jpg"_s}) {
+        const QByteArray large = TMagickFolder::Read(
+            folder.Make(name, {u"-size"_s, u"1000x400"_s, u"gradient:red-blue"_s}));
+        ASSERT_TRUE(tools.MakeThumbnail(large, dest)) << name.toStdString();
+        const QString thumb = folder.Path(name + u".thumb"_s);
+        TMagickFolder::Write(thumb, dest);
+        // BMP, or BMP3 for a file with the 40-byte header.
+        EXPECT_TRUE(TMagickFolder::Identify(thumb, u"%m"_s).startsWith(u"BMP"_s));
+        EXPECT_EQ(TMagickFolder::Identify(thumb, u"%w %h"_s), u"200 80"_s) << name.toStdString();
+        // The gradient runs from top to bottom: red above, blue below.
+        const QImage image = QImage::fromData(dest, "BMP");
+        EXPECT_GT(qRed(image.pixel(100, 2)), 200);
+        EXPECT_GT(qBlue(image.pixel(100, 77)), 200);
+    }
 
     // A TIFF is recognised but no supported picture.
     const QByteArray tiff = TMagickFolder::Read(
