@@ -9,17 +9,6 @@
 
 namespace Jorv::Controls {
 
-TSynCustomHighlighter::TSynCustomHighlighter(QObject *owner)
-    : QObject(owner)
-{}
-
-TSynCustomHighlighter::~TSynCustomHighlighter() = default;
-
-QString TSynCustomHighlighter::LanguageName() const
-{
-    return {};
-}
-
 TJorvSyntaxHighlighterList::TJorvSyntaxHighlighterList() = default;
 
 TJorvSyntaxHighlighterList::~TJorvSyntaxHighlighterList() = default;

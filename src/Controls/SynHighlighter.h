@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Controls/SynEditHighlighter.h"
 #include "System/Cloneable.h"
 #include "System/Collections.h"
 #include "System/JSONSerializer.h"
@@ -9,20 +10,6 @@
 #include <QString>
 
 namespace Jorv::Controls {
-
-// The base of the editors' highlighters as the highlighter list holds them: the
-// attribute templates that the settings store per language and darkness.
-class TSynCustomHighlighter : public QObject
-{
-    Q_OBJECT
-
-public:
-    Q_INVOKABLE explicit TSynCustomHighlighter(QObject *owner = nullptr);
-    ~TSynCustomHighlighter() override;
-
-    // The language, as in "SQL"; the list finds highlighters by it.
-    virtual QString LanguageName() const;
-};
 
 // The highlighters with their colours, kept in the settings and stored in the settings
 // file in the list's own JSON form. It owns its highlighters; its item class is
