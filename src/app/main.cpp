@@ -12,6 +12,7 @@
 #include "System/QueueGuard.h"
 #include "System/StelvaneFolders.h"
 #include "System/StelvaneWatchdog.h"
+#include "UI/Localization.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -70,6 +71,14 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stelvane"));
+    // Every user text is looked up from here on, so before the first window exists.
+    Jorv::UI::TLocalization localization;
+    try {
+        localization.Localizer().LoadLanguages();
+    } catch (const std::exception &) {
+        TLogging::Log(QStringLiteral("Language files not loaded: %1")
+                          .arg(ExceptionMessage(std::current_exception())));
+    }
 
     PurgeDiagnosticsLogs();
     StartWatchdog();
