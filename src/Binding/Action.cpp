@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 
 #include <deque>
+#include <QCoreApplication>
 
 namespace Jorv::Binding {
 
@@ -56,21 +57,21 @@ void CheckMethodCompatibility(const TEventTypeInfo &eventType, const QMetaObject
 {
     const QMetaMethod method = FindPublishedMethod(cls, methodName);
     if (!method.isValid())
-        throw EBindingException(QStringLiteral("Method %1 not found in %2")
+        throw EBindingException(QCoreApplication::translate("Stelvane", "Method %1 not found in %2")
                                     .arg(methodName, QString::fromLatin1(cls->className())));
     const bool isFunction = method.returnMetaType().id() != QMetaType::Void;
     if (isFunction != eventType.IsFunction)
-        throw EBindingException(QStringLiteral("Method types do not match for %1 and %2")
+        throw EBindingException(QCoreApplication::translate("Stelvane", "Method types do not match for %1 and %2")
                                     .arg(methodName, eventType.Name));
     if (isFunction && method.returnMetaType() != eventType.Result)
-        throw EBindingException(QStringLiteral("Method return types do not match for %1 and %2")
+        throw EBindingException(QCoreApplication::translate("Stelvane", "Method return types do not match for %1 and %2")
                                     .arg(methodName, eventType.Name));
     if (method.parameterCount() != eventType.Parameters.size())
-        throw EBindingException(QStringLiteral("Number of parameters do not match for %1 and %2")
+        throw EBindingException(QCoreApplication::translate("Stelvane", "Number of parameters do not match for %1 and %2")
                                     .arg(methodName, eventType.Name));
     for (int i = 0; i < method.parameterCount(); ++i) {
         if (!sameParameterType(method, i, eventType.Parameters.at(i)))
-            throw EBindingException(QStringLiteral("Type of parameters do not match for %1 and %2")
+            throw EBindingException(QCoreApplication::translate("Stelvane", "Type of parameters do not match for %1 and %2")
                                         .arg(methodName, eventType.Name));
     }
 }
@@ -112,24 +113,24 @@ QMetaProperty TActionSourceInfo::eventProperty() const
 void TActionSourceInfo::AddHandler(QObject *target, const QString &targetMethodName)
 {
     if (!FindPublishedMethod(metaObject(), QStringLiteral("EventHandler")).isValid())
-        throw EBindingException(QStringLiteral("Event handler not found for ") + className(this));
+        throw EBindingException(QCoreApplication::translate("Stelvane", "Event handler not found for ") + className(this));
 
     const QMetaProperty property = eventProperty();
     const QVariant own = OwnHandler();
     const QVariant current = property.read(Source());
     if (EventType().IsAssigned(current) && !EventType().SameCode(current, own))
-        throw EBindingException(QStringLiteral("Source event handler already assigned"));
+        throw EBindingException(QCoreApplication::translate("Stelvane", "Source event handler already assigned"));
     property.write(Source(), own);
 
     for (qsizetype i = FTargetInfos.Count() - 1; i >= 0; --i) {
         const TActionTargetInfo *info = FTargetInfos.Items(i);
         if (info->Target() == target && SameMemberName(info->TargetMethodName(), targetMethodName))
-            throw System::Exception(QStringLiteral("Action binding already exists"));
+            throw System::Exception(QCoreApplication::translate("Stelvane", "Action binding already exists"));
     }
 
     const QMetaMethod method = FindPublishedMethod(target->metaObject(), targetMethodName);
     if (!method.isValid())
-        throw EBindingException(QStringLiteral("Published method not found: %1.%2")
+        throw EBindingException(QCoreApplication::translate("Stelvane", "Published method not found: %1.%2")
                                     .arg(className(target), targetMethodName));
     FTargetInfos.Add(new TActionTargetInfo(target, targetMethodName, method));
 }
@@ -269,7 +270,7 @@ void TActionBinding::Add(QObject *source, const QString &sourceEventName, QObjec
                          const QString &targetMethodName)
 {
     if (SameMemberName(sourceEventName, QStringLiteral("OnDestroy")))
-        throw System::Exception(QStringLiteral("OnDestroy cannot be bound"));
+        throw System::Exception(QCoreApplication::translate("Stelvane", "OnDestroy cannot be bound"));
 
     auto *info = static_cast<TActionSourceInfo *>(
         FActionSourceInfos.FindFirst(source, sourceEventName));
@@ -278,14 +279,14 @@ void TActionBinding::Add(QObject *source, const QString &sourceEventName, QObjec
     } else {
         const QMetaProperty property = FindPublishedProperty(source->metaObject(), sourceEventName);
         if (!property.isValid())
-            throw EBindingException(QStringLiteral("Method not found %1.%2")
+            throw EBindingException(QCoreApplication::translate("Stelvane", "Method not found %1.%2")
                                         .arg(className(source), sourceEventName));
         const TEventHandler *handler = findEventHandler(property.metaType());
         if (!handler) {
             if (!System::IsMethodType(property.metaType()))
-                throw EBindingException(QStringLiteral("Property %1.%2 is not an event")
+                throw EBindingException(QCoreApplication::translate("Stelvane", "Property %1.%2 is not an event")
                                             .arg(className(source), sourceEventName));
-            throw EBindingException(QStringLiteral("Event handler not found for ")
+            throw EBindingException(QCoreApplication::translate("Stelvane", "Event handler not found for ")
                                     + QString::fromLatin1(property.metaType().name()));
         }
         CheckMethodCompatibility(handler->TypeInfo, target->metaObject(), targetMethodName);
@@ -294,7 +295,7 @@ void TActionBinding::Add(QObject *source, const QString &sourceEventName, QObjec
         info = qobject_cast<TActionSourceInfo *>(created);
         if (!info) {
             delete created;
-            throw EBindingException(QStringLiteral("Event handler not found for ")
+            throw EBindingException(QCoreApplication::translate("Stelvane", "Event handler not found for ")
                                     + handler->TypeInfo.Name);
         }
         FActionSourceInfos.Add(info);

@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <vector>
+#include <QCoreApplication>
 
 namespace Jorv::Binding {
 
@@ -67,7 +68,7 @@ bool sameGenericValue(const QVariant &source, const QVariant &target)
                                   const QVariant &value)
 {
     throw System::EConvertError(
-        QStringLiteral("\"%1\" does not fit property %2 (%3) of class %4: give a value of "
+        QCoreApplication::translate("Stelvane", "\"%1\" does not fit property %2 (%3) of class %4: give a value of "
                        "the property's type")
             .arg(GenericValueText(value), QString::fromLatin1(property.name()),
                  PropertyTypeName(property), System::ClassName(object)));
@@ -143,7 +144,7 @@ void TPropertyConverter::CheckTypes(const QMetaProperty &sourceType,
                                     const QMetaProperty &targetType) const
 {
     if (!Handles(sourceType, targetType)) {
-        throw EBindingException(QStringLiteral("Unhandled conversion from %1 to %2")
+        throw EBindingException(QCoreApplication::translate("Stelvane", "Unhandled conversion from %1 to %2")
                                     .arg(PropertyTypeName(sourceType),
                                          PropertyTypeName(targetType)));
     }
@@ -287,7 +288,7 @@ void WriteObject(QObject *target, const QMetaProperty &property, QObject *value)
     QVariant typed = value ? QVariant::fromValue(value) : QVariant(property.metaType());
     if (!typed.convert(property.metaType()) || !property.write(target, typed)) {
         throw System::EConvertError(
-            QStringLiteral("An object of class %1 does not fit property %2 (%3) of class %4: "
+            QCoreApplication::translate("Stelvane", "An object of class %1 does not fit property %2 (%3) of class %4: "
                            "bind a property of a matching class")
                 .arg(System::ClassName(value), QString::fromLatin1(property.name()),
                      PropertyTypeName(property), System::ClassName(target)));

@@ -11,6 +11,7 @@
 #include "System/ValidObject.h"
 
 #include <deque>
+#include <QCoreApplication>
 
 namespace Jorv::Binding {
 
@@ -33,7 +34,7 @@ QMetaProperty existingProperty(const QObject *object, const QString &name)
 {
     QMetaProperty property = publishedProperty(object, name);
     if (!property.isValid()) {
-        throw EBindingException(QStringLiteral("Property %1 does not exist in class %2")
+        throw EBindingException(QCoreApplication::translate("Stelvane", "Property %1 does not exist in class %2")
                                     .arg(name, System::ClassName(object)));
     }
     return property;
@@ -45,9 +46,9 @@ QMetaProperty changeEventProperty(const QObject *object, const QString &eventNam
     const QMetaProperty property = publishedProperty(object, eventName);
     const QString label = System::ClassName(object) + u'.' + eventName;
     if (!property.isValid())
-        throw EBindingException(label + QStringLiteral(" is not published"));
+        throw EBindingException(label + QCoreApplication::translate("Stelvane", " is not published"));
     if (property.metaType() != QMetaType::fromType<System::TNotifyEvent>())
-        throw EBindingException(label + QStringLiteral(" is not TNotifyEvent"));
+        throw EBindingException(label + QCoreApplication::translate("Stelvane", " is not TNotifyEvent"));
     return property;
 }
 
@@ -299,7 +300,7 @@ void TPropertyBinding::HookChangeEvent(QObject *obj, const QString &eventName)
     const System::TNotifyEvent ours(this, &TPropertyBinding::ComponentChange);
     const auto current = property.read(obj).value<System::TNotifyEvent>();
     if (current.IsAssigned() && current != ours)
-        throw EBindingException(QStringLiteral("Change event handler already assigned"));
+        throw EBindingException(QCoreApplication::translate("Stelvane", "Change event handler already assigned"));
     property.write(obj, QVariant::fromValue(ours));
 }
 
@@ -310,10 +311,10 @@ void TPropertyBinding::UnhookChangeEvent(QObject *obj, const QString &eventName)
     const QMetaProperty property = changeEventProperty(obj, eventName);
     const auto current = property.read(obj).value<System::TNotifyEvent>();
     if (!current.IsAssigned())
-        throw EBindingException(QStringLiteral("Change event handler unassigned"));
+        throw EBindingException(QCoreApplication::translate("Stelvane", "Change event handler unassigned"));
     if (current != System::TNotifyEvent(this, &TPropertyBinding::ComponentChange)) {
         throw EBindingException(
-            QStringLiteral("Change event handler assigned to a different object"));
+            QCoreApplication::translate("Stelvane", "Change event handler assigned to a different object"));
     }
     property.write(obj, QVariant::fromValue(System::TNotifyEvent()));
 }

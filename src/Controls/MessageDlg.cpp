@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <optional>
 #include <memory>
+#include <QCoreApplication>
 
 namespace Jorv::Controls {
 
@@ -60,10 +61,10 @@ const TMessageButtonKind MessageButtonKinds[] = {
 QString MessageKindCaption(TMsgDlgType dlgType)
 {
     switch (dlgType) {
-    case mtWarning: return QStringLiteral("Warning");
-    case mtError: return QStringLiteral("Error");
-    case mtInformation: return QStringLiteral("Information");
-    case mtConfirmation: return QStringLiteral("Confirm");
+    case mtWarning: return QCoreApplication::translate("Stelvane", "Warning");
+    case mtError: return QCoreApplication::translate("Stelvane", "Error");
+    case mtInformation: return QCoreApplication::translate("Stelvane", "Information");
+    case mtConfirmation: return QCoreApplication::translate("Stelvane", "Confirm");
     case mtCustom: break;
     }
     return QGuiApplication::applicationDisplayName();
@@ -190,7 +191,7 @@ void TMessageFormBuilder::Build(const QString &msg, TMsgDlgType dlgType,
             continue;
         ++buttonCount;
         buttonWidth = std::max(buttonWidth, MessageButtonCaptionWidth(
-                                                m_form.font(), QString::fromLatin1(kind.Caption)));
+                                                m_form.font(), QCoreApplication::translate("Stelvane", kind.Caption)));
     }
 
     auto *panel = new TJorvPanel(&m_form);
@@ -250,7 +251,7 @@ void TMessageFormBuilder::Build(const QString &msg, TMsgDlgType dlgType,
             continue;
         auto *button = new TJorvButton(panel);
         button->setObjectName(QString::fromLatin1(kind.Name));
-        button->SetCaption(QString::fromLatin1(kind.Caption));
+        button->SetCaption(QCoreApplication::translate("Stelvane", kind.Caption));
         button->setGeometry(x, y, buttonWidth, buttonHeight);
         x += buttonWidth + buttonSpacing;
         button->SetModalResult(kind.Result);

@@ -4,6 +4,7 @@
 #include "Data/DataSetData.h"
 #include "System/AppException.h"
 #include "System/Platform/Exception.h"
+#include <QCoreApplication>
 
 namespace Jorv::Data {
 
@@ -153,9 +154,9 @@ TDLBlobStream::TDLBlobStream(System::TBlobField *Field, System::TBlobStreamMode 
         return;
     if (Mode != System::bmRead) {
         if (Field->ReadOnly())
-            throw System::Exception(QStringLiteral("Field is ReadOnly ") + Field->DisplayName());
+            throw System::Exception(QCoreApplication::translate("Stelvane", "Field is ReadOnly ") + Field->DisplayName());
         if (FDataSet->State() != System::dsEdit && FDataSet->State() != System::dsInsert)
-            throw System::Exception(QStringLiteral("Not editing "));
+            throw System::Exception(QCoreApplication::translate("Stelvane", "Not editing "));
     }
     if (Mode != System::bmWrite) {
         const QByteArray bytes = FBuffer->GetBlobData(Field);
@@ -185,7 +186,7 @@ void TDLBlobStream::writeBack()
 {
     if (!FDataSet)
         throw System::Exception(
-            QStringLiteral("The value written to field '%1' is lost: its dataset was freed "
+            QCoreApplication::translate("Stelvane", "The value written to field '%1' is lost: its dataset was freed "
                            "before the BLOB stream")
                 .arg(FFieldName));
     FBuffer->CheckValid();
@@ -222,7 +223,7 @@ void TDLBlobStream::SetCapacity(qint64 NewCapacity)
         TMemoryStream::SetCapacity(NewCapacity);
     } catch (const System::EStreamError &) {
         throw System::EStreamError(
-            QStringLiteral("Out of memory while expanding internal memory stream"));
+            QCoreApplication::translate("Stelvane", "Out of memory while expanding internal memory stream"));
     }
 }
 

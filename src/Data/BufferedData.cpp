@@ -13,6 +13,7 @@
 #include <cstring>
 #include <typeinfo>
 #include <utility>
+#include <QCoreApplication>
 
 namespace Jorv::Data {
 
@@ -32,7 +33,7 @@ quint32 bufferedReadCardinal(QByteArrayView bytes, qsizetype offset)
 int bufferedCheckedOffset(qint64 value)
 {
     if (value < INT_MIN || value > INT_MAX)
-        throw EIntOverflow(QStringLiteral("Arithmetic overflow: window offset %1").arg(value));
+        throw EIntOverflow(QCoreApplication::translate("Stelvane", "Arithmetic overflow: window offset %1").arg(value));
     return int(value);
 }
 
@@ -61,7 +62,7 @@ IBufferedDataOwner &TDLBufferedData::Owner() const
     auto *owner = dynamic_cast<IBufferedDataOwner *>(DataSet());
     FOwner = owner;
     if (!owner)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast: a windowed record store "
+        throw EInvalidCast(QCoreApplication::translate("Stelvane", "Invalid class typecast: a windowed record store "
                                           "needs a dataset that reports its row count and keys"));
     return *owner;
 }
@@ -99,7 +100,7 @@ TDLRecData *TDLBufferedData::RecycledOrNewRecData(TDLRecDataClass RecDataClass,
 void TDLBufferedData::SetOffset(int Value)
 {
     if (Value < 0)
-        throw Exception(QStringLiteral("Invalid offset"));
+        throw Exception(QCoreApplication::translate("Stelvane", "Invalid offset"));
     if (Value != FOffset)
         Clear();
     FOffset = Value;
@@ -247,7 +248,7 @@ TDLRecData *TDLBufferedReadOnlyData::CreateRecData(TDLRecDataClass RecDataClass)
 
 void TDLBufferedReadOnlyData::Delete(int)
 {
-    throw Exception(QStringLiteral("Dataset is read-only"));
+    throw Exception(QCoreApplication::translate("Stelvane", "Dataset is read-only"));
 }
 
 int TDLBufferedReadOnlyData::Append(TDLRecData *Item)
@@ -270,9 +271,9 @@ int TDLBufferedReadOnlyData::GetBookmarkIndex(QByteArrayView Bookmark)
         return -1;
     const quint32 value = bufferedReadCardinal(Bookmark, 0);
     if (value == 0)
-        throw EIntOverflow(QStringLiteral("Arithmetic overflow: bookmark 0 names no row"));
+        throw EIntOverflow(QCoreApplication::translate("Stelvane", "Arithmetic overflow: bookmark 0 names no row"));
     if (value > 2147483648u)
-        throw ERangeError(QStringLiteral("Range check error: bookmark %1 is beyond any row")
+        throw ERangeError(QCoreApplication::translate("Stelvane", "Range check error: bookmark %1 is beyond any row")
                               .arg(value));
     return int(value - 1);
 }
@@ -479,7 +480,7 @@ QByteArray TBufferedEditableBookmarkData::GetKeyValue() const
 {
     const auto *store = dynamic_cast<const TDLBufferedEditableData *>(RecData()->DataSetData());
     if (!store)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast: an editable bookmark belongs "
+        throw EInvalidCast(QCoreApplication::translate("Stelvane", "Invalid class typecast: an editable bookmark belongs "
                                           "to a record of an editable windowed store"));
     return store->KeyValueOf(RecData());
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <QCoreApplication>
 
 namespace Jorv::Data {
 
@@ -308,7 +309,7 @@ void TDLDataSet::InternalInitRecord(TRecBuf Buffer)
 TDLRecData *TDLDataSet::NewRecData()
 {
     if (!FRecs)
-        throw EDatabaseError(QStringLiteral("Cannot make a record of dataset '%1' while it has "
+        throw EDatabaseError(QCoreApplication::translate("Stelvane", "Cannot make a record of dataset '%1' while it has "
                                             "no record store; open it first")
                                  .arg(objectName()));
     return FRecs->CreateRecData(GetRecDataClass());
@@ -337,7 +338,7 @@ TGetResult TDLDataSet::GetRecord(TRecBuf Buffer, TGetMode GetMode, bool DoCheck)
     }
     EndFilterTest();
     if (result == grError && DoCheck)
-        throw EDatabaseError(QStringLiteral("%1: Record not found").arg(objectName()));
+        throw EDatabaseError(QCoreApplication::translate("Stelvane", "%1: Record not found").arg(objectName()));
     return result;
 }
 
@@ -482,7 +483,7 @@ bool TDLDataSet::FindBookmark(const TBookmark &Bookmark)
 void TDLDataSet::InternalGotoBookmark(const TBookmark &Bookmark)
 {
     if (!FindBookmark(Bookmark))
-        throw EBookmarkError(QStringLiteral("Bookmark not found"));
+        throw EBookmarkError(QCoreApplication::translate("Stelvane", "Bookmark not found"));
 }
 
 void TDLDataSet::InternalSetToRecord(TRecBuf Buffer)
@@ -710,7 +711,7 @@ void TDLDataSet::SetFieldData(TField *Field, const TValueBuffer &Buffer)
             const double amount = dataSetEngineRead<double>(Buffer);
             const double scaled = std::nearbyint(amount * double(TCurrency::Scale));
             if (!(scaled >= -9.2233720368547758e18 && scaled < 9.2233720368547758e18))
-                throw EConvertError(QStringLiteral("%1 is not a valid currency amount for field "
+                throw EConvertError(QCoreApplication::translate("Stelvane", "%1 is not a valid currency amount for field "
                                                    "'%2'")
                                         .arg(amount)
                                         .arg(Field->DisplayName()));
@@ -726,7 +727,7 @@ void TDLDataSet::SetFieldData(TField *Field, const TValueBuffer &Buffer)
                                                      qstrnlen(Buffer.constData(), Buffer.size()));
             QUuid guid;
             if (!TryStringToGuid(text, guid))
-                throw EConvertError(QStringLiteral("'%1' is not a valid GUID value").arg(text));
+                throw EConvertError(QCoreApplication::translate("Stelvane", "'%1' is not a valid GUID value").arg(text));
             rec->SetField(Field, GuidToRecordBytes(guid).constData());
         } else {
             // Fixed-size values are read from the buffer by their size; pad so that a
@@ -759,7 +760,7 @@ std::unique_ptr<TStream> TDLDataSet::CreateBlobStream(TField *Field, TBlobStream
 {
     auto *blobField = qobject_cast<System::TBlobField *>(Field);
     if (!blobField)
-        throw EDatabaseError(QStringLiteral("Not a blob field"));
+        throw EDatabaseError(QCoreApplication::translate("Stelvane", "Not a blob field"));
     return std::make_unique<TDLBlobStream>(blobField, Mode);
 }
 

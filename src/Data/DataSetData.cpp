@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <typeinfo>
+#include <QCoreApplication>
 
 namespace Jorv::Data {
 
@@ -69,10 +70,10 @@ void TValidObject::CheckValid() const
     if (FSignature.constData() == RecordAliveMarker.constData() || FSignature == RecordAliveMarker)
         return;
     if (FSignature == RecordDestroyedMarker)
-        throw Exception(QStringLiteral("Error 223. Accessing destroyed object."));
+        throw Exception(QCoreApplication::translate("Stelvane", "Error 223. Accessing destroyed object."));
     if (FSignature.isEmpty())
-        throw Exception(QStringLiteral("Error 224. Accessing uninitialized object."));
-    throw Exception(QStringLiteral("Error 225. Accessing uninitialized object."));
+        throw Exception(QCoreApplication::translate("Stelvane", "Error 224. Accessing uninitialized object."));
+    throw Exception(QCoreApplication::translate("Stelvane", "Error 225. Accessing uninitialized object."));
 }
 
 // --- TDLRecData: life and fields ---------------------------------------------------
@@ -104,9 +105,9 @@ int TDLRecData::FieldIndex(const TField *Field) const
 {
     const int index = FDataSetData->GetFieldIndex(Field);
     if (index < 0 || index >= FSlotCount)
-        throw ERangeError(QStringLiteral("Range check error: the record has no field \"%1\"; "
+        throw ERangeError(QCoreApplication::translate("Stelvane", "Range check error: the record has no field \"%1\"; "
                                          "fields added after the dataset opened need it reopened")
-                              .arg(Field ? Field->FieldName() : QStringLiteral("(none)")));
+                              .arg(Field ? Field->FieldName() : QCoreApplication::translate("Stelvane", "(none)")));
     return index;
 }
 
@@ -433,7 +434,7 @@ void TDLRecData::Assign(const TDLRecData &Buffer)
     CheckValid();
     Buffer.CheckValid();
     if (Buffer.FSlotCount < FSlotCount)
-        throw ERangeError(QStringLiteral("Range check error: a record of %1 fields cannot take "
+        throw ERangeError(QCoreApplication::translate("Stelvane", "Range check error: a record of %1 fields cannot take "
                                          "the values of a record of %2")
                               .arg(FSlotCount)
                               .arg(Buffer.FSlotCount));
@@ -644,7 +645,7 @@ void TDLRecData::LoadFromStream(TStream &Stream)
         const qint64 left = Stream.Size() - Stream.Position();
         if (length < 0 || length > left)
             throw EStreamError(
-                QStringLiteral("Stream read error: field %1 of the record claims %2 bytes where "
+                QCoreApplication::translate("Stelvane", "Stream read error: field %1 of the record claims %2 bytes where "
                                "%3 are left; the stream is cut short or not a record")
                     .arg(i + 1)
                     .arg(length)

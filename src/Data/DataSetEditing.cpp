@@ -7,6 +7,7 @@
 #include "System/Platform/Exception.h"
 
 #include <exception>
+#include <QCoreApplication>
 
 namespace Jorv::Data {
 
@@ -60,11 +61,11 @@ void TDLDataSet::CheckEditing()
     switch (State()) {
     case dsEdit:
         if (!GetCanModify())
-            throw Exception(QStringLiteral("Can not edit"));
+            throw Exception(QCoreApplication::translate("Stelvane", "Can not edit"));
         return;
     case dsInsert:
         if (!GetCanModify())
-            throw Exception(QStringLiteral("Can not insert"));
+            throw Exception(QCoreApplication::translate("Stelvane", "Can not insert"));
         return;
     case dsSetKey:
     case dsCalcFields:
@@ -73,7 +74,7 @@ void TDLDataSet::CheckEditing()
     case dsInternalCalc:
         return;
     default:
-        throw Exception(QStringLiteral("Not editing"));
+        throw Exception(QCoreApplication::translate("Stelvane", "Not editing"));
     }
 }
 
@@ -95,7 +96,7 @@ void TDLDataSet::InternalAddRecord(TRecBuf Buffer, bool Append)
 {
     TDLRecData *active = GetActiveRecBuf();
     if (!active)
-        throw EDatabaseError(QStringLiteral("Cannot add a record to dataset '%1': it has no "
+        throw EDatabaseError(QCoreApplication::translate("Stelvane", "Cannot add a record to dataset '%1': it has no "
                                             "active record; open it and append first")
                                  .arg(objectName()));
     active->Assign(*RecOf(Buffer));
@@ -108,14 +109,14 @@ void TDLDataSet::InternalPost()
     CheckActive();
     TDLRecData *active = GetActiveRecBuf();
     if (!FRecs || !active)
-        throw EDatabaseError(QStringLiteral("Cannot post in dataset '%1': it has no record "
+        throw EDatabaseError(QCoreApplication::translate("Stelvane", "Cannot post in dataset '%1': it has no record "
                                             "store or no active record")
                                  .arg(objectName()));
     RememberPostedKeyValues();
     if (State() == dsEdit) {
         TDLRecData *item = FRecs->GetItems(FCurRec);
         if (!item)
-            throw EDatabaseError(QStringLiteral("Cannot post in dataset '%1': the edited row "
+            throw EDatabaseError(QCoreApplication::translate("Stelvane", "Cannot post in dataset '%1': the edited row "
                                                 "is no longer in the store; refresh the data")
                                      .arg(objectName()));
         item->Assign(*active);
@@ -254,7 +255,7 @@ void TDLDataSet::RestoreCursor(const QString &KeyFields, const QList<Variant> &K
 void TDLDataSet::CopyRecord(TDataSet *Source)
 {
     if (!Source || !Source->Active())
-        throw Exception(QStringLiteral("Source dataset closed"));
+        throw Exception(QCoreApplication::translate("Stelvane", "Source dataset closed"));
     Append();
     auto *dlSource = qobject_cast<TDLDataSet *>(Source);
     bool namesakeFound = false;
@@ -266,7 +267,7 @@ void TDLDataSet::CopyRecord(TDataSet *Source)
         namesakeFound = true;
         if (dlSource) {
             if (!dlSource->RequestFullData(sourceField))
-                throw Exception(QStringLiteral("Could not load data for field [%1]")
+                throw Exception(QCoreApplication::translate("Stelvane", "Could not load data for field [%1]")
                                     .arg(sourceField->FieldName()));
             continue;
         }
@@ -292,7 +293,7 @@ void TDLDataSet::CopyRecord(TDataSet *Source)
 void TDLDataSet::CopyRecs(TDataSet *Source, const TDLCopyProgressEvent &OnProgress)
 {
     if (!Source || !Source->Active())
-        throw Exception(QStringLiteral("Source dataset closed"));
+        throw Exception(QCoreApplication::translate("Stelvane", "Source dataset closed"));
     BeginBulkCopy();
     try {
         Open();

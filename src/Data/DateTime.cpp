@@ -4,6 +4,7 @@
 #include "System/Platform/Exception.h"
 
 #include <cmath>
+#include <QCoreApplication>
 
 namespace Jorv::Data {
 
@@ -231,7 +232,7 @@ void TDLDateTimeField::SetAsStringValue(const QString &value)
     if (!SQLite3::TryTextToDateTime(value, SQLite3::SQLiteStorageSettings().NumTimeType, read))
         // Storing 1899-12-30 instead would overwrite the value with one nobody typed.
         throw System::EConvertError(
-            QStringLiteral("'%1' is not a valid date and time for field '%2': write it as "
+            QCoreApplication::translate("Stelvane", "'%1' is not a valid date and time for field '%2': write it as "
                            "yyyy-mm-dd hh:nn:ss.zzz, as a part of that, or as a number")
                 .arg(value, FieldName()));
     SetAsDateTime(read);

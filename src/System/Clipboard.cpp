@@ -12,6 +12,7 @@
 #include <QMimeData>
 
 #include <limits>
+#include <QCoreApplication>
 
 // The clipboard moves blocks of bytes under the program's formats; what a block holds
 // is its writer's business. Objects travel as the serializer's JSON, and pasting makes
@@ -27,29 +28,29 @@ constexpr qint64 MaxBlockSize = std::numeric_limits<qint32>::max();
 QClipboard &clipboard()
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        throw Exception(QStringLiteral("The clipboard needs a QGuiApplication; create one first"));
+        throw Exception(QCoreApplication::translate("Stelvane", "The clipboard needs a QGuiApplication; create one first"));
     return *QGuiApplication::clipboard();
 }
 
 void checkBlockSize(qint64 size)
 {
     if (size > MaxBlockSize)
-        throw ERangeError(QStringLiteral("Range check error: a clipboard block of %1 bytes").arg(size));
+        throw ERangeError(QCoreApplication::translate("Stelvane", "Range check error: a clipboard block of %1 bytes").arg(size));
 }
 
 Exception notAComponent(const QString &reason)
 {
-    return Exception(QStringLiteral("The text is not a component: %1").arg(reason));
+    return Exception(QCoreApplication::translate("Stelvane", "The text is not a component: %1").arg(reason));
 }
 
 const QMetaObject &classOfText(const TJSONValue &envelope, const QMetaObject &expectedClass)
 {
     const TJSONValue *type = envelope.Find(QStringLiteral("Type"));
     if (!type || !type->IsString())
-        throw notAComponent(QStringLiteral("it names no class"));
+        throw notAComponent(QCoreApplication::translate("Stelvane", "it names no class"));
     const QMetaObject *cls = FindClass(type->Text());
     if (!cls || !cls->inherits(&expectedClass)) {
-        throw notAComponent(QStringLiteral("it holds a %1 where a %2 is expected")
+        throw notAComponent(QCoreApplication::translate("Stelvane", "it holds a %1 where a %2 is expected")
                                 .arg(type->Text(), ClassName(&expectedClass)));
     }
     return *cls;
@@ -82,7 +83,7 @@ void ComponentToTextStream(const QObject *component, QIODevice &stream)
 {
     const QByteArray text = ComponentToBytes(component);
     if (stream.write(text) != text.size())
-        throw EInOutError(QStringLiteral("Stream write error: %1").arg(stream.errorString()));
+        throw EInOutError(QCoreApplication::translate("Stelvane", "Stream write error: %1").arg(stream.errorString()));
 }
 
 QByteArray ComponentToBytes(const QObject *component)
@@ -99,10 +100,10 @@ QObject *TextStreamToComponent(QIODevice &stream, QObject *instance,
     if (!envelope)
         throw notAComponent(error);
     if (!envelope->IsObject())
-        throw notAComponent(QStringLiteral("it is no JSON object"));
+        throw notAComponent(QCoreApplication::translate("Stelvane", "it is no JSON object"));
     if (instance) {
         if (!instance->metaObject()->inherits(&expectedClass)) {
-            throw notAComponent(QStringLiteral("it is read into a %1 where a %2 is expected")
+            throw notAComponent(QCoreApplication::translate("Stelvane", "it is read into a %1 where a %2 is expected")
                                     .arg(ClassName(instance), ClassName(&expectedClass)));
         }
         LoadObjectFromJSONObject(&*envelope, instance);

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <QCoreApplication>
 
 namespace Jorv::System {
 
@@ -178,12 +179,12 @@ QString GetDiagnosticsSizeText()
 {
     const QFileInfoList files = DiagnosticsFiles();
     if (files.isEmpty())
-        return QStringLiteral("Nothing yet");
+        return QCoreApplication::translate("Stelvane", "Nothing yet");
     qint64 bytes = 0;
     for (const QFileInfo &file : files)
         bytes += file.size();
-    const QString count = files.size() == 1 ? QStringLiteral(" in 1 file")
-                                            : QStringLiteral(" in %1 files").arg(files.size());
+    const QString count = files.size() == 1 ? QCoreApplication::translate("Stelvane", " in 1 file")
+                                            : QCoreApplication::translate("Stelvane", " in %1 files").arg(files.size());
     return SizeText(bytes) + count;
 }
 

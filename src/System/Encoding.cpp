@@ -6,6 +6,7 @@
 #include <QMutexLocker>
 
 #include <typeinfo>
+#include <QCoreApplication>
 
 // The process has one encoding detector. Until a real one registers, the base answers,
 // so that reading text works (as UTF-8) before and without detection. Only one real
@@ -59,7 +60,7 @@ void RegisterEncodingDetector(const TEncodingDetector &detector)
     TRegistration &r = registration();
     QMutexLocker locker(&r.lock);
     if (typeid(*r.detector) != typeid(TEncodingDetector))
-        throw Exception(QStringLiteral("Encoding detector already assigned"));
+        throw Exception(QCoreApplication::translate("Stelvane", "Encoding detector already assigned"));
     r.detector = &detector;
 }
 

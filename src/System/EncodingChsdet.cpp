@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <QCoreApplication>
 
 // The detector behind opening a text file in the encoding it is in: the answer is the
 // encoding that the bytes suggest, with one correction. Bytes taken for UTF-16 in which
@@ -44,7 +45,7 @@ TEncoding TEncodingDetectorChsdet::GetFileEncoding(const QString &fileName) cons
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         throw EInOutError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+            QCoreApplication::translate("Stelvane", "Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
     }
     return GetStreamEncoding(file);
 }

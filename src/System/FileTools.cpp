@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <limits>
+#include <QCoreApplication>
 
 // Whole text files in and out. A file is replaced through QSaveFile, so a write that
 // fails half-way (a full disk) leaves the old file as it was instead of a cut-off one.
@@ -21,7 +22,7 @@ namespace {
 void writeAll(QIODevice &stream, const QByteArray &bytes)
 {
     if (stream.write(bytes) != bytes.size())
-        throw EInOutError(QStringLiteral("Stream write error: %1").arg(stream.errorString()));
+        throw EInOutError(QCoreApplication::translate("Stelvane", "Stream write error: %1").arg(stream.errorString()));
 }
 
 // The lines of a text as a string list takes them: a line ends at CR LF, LF or CR,
@@ -68,12 +69,12 @@ void WriteTextFile(const QString &text, const QString &fileName, const TEncoding
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         throw EInOutError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+            QCoreApplication::translate("Stelvane", "Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
     }
     WriteTextToStream(text, file, encoding);
     if (!file.commit()) {
         throw EInOutError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+            QCoreApplication::translate("Stelvane", "Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
     }
 }
 
@@ -81,7 +82,7 @@ QString ReadTextFromStream(QIODevice &stream, const TEncoding &encoding)
 {
     const qint64 count = stream.size() - stream.pos();
     if (count > std::numeric_limits<qint32>::max())
-        throw ERangeError(QStringLiteral("Range check error: %1 bytes is more text than can be read")
+        throw ERangeError(QCoreApplication::translate("Stelvane", "Range check error: %1 bytes is more text than can be read")
                               .arg(count));
     if (count < 1)
         return {};
@@ -96,7 +97,7 @@ QString ReadTextFromFile(const QString &fileName, const TEncoding *encoding)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         throw EInOutError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+            QCoreApplication::translate("Stelvane", "Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
     }
     return ReadTextFromStream(file, used);
 }

@@ -4,6 +4,7 @@
 #include "System/DataConversion.h"
 #include "System/Platform/Exception.h"
 #include "System/Platform/Guid.h"
+#include <QCoreApplication>
 
 namespace Jorv::System {
 
@@ -26,7 +27,7 @@ void TGUIDVariantType::Cast(Variant &Dest, const Variant &Source) const
                                                     : Source.AsType(varString).AsString();
     QUuid guid;
     if (!TryStringToGuid(text, guid))
-        throw EConvertError(QStringLiteral("'%1' is not a valid GUID value").arg(text));
+        throw EConvertError(QCoreApplication::translate("Stelvane", "'%1' is not a valid GUID value").arg(text));
     Dest = Variant(guid);
 }
 
@@ -43,7 +44,7 @@ void TGUIDVariantType::CastTo(Variant &Dest, const Variant &Source, TVarType AVa
 TVariantRelationship TGUIDVariantType::Compare(const Variant &Left, const Variant &Right) const
 {
     if (Left.Type() != varGuid || Right.Type() != varGuid) {
-        throw EInvalidCast(QStringLiteral("Invalid variant operation: a GUID compares only "
+        throw EInvalidCast(QCoreApplication::translate("Stelvane", "Invalid variant operation: a GUID compares only "
                                           "with a GUID, not with a variant of type (%1)")
                                .arg((Left.Type() != varGuid ? Left : Right).TypeName()));
     }

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <QCoreApplication>
 
 // The serializer stores objects through their reflected properties, the way the
 // settings file and the copies of objects kept as text need them. Every object becomes
@@ -167,7 +168,7 @@ QString propertyName(const QMetaProperty &property)
 
 Exception unsupportedProperty(const QObject *object, const QMetaProperty &property)
 {
-    return Exception(QStringLiteral("TSerializer: Unsupported property type: %1.%2 :%3")
+    return Exception(QCoreApplication::translate("Stelvane", "TSerializer: Unsupported property type: %1.%2 :%3")
                          .arg(ClassName(object), propertyName(property),
                               unsupportedKindName(property)));
 }
@@ -220,7 +221,7 @@ int enumValueOf(const QMetaEnum &enumerator, const QString &name)
         if (SameTextFast(QString::fromLatin1(enumerator.key(i)), name))
             return enumerator.value(i);
     }
-    throw EPropertyConvertError(QStringLiteral("Invalid property element: %1").arg(name));
+    throw EPropertyConvertError(QCoreApplication::translate("Stelvane", "Invalid property element: %1").arg(name));
 }
 
 int stringToSet(const QMetaEnum &enumerator, QString text)
@@ -293,9 +294,9 @@ QVariant integerFromJSON(const QObject *object, const QMetaProperty &property,
     }
     const bool integral = !digits.contains(u'.') && !digits.contains(u'e', Qt::CaseInsensitive);
     if (!integral)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(digits));
+        throw EConvertError(QCoreApplication::translate("Stelvane", "'%1' is not a valid integer value").arg(digits));
     if (!ok || !inRange) {
-        throw ERangeError(QStringLiteral("%1 is out of range for %2.%3")
+        throw ERangeError(QCoreApplication::translate("Stelvane", "%1 is out of range for %2.%3")
                               .arg(digits, ClassName(object), propertyName(property)));
     }
     return result;
@@ -308,7 +309,7 @@ QVariant floatFromJSON(const TJSONValue &value)
     bool ok = false;
     const double number = value.Text().toDouble(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(value.Text()));
+        throw EConvertError(QCoreApplication::translate("Stelvane", "'%1' is not a valid floating point value").arg(value.Text()));
     return number;
 }
 
@@ -345,7 +346,7 @@ TJSONValue TWriter::Envelope(const QObject *object)
     if (!object)
         return envelope;
     if (m_path.contains(object)) {
-        throw Exception(QStringLiteral("TSerializer: %1 refers back to itself through its properties")
+        throw Exception(QCoreApplication::translate("Stelvane", "TSerializer: %1 refers back to itself through its properties")
                             .arg(ClassName(object)));
     }
     m_path.append(object);
@@ -440,12 +441,12 @@ const TJSONValue *unwrap(const TJSONValue &envelope, const QString &className)
         return nullptr;
     const TJSONValue *type = envelope.Find(TypeKey);
     if (!type)
-        throw Exception(QStringLiteral("Field [Type] not found in JSONToObject"));
+        throw Exception(QCoreApplication::translate("Stelvane", "Field [Type] not found in JSONToObject"));
     if (!SameTextFast(className, scalarText(*type)) && !acceptsAnyType(className))
-        throw Exception(QStringLiteral("Class type mismatch in JSONToObject"));
+        throw Exception(QCoreApplication::translate("Stelvane", "Class type mismatch in JSONToObject"));
     const TJSONValue *content = envelope.Find(ValueKey);
     if (!content)
-        throw Exception(QStringLiteral("Field [Value] not found in JSONToObject"));
+        throw Exception(QCoreApplication::translate("Stelvane", "Field [Value] not found in JSONToObject"));
     return content;
 }
 
@@ -471,9 +472,9 @@ void TReader::Read(const TJSONValue *envelope, QObject *object)
     if (!object) {
         if (expectObject(*envelope).Count() == 0)
             return;
-        throw Exception(QStringLiteral("JSONToObject: there is no object to read %1 into")
+        throw Exception(QCoreApplication::translate("Stelvane", "JSONToObject: there is no object to read %1 into")
                             .arg(envelope->Find(TypeKey) ? envelope->Find(TypeKey)->Text()
-                                                         : QStringLiteral("the value")));
+                                                         : QCoreApplication::translate("Stelvane", "the value")));
     }
     const TJSONValue *content = unwrap(expectObject(*envelope), ClassName(object));
     if (!content)
@@ -531,14 +532,14 @@ std::unique_ptr<QObject> TReader::createItemStrictly(const TJSONValue &element, 
 {
     const TJSONValue *type = expectObject(element).Find(TypeKey);
     if (!type)
-        throw Exception(QStringLiteral("JSONToObject: missing \"Type\" property"));
+        throw Exception(QCoreApplication::translate("Stelvane", "JSONToObject: missing \"Type\" property"));
     const QString className = scalarText(*type);
     const QMetaObject *cls = FindClass(className);
     if (!cls)
-        throw Exception(QStringLiteral("JSONToObject: unregistered class \"%1\"").arg(className));
+        throw Exception(QCoreApplication::translate("Stelvane", "JSONToObject: unregistered class \"%1\"").arg(className));
     if (const auto *typed = qobject_cast<const TJorvObjectListBase *>(list);
         typed && !cls->inherits(typed->ItemClass())) {
-        throw Exception(QStringLiteral("JSONToObject: class \"%1\" cannot be an item of %2")
+        throw Exception(QCoreApplication::translate("Stelvane", "JSONToObject: class \"%1\" cannot be an item of %2")
                             .arg(className, ClassName(list)));
     }
     std::unique_ptr<QObject> item(CreateInstance(cls));
@@ -557,7 +558,7 @@ void TReader::readProperty(QObject *object, const QMetaProperty &property, const
             return;
         QObject *held = qvariant_cast<QObject *>(property.read(object));
         if (!held) {
-            throw Exception(QStringLiteral("JSONToObject: %1.%2 holds no object to read into")
+            throw Exception(QCoreApplication::translate("Stelvane", "JSONToObject: %1.%2 holds no object to read into")
                                 .arg(ClassName(object), propertyName(property)));
         }
         Read(&value, held);
@@ -569,7 +570,7 @@ void TReader::readProperty(QObject *object, const QMetaProperty &property, const
     if (!property.isWritable())
         return;
     if (!property.write(object, valueFromJSON(object, property, value))) {
-        throw Exception(QStringLiteral("JSONToObject: %1.%2 did not take the value %3")
+        throw Exception(QCoreApplication::translate("Stelvane", "JSONToObject: %1.%2 did not take the value %3")
                             .arg(ClassName(object), propertyName(property), value.ToJSON()));
     }
 }
@@ -591,7 +592,7 @@ QVariant TReader::valueFromJSON(QObject *object, const QMetaProperty &property,
     case TKind::Char: {
         const QString text = scalarText(value);
         if (text.size() != 1)
-            throw EConvertError(QStringLiteral("'%1' is not a single character").arg(text));
+            throw EConvertError(QCoreApplication::translate("Stelvane", "'%1' is not a single character").arg(text));
         result = text.at(0);
         break;
     }

@@ -11,6 +11,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <QCoreApplication>
 
 // File associations of the current user, the freedesktop way. What an association of
 // the registry holds maps onto three files under $XDG_DATA_HOME, each named after
@@ -85,7 +86,7 @@ QString plainExtension(const QString &extension)
 void checkName(const QString &name, const QString &what, QStringView extra)
 {
     if (!consistsOf(name, extra)) {
-        throw Exception(QStringLiteral("\"%1\" cannot be used as %2: use only letters A to Z, "
+        throw Exception(QCoreApplication::translate("Stelvane", "\"%1\" cannot be used as %2: use only letters A to Z, "
                                        "digits and the characters %3")
                             .arg(name, what, extra.toString()));
     }
@@ -175,7 +176,7 @@ bool writeIfChanged(const QString &fileName, const QByteArray &content)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
         throw EInOutError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+            QCoreApplication::translate("Stelvane", "Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
     }
     return true;
 }
@@ -185,12 +186,12 @@ QString runTool(const QString &program, const QStringList &arguments, const QStr
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForStarted(ToolTimeoutMs)) {
-        throw Exception(QStringLiteral("Cannot run %1 (%2): install the package %3")
+        throw Exception(QCoreApplication::translate("Stelvane", "Cannot run %1 (%2): install the package %3")
                             .arg(program, process.errorString(), package));
     }
     if (!process.waitForFinished(ToolTimeoutMs) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0) {
-        throw Exception(QStringLiteral("%1 %2 failed: %3")
+        throw Exception(QCoreApplication::translate("Stelvane", "%1 %2 failed: %3")
                             .arg(program, arguments.join(u' '),
                                  QString::fromLocal8Bit(process.readAllStandardError()).trimmed()));
     }
@@ -246,7 +247,7 @@ void UnregisterFileType(const QString &extension)
     if (!package.exists())
         return;
     if (!package.remove()) {
-        throw EInOutError(QStringLiteral("Cannot delete file \"%1\". %2")
+        throw EInOutError(QCoreApplication::translate("Stelvane", "Cannot delete file \"%1\". %2")
                               .arg(package.fileName(), package.errorString()));
     }
     updateMimeDatabase();

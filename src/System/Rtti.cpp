@@ -9,6 +9,7 @@
 #include <QGenericArgument>
 
 #include <vector>
+#include <QCoreApplication>
 
 namespace Jorv::System {
 
@@ -97,7 +98,7 @@ bool sameProperty(const QObject *a, const QObject *b, const QMetaProperty &prope
     try {
         return TPropertyComparer::GetComparer(property.metaType()).SameProperty(a, b, name);
     } catch (...) {
-        throw Exception(QStringLiteral("Can not compare property %1.%2").arg(ClassName(a), name),
+        throw Exception(QCoreApplication::translate("Stelvane", "Can not compare property %1.%2").arg(ClassName(a), name),
                         std::current_exception());
     }
 }
@@ -117,7 +118,7 @@ QList<QMetaProperty> PublishedProperties(const QMetaObject *cls)
 QObject *CreateInstance(const QMetaObject *cls)
 {
     if (!cls)
-        throw Exception(QStringLiteral("Constructor not found for class nil"));
+        throw Exception(QCoreApplication::translate("Stelvane", "Constructor not found for class nil"));
     for (int i = 0; i < cls->constructorCount(); ++i) {
         const QMetaMethod constructor = cls->constructor(i);
         if (constructor.parameterCount() == 0)
@@ -131,13 +132,13 @@ QObject *CreateInstance(const QMetaObject *cls)
             return cls->newInstance(QGenericArgument(ownerType.constData(), &noOwner));
         }
     }
-    throw Exception(QStringLiteral("Constructor not found for class %1").arg(ClassName(cls)));
+    throw Exception(QCoreApplication::translate("Stelvane", "Constructor not found for class %1").arg(ClassName(cls)));
 }
 
 void CopyObjectProperties(const QObject *source, QObject *target)
 {
     if (!source || !target || !target->metaObject()->inherits(source->metaObject())) {
-        throw Exception(QStringLiteral("Cannot copy %1 to %2")
+        throw Exception(QCoreApplication::translate("Stelvane", "Cannot copy %1 to %2")
                             .arg(className(source), className(target)));
     }
     for (const QMetaProperty &property : PublishedProperties(source->metaObject())) {
@@ -146,10 +147,10 @@ void CopyObjectProperties(const QObject *source, QObject *target)
         const QString name = QString::fromLatin1(property.name());
         try {
             if (propertyKindOf(property) == PropertyKind::Unsupported)
-                throw Exception(QStringLiteral("Unsupported property type: %1").arg(name));
+                throw Exception(QCoreApplication::translate("Stelvane", "Unsupported property type: %1").arg(name));
             property.write(target, property.read(source));
         } catch (...) {
-            throw Exception(QStringLiteral("Can not copy property %1.%2")
+            throw Exception(QCoreApplication::translate("Stelvane", "Can not copy property %1.%2")
                                 .arg(ClassName(source), name),
                             std::current_exception());
         }
@@ -165,7 +166,7 @@ QObject *CloneObject(const QObject *object)
     QObject *clone = CreateInstance(object->metaObject());
     try {
         if (clone->metaObject() != object->metaObject()) {
-            throw Exception(QStringLiteral("Error creating class: expected %1 actual %2")
+            throw Exception(QCoreApplication::translate("Stelvane", "Error creating class: expected %1 actual %2")
                                 .arg(ClassName(object), ClassName(clone)));
         }
         CopyObjectProperties(object, clone);
@@ -238,7 +239,7 @@ bool TPropertyComparer::SameProperty(const QObject *source, const QObject *targe
     case PropertyKind::Unsupported:
         break;
     }
-    throw Exception(QStringLiteral("Unsupported property type"));
+    throw Exception(QCoreApplication::translate("Stelvane", "Unsupported property type"));
 }
 
 const TPropertyComparer &TPropertyComparer::Default()
@@ -259,7 +260,7 @@ const TPropertyComparer &TPropertyComparer::GetComparer(QMetaType type)
 void TPropertyComparer::RegisterComparer(const TPropertyComparer &comparer)
 {
     if (&GetComparer(comparer.GetTypeInfo()) != &Default())
-        throw Exception(QStringLiteral("Property comparer already registered"));
+        throw Exception(QCoreApplication::translate("Stelvane", "Property comparer already registered"));
     comparers().push_back(&comparer);
 }
 

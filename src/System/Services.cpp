@@ -1,6 +1,7 @@
 #include "System/Services.h"
 
 #include <vector>
+#include <QCoreApplication>
 
 namespace Jorv::System {
 
@@ -39,7 +40,7 @@ std::shared_ptr<IInterface> GetService(const QUuid &iid)
 {
     auto service = FindService(iid);
     if (!service)
-        throw Exception(QStringLiteral("Service factory not found for %1").arg(GuidToString(iid)));
+        throw Exception(QCoreApplication::translate("Stelvane", "Service factory not found for %1").arg(GuidToString(iid)));
     return service;
 }
 

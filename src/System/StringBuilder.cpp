@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <QCoreApplication>
 
 // TStringBuilder is the program's growable UTF-16 text buffer. Unlike a QString it has a
 // maximum capacity, and every operation checks its arguments before it changes anything,
@@ -28,22 +29,22 @@ constexpr int DefaultCapacity = 16;
 
 ERangeError CapacityError(qint64 value)
 {
-    return ERangeError(QStringLiteral("List capacity out of bounds (%1)").arg(value));
+    return ERangeError(QCoreApplication::translate("Stelvane", "List capacity out of bounds (%1)").arg(value));
 }
 
 ERangeError IndexError(qint64 value)
 {
-    return ERangeError(QStringLiteral("List index out of bounds (%1)").arg(value));
+    return ERangeError(QCoreApplication::translate("Stelvane", "List index out of bounds (%1)").arg(value));
 }
 
 ERangeError NegativeError(const QString &parameter)
 {
-    return ERangeError(QStringLiteral("Parameter %1 cannot be a negative value").arg(parameter));
+    return ERangeError(QCoreApplication::translate("Stelvane", "Parameter %1 cannot be a negative value").arg(parameter));
 }
 
 ERangeError BufferError(const QString &name1, qint64 value1, const QString &name2, qint64 value2)
 {
-    return ERangeError(QStringLiteral("Input buffer exceeded for %1 = %2, %3 = %4")
+    return ERangeError(QCoreApplication::translate("Stelvane", "Input buffer exceeded for %1 = %2, %3 = %4")
                            .arg(name1, QString::number(value1), name2, QString::number(value2)));
 }
 
@@ -118,7 +119,7 @@ void TStringBuilder::SetLength(int Value)
 void TStringBuilder::SetLengthChecked(qint64 Value)
 {
     if (Value < 0)
-        throw NegativeError(QStringLiteral("Value"));
+        throw NegativeError(QCoreApplication::translate("Stelvane", "Value"));
     if (Value > FMaxCapacity)
         throw CapacityError(Value);
     const int oldLength = FLength;
@@ -162,7 +163,7 @@ void TStringBuilder::CheckIndex(qint64 Index) const
 void TStringBuilder::CheckInsertIndex(int Index) const
 {
     if (Index < 0)
-        throw NegativeError(QStringLiteral("Index"));
+        throw NegativeError(QCoreApplication::translate("Stelvane", "Index"));
     if (Index > FLength)
         throw IndexError(Index);
 }
@@ -170,7 +171,7 @@ void TStringBuilder::CheckInsertIndex(int Index) const
 QChar TStringBuilder::GetChars(int Index) const
 {
     if (Index < 0)
-        throw NegativeError(QStringLiteral("Index"));
+        throw NegativeError(QCoreApplication::translate("Stelvane", "Index"));
     CheckIndex(Index);
     return Buffer()[Index];
 }
@@ -178,7 +179,7 @@ QChar TStringBuilder::GetChars(int Index) const
 void TStringBuilder::SetChars(int Index, QChar Value)
 {
     if (Index < 0)
-        throw NegativeError(QStringLiteral("Index"));
+        throw NegativeError(QCoreApplication::translate("Stelvane", "Index"));
     CheckIndex(Index);
     Buffer()[Index] = Value;
 }
@@ -247,7 +248,7 @@ TStringBuilder &TStringBuilder::Append(std::span<const QChar> Value, int StartIn
     if (qint64(StartIndex) + CharCount > qint64(Value.size()) || StartIndex < 0)
         throw IndexError(StartIndex);
     if (CharCount < 0)
-        throw NegativeError(QStringLiteral("CharCount"));
+        throw NegativeError(QCoreApplication::translate("Stelvane", "CharCount"));
     AppendChars(Value.data() + StartIndex, CharCount);
     return *this;
 }
@@ -257,7 +258,7 @@ TStringBuilder &TStringBuilder::Append(const QString &Value, int StartIndex, int
     if (qint64(StartIndex) + Count > Value.size() || StartIndex < 0)
         throw IndexError(StartIndex);
     if (Count < 0)
-        throw NegativeError(QStringLiteral("Count"));
+        throw NegativeError(QCoreApplication::translate("Stelvane", "Count"));
     AppendChars(Value.constData() + StartIndex, Count);
     return *this;
 }
@@ -321,11 +322,11 @@ TStringBuilder &TStringBuilder::Insert(int Index, std::span<const QChar> Value, 
     if (Index < 0 || Index > FLength)
         throw IndexError(Index);
     if (startIndex < 0)
-        throw NegativeError(QStringLiteral("StartIndex"));
+        throw NegativeError(QCoreApplication::translate("Stelvane", "StartIndex"));
     if (charCount < 0)
-        throw NegativeError(QStringLiteral("CharCount"));
+        throw NegativeError(QCoreApplication::translate("Stelvane", "CharCount"));
     if (qint64(startIndex) + charCount > qint64(Value.size()))
-        throw BufferError(QStringLiteral("StartIndex"), startIndex, QStringLiteral("CharCount"),
+        throw BufferError(QCoreApplication::translate("Stelvane", "StartIndex"), startIndex, QCoreApplication::translate("Stelvane", "CharCount"),
                           charCount);
     InsertChars(Index, Value.data() + startIndex, charCount);
     return *this;
@@ -336,9 +337,9 @@ TStringBuilder &TStringBuilder::Remove(int StartIndex, int RemLength)
     if (RemLength == 0)
         return *this;
     if (StartIndex < 0)
-        throw NegativeError(QStringLiteral("StartIndex"));
+        throw NegativeError(QCoreApplication::translate("Stelvane", "StartIndex"));
     if (RemLength < 0)
-        throw NegativeError(QStringLiteral("RemLength"));
+        throw NegativeError(QCoreApplication::translate("Stelvane", "RemLength"));
     CheckIndex(StartIndex);
     CheckIndex(qint64(StartIndex) + RemLength - 1);
     std::copy(Buffer() + StartIndex + RemLength, Buffer() + FLength,
@@ -359,9 +360,9 @@ TStringBuilder &TStringBuilder::Replace(QChar OldChar, QChar NewChar, int StartI
     if (Count == 0)
         return *this;
     if (StartIndex < 0)
-        throw NegativeError(QStringLiteral("StartIndex"));
+        throw NegativeError(QCoreApplication::translate("Stelvane", "StartIndex"));
     if (Count < 0)
-        throw NegativeError(QStringLiteral("Count"));
+        throw NegativeError(QCoreApplication::translate("Stelvane", "Count"));
     CheckIndex(StartIndex);
     CheckIndex(qint64(StartIndex) + Count - 1);
     const auto from = Buffer() + StartIndex;
@@ -382,11 +383,11 @@ TStringBuilder &TStringBuilder::Replace(const QString &OldValue, const QString &
     if (Count == 0)
         return *this;
     if (StartIndex < 0)
-        throw NegativeError(QStringLiteral("StartIndex"));
+        throw NegativeError(QCoreApplication::translate("Stelvane", "StartIndex"));
     if (Count < 0)
-        throw NegativeError(QStringLiteral("Count"));
+        throw NegativeError(QCoreApplication::translate("Stelvane", "Count"));
     if (qint64(StartIndex) + Count > FLength)
-        throw BufferError(QStringLiteral("StartIndex"), StartIndex, QStringLiteral("Count"), Count);
+        throw BufferError(QCoreApplication::translate("Stelvane", "StartIndex"), StartIndex, QCoreApplication::translate("Stelvane", "Count"), Count);
     if (OldValue.isEmpty())
         return *this;
 
@@ -435,12 +436,12 @@ void TStringBuilder::CopyTo(int SourceIndex, std::span<QChar> Destination, int D
                             int Count) const
 {
     if (Count < 0)
-        throw NegativeError(QStringLiteral("Count"));
+        throw NegativeError(QCoreApplication::translate("Stelvane", "Count"));
     if (DestinationIndex < 0)
-        throw NegativeError(QStringLiteral("DestinationIndex"));
+        throw NegativeError(QCoreApplication::translate("Stelvane", "DestinationIndex"));
     if (qint64(DestinationIndex) + Count > qint64(Destination.size()))
-        throw BufferError(QStringLiteral("DestinationIndex"), DestinationIndex,
-                          QStringLiteral("Count"), Count);
+        throw BufferError(QCoreApplication::translate("Stelvane", "DestinationIndex"), DestinationIndex,
+                          QCoreApplication::translate("Stelvane", "Count"), Count);
     if (Count == 0)
         return;
     CheckIndex(SourceIndex);
@@ -479,9 +480,9 @@ QString TStringBuilder::ToString(int StartIndex, int StrLength) const
     if (StrLength == 0)
         return QString();
     if (StartIndex < 0)
-        throw NegativeError(QStringLiteral("StartIndex"));
+        throw NegativeError(QCoreApplication::translate("Stelvane", "StartIndex"));
     if (StrLength < 0)
-        throw NegativeError(QStringLiteral("StrLength"));
+        throw NegativeError(QCoreApplication::translate("Stelvane", "StrLength"));
     CheckIndex(StartIndex);
     CheckIndex(qint64(StartIndex) + StrLength - 1);
     return QString(Buffer() + StartIndex, StrLength);

@@ -3,6 +3,7 @@
 #include "System/AppException.h"
 #include "System/Platform/Exception.h"
 #include "System/ThreadAllocHWND.h"
+#include <QCoreApplication>
 
 namespace Jorv::System {
 
@@ -69,7 +70,7 @@ void TThreadTimer::UpdateTimer()
 {
     KillTimer(m_windowHandle, timerId);
     if (m_interval != 0 && m_enabled && !SetTimer(m_windowHandle, timerId, m_interval))
-        throw EOutOfResources(QStringLiteral("Not enough timers available"));
+        throw EOutOfResources(QCoreApplication::translate("Stelvane", "Not enough timers available"));
 }
 
 void TThreadTimer::WndProc(TMessage &message)

@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <limits>
+#include <QCoreApplication>
 
 namespace Jorv::UI {
 
@@ -104,7 +105,7 @@ QString BufferToHex(const void *buffer, qsizetype size)
 
 void HexToBuffer(const QString &text, void *buffer, qsizetype size)
 {
-    const auto invalid = [] { return System::Exception(QStringLiteral("Invalid buffer size")); };
+    const auto invalid = [] { return System::Exception(QCoreApplication::translate("Stelvane", "Invalid buffer size")); };
     if (size < 0 || text.size() != 2 * size)
         throw invalid();
     // Decoded aside first, so that a bad digit leaves the caller's buffer untouched.

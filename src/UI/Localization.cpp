@@ -11,6 +11,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 // Texts are looked up by their English wording through a hash that folds only the
 // letters A to Z, as language names and English texts compare; the entries of one
@@ -27,11 +29,34 @@ constexpr char16_t AsciiUpper(char16_t c)
     return c >= u'a' && c <= u'z' ? char16_t(c - (u'a' - u'A')) : c;
 }
 
+// Four UTF-16 units at a time with the letters a to z made capitals; a block with a
+// unit from 0x8000 up is folded one unit at a time, since the lanes would carry.
+quint64 FoldedBlock(const QChar *units)
+{
+    quint64 x;
+    std::memcpy(&x, units, sizeof x);
+    constexpr quint64 highBits = 0x8000800080008000ull;
+    if (x & highBits) {
+        quint64 folded = 0;
+        for (int i = 0; i < 4; ++i)
+            folded |= quint64(AsciiUpper(units[i].unicode())) << (16 * i);
+        return folded;
+    }
+    const quint64 fromA = x + 0x0001000100010001ull * (0x8000 - u'a');
+    const quint64 pastZ = x + 0x0001000100010001ull * (0x8000 - u'z' - 1);
+    const quint64 lower = fromA & ~pastZ & highBits;
+    return x - (lower >> 10);
+}
+
 bool SameAsciiCaseless(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
         return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
+    qsizetype i = 0;
+    for (; i + 4 <= a.size(); i += 4)
+        if (FoldedBlock(a.data() + i) != FoldedBlock(b.data() + i))
+            return false;
+    for (; i < a.size(); ++i)
         if (AsciiUpper(a[i].unicode()) != AsciiUpper(b[i].unicode()))
             return false;
     return true;
@@ -122,13 +147,16 @@ bool operator==(const TTextKey &a, const TTextKey &b)
 
 size_t qHash(const TTextKey &key, size_t seed) noexcept
 {
-    // FNV-1a over the folded UTF-16 units, mixed with the seed.
-    size_t h = 14695981039346656037ull ^ seed;
-    for (const QChar c : key.Text) {
-        h ^= AsciiUpper(c.unicode());
-        h *= 1099511628211ull;
-    }
-    return h;
+    // Multiply-and-rotate over folded blocks of four units, then the rest one by one.
+    const QChar *units = key.Text.constData();
+    const qsizetype size = key.Text.size();
+    quint64 h = 0x9E3779B97F4A7C15ull ^ seed ^ quint64(size);
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4)
+        h = std::rotl((h ^ FoldedBlock(units + i)) * 0xFF51AFD7ED558CCDull, 29);
+    for (; i < size; ++i)
+        h = std::rotl((h ^ AsciiUpper(units[i].unicode())) * 0xC4CEB9FE1A85EC53ull, 29);
+    return size_t(h ^ (h >> 32));
 }
 
 TLocalizer::TLocalizer()
@@ -203,8 +231,13 @@ void TLocalizer::RegisterText(const QString &language, const QString &textID,
             "Text already exists in dictionary: %s %s", {textID, language}));
     if (text.isEmpty())
         return;
-    m_dictionary.append(TTextEntry(language, textID, text));
-    m_byTextID[TTextKey{textID}].append(TEntryRef{languageID, int(m_dictionary.size() - 1)});
+    // The entry's own copy of the characters, which the hash key views: a text made
+    // over another's buffer (QString::fromRawData) must not leave the key dangling.
+    QString ownedTextID = textID;
+    ownedTextID.detach();
+    m_dictionary.append(TTextEntry(language, ownedTextID, text));
+    const TTextEntry &entry = m_dictionary.back();
+    m_byTextID[TTextKey{entry.TextID}].append(TEntryRef{languageID, int(m_dictionary.size() - 1)});
 }
 
 const TTextEntry *TLocalizer::Find(const QString &textID, int languageID) const

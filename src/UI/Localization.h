@@ -29,10 +29,11 @@ struct TTextEntry
 };
 
 // An English text as a hash key, equal to another when they differ at most in the case
-// of the letters A to Z.
+// of the letters A to Z. Not owned: the dictionary's keys view the TextID of an entry,
+// whose characters stay where they are while the entry exists.
 struct TTextKey
 {
-    QString Text;
+    QStringView Text;
 
     friend bool operator==(const TTextKey &a, const TTextKey &b);
 };

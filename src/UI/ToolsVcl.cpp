@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <QCoreApplication>
 
 namespace Jorv::UI {
 
@@ -127,7 +128,7 @@ void SetAlignedMargins(QObject *control, int left, int top, int right, int botto
     if (!control)
         return;
     if (left < 0 || top < 0 || right < 0 || bottom < 0)
-        throw System::ERangeError(QStringLiteral("Margins must not be negative"));
+        throw System::ERangeError(QCoreApplication::translate("Stelvane", "Margins must not be negative"));
     control->setProperty(toolsAlignWithMarginsProperty, true);
     control->setProperty(toolsMarginsProperty, QVariant::fromValue(QMargins(left, top, right, bottom)));
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <vector>
+#include <QCoreApplication>
 
 namespace Jorv::UI {
 
@@ -37,7 +38,7 @@ const TViewFactory &viewFactoryOf(const TViewModel *viewModel)
 {
     const TViewFactory *factory = TViewFactory::GetViewFactoryClass(viewModel->metaObject());
     if (!factory) {
-        throw System::Exception(QStringLiteral("View factory class not found for ")
+        throw System::Exception(QCoreApplication::translate("Stelvane", "View factory class not found for ")
                                 + System::ClassName(viewModel));
     }
     return *factory;
@@ -51,7 +52,7 @@ void TViewFactory::RegisterViewFactoryClass(std::unique_ptr<TViewFactory> factor
 {
     const QMetaObject *viewModelClass = factory->ViewModelClass();
     if (GetViewFactoryClass(viewModelClass)) {
-        throw System::Exception(QStringLiteral("View factory already registered for ")
+        throw System::Exception(QCoreApplication::translate("Stelvane", "View factory already registered for ")
                                 + System::ClassName(viewModelClass));
     }
     viewFactoryRegistry().push_back(std::move(factory));
@@ -97,7 +98,7 @@ void CreateViewModelAndView(const QMetaObject *viewModelClass, TViewModel *&view
     if (!newViewModel) {
         const QString className = System::ClassName(created);
         delete created;
-        throw System::EInvalidCast(className + QStringLiteral(" is not a view model class"));
+        throw System::EInvalidCast(className + QCoreApplication::translate("Stelvane", " is not a view model class"));
     }
     QObject *newView = nullptr;
     try {

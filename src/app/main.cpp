@@ -1,3 +1,5 @@
+#include "Common/Skins.h"
+#include "Common/Themes.h"
 #include "Data/FieldClasses.h"
 #include "Data/SQLite3/Driver.h"
 #include "Data/SQLite3/DriverHack.h"
@@ -13,6 +15,7 @@
 #include "System/QueueGuard.h"
 #include "System/StelvaneFolders.h"
 #include "System/StelvaneWatchdog.h"
+#include "UI/Localization.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -73,6 +76,19 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stelvane"));
+    // Every user text is looked up from here on, so before the first window exists.
+    Jorv::UI::TLocalization localization;
+    try {
+        localization.Localizer().LoadLanguages();
+    } catch (const std::exception &) {
+        TLogging::Log(QStringLiteral("Language files not loaded: %1")
+                          .arg(ExceptionMessage(std::current_exception())));
+    }
+
+    // The program's own skins and the settings' way to them, once the application's
+    // style can be set.
+    Jorv::Common::InitializeSkins();
+    Jorv::Common::RegisterThemeSettingsHooks();
 
     PurgeDiagnosticsLogs();
     StartWatchdog();
@@ -87,6 +103,7 @@ int main(int argc, char *argv[])
     const int exitCode = app.exec();
     StopHangSampler();
 
+    Jorv::Common::FinalizeSkins();
     TLogging::Log(QStringLiteral("Program stopping normally"));
     TearDownDiagnostics();
     return exitCode;

@@ -4,6 +4,7 @@
 #include "System/Platform/Exception.h"
 
 #include <algorithm>
+#include <QCoreApplication>
 
 namespace Jorv::DbCommon {
 
@@ -839,7 +840,7 @@ void TBaseMetadata::Refresh()
         text += error + QStringLiteral("\r\n");
     if (!text.isEmpty()) {
         throw System::Exception(
-            QStringLiteral("The following errors were encountered while refreshing schema: ")
+            QCoreApplication::translate("Stelvane", "The following errors were encountered while refreshing schema: ")
             + QStringLiteral("\r\n\r\n") + text);
     }
 }

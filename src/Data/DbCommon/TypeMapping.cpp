@@ -9,6 +9,7 @@
 #include <QMetaEnum>
 
 #include <iterator>
+#include <QCoreApplication>
 
 // How declared SQL types and field types translate into each other. A declared type
 // that no mapping names falls back on the type that SQLite's affinity rule gives it
@@ -212,7 +213,7 @@ void TDLTypeMappings::SQLStrToDataType(const QString &DeclaredType, QString &Nam
     if (open < 0)
         return;
     if (Name.indexOf(u')') != Name.size() - 1)
-        throw System::Exception(QStringLiteral("Error reading field size"));
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Error reading field size"));
     const QString inner = Name.mid(open + 1, Name.size() - open - 2).trimmed();
     const qsizetype comma = inner.indexOf(u',');
     if (comma < 0) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <initializer_list>
 #include <vector>
+#include <QCoreApplication>
 
 // The driver of the SQLite grammar: it owns the scanner and the statements of the
 // last parse, runs the grammar's rules over the text in its source stream and gives
@@ -267,7 +268,7 @@ void TSQLiteBaseParser::GoToBookmark(const QString &Bookmark)
     bool ok = false;
     const int symbol = Bookmark.left(blank).toInt(&ok);
     if (!ok || blank < 0)
-        throw System::EConvertError(QStringLiteral("'%1' is not a parser bookmark").arg(Bookmark));
+        throw System::EConvertError(QCoreApplication::translate("Stelvane", "'%1' is not a parser bookmark").arg(Bookmark));
     FScanner.GoToBookmark(Bookmark.mid(blank + 1));
     FCurrentInputSymbol = symbol;
     FLookaheadUsable = -1;

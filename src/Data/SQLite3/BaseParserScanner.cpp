@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <QCoreApplication>
 
 // The scanner of the SQLite grammar: it turns an SQL text into symbols, one each time
 // the parser asks, and records where each stands (line, column, offset, length).
@@ -754,18 +755,18 @@ void TSQLiteBaseParserScanner::GoToBookmark(const QString &Bookmark)
 {
     const QStringList fields = Bookmark.split(u' ', Qt::SkipEmptyParts);
     if (fields.size() != BookmarkFields)
-        throw System::EConvertError(QStringLiteral("'%1' is not a scanner bookmark").arg(Bookmark));
+        throw System::EConvertError(QCoreApplication::translate("Stelvane", "'%1' is not a scanner bookmark").arg(Bookmark));
     std::array<int, BookmarkFields> values{};
     for (int i = 0; i < BookmarkFields; ++i) {
         bool ok = false;
         values[i] = fields[i].toInt(&ok);
         if (!ok)
             throw System::EConvertError(
-                QStringLiteral("'%1' is not a scanner bookmark").arg(Bookmark));
+                QCoreApplication::translate("Stelvane", "'%1' is not a scanner bookmark").arg(Bookmark));
     }
     if (values[0] < 0 || values[0] > FEnd || values[2] < 0 || values[2] > values[0])
         throw System::EConvertError(
-            QStringLiteral("'%1' lies outside the text being scanned").arg(Bookmark));
+            QCoreApplication::translate("Stelvane", "'%1' lies outside the text being scanned").arg(Bookmark));
     TState state;
     state.Position = values[0];
     state.Line = values[1];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <QCoreApplication>
 
 // A pager answers "the window of rows starting at row N" over one connection. The
 // dataset that asks never holds more than that window; the pager decides how to reach
@@ -65,7 +66,7 @@ TCursorPager::TCursorPager(TDLSQLiteDatabase *ADatabase, const QString &ASQL, in
     : FDatabase(ADatabase), FSQL(ASQL), FWindowSize(AWindowSize)
 {
     if (!ADatabase)
-        throw ECursorPager(QStringLiteral("A pager needs a database"));
+        throw ECursorPager(QCoreApplication::translate("Stelvane", "A pager needs a database"));
 }
 
 TCursorPager::~TCursorPager()
@@ -90,7 +91,7 @@ void TCursorPager::Open()
     if (FOpen)
         return;
     if (!FDatabase->GetConnected())
-        throw ECursorPager(QStringLiteral("The database is not connected"));
+        throw ECursorPager(QCoreApplication::translate("Stelvane", "The database is not connected"));
     FDriver = FDatabase->SQLite3Driver();
     FHandle = FDatabase->Handle();
     FStats.Clear();
@@ -128,7 +129,7 @@ sqlite3_stmt *TCursorPager::PrepareCursor(const QString &SQL)
         const QString message = PagerErrorText(*FDriver, FHandle);
         if (stmt)
             FDriver->sqlite3_finalize(stmt);
-        throw ECursorPager(QStringLiteral("Could not prepare: %1\r\n%2").arg(message, SQL));
+        throw ECursorPager(QCoreApplication::translate("Stelvane", "Could not prepare: %1\r\n%2").arg(message, SQL));
     }
     if (FParams && FParams->Count() > 0) {
         try {
@@ -188,7 +189,7 @@ bool TCursorPager::StepCursor(sqlite3_stmt *Stmt, bool Discarding)
     case PagerAbortCode: FCancelled = true; return false;
     case PagerDoneCode: return false;
     default:
-        throw ECursorPager(QStringLiteral("Step failed: %1").arg(PagerErrorText(*FDriver, FHandle)));
+        throw ECursorPager(QCoreApplication::translate("Stelvane", "Step failed: %1").arg(PagerErrorText(*FDriver, FHandle)));
     }
 }
 
@@ -247,7 +248,7 @@ int TCursorPager::LoadWindow(qint64 AOffset)
     if (!FOpen)
         Open();
     if (AOffset < 0)
-        throw ECursorPager(QStringLiteral("Negative offset"));
+        throw ECursorPager(QCoreApplication::translate("Stelvane", "Negative offset"));
     FCancelled = false;
     FLastRoute = prNone;
     BeginEngineProgress();

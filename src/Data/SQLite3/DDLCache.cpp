@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <QCoreApplication>
 
 // The cache reads the schema tables itself, on the connection's handle, rather than
 // through the connection's statements: the schema model refreshes from inside the
@@ -219,7 +220,7 @@ void TDatabaseDDL::AddKeyed(std::unique_ptr<TDDLItem> Item)
     TDDLItem *&slot = FByKey[Item->FKey];
     if (slot)
         throw System::Exception(
-            QStringLiteral("The schema %1 lists the %2 %3 twice; run an integrity check on the "
+            QCoreApplication::translate("Stelvane", "The schema %1 lists the %2 %3 twice; run an integrity check on the "
                            "database and repair its schema.")
                 .arg(FDatabaseName, Item->ItemType(), Item->Name()));
     slot = Item.get();

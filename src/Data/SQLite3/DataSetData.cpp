@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <typeinfo>
+#include <QCoreApplication>
 
 namespace Jorv::SQLite3 {
 
@@ -182,7 +183,7 @@ void TDLSQLiteRecData::Assign(const TDLRecData &Buffer)
                              ? static_cast<const TDLSQLiteRecData *>(&Buffer)
                              : dynamic_cast<const TDLSQLiteRecData *>(&Buffer);
     if (!source)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast: an SQLite row takes the "
+        throw EInvalidCast(QCoreApplication::translate("Stelvane", "Invalid class typecast: an SQLite row takes the "
                                           "values of another SQLite row only"));
     TDLRecData::Assign(Buffer);
     for (int i = 0; i < FieldCount(); ++i)
@@ -195,7 +196,7 @@ void TDLSQLiteRecData::CopyField(const TDLRecData &Source, TField *DestField,
 {
     const auto *source = dynamic_cast<const TDLSQLiteRecData *>(&Source);
     if (!source)
-        throw EInvalidCast(QStringLiteral("Invalid class typecast: an SQLite row copies fields "
+        throw EInvalidCast(QCoreApplication::translate("Stelvane", "Invalid class typecast: an SQLite row copies fields "
                                           "of another SQLite row only"));
     TDLRecData::CopyField(Source, DestField, SourceField);
     SetStorageClass(DestField, source->GetStorageClass(SourceField));
@@ -299,7 +300,7 @@ bool TDLSQLiteRecData::GetField(TField *Field, void *Buffer)
     const TFieldType type = Field->DataType();
     if (type == ftMemo || type == ftWideMemo)
         throw EDatabaseError(
-            QStringLiteral("Field %1 is a %2: blob data is not kept in the record buffer and "
+            QCoreApplication::translate("Stelvane", "Field %1 is a %2: blob data is not kept in the record buffer and "
                            "cannot be read through GetFieldData. Read it with CreateBlobStream.")
                 .arg(Field->FieldName(), sqliteRecordClassName(Field)));
     const bool hasData = GetHasData(Field);

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <dlfcn.h>
+#include <QCoreApplication>
 
 namespace Jorv::SQLite3 {
 
@@ -97,7 +98,7 @@ void TDLSQLiteDatabase::SetSQLite3Driver(TSQLite3Driver *Value)
 void TDLSQLiteDatabase::SetFileName(const QString &Value)
 {
     if (GetConnected())
-        throw CreateError(QStringLiteral("Cannot change FileName while connected"), false);
+        throw CreateError(QCoreApplication::translate("Stelvane", "Cannot change FileName while connected"), false);
     FFileName = Value;
 }
 
@@ -114,7 +115,7 @@ void TDLSQLiteDatabase::SetTypeMappings(const DbCommon::TDLTypeMappings &Value)
 void TDLSQLiteDatabase::SetOpenReadOnly(bool Value)
 {
     if (GetConnected())
-        throw System::Exception(QStringLiteral("Cannot set ReadOnly while connected"));
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Cannot set ReadOnly while connected"));
     FOpenReadOnly = Value;
 }
 
@@ -182,9 +183,9 @@ void TDLSQLiteDatabase::DoConnect()
     try {
         ClearSavepoints();
         if (!FSQLite3Driver || !FSQLite3Driver->sqlite3drv_driver_present())
-            throw CreateError(QStringLiteral("SQLite Library not loaded"), true);
+            throw CreateError(QCoreApplication::translate("Stelvane", "SQLite Library not loaded"), true);
         if (!IsMemoryName(FFileName) && !QFileInfo::exists(FFileName))
-            throw CreateError(QStringLiteral("File %1 does not exist").arg(FFileName), true);
+            throw CreateError(QCoreApplication::translate("Stelvane", "File %1 does not exist").arg(FFileName), true);
         OpenDatabase(false);
         InstallCollationHandler();
     } catch (...) {
@@ -256,7 +257,7 @@ void TDLSQLiteDatabase::OpenDatabase(bool Create)
                 e.SetMessage(QStringLiteral("File is encrypted or not a SQLite3 database or "
                                             "encryption key does not match"));
             else if (GetSQLiteFileVersion(FFileName) == 2)
-                e.SetMessage(QStringLiteral("Database version is not supported"));
+                e.SetMessage(QCoreApplication::translate("Stelvane", "Database version is not supported"));
             throw;
         }
     }
@@ -276,7 +277,7 @@ void TDLSQLiteDatabase::OpenDatabase(bool Create)
             Execute(QStringLiteral("savepoint test"));
             Execute(QStringLiteral("rollback"));
         } catch (const System::Exception &) {
-            throw CreateError(QStringLiteral("SQLite versions prior to 3.6.8 are not supported"),
+            throw CreateError(QCoreApplication::translate("Stelvane", "SQLite versions prior to 3.6.8 are not supported"),
                               true);
         }
     }
@@ -315,7 +316,7 @@ void TDLSQLiteDatabase::ApplyMainKey(const QByteArray &Key, TKeyFormat Format)
     if (Key.isEmpty())
         return;
     if (!FSQLite3Driver->sqlite3_key && !FSQLite3Driver->sqlite3_key_v2)
-        throw CreateError(QStringLiteral("SQLite library does not support encryption."), true);
+        throw CreateError(QCoreApplication::translate("Stelvane", "SQLite library does not support encryption."), true);
     if (Format != TKeyFormat::Current) {
         Execute(QStringLiteral("pragma cipher = 'sqlcipher'"));
         Execute(QStringLiteral("pragma legacy = %1").arg(int(Format)));
@@ -487,12 +488,12 @@ void TDLSQLiteDatabase::CreateDatabase(int AutoVacuum, int PageSize, const QStri
 {
     SetEncryptionKeys(QStringLiteral("main"), EncryptionKey);
     if (GetConnected())
-        throw CreateError(QStringLiteral("Already connected"), true);
+        throw CreateError(QCoreApplication::translate("Stelvane", "Already connected"), true);
     try {
         if (!FSQLite3Driver || !FSQLite3Driver->sqlite3drv_driver_present())
-            throw CreateError(QStringLiteral("SQLite Library not loaded"), true);
+            throw CreateError(QCoreApplication::translate("Stelvane", "SQLite Library not loaded"), true);
         if (!IsMemoryName(FFileName) && QFileInfo::exists(FFileName))
-            throw CreateError(QStringLiteral("File %1 already exists").arg(FFileName), true);
+            throw CreateError(QCoreApplication::translate("Stelvane", "File %1 already exists").arg(FFileName), true);
         OpenDatabase(true);
         // Setting auto_vacuum writes the first page, which fixes the page size and the
         // encoding; they go first.
@@ -564,7 +565,7 @@ void TDLSQLiteDatabase::Execute(const QString &SQL, const QList<System::Variant>
         case varCurrency: type = ftCurrency; break;
         default:
             // Binding it as NULL would write a value nobody gave.
-            throw CreateError(QStringLiteral("Unsupported value type in Execute"), false);
+            throw CreateError(QCoreApplication::translate("Stelvane", "Unsupported value type in Execute"), false);
         }
         TParam *param = params.AddParam();
         param->SetDataType(type);
@@ -614,7 +615,7 @@ void TDLSQLiteDatabase::DoChange()
 void TDLSQLiteDatabase::CheckConnected()
 {
     if (!GetConnected())
-        throw CreateError(QStringLiteral("Database not connected."), false);
+        throw CreateError(QCoreApplication::translate("Stelvane", "Database not connected."), false);
 }
 
 void TDLSQLiteDatabase::DoLoadExtension()

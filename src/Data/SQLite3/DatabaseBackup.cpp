@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <QCoreApplication>
 
 // The backup copies the open main database page by page while the connection stays
 // usable, through SQLite's online backup functions. It runs on the caller's thread;
@@ -29,12 +30,12 @@ constexpr int BackupLocked = 6;
 int TDLSQLiteDatabase::Backup(const QString &FileName, const TProgressProc &Progress)
 {
     if (!GetEncryptionKeys(QStringLiteral("main")).isEmpty())
-        throw System::Exception(QStringLiteral("Cannot backup encrypted database"));
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Cannot backup encrypted database"));
     CheckConnected();
     TSQLite3Driver &driver = *FSQLite3Driver;
     if (!driver.sqlite3drv_supports_backup())
         throw System::Exception(
-            QStringLiteral("SQLite library does not support the online backup API"));
+            QCoreApplication::translate("Stelvane", "SQLite library does not support the online backup API"));
 
     sqlite3 *target = nullptr;
     // SQLite hands out a handle even when the open fails; it goes in every case.

@@ -10,6 +10,7 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <QCoreApplication>
 
 namespace Jorv::SQLite3 {
 
@@ -78,7 +79,7 @@ void TDLSQLiteDatabase::GetFieldRecs(System::TDataSet *DataSet, TSQLHandle &SQLH
     auto *handle = dynamic_cast<TSQLiteSQLHandle *>(&SQLHandle);
     if (!handle)
         throw System::EInvalidCast(
-            QStringLiteral("GetFieldRecs needs a statement handle made by the SQLite connection"));
+            QCoreApplication::translate("Stelvane", "GetFieldRecs needs a statement handle made by the SQLite connection"));
     sqlite3_stmt *stmt = handle->Handle();
     const int count = stmt ? FSQLite3Driver->sqlite3_column_count(stmt) : 0;
 
@@ -159,8 +160,7 @@ void TDLSQLiteDatabase::InitializeFieldDefs(TSQLHandle &SQLHandle, System::TData
 {
     System::TFieldDefs &defs = DataSet.FieldDefs();
     if (!dynamic_cast<TSQLiteFieldDefs *>(&defs))
-        throw System::EInvalidCast(QStringLiteral(
-            "The dataset's field definitions are not TSQLiteFieldDefs: give the dataset "
+        throw System::EInvalidCast(QCoreApplication::translate("Stelvane", "The dataset's field definitions are not TSQLiteFieldDefs: give the dataset "
             "TSQLiteFieldDefs when it is made"));
     defs.Clear();
     TFieldRecordArray records;

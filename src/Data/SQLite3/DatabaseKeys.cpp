@@ -14,6 +14,7 @@
 #include "Data/SQLite3/BaseParserScanner.h"
 #include "Data/SQLite3/Parser.h"
 #include "Data/SQLite3/SQLClassesSimpleStmts.h"
+#include <QCoreApplication>
 
 namespace Jorv::SQLite3 {
 
@@ -70,12 +71,12 @@ void TDLSQLiteDatabase::SetEncryptionKeys(const QString &DatabaseName, const QBy
     }
     if (FSQLite3Driver->sqlite3_rekey) {
         if (!DatabaseName.isEmpty() && !Data::SameIdentifier(DatabaseName, MainSchema))
-            throw CreateError(QStringLiteral("Encryption v2 is not supported by the SQLite library."),
+            throw CreateError(QCoreApplication::translate("Stelvane", "Encryption v2 is not supported by the SQLite library."),
                               true);
         CheckResult(FSQLite3Driver->sqlite3_rekey(db, KeyPointer(Value), length), QString());
         return;
     }
-    throw CreateError(QStringLiteral("Encryption is not supported by the SQLite library."), true);
+    throw CreateError(QCoreApplication::translate("Stelvane", "Encryption is not supported by the SQLite library."), true);
 }
 
 QByteArray TDLSQLiteDatabase::GetEncryptionKeys(const QString &DatabaseName) const

@@ -10,6 +10,7 @@
 #include "System/Platform/NumberText.h"
 
 #include <QMetaEnum>
+#include <QCoreApplication>
 
 namespace Jorv::SQLite3 {
 
@@ -139,7 +140,7 @@ void ApplyStorageSettingsToParam(const TField *Field, TParam *Param)
         if (value.IsArray())
             guid = RecordBytesToGuid(value.AsBytes());
         else if (!TryStringToGuid(value.AsString(), guid))
-            throw EConvertError(QStringLiteral("'%1' is not a valid GUID value for field '%2'")
+            throw EConvertError(QCoreApplication::translate("Stelvane", "'%1' is not a valid GUID value for field '%2'")
                                     .arg(value.AsString(), Field->FieldName()));
         if (settings.GuidType == gtBlob) {
             Param->SetDataType(ftBlob);
@@ -307,7 +308,7 @@ void TDLSQLiteDatabase::BindParamsToStatement(sqlite3_stmt *AStmt, const TParams
                 QUuid guid;
                 if (!TryStringToGuid(value.AsString(), guid))
                     throw EConvertError(
-                        QStringLiteral("'%1' is not a valid GUID: write it as "
+                        QCoreApplication::translate("Stelvane", "'%1' is not a valid GUID: write it as "
                                        "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}")
                             .arg(value.AsString()));
                 switch (SQLiteStorageSettings().GuidType) {
@@ -323,7 +324,7 @@ void TDLSQLiteDatabase::BindParamsToStatement(sqlite3_stmt *AStmt, const TParams
                 break;
             }
             default:
-                throw CreateError(QStringLiteral("Unsupported field type in BindParams: ")
+                throw CreateError(QCoreApplication::translate("Stelvane", "Unsupported field type in BindParams: ")
                                       + FieldTypeName(param.DataType()),
                                   false);
             }

@@ -12,6 +12,7 @@
 #include "System/Platform/Fields.h"
 
 #include <memory>
+#include <QCoreApplication>
 
 namespace Jorv::SQLite3 {
 
@@ -87,7 +88,7 @@ void TDLSQLiteDatabase::PerformUpdate(Data::TDLDataSet *DataSet, const QString &
     TParams keyParams;
     const QString where = GetKeyWhereClause(DataSet, keyParams);
     if (where.isEmpty())
-        throw System::Exception(QStringLiteral("Cannot update a read-only dataset"));
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Cannot update a read-only dataset"));
     Data::TDLRecData *record = Data::GetActiveRecData(DataSet);
     if (!record)
         return;
@@ -118,7 +119,7 @@ void TDLSQLiteDatabase::PerformDelete(Data::TDLDataSet *DataSet, const QString &
     TParams params;
     const QString where = GetKeyWhereClause(DataSet, params);
     if (where.isEmpty())
-        throw System::Exception(QStringLiteral("Cannot update a read-only dataset"));
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Cannot update a read-only dataset"));
     Execute(QStringLiteral("delete from %1 %2").arg(Data::RequoteQualifiedName(TableName), where),
             params);
 }
@@ -152,7 +153,7 @@ void TDLSQLiteDatabase::InsertCurrentRecord(Data::TDLDataSet *DataSet, const QSt
         columns.append(Data::QuoteIdentifier(GetFieldOrigin(field)));
     }
     if (columns.isEmpty())
-        throw System::Exception(QStringLiteral("Could not insert empty record"));
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Could not insert empty record"));
     Execute(RowEditingInsertSQL(TableName, columns), params);
 }
 
@@ -172,7 +173,7 @@ void TDLSQLiteDatabase::InsertCurrentRecord(System::TDataSet *DataSet, const QSt
         columns.append(Data::QuoteIdentifier(field->FieldName()));
     }
     if (columns.isEmpty())
-        throw System::Exception(QStringLiteral("Could not insert empty record"));
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Could not insert empty record"));
     Execute(RowEditingInsertSQL(TableName, columns), params);
 }
 
@@ -196,7 +197,7 @@ void TDLSQLiteDatabase::InsertCurrentRecord(DbCommon::IJorvDataSet *DataSet,
         columns.append(Data::QuoteIdentifier(field->GetFieldName()));
     }
     if (columns.isEmpty())
-        throw System::Exception(QStringLiteral("Could not insert empty record"));
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Could not insert empty record"));
     Execute(RowEditingInsertSQL(TableName, columns), params);
 }
 

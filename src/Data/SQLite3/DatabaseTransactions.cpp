@@ -13,6 +13,7 @@
 
 #include <QFileInfo>
 #include <QUrl>
+#include <QCoreApplication>
 
 namespace Jorv::SQLite3 {
 
@@ -89,7 +90,7 @@ void TDLSQLiteDatabase::BeginTransaction()
 {
     CheckConnected();
     if (GetInTransaction())
-        throw CreateError(QStringLiteral("Transaction already open"), false);
+        throw CreateError(QCoreApplication::translate("Stelvane", "Transaction already open"), false);
     Execute(QStringLiteral("BEGIN TRANSACTION"));
 }
 
@@ -97,7 +98,7 @@ void TDLSQLiteDatabase::Commit()
 {
     CheckConnected();
     if (!GetInTransaction())
-        throw CreateError(QStringLiteral("No open transaction"), false);
+        throw CreateError(QCoreApplication::translate("Stelvane", "No open transaction"), false);
     Execute(QStringLiteral("COMMIT"));
 }
 
@@ -105,7 +106,7 @@ void TDLSQLiteDatabase::Rollback()
 {
     CheckConnected();
     if (!GetInTransaction())
-        throw CreateError(QStringLiteral("No open transaction"), false);
+        throw CreateError(QCoreApplication::translate("Stelvane", "No open transaction"), false);
     Execute(QStringLiteral("ROLLBACK"));
 }
 

@@ -6,6 +6,7 @@
 #include "System/Platform/Exception.h"
 
 #include <algorithm>
+#include <QCoreApplication>
 
 // Parsing view and trigger texts would have to repeat SQLite's name resolution (aliases,
 // CTEs, views over views, the columns an UPDATE OF fires on). SQLite tells it instead:
@@ -192,7 +193,7 @@ bool TSQLiteDependencyScanner::Scan(const QString &SQL, bool Append)
         return false;
     }
     if (!FDatabase->GetConnected()) {
-        FErrorMessage = QStringLiteral("The database is not connected.");
+        FErrorMessage = QCoreApplication::translate("Stelvane", "The database is not connected.");
         return false;
     }
 
@@ -262,7 +263,7 @@ TSQLiteDependency TSQLiteDependencyScanner::GetItem(int Index) const
             ++visible;
         }
     }
-    throw System::EListError(QStringLiteral("Dependency index out of bounds (%1)").arg(Index));
+    throw System::EListError(QCoreApplication::translate("Stelvane", "Dependency index out of bounds (%1)").arg(Index));
 }
 
 void TSQLiteDependencyScanner::GetTableNames(QStringList &List) const

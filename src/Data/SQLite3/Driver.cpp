@@ -11,6 +11,7 @@
 #include <cfenv>
 #include <dlfcn.h>
 #include <link.h>
+#include <QCoreApplication>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
@@ -156,7 +157,7 @@ void TSQLite3Driver::sqlite3drv_unload_library()
         std::lock_guard guard(FLiveUsersLock);
         if (FLiveUsers > 0)
             throw System::Exception(
-                QStringLiteral("Cannot unload the SQLite library while %1 background connection(s) "
+                QCoreApplication::translate("Stelvane", "Cannot unload the SQLite library while %1 background connection(s) "
                                "use it: close the databases that use it, then try again")
                     .arg(FLiveUsers));
         FTakesLiveUsers = false;
@@ -261,7 +262,7 @@ void TSQLite3Driver::clearEntryPoints()
 void TSQLite3Driver::requireLoadedLibrary() const
 {
     if (!FDriverLoaded)
-        throw System::Exception(QStringLiteral("SQLite Library not loaded"));
+        throw System::Exception(QCoreApplication::translate("Stelvane", "SQLite Library not loaded"));
 }
 
 void TSQLite3Driver::AfterLoadLibrary()
@@ -288,7 +289,7 @@ void *TSQLite3Driver::LoadExtensionLibrary(const QString &FileName, const QStrin
     void *handle = dlopen(QFile::encodeName(FileName).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char *reason = dlerror();
-        throw System::Exception(QStringLiteral("Could not load library: ") + FileName
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Could not load library: ") + FileName
                                 + QStringLiteral("\r\n")
                                 + (reason ? QString::fromLocal8Bit(reason) : QString()));
     }
@@ -297,8 +298,8 @@ void *TSQLite3Driver::LoadExtensionLibrary(const QString &FileName, const QStrin
     EntryPointAddr = ownSymbol(handle, EntryPoint.toUtf8().constData());
     if (!EntryPointAddr) {
         dlclose(handle);
-        throw System::Exception(QStringLiteral("Entry point ") + EntryPoint
-                                + QStringLiteral(" not found in library: ") + FileName);
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Entry point ") + EntryPoint
+                                + QCoreApplication::translate("Stelvane", " not found in library: ") + FileName);
     }
     return handle;
 }

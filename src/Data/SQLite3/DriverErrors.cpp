@@ -1,4 +1,5 @@
 #include "Data/SQLite3/Driver.h"
+#include <QCoreApplication>
 
 // Every failure SQLite reports becomes one ESQLiteException. Its message is SQLite's
 // own text when there is one, since that names the table, column or token at fault;
@@ -24,39 +25,39 @@ constexpr int ResultDone = 101;
 
 QString unknownResultText(int code)
 {
-    return QStringLiteral("Unknown error, code %1").arg(code);
+    return QCoreApplication::translate("Stelvane", "Unknown error, code %1").arg(code);
 }
 
 QString primaryResultText(int code)
 {
     switch (code) {
     case 0: return {};
-    case 1: return QStringLiteral("SQL error or missing database");
-    case 2: return QStringLiteral("An internal logic error in SQLite");
-    case 3: return QStringLiteral("Access permission denied");
-    case 4: return QStringLiteral("Callback routine requested an abort");
-    case 5: return QStringLiteral("The database file is locked");
-    case 6: return QStringLiteral("A table in the database is locked");
-    case 7: return QStringLiteral("A malloc() failed");
-    case 8: return QStringLiteral("Attempt to write a readonly database");
-    case 9: return QStringLiteral("Operation terminated by sqlite_interrupt()");
-    case 10: return QStringLiteral("Some kind of disk I/O error occurred");
-    case 11: return QStringLiteral("The database disk image is malformed");
-    case 12: return QStringLiteral("Table or record not found");
-    case 13: return QStringLiteral("Insertion failed because database is full");
-    case 14: return QStringLiteral("Unable to open the database file");
-    case 15: return QStringLiteral("Database lock protocol error");
-    case 16: return QStringLiteral("Database is empty");
-    case 17: return QStringLiteral("The database schema changed");
-    case 18: return QStringLiteral("String or BLOB exceeds size limit");
-    case 19: return QStringLiteral("Abort due to constraint violation");
-    case 20: return QStringLiteral("Data type mismatch");
-    case 21: return QStringLiteral("Library used incorrectly");
-    case 22: return QStringLiteral("Uses OS features not supported on host");
-    case 23: return QStringLiteral("Authorization denied");
-    case 24: return QStringLiteral("Auxiliary database format error");
-    case 25: return QStringLiteral("Second parameter to sqlite3_bind out of range");
-    case 26: return QStringLiteral("File is encrypted or not a database");
+    case 1: return QCoreApplication::translate("Stelvane", "SQL error or missing database");
+    case 2: return QCoreApplication::translate("Stelvane", "An internal logic error in SQLite");
+    case 3: return QCoreApplication::translate("Stelvane", "Access permission denied");
+    case 4: return QCoreApplication::translate("Stelvane", "Callback routine requested an abort");
+    case 5: return QCoreApplication::translate("Stelvane", "The database file is locked");
+    case 6: return QCoreApplication::translate("Stelvane", "A table in the database is locked");
+    case 7: return QCoreApplication::translate("Stelvane", "A malloc() failed");
+    case 8: return QCoreApplication::translate("Stelvane", "Attempt to write a readonly database");
+    case 9: return QCoreApplication::translate("Stelvane", "Operation terminated by sqlite_interrupt()");
+    case 10: return QCoreApplication::translate("Stelvane", "Some kind of disk I/O error occurred");
+    case 11: return QCoreApplication::translate("Stelvane", "The database disk image is malformed");
+    case 12: return QCoreApplication::translate("Stelvane", "Table or record not found");
+    case 13: return QCoreApplication::translate("Stelvane", "Insertion failed because database is full");
+    case 14: return QCoreApplication::translate("Stelvane", "Unable to open the database file");
+    case 15: return QCoreApplication::translate("Stelvane", "Database lock protocol error");
+    case 16: return QCoreApplication::translate("Stelvane", "Database is empty");
+    case 17: return QCoreApplication::translate("Stelvane", "The database schema changed");
+    case 18: return QCoreApplication::translate("Stelvane", "String or BLOB exceeds size limit");
+    case 19: return QCoreApplication::translate("Stelvane", "Abort due to constraint violation");
+    case 20: return QCoreApplication::translate("Stelvane", "Data type mismatch");
+    case 21: return QCoreApplication::translate("Stelvane", "Library used incorrectly");
+    case 22: return QCoreApplication::translate("Stelvane", "Uses OS features not supported on host");
+    case 23: return QCoreApplication::translate("Stelvane", "Authorization denied");
+    case 24: return QCoreApplication::translate("Stelvane", "Auxiliary database format error");
+    case 25: return QCoreApplication::translate("Stelvane", "Second parameter to sqlite3_bind out of range");
+    case 26: return QCoreApplication::translate("Stelvane", "File is encrypted or not a database");
     default: return unknownResultText(code);
     }
 }
@@ -65,26 +66,26 @@ QString primaryResultText(int code)
 QString extendedResultText(int code)
 {
     switch (code) {
-    case 261: return QStringLiteral("Another connection is recovering the database");
-    case 264: return QStringLiteral("The database needs recovery and cannot be opened for writing");
-    case 267: return QStringLiteral("The content of a virtual table is malformed");
-    case 275: return QStringLiteral("A CHECK constraint was violated");
-    case 283: return QStringLiteral("The write-ahead log was recovered");
-    case 517: return QStringLiteral("The database was changed by another connection since this one read it");
-    case 526: return QStringLiteral("That path is a directory, not a database file");
-    case 539: return QStringLiteral("The database was rolled back after a crash");
-    case 773: return QStringLiteral("Timed out waiting for another connection to release the database");
-    case 779: return QStringLiteral("An index does not match the table it covers");
-    case 782: return QStringLiteral("The full path of the database file could not be worked out");
-    case 787: return QStringLiteral("A FOREIGN KEY constraint was violated");
-    case 1032: return QStringLiteral("The database file was moved or deleted after it was opened");
-    case 1299: return QStringLiteral("A NOT NULL constraint was violated");
-    case 1544: return QStringLiteral("The directory holding the database cannot be written to");
-    case 1555: return QStringLiteral("A PRIMARY KEY constraint was violated");
-    case 1811: return QStringLiteral("A trigger raised an error");
-    case 2067: return QStringLiteral("A UNIQUE constraint was violated");
-    case 2579: return QStringLiteral("A row with that rowid already exists");
-    case 3091: return QStringLiteral("A value does not fit the column type of a STRICT table");
+    case 261: return QCoreApplication::translate("Stelvane", "Another connection is recovering the database");
+    case 264: return QCoreApplication::translate("Stelvane", "The database needs recovery and cannot be opened for writing");
+    case 267: return QCoreApplication::translate("Stelvane", "The content of a virtual table is malformed");
+    case 275: return QCoreApplication::translate("Stelvane", "A CHECK constraint was violated");
+    case 283: return QCoreApplication::translate("Stelvane", "The write-ahead log was recovered");
+    case 517: return QCoreApplication::translate("Stelvane", "The database was changed by another connection since this one read it");
+    case 526: return QCoreApplication::translate("Stelvane", "That path is a directory, not a database file");
+    case 539: return QCoreApplication::translate("Stelvane", "The database was rolled back after a crash");
+    case 773: return QCoreApplication::translate("Stelvane", "Timed out waiting for another connection to release the database");
+    case 779: return QCoreApplication::translate("Stelvane", "An index does not match the table it covers");
+    case 782: return QCoreApplication::translate("Stelvane", "The full path of the database file could not be worked out");
+    case 787: return QCoreApplication::translate("Stelvane", "A FOREIGN KEY constraint was violated");
+    case 1032: return QCoreApplication::translate("Stelvane", "The database file was moved or deleted after it was opened");
+    case 1299: return QCoreApplication::translate("Stelvane", "A NOT NULL constraint was violated");
+    case 1544: return QCoreApplication::translate("Stelvane", "The directory holding the database cannot be written to");
+    case 1555: return QCoreApplication::translate("Stelvane", "A PRIMARY KEY constraint was violated");
+    case 1811: return QCoreApplication::translate("Stelvane", "A trigger raised an error");
+    case 2067: return QCoreApplication::translate("Stelvane", "A UNIQUE constraint was violated");
+    case 2579: return QCoreApplication::translate("Stelvane", "A row with that rowid already exists");
+    case 3091: return QCoreApplication::translate("Stelvane", "A value does not fit the column type of a STRICT table");
     default: return primaryResultText(code & 0xFF);
     }
 }
@@ -297,7 +298,7 @@ QString SQLErrorPositionText(const QString &SQL, int Pos)
         if (c == u'\t' || isPositionLineBreak(c))
             c = u' ';
     }
-    QString text = QStringLiteral("Error at line %1, column %2 of the statement:").arg(line).arg(column);
+    QString text = QCoreApplication::translate("Stelvane", "Error at line %1, column %2 of the statement:").arg(line).arg(column);
     if (!excerpt.isEmpty())
         text += QStringLiteral("\r\n    ") + prefix + excerpt + suffix;
     return text;

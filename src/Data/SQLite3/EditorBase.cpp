@@ -1,4 +1,5 @@
 #include "Data/SQLite3/EditorBase.h"
+#include <QCoreApplication>
 
 namespace Jorv::SQLite3 {
 
@@ -18,11 +19,11 @@ QString GetRenameFailureMessage(const QString &ErrorText, bool Renamed)
     if (!Renamed || !ErrorText.toLower().contains(QStringLiteral("error in ")))
         return {};
     const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("This change was not applied, because another object in the database no longer works:")
+    return QCoreApplication::translate("Stelvane", "This change was not applied, because another object in the database no longer works:")
            + crlf + crlf + QStringLiteral("    ") + ErrorText.trimmed() + crlf + crlf
-           + QStringLiteral("Renaming carries the new name into every view and trigger that refers to the old ")
-           + QStringLiteral("one, and SQLite cannot do that while any of them is broken.") + crlf + crlf
-           + QStringLiteral("Correct or drop the object named above, then try again. Nothing has been changed.");
+           + QCoreApplication::translate("Stelvane", "Renaming carries the new name into every view and trigger that refers to the old ")
+           + QCoreApplication::translate("Stelvane", "one, and SQLite cannot do that while any of them is broken.") + crlf + crlf
+           + QCoreApplication::translate("Stelvane", "Correct or drop the object named above, then try again. Nothing has been changed.");
 }
 
 QString ScriptText(const QStringList &Items)

@@ -3,6 +3,7 @@
 #include "System/Platform/ClassRegistry.h"
 #include "System/Platform/Exception.h"
 #include "System/UnicodeTools.h"
+#include <QCoreApplication>
 
 // The extension object that stored settings name by class, and a list that keeps one
 // of each file, entry point and Auto flag. Linux file names are case-sensitive, so two
@@ -39,9 +40,9 @@ std::unique_ptr<TSQLiteExtension> TakeExtension(QObject *Item)
     auto *extension = qobject_cast<TSQLiteExtension *>(Item);
     if (!extension)
         throw System::EInvalidCast(
-            QStringLiteral("An extension list holds TSQLiteExtension items only, not %1")
+            QCoreApplication::translate("Stelvane", "An extension list holds TSQLiteExtension items only, not %1")
                 .arg(Item ? QString::fromLatin1(Item->metaObject()->className())
-                          : QStringLiteral("null")));
+                          : QCoreApplication::translate("Stelvane", "null")));
     owned.release();
     return std::unique_ptr<TSQLiteExtension>(extension);
 }

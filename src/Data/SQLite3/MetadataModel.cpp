@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <QCoreApplication>
 
 // The model keeps the objects it loaded for as long as the DDL cache says they are
 // unchanged: a refresh deletes, reloads or adds only what the cache lists, so that the
@@ -56,7 +57,7 @@ QString CurrentModelErrorMessage()
     } catch (const std::exception &E) {
         return QString::fromLocal8Bit(E.what());
     } catch (...) {
-        return QStringLiteral("Unknown error");
+        return QCoreApplication::translate("Stelvane", "Unknown error");
     }
 }
 
@@ -66,7 +67,7 @@ std::unique_ptr<T> ParseModelStatement(const QString &SQL, const char *What)
     std::unique_ptr<TSQLStmt> statement = ParseStatementOrRaise(SQL);
     if (!dynamic_cast<T *>(statement.get()))
         throw System::Exception(
-            QStringLiteral("The stored text is not a %1 statement: %2").arg(QString::fromUtf8(What), SQL));
+            QCoreApplication::translate("Stelvane", "The stored text is not a %1 statement: %2").arg(QString::fromUtf8(What), SQL));
     return std::unique_ptr<T>(static_cast<T *>(statement.release()));
 }
 
@@ -341,7 +342,7 @@ void ParseTableDDL(TSQLiteTableInfo &Table)
     Table.SetWithoutRowID(statement->WithoutRowid());
     Table.SetStrict(statement->Strict());
     if (statement->AsSelectStmt())
-        throw System::Exception(QStringLiteral("Could not extract column information"));
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Could not extract column information"));
 
     Table.Fields()->Clear();
     for (const auto &definition : statement->ColumnDefs()) {
@@ -652,10 +653,10 @@ void TDLSQLiteMetadata::Refresh()
     {
         ~TCursorBack() { Binding::EndBusyCursor(); }
     } cursorBack;
-    ReportModelProgress(QStringLiteral("Refreshing metadata..."));
+    ReportModelProgress(QCoreApplication::translate("Stelvane", "Refreshing metadata..."));
     DoBeforeRefresh();
     try {
-        ReportModelProgress(QStringLiteral("Reading metadata..."));
+        ReportModelProgress(QCoreApplication::translate("Stelvane", "Reading metadata..."));
         FSchemaSnapshot = FDatabase ? FDatabase->SchemaVersion() : QString();
         FDDLCache.Refresh(FDatabase);
         const qsizetype added = FDDLCache.Added().Count();
@@ -668,16 +669,16 @@ void TDLSQLiteMetadata::Refresh()
                                   .arg(modified)
                                   .arg(deleted));
         if (FModified) {
-            ReportModelProgress(QStringLiteral("Refreshing schema..."));
+            ReportModelProgress(QCoreApplication::translate("Stelvane", "Refreshing schema..."));
             QStringList errors;
             DoRefresh(errors);
-            ReportModelProgress(QStringLiteral("Refreshing references..."));
+            ReportModelProgress(QCoreApplication::translate("Stelvane", "Refreshing references..."));
             RefreshReferences();
             ReportModelProgress(QStringLiteral("Refreshing DDL..."));
             FDDL = BuildSchemaDDL();
             if (!errors.isEmpty())
                 throw System::Exception(
-                    QStringLiteral("The following errors were encountered while refreshing schema: ")
+                    QCoreApplication::translate("Stelvane", "The following errors were encountered while refreshing schema: ")
                     + QStringLiteral("\r\n\r\n") + errors.join(QStringLiteral("\r\n"))
                     + QStringLiteral("\r\n"));
         }
@@ -708,8 +709,8 @@ void TDLSQLiteMetadata::CollectRefreshError(QStringList &Errors)
 void TDLSQLiteMetadata::RefreshTables(QStringList &Errors)
 {
     const TModelReload<TBaseTableInfo> reload{*Tables(), FDDLCache, &IsModelTableItem,
-                                              QStringLiteral("Updating modified tables"),
-                                              QStringLiteral("Adding new tables")};
+                                              QCoreApplication::translate("Stelvane", "Updating modified tables"),
+                                              QCoreApplication::translate("Stelvane", "Adding new tables")};
     RunModelReload(
         reload,
         [](const TDDLItem &Item) {
@@ -729,8 +730,8 @@ void TDLSQLiteMetadata::RefreshTables(QStringList &Errors)
 void TDLSQLiteMetadata::RefreshViews(QStringList &Errors)
 {
     const TModelReload<TBaseViewInfo> reload{*Views(), FDDLCache, &IsModelViewItem,
-                                             QStringLiteral("Updating modified views"),
-                                             QStringLiteral("Adding new views")};
+                                             QCoreApplication::translate("Stelvane", "Updating modified views"),
+                                             QCoreApplication::translate("Stelvane", "Adding new views")};
     RunModelReload(
         reload,
         [](const TDDLItem &Item) {
@@ -750,7 +751,7 @@ void TDLSQLiteMetadata::RefreshVirtualTables(QStringList &Errors)
 {
     const TModelReload<TSQLiteVirtualTableInfo> reload{
         FVirtualTables, FDDLCache, &IsModelVirtualTableItem,
-        QStringLiteral("Updating modified virtual tables"), QStringLiteral("Adding new virtual tables")};
+        QCoreApplication::translate("Stelvane", "Updating modified virtual tables"), QCoreApplication::translate("Stelvane", "Adding new virtual tables")};
     RunModelReload(
         reload,
         [](const TDDLItem &Item) {
@@ -792,7 +793,7 @@ void TDLSQLiteMetadata::LoadTableInfo(TSQLiteTableInfo &Table, const TDDLItem &I
     } catch (...) {
         const QString message = CurrentModelErrorMessage();
         Table.EndUpdate();
-        throw System::Exception(QStringLiteral("Error refreshing schema for table \"%1\": %2")
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Error refreshing schema for table \"%1\": %2")
                                     .arg(Table.TableName(), message));
     }
     Table.EndUpdate();
@@ -817,7 +818,7 @@ void TDLSQLiteMetadata::LoadViewInfo(TSQLiteViewInfo &View, const TDDLItem &Item
     } catch (...) {
         const QString message = CurrentModelErrorMessage();
         View.EndUpdate();
-        throw System::Exception(QStringLiteral("Error refreshing schema for view \"%1\": %2")
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Error refreshing schema for view \"%1\": %2")
                                     .arg(View.ViewName(), message));
     }
     View.EndUpdate();
@@ -836,7 +837,7 @@ void TDLSQLiteMetadata::LoadVirtualTableInfo(TSQLiteVirtualTableInfo &Table, con
     } catch (...) {
         const QString message = CurrentModelErrorMessage();
         Table.EndUpdate();
-        throw System::Exception(QStringLiteral("Error refreshing schema for table \"%1\": %2")
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Error refreshing schema for table \"%1\": %2")
                                     .arg(Table.TableName(), message));
     }
     Table.EndUpdate();
@@ -1033,7 +1034,7 @@ QString TDLSQLiteMetadata::BuildSchemaDDL() const
     const int tableCount = int(Tables()->Count());
     for (qsizetype i = 0; i < Tables()->Count(); ++i) {
         const TBaseTableInfo *table = Tables()->Items(i);
-        ReportModelProgress(QStringLiteral("Refreshing table DDL"), int(i + 1), tableCount);
+        ReportModelProgress(QCoreApplication::translate("Stelvane", "Refreshing table DDL"), int(i + 1), tableCount);
         if (table->IsSystemTable())
             continue;
         AppendModelStatement(text, table->SQL());
@@ -1043,12 +1044,12 @@ QString TDLSQLiteMetadata::BuildSchemaDDL() const
             AppendModelStatement(text, table->Triggers()->Items(j)->SQL());
     }
     for (qsizetype i = 0; i < FVirtualTables.Count(); ++i) {
-        ReportModelProgress(QStringLiteral("Refreshing virtual table DDL"), int(i + 1),
+        ReportModelProgress(QCoreApplication::translate("Stelvane", "Refreshing virtual table DDL"), int(i + 1),
                             int(FVirtualTables.Count()));
         AppendModelStatement(text, FVirtualTables.Items(i)->SQL());
     }
     for (qsizetype i = 0; i < Views()->Count(); ++i) {
-        ReportModelProgress(QStringLiteral("Refreshing view DDL"), int(i + 1), int(Views()->Count()));
+        ReportModelProgress(QCoreApplication::translate("Stelvane", "Refreshing view DDL"), int(i + 1), int(Views()->Count()));
         const auto *view = qobject_cast<const TSQLiteViewInfo *>(Views()->Items(i));
         AppendModelStatement(text, Views()->Items(i)->SQL());
         if (!view)
@@ -1056,7 +1057,7 @@ QString TDLSQLiteMetadata::BuildSchemaDDL() const
         for (qsizetype j = 0; j < view->Triggers()->Count(); ++j)
             AppendModelStatement(text, view->Triggers()->Items(j)->SQL());
     }
-    ReportModelProgress(QStringLiteral("Finished refreshing DDL"));
+    ReportModelProgress(QCoreApplication::translate("Stelvane", "Finished refreshing DDL"));
     return text;
 }
 
@@ -1067,7 +1068,7 @@ void TDLSQLiteMetadata::Clear()
                                   .arg(AliasName())
                                   .arg(Tables()->Count())
                                   .arg(Views()->Count()));
-    ReportModelProgress(QStringLiteral("Deleting metadata objects"));
+    ReportModelProgress(QCoreApplication::translate("Stelvane", "Deleting metadata objects"));
     FShadowTables.Clear();
     FAttachedDatabases.Clear();
     DbCommon::TBaseMetadata::Clear();

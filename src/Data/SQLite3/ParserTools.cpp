@@ -12,6 +12,7 @@
 
 #include <span>
 #include <vector>
+#include <QCoreApplication>
 
 // Small routines around the parser facade that other code calls by name: one
 // statement out of a text (the caller owns it, the parser is gone), the final
@@ -254,7 +255,7 @@ std::unique_ptr<TSQLStmt> ParseStatementOrRaise(const QString &Text)
     QString error;
     std::unique_ptr<TSQLStmt> statement = ParseStatement(Text, error);
     if (!statement)
-        throw System::Exception(QStringLiteral("Parsing unsuccessful: ") + error);
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Parsing unsuccessful: ") + error);
     return statement;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QScopedValueRollback>
+#include <QCoreApplication>
 
 namespace Jorv::SQLite3 {
 
@@ -160,7 +161,7 @@ void TDLQuery::CheckParams(bool RaiseUnset)
         return;
     for (int i = 0; i < FParams.Count(); ++i)
         if (!FParams[i]->Bound())
-            throw Exception(QStringLiteral("Required param not set: ") + FParams[i]->Name());
+            throw Exception(QCoreApplication::translate("Stelvane", "Required param not set: ") + FParams[i]->Name());
 }
 
 void TDLQuery::FillParamsFromMaster()
@@ -184,7 +185,7 @@ void TDLQuery::FillParamsFromMaster()
 void TDLQuery::SetDataSource(TDataSource *Value)
 {
     if (Value && IsLinkedTo(Value))
-        throw Exception(QStringLiteral("Circular reference"));
+        throw Exception(QCoreApplication::translate("Stelvane", "Circular reference"));
     FDataLink->SetMasterSource(Value);
     ResetFilterShape();
 }
@@ -194,7 +195,7 @@ void TDLQuery::SetDataSource(TDataSource *Value)
 void TDLQuery::EnsureConnected()
 {
     if (!Database())
-        throw Exception(QStringLiteral("Database not assigned."));
+        throw Exception(QCoreApplication::translate("Stelvane", "Database not assigned."));
     Database()->SetConnected(true);
 }
 

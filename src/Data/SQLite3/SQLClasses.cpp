@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <vector>
+#include <QCoreApplication>
 
 #if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
@@ -543,7 +544,7 @@ thread_local const TSQLBase *NodeWrittenByItsText = nullptr;
 QString TSQLBase::GetText() const
 {
     if (NodeWrittenByItsText == this)
-        throw System::Exception(QStringLiteral("A node class of the syntax tree writes no text; "
+        throw System::Exception(QCoreApplication::translate("Stelvane", "A node class of the syntax tree writes no text; "
                                                "it must override WriteText."));
     TSQLBuilder builder;
     builder.Write(this);

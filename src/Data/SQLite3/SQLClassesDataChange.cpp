@@ -3,6 +3,7 @@
 #include "Data/SQLite3/SQLClassesLayout.h"
 #include "Data/SQLite3/SQLClassesLayout.h"
 #include "System/Platform/Exception.h"
+#include <QCoreApplication>
 
 // The nodes of INSERT, UPDATE and DELETE. Each clause starts a line of its own with its
 // keyword, and what the clause holds follows on an indented line:
@@ -120,7 +121,7 @@ void TUpdateItem::WriteText(TSQLBuilder &Builder) const
     }
     if (FColumns.size() != 1)
         throw System::Exception(
-            QStringLiteral("An assignment without a column list needs exactly one column, not %1; "
+            QCoreApplication::translate("Stelvane", "An assignment without a column list needs exactly one column, not %1; "
                            "set UseColumnList for several.")
                 .arg(FColumns.size()));
     Builder.AppendIdentifier(FColumns[0]);

@@ -12,6 +12,7 @@
 #include "System/Platform/Exception.h"
 
 #include <QStringList>
+#include <QCoreApplication>
 
 namespace Jorv::SQLite3 {
 
@@ -315,8 +316,7 @@ bool TDLSQLDataSet::FilterTextActive() const
 void TDLSQLDataSet::CheckEditingDatabase() const
 {
     if (!FDatabase)
-        throw System::Exception(QStringLiteral(
-            "The dataset has no database: assign Database before writing rows"));
+        throw System::Exception(QCoreApplication::translate("Stelvane", "The dataset has no database: assign Database before writing rows"));
 }
 
 void TDLSQLDataSet::ForgetWrittenRow()

@@ -14,6 +14,7 @@
 #include "Data/SQLite3/SQLClassesTable.h"
 #include "System/Platform/Exception.h"
 #include "System/UnicodeTools.h"
+#include <QCoreApplication>
 
 namespace Jorv::SQLite3 {
 
@@ -80,11 +81,11 @@ const T &SQLiteItem(const U *Item)
 {
     const T *item = qobject_cast<const T *>(Item);
     if (!item)
-        throw System::Exception(QStringLiteral("SQL generation needs an item of class %1, not %2; "
+        throw System::Exception(QCoreApplication::translate("Stelvane", "SQL generation needs an item of class %1, not %2; "
                                                "create the item through its SQLite owner")
                                     .arg(QString::fromUtf8(T::staticMetaObject.className()),
                                          Item ? QString::fromUtf8(Item->metaObject()->className())
-                                              : QStringLiteral("none")));
+                                              : QCoreApplication::translate("Stelvane", "none")));
     return *item;
 }
 

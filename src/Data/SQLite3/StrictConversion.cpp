@@ -10,6 +10,7 @@
 #include "System/Rtti.h"
 #include "System/Platform/Exception.h"
 #include "System/UnicodeTools.h"
+#include <QCoreApplication>
 
 namespace Jorv::SQLite3 {
 
@@ -17,7 +18,7 @@ namespace {
 
 [[noreturn]] void RaiseStrictCountOverflow()
 {
-    throw System::EIntOverflow(QStringLiteral("The value counts of a column are too large to add up."));
+    throw System::EIntOverflow(QCoreApplication::translate("Stelvane", "The value counts of a column are too large to add up."));
 }
 
 qint64 StrictAdd(qint64 A, qint64 B)
@@ -121,7 +122,7 @@ QString TStrictTablePlan::Reason() const
     if (!FStopper.isEmpty())
         return FStopper;
     if (FAlreadyStrict)
-        return QStringLiteral("This table is already STRICT.");
+        return QCoreApplication::translate("Stelvane", "This table is already STRICT.");
     for (qsizetype i = 0; i < FColumns.Count(); ++i) {
         const TStrictColumnPlan &column = *FColumns[i];
         // A STRICT table needs a type for every column, whatever the values.

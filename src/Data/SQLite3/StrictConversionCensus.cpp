@@ -20,6 +20,7 @@
 #include "System/Platform/Exception.h"
 #include "System/Platform/Fields.h"
 #include "System/Platform/Params.h"
+#include <QCoreApplication>
 
 namespace Jorv::SQLite3 {
 
@@ -169,7 +170,7 @@ std::unique_ptr<TStrictTablePlan> BuildStrictTablePlan(TDLSQLiteDatabase &Databa
         return plan;
     }
     if (plan->Columns().Count() == 0) {
-        plan->SetStopper(QStringLiteral("This table has no columns to convert."));
+        plan->SetStopper(QCoreApplication::translate("Stelvane", "This table has no columns to convert."));
         return plan;
     }
     for (qsizetype first = 0; first < plan->Columns().Count(); first += StrictCensusColumnsPerQuery) {

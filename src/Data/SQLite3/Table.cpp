@@ -7,6 +7,7 @@
 #include "Data/SQLite3/SQLClassesTable.h"
 #include "Data/SQLite3/StrictConversion.h"
 #include "System/Platform/Exception.h"
+#include <QCoreApplication>
 
 namespace Jorv::SQLite3 {
 
@@ -248,7 +249,7 @@ void TDLTable::SetMasterFields(const QString &Value)
 void TDLTable::SetMasterSource(System::TDataSource *Value)
 {
     if (Value && IsLinkedTo(Value))
-        throw System::EDatabaseError(QStringLiteral("Circular reference"));
+        throw System::EDatabaseError(QCoreApplication::translate("Stelvane", "Circular reference"));
     if (Value == FMasterLink->DataSource())
         return;
     DataEvent(System::dePropertyChange, 0);
@@ -341,7 +342,7 @@ void TDLTable::SetShowRowID(bool Value)
 void TDLTable::UpdateIndexDefs()
 {
     if (!FDatabase)
-        throw System::Exception(QStringLiteral("Database not assigned."));
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Database not assigned."));
     FDatabase->UpdateIndexDefs(FTableName, FIndexDefs);
     FIndexDefsUpdated = true;
     NoteIndexDefs();
@@ -385,7 +386,7 @@ TField *TDLTable::GetIndexField(int Index)
 {
     const QStringList names = OrderFieldNames();
     if (Index < 0 || Index >= names.size())
-        throw System::EDatabaseError(QStringLiteral("Index field missing"));
+        throw System::EDatabaseError(QCoreApplication::translate("Stelvane", "Index field missing"));
     return FieldByName(names.at(Index));
 }
 
@@ -430,7 +431,7 @@ void TDLTable::SplitLinkFields()
 void TDLTable::Initialize()
 {
     if (!FDatabase)
-        throw System::Exception(QStringLiteral("Database not assigned."));
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Database not assigned."));
     FDatabase->SetConnected(true);
     // The primary key orders by default and links to a master, so it must be known
     // before the select is written.
@@ -468,7 +469,7 @@ QString TDLTable::MasterWhereClause(System::TParams &Params)
         // Fewer detail fields than master fields fail here, before anything opens.
         if (i >= FDetailFieldsList.size())
             throw System::EListError(
-                QStringLiteral("List index out of bounds (%1): the table has fewer order or "
+                QCoreApplication::translate("Stelvane", "List index out of bounds (%1): the table has fewer order or "
                                "primary-key fields than MasterFields names; set "
                                "IndexFieldNames to the detail fields")
                     .arg(i));
@@ -510,7 +511,7 @@ QString TDLTable::OrderList()
 QString TDLTable::BuildTableSelect(bool WithOrder, bool WithFilter, System::TParams &Params)
 {
     if (!FDatabase)
-        throw System::Exception(QStringLiteral("Database not assigned."));
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Database not assigned."));
     const QStringList fields = SelectedFieldNames();
     const QString select = FDatabase->GetSelectSQL(FTableName, &fields);
     QString condition = MasterWhereClause(Params);
@@ -708,7 +709,7 @@ void TDLTable::CreateTable()
 {
     CheckInactive();
     if (!FDatabase)
-        throw System::Exception(QStringLiteral("Database not assigned."));
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Database not assigned."));
     if (FieldDefs().Count() == 0)
         MakeFieldDefsFromFields();
     QString schema;
@@ -775,7 +776,7 @@ void TDLTable::DeleteTable()
 {
     CheckInactive();
     if (!FDatabase)
-        throw System::Exception(QStringLiteral("Database not assigned."));
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Database not assigned."));
     FDatabase->Execute(QStringLiteral("DROP TABLE ") + Data::RequoteObjectName(FTableName));
     FIndexDefsUpdated = false;
     ResetInitialized();
@@ -784,7 +785,7 @@ void TDLTable::DeleteTable()
 void TDLTable::EmptyTable()
 {
     if (!FDatabase)
-        throw System::Exception(QStringLiteral("Database not assigned."));
+        throw System::Exception(QCoreApplication::translate("Stelvane", "Database not assigned."));
     const bool wasActive = Active();
     if (wasActive) {
         CheckBrowseMode();

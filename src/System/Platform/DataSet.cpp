@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <QCoreApplication>
 
 namespace Jorv::System {
 
@@ -58,7 +59,7 @@ TDataSetTimeStamp dataSetTimeStampOf(TDateTime value)
 {
     // 0001-01-01 is -693593; 10000-01-01 is 2958466.
     if (!std::isfinite(value) || value < -693593.0 || value >= 2958466.0)
-        throw EConvertError(QStringLiteral("%1 is not a valid date and time").arg(value));
+        throw EConvertError(QCoreApplication::translate("Stelvane", "%1 is not a valid date and time").arg(value));
     const TDateTimeParts parts = DecodeDateTime(value);
     TDateTimeParts day;
     day.Year = parts.Year;
@@ -73,7 +74,7 @@ TDataSetTimeStamp dataSetTimeStampOf(TDateTime value)
 TDateTime dataSetDateTimeOf(const TDataSetTimeStamp &stamp)
 {
     if (stamp.Date <= 0 || stamp.Time < 0 || stamp.Time >= 86400000)
-        throw EConvertError(QStringLiteral("The stored date and time is not valid"));
+        throw EConvertError(QCoreApplication::translate("Stelvane", "The stored date and time is not valid"));
     const double day = double(stamp.Date - dataSetDateDelta);
     const double time = stamp.Time / dataSetMSecsPerDay;
     return day >= 0 ? day + time : day - time;
@@ -197,19 +198,19 @@ void TDataSet::RestoreState(TDataSetState value)
 void TDataSet::CheckActive() const
 {
     if (m_state == dsInactive)
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw EDatabaseError(QCoreApplication::translate("Stelvane", "Cannot perform this operation on a closed dataset"));
 }
 
 void TDataSet::CheckInactive() const
 {
     if (m_state != dsInactive)
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+        throw EDatabaseError(QCoreApplication::translate("Stelvane", "Cannot perform this operation on an open dataset"));
 }
 
 void TDataSet::checkCanModify()
 {
     if (!GetCanModify())
-        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+        throw EDatabaseError(QCoreApplication::translate("Stelvane", "Cannot modify a read-only dataset"));
 }
 
 bool TDataSet::IsEmpty() const
@@ -396,7 +397,7 @@ void TDataSet::Resync(TResyncMode mode)
     if (mode.testFlag(rmExact)) {
         CursorPosChanged();
         if (GetRecord(scratch, gmCurrent, true) != grOK)
-            throw EDatabaseError(QStringLiteral("Record not found"));
+            throw EDatabaseError(QCoreApplication::translate("Stelvane", "Record not found"));
     } else if (GetRecord(scratch, gmCurrent, false) != grOK
                && GetRecord(scratch, gmNext, false) != grOK
                && GetRecord(scratch, gmPrior, false) != grOK) {
@@ -652,7 +653,7 @@ void TDataSet::Delete()
         return;
     }
     if (m_recordCount == 0)
-        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+        throw EDatabaseError(QCoreApplication::translate("Stelvane", "Cannot perform this operation on an empty dataset"));
     checkCanModify();
     DataEvent(deCheckBrowseMode, 0);
     DoBeforeDelete();
@@ -687,7 +688,7 @@ void TDataSet::UpdateRecord()
         DataEvent(deUpdateRecord, 0);
         return;
     default:
-        throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+        throw EDatabaseError(QCoreApplication::translate("Stelvane", "Dataset not in edit or insert mode"));
     }
 }
 
@@ -713,7 +714,7 @@ void TDataSet::InternalPost()
         if (field->Required() && !field->ReadOnly() && field->FieldKind() == fkData
             && field->IsNull())
             throw EDatabaseError(
-                QStringLiteral("Field '%1' must have a value").arg(field->DisplayName()));
+                QCoreApplication::translate("Stelvane", "Field '%1' must have a value").arg(field->DisplayName()));
     }
 }
 
@@ -949,10 +950,10 @@ void TDataSet::BindFields(bool binding)
         }
         const int index = m_fieldDefs->IndexOf(field->FieldName());
         if (index < 0)
-            throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field->DisplayName()));
+            throw EDatabaseError(QCoreApplication::translate("Stelvane", "Field '%1' not found").arg(field->DisplayName()));
         const TFieldDef *def = m_fieldDefs->Items(index);
         if (!dataSetTypesMatch(field->DataType(), def->DataType()))
-            throw EDatabaseError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
+            throw EDatabaseError(QCoreApplication::translate("Stelvane", "Type mismatch for field '%1', expecting: %2 actual: %3")
                                      .arg(field->DisplayName(), dataSetTypeName(field->DataType()),
                                           dataSetTypeName(def->DataType())));
         field->Bind(def->FieldNo());
@@ -1038,7 +1039,7 @@ void TDataSet::DataConvert(TField *field, const TValueBuffer &source, TValueBuff
         } else {
             const double msecs = dataSetRead<double>(source);
             if (!std::isfinite(msecs) || msecs < dataSetMSecsPerDay || msecs >= 4e15)
-                throw EConvertError(QStringLiteral("The stored date and time is not valid"));
+                throw EConvertError(QCoreApplication::translate("Stelvane", "The stored date and time is not valid"));
             const double days = std::floor(msecs / dataSetMSecsPerDay);
             dataSetWrite(dest, dataSetDateTimeOf({qint32(days),
                                                   qint32(msecs - days * dataSetMSecsPerDay)}));

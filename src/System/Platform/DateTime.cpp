@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <optional>
+#include <QCoreApplication>
 
 namespace Jorv::System {
 
@@ -476,7 +477,7 @@ TDateTime EncodeDate(int Year, int Month, int Day)
 {
     TDateTime value = 0;
     if (!TryEncodeDate(Year, Month, Day, value))
-        throw EConvertError(QStringLiteral("%1-%2-%3 is no date of the years 1 to 9999")
+        throw EConvertError(QCoreApplication::translate("Stelvane", "%1-%2-%3 is no date of the years 1 to 9999")
                                 .arg(Year)
                                 .arg(Month, 2, 10, QChar(u'0'))
                                 .arg(Day, 2, 10, QChar(u'0')));
@@ -487,7 +488,7 @@ TDateTime EncodeTime(int Hour, int Minute, int Second, int MilliSecond)
 {
     TDateTime value = 0;
     if (!TryEncodeTime(Hour, Minute, Second, MilliSecond, value))
-        throw EConvertError(QStringLiteral("%1:%2:%3.%4 is no time of day")
+        throw EConvertError(QCoreApplication::translate("Stelvane", "%1:%2:%3.%4 is no time of day")
                                 .arg(Hour, 2, 10, QChar(u'0'))
                                 .arg(Minute, 2, 10, QChar(u'0'))
                                 .arg(Second, 2, 10, QChar(u'0'))
@@ -554,7 +555,7 @@ TDateTime ReadOrRaise(Reader read, const QString &text, const TFormatSettings &s
 {
     TDateTime value = 0;
     if (!read(text, value, settings))
-        throw EConvertError(QStringLiteral("'%1' is not a valid %2").arg(text, QStringView(what)));
+        throw EConvertError(QCoreApplication::translate("Stelvane", "'%1' is not a valid %2").arg(text, QStringView(what)));
     return value;
 }
 

@@ -1,4 +1,5 @@
 #include "System/Platform/Exception.h"
+#include <QCoreApplication>
 
 namespace Jorv::System {
 
@@ -23,11 +24,11 @@ void Exception::SetMessage(const QString &message)
 
 EListError EListError::IndexOutOfBounds(qsizetype index)
 {
-    return EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return EListError(QCoreApplication::translate("Stelvane", "List index out of bounds (%1)").arg(index));
 }
 
 EInvalidCast::EInvalidCast()
-    : Exception(QStringLiteral("Invalid class typecast"))
+    : Exception(QCoreApplication::translate("Stelvane", "Invalid class typecast"))
 {}
 
 EInvalidCast::EInvalidCast(const QString &message)
@@ -35,11 +36,11 @@ EInvalidCast::EInvalidCast(const QString &message)
 {}
 
 EIntOverflow::EIntOverflow()
-    : Exception(QStringLiteral("Integer overflow"))
+    : Exception(QCoreApplication::translate("Stelvane", "Integer overflow"))
 {}
 
 EAbort::EAbort()
-    : Exception(QStringLiteral("Operation aborted"))
+    : Exception(QCoreApplication::translate("Stelvane", "Operation aborted"))
 {}
 
 EAbstractError::EAbstractError(const QString &operation)
@@ -49,7 +50,7 @@ EAbstractError::EAbstractError(const QString &operation)
 {}
 
 EIntfCastError::EIntfCastError()
-    : Exception(QStringLiteral("Interface not supported"))
+    : Exception(QCoreApplication::translate("Stelvane", "Interface not supported"))
 {}
 
 namespace {
@@ -87,7 +88,7 @@ QString ExceptionMessage(std::exception_ptr error)
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("Unknown exception");
+        return QCoreApplication::translate("Stelvane", "Unknown exception");
     }
 }
 

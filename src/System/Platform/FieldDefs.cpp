@@ -1,6 +1,7 @@
 #include "System/Platform/FieldDefs.h"
 
 #include "System/Platform/Exception.h"
+#include <QCoreApplication>
 
 namespace Jorv::System {
 
@@ -43,10 +44,10 @@ TFieldDef *TFieldDefs::Add(const QString &name, TFieldType dataType, int size, b
 {
     if (name.isEmpty())
         throw EDatabaseError(
-            QStringLiteral("Field name missing: give the field definition a name"));
+            QCoreApplication::translate("Stelvane", "Field name missing: give the field definition a name"));
     if (IndexOf(name) >= 0)
         throw EDatabaseError(
-            QStringLiteral("Duplicate field name '%1': the names of a dataset's fields must "
+            QCoreApplication::translate("Stelvane", "Duplicate field name '%1': the names of a dataset's fields must "
                            "differ, without regard to case")
                 .arg(name));
     TFieldDef *item = AddFieldDef();
@@ -70,7 +71,7 @@ TFieldDef *TFieldDefs::Find(const QString &name) const
     const int index = IndexOf(name);
     if (index < 0)
         throw EDatabaseError(
-            QStringLiteral("Field definition '%1' not found: the dataset has no field of that name")
+            QCoreApplication::translate("Stelvane", "Field definition '%1' not found: the dataset has no field of that name")
                 .arg(name));
     return m_items[std::size_t(index)].get();
 }

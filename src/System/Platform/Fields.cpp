@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <QCoreApplication>
 
 namespace Jorv::System {
 
@@ -65,7 +66,7 @@ TValueBuffer fieldsNumberBuffer(T value)
 
 [[noreturn]] void fieldsRangeError(double value, const TField &field, double low, double high)
 {
-    throw ERangeError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range "
+    throw ERangeError(QCoreApplication::translate("Stelvane", "%1 is not a valid value for field '%2'. The allowed range "
                                      "is %3 to %4")
                           .arg(FloatToStr(value), field.DisplayName(), FloatToStr(low),
                                FloatToStr(high)));
@@ -75,7 +76,7 @@ qint64 fieldsIntegerText(const QString &text)
 {
     qint64 value = 0;
     if (!TryStrToInt64(text, value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw EConvertError(QCoreApplication::translate("Stelvane", "'%1' is not a valid integer value").arg(text));
     return value;
 }
 
@@ -83,7 +84,7 @@ double fieldsFloatText(const QString &text)
 {
     double value = 0;
     if (!TryStrToFloat(text, value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw EConvertError(QCoreApplication::translate("Stelvane", "'%1' is not a valid floating point value").arg(text));
     return value;
 }
 
@@ -114,7 +115,7 @@ TFieldClass DefaultFieldClass(TFieldType Type)
 void SetDefaultFieldClass(TFieldType Type, TFieldClass Class)
 {
     if (Class && !Class->inherits(&TField::staticMetaObject))
-        throw EInvalidCast(QStringLiteral("%1 is no field class").arg(QString::fromLatin1(Class->className())));
+        throw EInvalidCast(QCoreApplication::translate("Stelvane", "%1 is no field class").arg(QString::fromLatin1(Class->className())));
     if (Type <= ftSingle)
         fieldsDefaultClasses()[Type] = Class;
 }
@@ -122,12 +123,12 @@ void SetDefaultFieldClass(TFieldType Type, TFieldClass Class)
 TField *CreateFieldOfClass(TFieldClass Class, QObject *Owner)
 {
     if (!Class || !Class->inherits(&TField::staticMetaObject))
-        throw EInvalidCast(QStringLiteral("No field class to create the field with"));
+        throw EInvalidCast(QCoreApplication::translate("Stelvane", "No field class to create the field with"));
     QObject *object = Class->newInstance(Q_ARG(QObject *, Owner));
     auto *field = qobject_cast<TField *>(object);
     if (!field) {
         delete object;
-        throw EInvalidCast(QStringLiteral("%1 has no invokable constructor taking the owner")
+        throw EInvalidCast(QCoreApplication::translate("Stelvane", "%1 has no invokable constructor taking the owner")
                                .arg(QString::fromLatin1(Class->className())));
     }
     return field;
@@ -136,7 +137,7 @@ TField *CreateFieldOfClass(TFieldClass Class, QObject *Owner)
 TDataSet &FieldDataSet(const TField &field)
 {
     if (!field.DataSet())
-        throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(field.DisplayName()));
+        throw EDatabaseError(QCoreApplication::translate("Stelvane", "Field '%1' has no dataset").arg(field.DisplayName()));
     return *field.DataSet();
 }
 
@@ -161,7 +162,7 @@ void TField::SetDataSet(TDataSet *dataSet)
     if (dataSet) {
         dataSet->CheckInactive();
         if (!m_fieldName.isEmpty() && dataSet->FindField(m_fieldName))
-            throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(m_fieldName));
+            throw EDatabaseError(QCoreApplication::translate("Stelvane", "Duplicate field name '%1'").arg(m_fieldName));
     }
     if (m_dataSet)
         m_dataSet->Fields().Remove(this);
@@ -173,7 +174,7 @@ void TField::SetFieldName(const QString &name)
 {
     if (m_dataSet && name.compare(m_fieldName, Qt::CaseInsensitive) != 0
         && m_dataSet->FindField(name))
-        throw EDatabaseError(QStringLiteral("Duplicate field name '%1'").arg(name));
+        throw EDatabaseError(QCoreApplication::translate("Stelvane", "Duplicate field name '%1'").arg(name));
     m_fieldName = name;
 }
 
@@ -265,7 +266,7 @@ void TField::SetData(const TValueBuffer &buffer, bool nativeFormat)
     case dsEdit:
     case dsInsert:
         if (m_readOnly)
-            throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(DisplayName()));
+            throw EDatabaseError(QCoreApplication::translate("Stelvane", "Field '%1' cannot be modified").arg(DisplayName()));
         break;
     case dsSetKey:
     case dsCalcFields:
@@ -274,7 +275,7 @@ void TField::SetData(const TValueBuffer &buffer, bool nativeFormat)
     case dsInternalCalc:
         break;
     default:
-        throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+        throw EDatabaseError(QCoreApplication::translate("Stelvane", "Dataset not in edit or insert mode"));
     }
     dataSet.SetFieldData(this, buffer, nativeFormat);
 }
@@ -287,7 +288,7 @@ void TField::Clear()
 void TField::AccessError(const QString &typeName) const
 {
     throw EDatabaseError(
-        QStringLiteral("Cannot access field '%1' as type %2").arg(DisplayName(), typeName));
+        QCoreApplication::translate("Stelvane", "Cannot access field '%1' as type %2").arg(DisplayName(), typeName));
 }
 
 bool TField::GetIsNull() const { return !HasData(); }
@@ -385,7 +386,7 @@ TField *TFields::FieldByName(const QString &name) const
 {
     if (TField *field = FindField(name))
         return field;
-    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    throw EDatabaseError(QCoreApplication::translate("Stelvane", "Field '%1' not found").arg(name));
 }
 
 void TFields::Add(TField *field)
@@ -473,7 +474,7 @@ qint32 TStringField::GetAsInteger() const
 {
     const qint64 value = GetAsLargeInt();
     if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(GetAsString()));
+        throw EConvertError(QCoreApplication::translate("Stelvane", "'%1' is not a valid integer value").arg(GetAsString()));
     return qint32(value);
 }
 
@@ -563,7 +564,7 @@ QUuid TGuidField::GetAsGuid() const
         return QUuid();
     QUuid guid;
     if (!TryStringToGuid(text, guid))
-        throw EConvertError(QStringLiteral("'%1' is not a valid GUID value").arg(text));
+        throw EConvertError(QCoreApplication::translate("Stelvane", "'%1' is not a valid GUID value").arg(text));
     return guid;
 }
 
@@ -880,7 +881,7 @@ void TBooleanField::SetAsStringValue(const QString &value)
     else if (m_trueText.left(length).compare(value, Qt::CaseInsensitive) == 0)
         SetAsBoolean(true);
     else
-        throw EDatabaseError(QStringLiteral("'%1' is not a valid boolean value for field '%2'")
+        throw EDatabaseError(QCoreApplication::translate("Stelvane", "'%1' is not a valid boolean value for field '%2'")
                                  .arg(value, DisplayName()));
 }
 
@@ -1020,7 +1021,7 @@ void TBlobField::SetAsBytesValue(const QByteArray &value)
     std::unique_ptr<TStream> stream = FieldDataSet(*this).CreateBlobStream(this, bmWrite);
     if (!stream)
         throw EDatabaseError(
-            QStringLiteral("Field '%1' cannot be written: its dataset keeps no BLOB data")
+            QCoreApplication::translate("Stelvane", "Field '%1' cannot be written: its dataset keeps no BLOB data")
                 .arg(DisplayName()));
     stream->WriteBuffer(value.constData(), value.size());
 }

@@ -1,6 +1,7 @@
 #include "System/Platform/IndexDefs.h"
 
 #include "System/Platform/Exception.h"
+#include <QCoreApplication>
 
 namespace Jorv::System {
 
@@ -44,7 +45,7 @@ TIndexDef *TIndexDefs::Find(const QString &name) const
     const int index = IndexOf(name);
     if (index < 0)
         throw EDatabaseError(
-            QStringLiteral("Index '%1' not found: the table has no index of that name").arg(name));
+            QCoreApplication::translate("Stelvane", "Index '%1' not found: the table has no index of that name").arg(name));
     return m_items[std::size_t(index)].get();
 }
 
@@ -71,7 +72,7 @@ TIndexDef *TIndexDefs::FindIndexForFields(const QString &fields) const
     if (TIndexDef *index = GetIndexForFields(fields, false))
         return index;
     throw EDatabaseError(
-        QStringLiteral("No index for fields '%1': the table has no index over these fields")
+        QCoreApplication::translate("Stelvane", "No index for fields '%1': the table has no index over these fields")
             .arg(fields));
 }
 

@@ -6,6 +6,7 @@
 #include <rapidjson/reader.h>
 
 #include <cmath>
+#include <QCoreApplication>
 
 // TJSONValue is the JSON tree that the program builds and reads. Qt's own JSON classes
 // do not fit: QJsonObject sorts its keys and keeps the last of duplicate ones, and its
@@ -270,7 +271,7 @@ std::optional<TJSONValue> TJSONValue::Parse(QByteArrayView utf8, QString *error)
     if (result.IsError()) {
         if (error) {
             *error = result.Code() == rapidjson::kParseErrorTermination
-                         ? QStringLiteral("Nested deeper than %1 levels at offset %2")
+                         ? QCoreApplication::translate("Stelvane", "Nested deeper than %1 levels at offset %2")
                                .arg(MaxDepth)
                                .arg(result.Offset())
                          : QStringLiteral("%1 at offset %2")

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <QCoreApplication>
 
 // Digits come from QString::number, which is the same in every locale and rounds the
 // exact binary value (ties away from zero); the settings only place separators and
@@ -543,7 +544,7 @@ double StrToFloat(const QString &text, const TFormatSettings &settings)
 {
     double value = 0;
     if (!TryStrToFloat(text, value, settings))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating-point number").arg(text));
+        throw EConvertError(QCoreApplication::translate("Stelvane", "'%1' is not a valid floating-point number").arg(text));
     return value;
 }
 
@@ -595,7 +596,7 @@ qint64 StrToInt64(const QString &text)
 {
     qint64 value = 0;
     if (!TryStrToInt64(text, value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer").arg(text));
+        throw EConvertError(QCoreApplication::translate("Stelvane", "'%1' is not a valid integer").arg(text));
     return value;
 }
 

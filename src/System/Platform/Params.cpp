@@ -1,6 +1,7 @@
 #include "System/Platform/Params.h"
 
 #include "System/Platform/Exception.h"
+#include <QCoreApplication>
 
 namespace Jorv::System {
 
@@ -112,7 +113,7 @@ TParam *TParams::ParamByName(const QString &name) const
     if (TParam *param = FindParam(name))
         return param;
     throw EDatabaseError(
-        QStringLiteral("Parameter '%1' not found: the statement has no parameter of that name; "
+        QCoreApplication::translate("Stelvane", "Parameter '%1' not found: the statement has no parameter of that name; "
                        "SQLite's names keep their prefix, as in :id")
             .arg(name));
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <QCoreApplication>
 
 namespace Jorv::System {
 
@@ -19,19 +20,19 @@ qint64 TStream::Size()
 
 void TStream::SetSize(qint64)
 {
-    throw EStreamError(QStringLiteral("Stream size cannot be changed"));
+    throw EStreamError(QCoreApplication::translate("Stelvane", "Stream size cannot be changed"));
 }
 
 void TStream::ReadBuffer(void *Buffer, qint64 Count)
 {
     if (Count != 0 && Read(Buffer, Count) != Count)
-        throw EStreamError(QStringLiteral("Stream read error"));
+        throw EStreamError(QCoreApplication::translate("Stelvane", "Stream read error"));
 }
 
 void TStream::WriteBuffer(const void *Buffer, qint64 Count)
 {
     if (Count != 0 && Write(Buffer, Count) != Count)
-        throw EStreamError(QStringLiteral("Stream write error"));
+        throw EStreamError(QCoreApplication::translate("Stelvane", "Stream write error"));
 }
 
 qint64 TStream::CopyFrom(TStream &Source, qint64 Count)
@@ -137,7 +138,7 @@ void TMemoryStream::SetCapacity(qint64 NewCapacity)
     }
     void *block = std::realloc(m_memory, size_t(NewCapacity));
     if (!block)
-        throw EStreamError(QStringLiteral("Out of memory while expanding memory stream"));
+        throw EStreamError(QCoreApplication::translate("Stelvane", "Out of memory while expanding memory stream"));
     m_memory = static_cast<char *>(block);
     m_capacity = NewCapacity;
 }

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QCoreApplication>
 
 // The code pages are Windows' numbers because that is how encodings are named where
 // the program keeps them; the conversion itself is Qt's, through ICU for everything
@@ -68,7 +69,7 @@ TEncoding TEncoding::GetEncoding(int codePage)
         if (entry.number == codePage && QStringDecoder(entry.codec).isValid())
             return TEncoding(codePage, entry.codec, preambleOf(codePage));
     }
-    throw EEncodingError(QStringLiteral("Invalid code page (%1)").arg(codePage));
+    throw EEncodingError(QCoreApplication::translate("Stelvane", "Invalid code page (%1)").arg(codePage));
 }
 
 const TEncoding &TEncoding::UTF8()

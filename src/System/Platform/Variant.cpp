@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <QCoreApplication>
 
 namespace Jorv::System {
 
@@ -28,20 +29,20 @@ bool isWideKind(TVarType type) { return type == varInt64 || type == varUInt64; }
 
 [[noreturn]] void raiseConversion(const Variant &value, const QString &target)
 {
-    throw EConvertError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
+    throw EConvertError(QCoreApplication::translate("Stelvane", "Could not convert variant of type (%1) into type (%2)")
                             .arg(value.TypeName(), target));
 }
 
 [[noreturn]] void raiseOverflow(const Variant &value, const QString &target)
 {
     throw EConvertError(
-        QStringLiteral("Arithmetic overflow converting variant of type (%1) into type (%2)")
+        QCoreApplication::translate("Stelvane", "Arithmetic overflow converting variant of type (%1) into type (%2)")
             .arg(value.TypeName(), target));
 }
 
 [[noreturn]] void raiseInvalidOperation(const QString &why)
 {
-    throw EInvalidCast(QStringLiteral("Invalid variant operation: %1").arg(why));
+    throw EInvalidCast(QCoreApplication::translate("Stelvane", "Invalid variant operation: %1").arg(why));
 }
 
 Int128 storedInteger(const Variant &v)
@@ -146,8 +147,7 @@ Variant integerResult(Int128 value, bool wide)
         return Variant(qint64(value));
     if (fits(value, 0, UInt64Max))
         return Variant(quint64(value));
-    throw EIntOverflow(QStringLiteral(
-        "Integer overflow: the result is beyond the 64-bit integers; use reals for it"));
+    throw EIntOverflow(QCoreApplication::translate("Stelvane", "Integer overflow: the result is beyond the 64-bit integers; use reals for it"));
 }
 
 std::size_t sizeOfKind(TVarType type)
@@ -304,7 +304,7 @@ Variant Variant::FromQVariant(const QVariant &value)
         return ArrayOf(items);
     }
     default:
-        throw EConvertError(QStringLiteral("A value of type %1 has no variant form; pass it as "
+        throw EConvertError(QCoreApplication::translate("Stelvane", "A value of type %1 has no variant form; pass it as "
                                            "text, a number, bytes or a GUID")
                                 .arg(QString::fromLatin1(value.typeName())));
     }
@@ -389,7 +389,7 @@ Variant Variant::Element(int index) const
     const int low = LowBound();
     const int high = HighBound();
     if (index < low || index > high)
-        throw ERangeError(QStringLiteral("Variant array index %1 is outside the bounds %2 to %3")
+        throw ERangeError(QCoreApplication::translate("Stelvane", "Variant array index %1 is outside the bounds %2 to %3")
                               .arg(index)
                               .arg(low)
                               .arg(high));

@@ -4,6 +4,7 @@
 #include "System/Platform/VariantInternals.h"
 
 #include <cstring>
+#include <QCoreApplication>
 
 namespace Jorv::System {
 
@@ -25,8 +26,7 @@ namespace {
 Variant currencyResult(Int128 scaled)
 {
     if (!fits(scaled, Int64Min, Int64Max))
-        throw EIntOverflow(QStringLiteral(
-            "Currency overflow: the result is beyond the currency range; use reals for it"));
+        throw EIntOverflow(QCoreApplication::translate("Stelvane", "Currency overflow: the result is beyond the currency range; use reals for it"));
     return Variant(TCurrency::FromScaled(qint64(scaled)));
 }
 
