@@ -1,3 +1,4 @@
+#include "Common/SettingsFile.h"
 #include "Common/Skins.h"
 #include "Common/Themes.h"
 #include "Data/FieldClasses.h"
@@ -89,6 +90,9 @@ int main(int argc, char *argv[])
     // style can be set.
     Jorv::Common::InitializeSkins();
     Jorv::Common::RegisterThemeSettingsHooks();
+    // The settings load once the skins can follow them and before any main window,
+    // since the import question of a previous version's settings comes first.
+    Stelvane::SetUpSettings();
 
     PurgeDiagnosticsLogs();
     StartWatchdog();
@@ -102,6 +106,7 @@ int main(int argc, char *argv[])
     ArmHangSampler();
     const int exitCode = app.exec();
     StopHangSampler();
+    Stelvane::TearDownSettings();
 
     Jorv::Common::FinalizeSkins();
     TLogging::Log(QStringLiteral("Program stopping normally"));
