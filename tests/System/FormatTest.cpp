@@ -63,7 +63,7 @@ public:
                 script += QStringLiteral("'%1': %2,").arg(QString::fromUtf8(c.name),
                                                          QString::fromUtf8(c.python));
             script += QStringLiteral("}))\n");
-            const TProgramRun run = RunProgram(QStringLiteral("python3"), {"-c", script});
+            const TProgramRun run = ::RunProgram(QStringLiteral("python3"), {"-c", script});
             return QJsonDocument::fromJson(run.Output).object();
         }();
         return answers;
