@@ -380,7 +380,7 @@ TGetResult TDLDataSet::FetchRecord(TDLRecData *Buffer, TGetMode GetMode)
         FCurRec = count;
         return grEOF;
     }
-    Buffer->Assign(*item);
+    Buffer->ShareValues(*item);
     Buffer->SetBookmarkFlag(bfCurrent);
     Buffer->UpdateBookmark(FCurRec);
     GetCalcFields(Buffer);
