@@ -689,6 +689,20 @@ bool TDLDataSet::GetFieldData(TField *Field, TValueBuffer &Buffer)
     return rec->GetField(Field, Buffer.data());
 }
 
+qsizetype TDLDataSet::GetFixedFieldData(TField *Field, void *Buffer, qsizetype Room)
+{
+    // The types GetFieldData hands over as the record writes them, into a buffer of at
+    // least the field's data size and 16 bytes; the others take the buffer path.
+    const TFieldType type = Field->DataType();
+    if (Room <= 0 || Room < std::max<qsizetype>(Field->DataSize(), 16) || type == ftBoolean
+        || type == ftCurrency || type == ftGuid || dataSetEngineIsDateTime(type))
+        return TDataSet::GetFixedFieldData(Field, Buffer, Room);
+    TDLRecData *rec = GetActiveRecBuf();
+    if (!rec)
+        return -1;
+    return rec->GetField(Field, Buffer) ? Room : -1;
+}
+
 bool TDLDataSet::GetFieldData(TField *Field, TValueBuffer &Buffer, bool NativeFormat)
 {
     const TFieldType type = Field->DataType();
