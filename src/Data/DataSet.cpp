@@ -381,7 +381,7 @@ TGetResult TDLDataSet::FetchRecord(TDLRecData *Buffer, TGetMode GetMode)
         FCurRec = count;
         return grEOF;
     }
-    Buffer->Assign(*item);
+    Buffer->ShareValues(*item);
     Buffer->SetBookmarkFlag(bfCurrent);
     Buffer->UpdateBookmark(FCurRec);
     GetCalcFields(Buffer);
@@ -688,6 +688,20 @@ bool TDLDataSet::GetFieldData(TField *Field, TValueBuffer &Buffer)
     if (Buffer.size() < needed)
         Buffer.resize(needed, '\0');
     return rec->GetField(Field, Buffer.data());
+}
+
+qsizetype TDLDataSet::GetFixedFieldData(TField *Field, void *Buffer, qsizetype Room)
+{
+    // The types GetFieldData hands over as the record writes them, into a buffer of at
+    // least the field's data size and 16 bytes; the others take the buffer path.
+    const TFieldType type = Field->DataType();
+    if (Room <= 0 || Room < std::max<qsizetype>(Field->DataSize(), 16) || type == ftBoolean
+        || type == ftCurrency || type == ftGuid || dataSetEngineIsDateTime(type))
+        return TDataSet::GetFixedFieldData(Field, Buffer, Room);
+    TDLRecData *rec = GetActiveRecBuf();
+    if (!rec)
+        return -1;
+    return rec->GetField(Field, Buffer) ? Room : -1;
 }
 
 bool TDLDataSet::GetFieldData(TField *Field, TValueBuffer &Buffer, bool NativeFormat)

@@ -158,6 +158,7 @@ public:
     bool GetFieldData(System::TField *Field, System::TValueBuffer &Buffer) override;
     bool GetFieldData(System::TField *Field, System::TValueBuffer &Buffer,
                       bool NativeFormat) override;
+    qsizetype GetFixedFieldData(System::TField *Field, void *Buffer, qsizetype Room) override;
     void SetFieldData(System::TField *Field, const System::TValueBuffer &Buffer) override;
     void SetFieldData(System::TField *Field, const System::TValueBuffer &Buffer,
                       bool NativeFormat) override;

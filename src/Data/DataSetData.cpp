@@ -95,6 +95,8 @@ TDLRecData::TDLRecData(TDLDataSetData *ADataSetData, TBookmarkDataClass Bookmark
 
 TDLRecData::~TDLRecData()
 {
+    if (FSharedFrom || FFirstSharer)
+        separate();
     if (FBlobCache)
         FBlobCache->Remove(this);
     FBookmarkData.reset();
@@ -151,20 +153,92 @@ void TDLRecData::noteBytesResized(int Index, const QByteArray &Value)
 
 void TDLRecData::SetBytesAt(int Index, const QByteArray &Value)
 {
+    ownSlots();
     noteBytesResized(Index, Value);
     FSlots[Index].Bytes = Value;
 }
 
 void TDLRecData::SetBytesAt(int Index, QByteArray &&Value)
 {
+    ownSlots();
     noteBytesResized(Index, Value);
     FSlots[Index].Bytes = std::move(Value);
 }
 
 void TDLRecData::FillTags(qint32 Value)
 {
+    TFieldSlot *own = ownSlots();
     for (int i = 0; i < FSlotCount; ++i)
-        FSlots[i].Tag = Value;
+        own[i].Tag = Value;
+}
+
+// --- shared values -------------------------------------------------------------------
+
+void TDLRecData::ShareValues(TDLRecData &Source)
+{
+    if (typeid(*this) != typeid(TDLRecData) || !shareSlotsOf(Source))
+        Assign(Source);
+}
+
+bool TDLRecData::shareSlotsOf(TDLRecData &Source)
+{
+    CheckValid();
+    Source.CheckValid();
+    if (&Source == this || Source.FSlotCount != FSlotCount || Source.FSharedFrom || FFirstSharer
+        || typeid(Source) != typeid(*this))
+        return false;
+    if (FSharedFrom == &Source)
+        return true;
+    if (FSharedFrom) {
+        unlinkFromSource();
+    } else {
+        // The values held so far go: a record that shares holds none of its own.
+        if (FBlobCache) {
+            FBlobCache->Remove(this);
+            FBlobCache.reset();
+        }
+        for (int i = 0; i < FSlotCount; ++i)
+            if (!FSlots[i].Bytes.isNull())
+                FSlots[i].Bytes = QByteArray();
+    }
+    FSharedFrom = &Source;
+    FPrevSharer = nullptr;
+    FNextSharer = Source.FFirstSharer;
+    if (FNextSharer)
+        FNextSharer->FPrevSharer = this;
+    Source.FFirstSharer = this;
+    return true;
+}
+
+void TDLRecData::unlinkFromSource()
+{
+    if (FPrevSharer)
+        FPrevSharer->FNextSharer = FNextSharer;
+    else
+        FSharedFrom->FFirstSharer = FNextSharer;
+    if (FNextSharer)
+        FNextSharer->FPrevSharer = FPrevSharer;
+    FSharedFrom = nullptr;
+    FNextSharer = nullptr;
+    FPrevSharer = nullptr;
+}
+
+void TDLRecData::separate()
+{
+    if (TDLRecData *source = FSharedFrom) {
+        // What Assign would have copied when the sharing began; neither record has
+        // been written since.
+        for (int i = 0; i < FSlotCount; ++i) {
+            const TFieldSlot &from = source->FSlots[i];
+            noteBytesResized(i, from.Bytes);
+            FSlots[i].Bytes = from.Bytes;
+            FSlots[i].Flags = quint8(from.Flags | ModifiedFlag);
+            FSlots[i].Tag = from.Tag;
+        }
+        unlinkFromSource();
+    }
+    while (FFirstSharer)
+        FFirstSharer->separate();
 }
 
 void TDLRecData::registerBlobs()
@@ -306,7 +380,7 @@ qint64 TDLRecData::TotalBlobSize() const
     qint64 total = 0;
     for (int i = 0; i < FSlotCount; ++i)
         if (isBlobType(FSlots[i].Type))
-            total += FSlots[i].Bytes.size();
+            total += slotAt(i).Bytes.size();
     return total;
 }
 
@@ -400,6 +474,8 @@ bool TDLRecData::resetAsNew()
     const int count = dataSet ? dataSet->FieldCount() : 0;
     if (count != FSlotCount || (FBookmarkData && !FBookmarkData->Recycle()))
         return false;
+    if (FSharedFrom || FFirstSharer)
+        separate();
     if (FBlobCache) {
         FBlobCache->Remove(this);
         FBlobCache.reset();
@@ -622,9 +698,9 @@ void TDLRecData::SaveToStream(TStream &Stream) const
 {
     CheckValid();
     for (int i = 0; i < FSlotCount; ++i) {
-        const char flags = char(FSlots[i].Flags);
+        const char flags = char(FlagsAt(i));
         Stream.WriteBuffer(&flags, 1);
-        const QByteArray &bytes = FSlots[i].Bytes;
+        const QByteArray &bytes = BytesAt(i);
         const qint32 length = qint32(bytes.size());
         Stream.WriteBuffer(IntegerToBytes(length).constData(), 4);
         if (length > 0)

@@ -94,6 +94,12 @@ public:
     virtual void SetNativeData(TField *Field, const QByteArray &Value);
     virtual void Init();
     virtual void Assign(const TDLRecData &Buffer);
+    // Shows Source's values as Assign would copy them (every field marked modified),
+    // without copying them: the record reads Source's values until either record is
+    // written or goes, and then takes a copy of its own first. A dataset walking its
+    // store shows each row so. Classes whose records cannot share copy.
+    virtual void ShareValues(TDLRecData &Source);
+    bool SharesValues() const { return FSharedFrom != nullptr; }
     void CopyFrom(const TDLRecData *Buffer);
     // Buffer may be null to ask only whether the field has data.
     virtual bool GetField(TField *Field, void *Buffer);
@@ -142,17 +148,21 @@ public:
 protected:
     // The field's position in the record; ERangeError for a field the store lacks.
     int FieldIndex(const TField *Field) const;
-    quint8 FlagsAt(int Index) const { return FSlots[Index].Flags; }
-    void SetFlagsAt(int Index, quint8 Value) { FSlots[Index].Flags = Value; }
-    const QByteArray &BytesAt(int Index) const { return FSlots[Index].Bytes; }
+    quint8 FlagsAt(int Index) const
+    {
+        return FSharedFrom ? quint8(FSharedFrom->FSlots[Index].Flags | ModifiedFlag)
+                           : FSlots[Index].Flags;
+    }
+    void SetFlagsAt(int Index, quint8 Value) { ownSlots()[Index].Flags = Value; }
+    const QByteArray &BytesAt(int Index) const { return slotAt(Index).Bytes; }
     // SetData of the field at Index, for a loader that found the position itself.
     void SetDataAt(int Index, const void *Buffer, int Size);
     // Every write of value bytes comes here, so the BLOB cache's byte total stays exact.
     void SetBytesAt(int Index, const QByteArray &Value);
     void SetBytesAt(int Index, QByteArray &&Value);
     // A number per field that a descendant keeps beside the value; 0 in a new record.
-    qint32 TagAt(int Index) const { return FSlots[Index].Tag; }
-    void SetTagAt(int Index, qint32 Value) { FSlots[Index].Tag = Value; }
+    qint32 TagAt(int Index) const { return slotAt(Index).Tag; }
+    void SetTagAt(int Index, qint32 Value) { ownSlots()[Index].Tag = Value; }
     void FillTags(qint32 Value);
     TField *FieldAt(int Index) const;
     // The currency amount a field holds, in the order CompareTo sorts it.
@@ -162,6 +172,10 @@ protected:
     // What Recycle does for this class's own parts; false when the record cannot be
     // made new again.
     bool resetAsNew();
+    // What ShareValues does for this class's own parts: false when Source cannot be
+    // shared (a record of another shape, or one that itself shares or is shared by
+    // this), and the caller copies instead.
+    bool shareSlotsOf(TDLRecData &Source);
 
 private:
     friend class TBlobCache;
@@ -180,6 +194,21 @@ private:
         quint8 Flags = 0;
     };
 
+    // The slots values are read from: the shared record's while this one shares.
+    const TFieldSlot &slotAt(int Index) const
+    {
+        return FSharedFrom ? FSharedFrom->FSlots[Index] : FSlots[Index];
+    }
+    // The slots to write: a record that shares takes its copy first, and the records
+    // sharing this one take theirs.
+    TFieldSlot *ownSlots()
+    {
+        if (FSharedFrom || FFirstSharer)
+            separate();
+        return FSlots.get();
+    }
+    void separate();
+    void unlinkFromSource();
     void setFlag(TField *Field, quint8 Flag, bool Value);
     void setRawData(TField *Field, QByteArray &&Value);
     void setRawDataAt(int Index, QByteArray &&Value);
@@ -193,6 +222,12 @@ private:
     System::TBookmarkFlag FBookmarkFlag = System::bfCurrent;
     std::unique_ptr<TFieldSlot[]> FSlots;
     int FSlotCount = 0;
+    // While this record shows another's values: that record (not owned), and the
+    // neighbours in its list of sharers. A shared record knows the first of its sharers.
+    TDLRecData *FSharedFrom = nullptr;
+    TDLRecData *FNextSharer = nullptr;
+    TDLRecData *FPrevSharer = nullptr;
+    TDLRecData *FFirstSharer = nullptr;
     std::unique_ptr<TBookmarkData> FBookmarkData; // Owned.
     qint64 FIndex = 0;
     // The cache of the thread that first registered a BLOB of this record; shared so

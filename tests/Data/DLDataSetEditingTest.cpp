@@ -1,6 +1,7 @@
 #include "DLDataSetTestSupport.h"
 
 #include "System/AppException.h"
+#include "System/DataConversion.h"
 
 #include <algorithm>
 #include <exception>
@@ -273,4 +274,37 @@ TEST(DLDataSetEditingTest, RefreshWithKeysFindsTheRowAgainWhereverItMoved)
         EXPECT_EQ(ds.FieldByName(QStringLiteral("id"))->AsString(),
                   withKeys ? cli.Rows[12][0] : cli.Rows[7][0]);
     }
+}
+
+// The active row shows the store's row without a copy of its own: an edit must reach
+// the store only by Post, and Cancel must leave the store's row as it was.
+TEST(DLDataSetEditingTest, EditOfTheShownRowReachesTheStoreOnlyByPost)
+{
+    DLDataSetEditingFixture f(3);
+    TDLTestDataSet &ds = *f.DataSet;
+    ds.SetRecNoValue(2);
+    TField *name = f.Field("name");
+    const QString stored = f.Cli.Rows[1][2];
+    const auto storeName = [&] {
+        return BytesToUTF16String(ds.Store()->GetItems(ds.FCurRec)->GetRawData(name));
+    };
+    ASSERT_TRUE(ds.GetActiveRecBuf()->SharesValues());
+    ASSERT_EQ(name->AsString(), stored);
+
+    ds.Edit();
+    name->SetAsString(QStringLiteral("edited"));
+    EXPECT_EQ(name->AsString(), QStringLiteral("edited"));
+    EXPECT_EQ(storeName(), stored);
+    ds.Cancel();
+    EXPECT_EQ(storeName(), stored);
+    EXPECT_EQ(name->AsString(), stored);
+
+    ds.Edit();
+    name->SetAsString(QStringLiteral("posted"));
+    EXPECT_EQ(storeName(), stored);
+    ds.Post();
+    EXPECT_EQ(storeName(), QStringLiteral("posted"));
+    ds.First();
+    ds.Next();
+    EXPECT_EQ(name->AsString(), QStringLiteral("posted"));
 }

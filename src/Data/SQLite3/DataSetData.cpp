@@ -191,6 +191,18 @@ void TDLSQLiteRecData::Assign(const TDLRecData &Buffer)
     FEncoding = source->FEncoding;
 }
 
+void TDLSQLiteRecData::ShareValues(TDLRecData &Source)
+{
+    // Only rows of this very class: a descendant may hold parts of its own that a
+    // shared row would not show.
+    if (typeid(*this) != typeid(TDLSQLiteRecData) || typeid(Source) != typeid(TDLSQLiteRecData)
+        || !shareSlotsOf(Source)) {
+        Assign(Source);
+        return;
+    }
+    FEncoding = static_cast<const TDLSQLiteRecData &>(Source).FEncoding;
+}
+
 void TDLSQLiteRecData::CopyField(const TDLRecData &Source, TField *DestField,
                                  TField *SourceField)
 {

@@ -44,6 +44,7 @@ public:
     void Init() override;
     bool Recycle() override;
     void Assign(const TDLRecData &Buffer) override;
+    void ShareValues(TDLRecData &Source) override;
     bool GetField(TField *Field, void *Buffer) override;
     void SetField(TField *Field, const void *Buffer) override;
     QByteArray GetBlobData(TField *Field) override;

@@ -1003,6 +1003,15 @@ bool TDataSet::GetFieldData(TField *field, TValueBuffer &buffer, bool nativeForm
     return hasData;
 }
 
+qsizetype TDataSet::GetFixedFieldData(TField *field, void *buffer, qsizetype room)
+{
+    TValueBuffer value(room, '\0');
+    if (!GetFieldData(field, value, true))
+        return -1;
+    std::memcpy(buffer, value.constData(), size_t(std::min(value.size(), room)));
+    return value.size();
+}
+
 void TDataSet::SetFieldData(TField *, const TValueBuffer &) {}
 
 void TDataSet::SetFieldData(TField *field, const TValueBuffer &buffer, bool nativeFormat)

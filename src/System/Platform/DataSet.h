@@ -222,6 +222,11 @@ public:
     // dataset's forms; the others carry TDateTime for date and time fields.
     virtual bool GetFieldData(TField *field, TValueBuffer &buffer);
     virtual bool GetFieldData(TField *field, TValueBuffer &buffer, bool nativeFormat);
+    // What the native GetFieldData reads into a zeroed buffer of room bytes, written to
+    // buffer instead: the size that buffer would then have, or -1 when the field has no
+    // value. Numbers are read so on every access; a dataset that writes them straight
+    // from its record spares the buffer object of each read.
+    virtual qsizetype GetFixedFieldData(TField *field, void *buffer, qsizetype room);
     virtual void SetFieldData(TField *field, const TValueBuffer &buffer);
     virtual void SetFieldData(TField *field, const TValueBuffer &buffer, bool nativeFormat);
     // Between native and TDateTime forms of date, time and date-time fields (EConvertError

@@ -56,6 +56,22 @@ T fieldsReadNumber(const TValueBuffer &buffer)
     return value;
 }
 
+// A number of the field's value, read as from a buffer of FieldsNumberRoom bytes;
+// false when the field has no value.
+template <typename T>
+bool fieldsReadFixed(const TField &field, T &value)
+{
+    alignas(8) char room[FieldsNumberRoom] = {};
+    const qsizetype size
+        = FieldDataSet(field).GetFixedFieldData(const_cast<TField *>(&field), room, FieldsNumberRoom);
+    if (size < 0)
+        return false;
+    value = T{};
+    if (size >= qsizetype(sizeof(T)))
+        std::memcpy(&value, room, sizeof(T));
+    return true;
+}
+
 template <typename T>
 TValueBuffer fieldsNumberBuffer(T value)
 {
@@ -603,8 +619,8 @@ TIntegerField::TIntegerField(QObject *owner)
 
 qint32 TIntegerField::GetAsInteger() const
 {
-    TValueBuffer buffer(FieldsNumberRoom, '\0');
-    return GetData(buffer) ? fieldsReadNumber<qint32>(buffer) : 0;
+    qint32 value = 0;
+    return fieldsReadFixed(*this, value) ? value : 0;
 }
 
 void TIntegerField::SetAsIntegerValue(qint32 value)
@@ -646,8 +662,8 @@ void TIntegerField::SetAsStringValue(const QString &value)
 
 Variant TIntegerField::GetAsVariant() const
 {
-    TValueBuffer buffer(FieldsNumberRoom, '\0');
-    return GetData(buffer) ? Variant(fieldsReadNumber<qint32>(buffer)) : Variant::Null();
+    qint32 value = 0;
+    return fieldsReadFixed(*this, value) ? Variant(value) : Variant::Null();
 }
 
 void TIntegerField::GetText(QString &text, bool displayText) const
@@ -670,8 +686,8 @@ TLargeintField::TLargeintField(QObject *owner)
 
 qint64 TLargeintField::GetAsLargeInt() const
 {
-    TValueBuffer buffer(FieldsNumberRoom, '\0');
-    return GetData(buffer) ? fieldsReadNumber<qint64>(buffer) : 0;
+    qint64 value = 0;
+    return fieldsReadFixed(*this, value) ? value : 0;
 }
 
 void TLargeintField::SetAsLargeIntValue(qint64 value)
@@ -711,8 +727,8 @@ void TLargeintField::SetAsStringValue(const QString &value)
 
 Variant TLargeintField::GetAsVariant() const
 {
-    TValueBuffer buffer(FieldsNumberRoom, '\0');
-    return GetData(buffer) ? Variant(fieldsReadNumber<qint64>(buffer)) : Variant::Null();
+    qint64 value = 0;
+    return fieldsReadFixed(*this, value) ? Variant(value) : Variant::Null();
 }
 
 void TLargeintField::GetText(QString &text, bool displayText) const
@@ -753,8 +769,8 @@ void TFloatField::SetCurrency(bool currency)
 
 double TFloatField::GetAsFloat() const
 {
-    TValueBuffer buffer(FieldsNumberRoom, '\0');
-    return GetData(buffer) ? fieldsReadNumber<double>(buffer) : 0.0;
+    double value = 0;
+    return fieldsReadFixed(*this, value) ? value : 0.0;
 }
 
 void TFloatField::SetAsFloatValue(double value)
@@ -798,8 +814,8 @@ void TFloatField::SetAsStringValue(const QString &value)
 
 Variant TFloatField::GetAsVariant() const
 {
-    TValueBuffer buffer(FieldsNumberRoom, '\0');
-    return GetData(buffer) ? Variant(fieldsReadNumber<double>(buffer)) : Variant::Null();
+    double value = 0;
+    return fieldsReadFixed(*this, value) ? Variant(value) : Variant::Null();
 }
 
 void TFloatField::GetText(QString &text, bool displayText) const
