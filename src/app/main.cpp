@@ -15,6 +15,7 @@
 #include "System/QueueGuard.h"
 #include "System/StelvaneFolders.h"
 #include "System/StelvaneWatchdog.h"
+#include "UI/EditorThemesDX.h"
 #include "UI/Localization.h"
 
 #include <QApplication>
@@ -89,6 +90,8 @@ int main(int argc, char *argv[])
     // style can be set.
     Jorv::Common::InitializeSkins();
     Jorv::Common::RegisterThemeSettingsHooks();
+    // Editors take their colours from the active skin from here on.
+    Jorv::UI::InstallEditorThemeDX();
 
     PurgeDiagnosticsLogs();
     StartWatchdog();
