@@ -100,9 +100,14 @@ void TSynJSONSyn::open(bool object)
 
 void TSynJSONSyn::close()
 {
+    // The closed level's bit goes too, so that one state has one range and a line is
+    // restyled only when what it leaves open changed.
     const quint32 depth = fRange & jsonDepthMask;
-    if (depth > 0)
+    if (depth > 0) {
+        if (depth <= jsonTrackedLevels)
+            fRange &= ~(1u << (jsonFirstLevelBit + depth - 1));
         fRange = (fRange & ~jsonDepthMask) | (depth - 1);
+    }
     setExpectsKey(false);
 }
 
