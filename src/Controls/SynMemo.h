@@ -4,6 +4,8 @@
 #include "System/Platform/Method.h"
 
 #include <QFlags>
+#include <QHash>
+#include <QKeyCombination>
 
 namespace Jorv::Controls {
 
@@ -59,14 +61,27 @@ public:
     qsizetype CaretPosition() const;
     void SetCaretPosition(qsizetype utf16Position);
 
+    // --- the key table: keys bound to editor commands, ahead of the editor's own keys
+    void AddKeystroke(QKeyCombination key, int command);
+    // -1 when the key is bound to no command.
+    int KeystrokeCommand(QKeyCombination key) const;
+    // Announces the command to those who carry it out (CommandProcessed).
+    void ExecuteCommand(int command);
+
+signals:
+    void CommandProcessed(int command);
+
 protected:
     bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void EditorThemeApplied() override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
     TSynEditorOptions FOptions;
     System::TNotifyEvent FOnResize;
+    QHash<QKeyCombination, int> FKeystrokes;
 };
 
 } // namespace Jorv::Controls

@@ -1,6 +1,7 @@
 #include "Controls/SynMemoDX.h"
 
 #include "UI/EditorThemes.h"
+#include "UI/SkinFixerDX.h"
 
 #include <QEvent>
 
@@ -12,6 +13,10 @@ TSynMemoDX::TSynMemoDX(QWidget *parent)
     setUtf8(true);
     setMarginType(0, NumberMargin);
     ApplyEditorTheme();
+    // The new skin's style is installed before its painter colours are: the palette
+    // change alone would read the old skin's colours.
+    connect(&UI::SkinChangeNotifier(), &UI::TSkinChangeNotifier::SkinChanged, this,
+            &TSynMemoDX::ApplyEditorTheme);
 }
 
 void TSynMemoDX::ApplyEditorTheme()
@@ -36,6 +41,7 @@ void TSynMemoDX::ApplyEditorTheme()
     setMarginsForegroundColor(UI::ToQColor(FGutter.FontColor));
     setEdgeColor(UI::ToQColor(FRightEdgeColor));
     FApplying = false;
+    EditorThemeApplied();
     update();
 }
 

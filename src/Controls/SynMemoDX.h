@@ -36,6 +36,8 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // After the editor took the theme's colours.
+    virtual void EditorThemeApplied() {}
 
 private:
     bool FApplying = false;

@@ -23,6 +23,13 @@ bool isStringLikeType(QMetaType type)
     return QMetaType::canConvert(type, string) && QMetaType::canConvert(string, type);
 }
 
+// A number type of the program's own, such as a colour.
+bool isIntegerLikeType(QMetaType type)
+{
+    const QMetaType integer = QMetaType::fromType<qlonglong>();
+    return QMetaType::canConvert(type, integer) && QMetaType::canConvert(integer, type);
+}
+
 // What the tools can do with a property: plain values are copied and compared by
 // value, object references by reference (copy) or deeply (compare), events by their
 // method reference. Lists of values, records, maps and raw pointers are refused.
@@ -62,7 +69,7 @@ PropertyKind propertyKindOf(const QMetaProperty &property)
     default:
         break;
     }
-    if (type.id() >= QMetaType::User && isStringLikeType(type))
+    if (type.id() >= QMetaType::User && (isStringLikeType(type) || isIntegerLikeType(type)))
         return PropertyKind::Value;
     return PropertyKind::Unsupported;
 }

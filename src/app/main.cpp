@@ -16,6 +16,7 @@
 #include "System/QueueGuard.h"
 #include "System/StelvaneFolders.h"
 #include "System/StelvaneWatchdog.h"
+#include "UI/EditorThemesDX.h"
 #include "UI/Localization.h"
 
 #include <QApplication>
@@ -90,6 +91,8 @@ int main(int argc, char *argv[])
     // style can be set.
     Jorv::Common::InitializeSkins();
     Jorv::Common::RegisterThemeSettingsHooks();
+    // Editors take their colours from the active skin from here on.
+    Jorv::UI::InstallEditorThemeDX();
     // The settings load once the skins can follow them and before any main window,
     // since the import question of a previous version's settings comes first.
     Stelvane::SetUpSettings();
