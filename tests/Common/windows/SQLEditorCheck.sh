@@ -42,16 +42,20 @@ main_colour() {
     | sort -rn | head -n1 | sed -n 's/.*\(#[0-9A-Fa-f]\{6\}\).*/\1/p' | tr 'A-F' 'a-f'
 }
 
-# Types "ssf", presses Ctrl+J and prints the caret's line.
+# Types "ssf", presses Ctrl+J and prints the caret's line. The program answers F4 only
+# after the keys before it, however long a loaded machine takes: wait for its answer.
 expand_ssf() {
-  local log=$1
+  local log=$1 before
+  before=$(grep -c '^line=' "$log" || true)
   xdotool key --clearmodifiers ctrl+End Return
   xdotool type --delay 40 "ssf"
   xdotool key --clearmodifiers ctrl+j
-  sleep 0.3
   xdotool key F4
-  sleep 0.5
-  grep '^line=' "$log" | tail -n1
+  for _ in $(seq 300); do
+    [ "$(grep -c '^line=' "$log" || true)" -gt "$before" ] && break
+    sleep 0.1
+  done
+  grep '^line=' "$log" | tail -n1 || true
 }
 
 for skin in DeepWhite DeepBlack; do
