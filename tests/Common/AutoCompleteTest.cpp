@@ -46,6 +46,10 @@ TEST(AutoCompleteTest, TheBuiltInTextHoldsItsTemplatesWithBodiesWhoseEmptyLinesS
     EXPECT_EQ(find(QStringLiteral("ctbd")).Body, QStringLiteral("CREATE TRIGGER | \r\nBEFORE DELETE\r\nON\r\nBEGIN\r\n\r\nEND;"));
     EXPECT_EQ(find(QStringLiteral("i")).Description, QStringLiteral("INSERT"));
     EXPECT_EQ(find(QStringLiteral("ir")).Body, QStringLiteral("INSERT OR REPLACE INTO\r\n  | ( )\r\nVALUES\r\n  ( );"));
+    EXPECT_EQ(find(QStringLiteral("an")).Body, QStringLiteral("ANALYZE |"));
+    EXPECT_EQ(find(QStringLiteral("crt")).Body, QStringLiteral("CREATE TABLE | ( );"));
+    EXPECT_EQ(find(QStringLiteral("ctta")).Body, QStringLiteral("CREATE TEMPORARY TABLE | AS SELECT ;"));
+    EXPECT_EQ(find(QStringLiteral("cvt")).Body, QStringLiteral("CREATE VIRTUAL TABLE |\r\nUSING  ( );"));
 }
 
 TEST(AutoCompleteTest, CtrlJReplacesTheWordBeforeTheCaretByItsBodyWithTheCaretAtTheBar)
