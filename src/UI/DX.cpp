@@ -1,5 +1,7 @@
 #include "UI/DX.h"
 
+#include "UI/ImageToolsIntf.h"
+
 #include "Binding/Base.h"
 #include "Binding/Properties.h"
 #include "System/Platform/Exception.h"
@@ -100,12 +102,56 @@ void AddLink(QWidget *container, TJorvBarItem *item)
     container->addAction(item);
 }
 
+// A shipped variant of a glyph, or one the image tools derive from its plain form.
+QImage BarGlyphVariant(IImageTools &tools, const QString &resource, const QImage &plain, bool disabled)
+{
+    QImage variant;
+    try {
+        tools.LoadBitmapFromRCData(variant, resource);
+    } catch (const EResNotFound &) {
+        if (disabled)
+            tools.MakeDisabled(plain, variant);
+        else
+            tools.MakeHot(plain, variant);
+    }
+    return variant;
+}
+
+// One icon of every state at both sizes, so that menus (small) and toolbars (small or
+// large, as the settings choose) each find theirs.
+QIcon BarItemIcon(const TBarImageLists &lists, int index)
+{
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(lists.Normal.at(index)), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(lists.Disabled.at(index)), QIcon::Disabled);
+    icon.addPixmap(QPixmap::fromImage(lists.Hot.at(index)), QIcon::Active);
+    icon.addPixmap(QPixmap::fromImage(lists.Large.at(index)), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(lists.DisabledLarge.at(index)), QIcon::Disabled);
+    return icon;
+}
+
+// A missing plain glyph at either size fails as the image tools fail (EResNotFound):
+// the program ships every size of every glyph it names.
 void LoadBarItemGlyphs(TJorvBarManager *manager, TJorvBarItem *item, const QString &imageName)
 {
-    // Glyphs come from the image tools; without them the items show their captions alone.
-    (void)manager;
-    (void)item;
-    (void)imageName;
+    if (imageName.isEmpty())
+        return;
+    TBarImageLists &lists = manager->Images();
+    const std::shared_ptr<IImageTools> tools = ImageTools();
+    const QString small = imageName + u'_' + QString::number(lists.SmallSize);
+    const QString large = imageName + u'_' + QString::number(lists.LargeSize);
+    QImage normal;
+    QImage largeImage;
+    tools->LoadBitmapFromRCData(normal, small);
+    tools->LoadBitmapFromRCData(largeImage, large);
+    lists.Normal << normal;
+    lists.Disabled << BarGlyphVariant(*tools, small + QStringLiteral("_d"), normal, true);
+    lists.Hot << BarGlyphVariant(*tools, small + QStringLiteral("_h"), normal, false);
+    lists.Large << largeImage;
+    lists.DisabledLarge << BarGlyphVariant(*tools, large + QStringLiteral("_d"), largeImage, true);
+    const int index = int(lists.Normal.size()) - 1;
+    item->SetImageIndex(index);
+    item->setIcon(BarItemIcon(lists, index));
 }
 
 QString ItemImageName(TJorvActionList *actions, const TJorvMenuItem *entry, const TJorvBarItem *item)
@@ -186,6 +232,15 @@ void MirrorActions(TJorvActionList *actions, TJorvMainActionList *actionList)
         auto *action = new TJorvBarAction(actionList->Form());
         action->setObjectName(source->Name());
         action->SetImageIndex(-1);
+        if (!source->ImageName().isEmpty()) {
+            TBarImageLists &images = actionList->Images();
+            QImage glyph;
+            ImageTools()->LoadBitmapFromRCData(
+                glyph, source->ImageName() + u'_' + QString::number(images.SmallSize));
+            images.Normal << glyph;
+            action->SetImageIndex(int(images.Normal.size()) - 1);
+            action->setIcon(QIcon(QPixmap::fromImage(glyph)));
+        }
         action->OnExecute = source->OnExecute();
         actionList->Append(action);
         Binding::TPropertyBinding &binding = Binding::PropertyBinding();

@@ -1,5 +1,7 @@
 #include "UI/DX.h"
 
+#include "UI/ImageToolsIntf.h"
+
 #include "System/NotifyProperty.h"
 #include "System/Platform/Exception.h"
 #include "System/Services.h"
@@ -369,3 +371,49 @@ TEST(DXBarStyles, FiveStylesComeFirstThenTheSkinsSorted)
 } // namespace
 
 #include "DXTest.moc"
+
+// Glyphs come from the resources at the bars' two sizes; a shipped hot form is taken,
+// missing disabled forms are derived, and a glyph missing at one size fails as the
+// image tools fail.
+TEST(DXGlyphsTest, ItemsTakeTheirGlyphsAtBothSizesWithShippedOrDerivedStates)
+{
+    RegisterDXSettingsOnce();
+    QDialog form;
+    TJorvActionList actions;
+    actions.Add(QStringLiteral("acGlyph"), QStringLiteral("Glyph"), QStringLiteral("pngDXGlyph"));
+    TJorvMenu menu;
+    menu.AddSubItem(QStringLiteral("miFile"), {}, QStringLiteral("File"));
+    menu.Add(QStringLiteral("miGlyph"), QStringLiteral("miFile"), QStringLiteral("acGlyph"), {});
+    TJorvMenu toolbars;
+    toolbars.Add(QStringLiteral("tbFile"), {}, {}, QStringLiteral("File"));
+    toolbars.Add(QStringLiteral("tbGlyph"), QStringLiteral("tbFile"), QStringLiteral("acGlyph"), {});
+    BindActionsToBarManager(&actions, &menu, &toolbars, &form);
+
+    auto *manager = form.findChild<TJorvBarManager *>(QStringLiteral("BarManager"));
+    ASSERT_NE(manager, nullptr);
+    const TBarImageLists &lists = manager->Images();
+    ASSERT_EQ(lists.Normal.size(), 2); // the menu item and the button
+    const std::shared_ptr<IImageTools> tools = ImageTools();
+    QImage shippedHot;
+    tools->LoadBitmapFromRCData(shippedHot, QStringLiteral("pngDXGlyph_16_h"));
+    QImage derivedDisabled;
+    tools->MakeDisabled(lists.Normal.at(0), derivedDisabled);
+    EXPECT_EQ(lists.Normal.at(0).size(), QSize(lists.SmallSize, lists.SmallSize));
+    EXPECT_EQ(lists.Large.at(0).size(), QSize(24, 24));
+    EXPECT_EQ(lists.Hot.at(0), shippedHot);
+    EXPECT_EQ(lists.Disabled.at(0), derivedDisabled);
+    auto *button = form.findChild<TJorvBarItem *>(QStringLiteral("tbitem_tbGlyph"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->ImageIndex(), 1);
+    EXPECT_TRUE(button->icon().availableSizes().contains(QSize(24, 24)));
+    EXPECT_TRUE(button->icon().availableSizes().contains(QSize(16, 16)));
+
+    QDialog other;
+    TJorvActionList plain;
+    plain.Add(QStringLiteral("acPlain"), QStringLiteral("Plain"), QStringLiteral("pngImageToolsPlain"));
+    TJorvMenu plainMenu;
+    plainMenu.AddSubItem(QStringLiteral("miFile"), {}, QStringLiteral("File"));
+    plainMenu.Add(QStringLiteral("miPlain"), QStringLiteral("miFile"), QStringLiteral("acPlain"), {});
+    TJorvMenu noToolbars;
+    EXPECT_THROW(BindActionsToBarManager(&plain, &plainMenu, &noToolbars, &other), EResNotFound);
+}
