@@ -15,7 +15,7 @@ class TJorvLabel : public QLabel
     Q_PROPERTY(QString Caption READ text WRITE setText)
     Q_PROPERTY(Jorv::Controls::TAlignment Alignment READ Alignment WRITE SetAlignment)
     Q_PROPERTY(Jorv::Controls::TTextLayout Layout READ Layout WRITE SetLayout)
-    Q_PROPERTY(Jorv::UI::TFont Font READ Font WRITE SetFont)
+    Q_PROPERTY(QFont Font READ Font WRITE SetFont)
     Q_PROPERTY(Jorv::System::TNotifyEvent OnResize READ OnResize WRITE SetOnResize)
 
 public:
@@ -26,8 +26,8 @@ public:
     TTextLayout Layout() const;
     // Values other than top, centre and bottom are ignored.
     void SetLayout(TTextLayout layout);
-    UI::TFont Font() const { return font(); }
-    void SetFont(const UI::TFont &font) { setFont(font); }
+    QFont Font() const { return font(); }
+    void SetFont(const QFont &font) { setFont(font); }
     System::TNotifyEvent OnResize() const { return FOnResize; }
     void SetOnResize(const System::TNotifyEvent &event) { FOnResize = event; }
 

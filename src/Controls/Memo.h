@@ -13,7 +13,7 @@ class TJorvMemo : public QPlainTextEdit
 {
     Q_OBJECT
     Q_PROPERTY(QString Text READ toPlainText WRITE setPlainText)
-    Q_PROPERTY(Jorv::UI::TFont Font READ Font WRITE SetFont)
+    Q_PROPERTY(QFont Font READ Font WRITE SetFont)
     Q_PROPERTY(int TabWidth READ TabWidth WRITE SetTabWidth)
     Q_PROPERTY(bool SmartTabs READ SmartTabs WRITE SetSmartTabs)
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
@@ -23,8 +23,8 @@ class TJorvMemo : public QPlainTextEdit
 public:
     Q_INVOKABLE explicit TJorvMemo(QWidget *parent = nullptr);
 
-    UI::TFont Font() const { return font(); }
-    void SetFont(const UI::TFont &font) { setFont(font); }
+    QFont Font() const { return font(); }
+    void SetFont(const QFont &font) { setFont(font); }
     int TabWidth() const { return 2; }
     void SetTabWidth(int) {}
     bool SmartTabs() const { return false; }

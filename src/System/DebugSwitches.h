@@ -1,17 +1,25 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <functional>
 
 namespace Jorv::System {
 
+// A namespace of its own, so that the settings file can store the level by its name.
+namespace DiagnosticLevels {
+Q_NAMESPACE
 enum TDiagnosticLevel {
     dlOff,     // nothing is written
     dlLogging, // the log with its header, the crash guard and the queue guard
     dlDeep,    // besides, the heap probe and the watchdog
 };
+Q_ENUM_NS(TDiagnosticLevel)
+} // namespace DiagnosticLevels
+using DiagnosticLevels::TDiagnosticLevel;
+using enum DiagnosticLevels::TDiagnosticLevel;
 
 // The level of this run, fixed at set-up; dlOff before it.
 TDiagnosticLevel GetDebugLevel();

@@ -28,6 +28,7 @@
 //   integers            number (range-checked against the property's type on reading)
 //   floating point      number (shortest text that reads back to the same double)
 //   QString, and types convertible both ways with it     string
+//   other types convertible both ways with a 64-bit integer (colours)   number
 //   QChar               one-character string
 //   bool                true or false
 //   Q_ENUM              the value's name
@@ -77,6 +78,14 @@ bool isStringLike(QMetaType type)
     return QMetaType::canConvert(type, string) && QMetaType::canConvert(string, type);
 }
 
+// The integer twin of the rule above: a registered type that converts both ways with
+// a 64-bit integer, but not with a string, is a number (a colour stays 255, not "255").
+bool isIntegerLike(QMetaType type)
+{
+    const QMetaType integer = QMetaType::fromType<qlonglong>();
+    return QMetaType::canConvert(type, integer) && QMetaType::canConvert(integer, type);
+}
+
 TKind kindOf(const QMetaProperty &property)
 {
     if (property.isFlagType())
@@ -115,9 +124,12 @@ TKind kindOf(const QMetaProperty &property)
     default:
         break;
     }
-    if (type.id() >= QMetaType::User && !type.flags().testFlag(QMetaType::IsEnumeration)
-        && isStringLike(type))
-        return TKind::String;
+    if (type.id() >= QMetaType::User && !type.flags().testFlag(QMetaType::IsEnumeration)) {
+        if (isStringLike(type))
+            return TKind::String;
+        if (isIntegerLike(type))
+            return TKind::Integer;
+    }
     return TKind::Unsupported;
 }
 

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -73,6 +74,177 @@ TColor FromQColor(const QColor &color)
         return clDefault;
     const QColor c = color.toRgb();
     return RGBColor(c.red(), c.green(), c.blue());
+}
+
+// ---------------------------------------------------------------- TFont
+
+TFont::TFont(QObject *owner)
+    : QObject(owner)
+{}
+
+void TFont::changed()
+{
+    OnChange(this);
+}
+
+void TFont::SetCharset(int value)
+{
+    if (value == m_charset)
+        return;
+    m_charset = value;
+    changed();
+}
+
+void TFont::SetColor(TColor value)
+{
+    if (value == m_color)
+        return;
+    m_color = value;
+    changed();
+}
+
+void TFont::SetHeight(int value)
+{
+    if (value == m_height)
+        return;
+    m_height = value;
+    changed();
+}
+
+void TFont::SetName(const QString &value)
+{
+    if (value == m_name)
+        return;
+    m_name = value;
+    changed();
+}
+
+void TFont::SetOrientation(int value)
+{
+    if (value == m_orientation)
+        return;
+    m_orientation = value;
+    changed();
+}
+
+void TFont::SetPitch(TFontPitch value)
+{
+    if (value == m_pitch)
+        return;
+    m_pitch = value;
+    changed();
+}
+
+// Rounded the way the platform's MulDiv rounds: half away from zero.
+static int fontMulDiv(int number, int numerator, int denominator)
+{
+    const qint64 product = qint64(number) * numerator;
+    const qint64 half = denominator / 2;
+    return int(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
+}
+
+int TFont::Size() const
+{
+    return -fontMulDiv(m_height, 72, PixelsPerInch);
+}
+
+void TFont::SetSize(int value)
+{
+    SetHeight(-fontMulDiv(value, PixelsPerInch, 72));
+}
+
+void TFont::SetStyle(TFontStyles value)
+{
+    if (value == m_style)
+        return;
+    m_style = value;
+    changed();
+}
+
+void TFont::SetQuality(TFontQuality value)
+{
+    if (value == m_quality)
+        return;
+    m_quality = value;
+    changed();
+}
+
+bool TFont::SameAs(const TFont &other) const
+{
+    return m_charset == other.m_charset && m_color == other.m_color
+           && m_height == other.m_height && m_name == other.m_name
+           && m_orientation == other.m_orientation && m_pitch == other.m_pitch
+           && m_style == other.m_style && m_quality == other.m_quality;
+}
+
+void TFont::Assign(const TFont &source)
+{
+    if (&source == this || SameAs(source))
+        return;
+    m_charset = source.m_charset;
+    m_color = source.m_color;
+    m_height = source.m_height;
+    m_name = source.m_name;
+    m_orientation = source.m_orientation;
+    m_pitch = source.m_pitch;
+    m_style = source.m_style;
+    m_quality = source.m_quality;
+    changed();
+}
+
+void TFont::Assign(const QFont &font)
+{
+    int height = m_height;
+    if (font.pointSizeF() > 0)
+        height = -fontMulDiv(qRound(font.pointSizeF()), PixelsPerInch, 72);
+    else if (font.pixelSize() > 0)
+        height = -font.pixelSize();
+    TFontStyles style;
+    style.setFlag(fsBold, font.weight() >= QFont::Bold);
+    style.setFlag(fsItalic, font.italic());
+    style.setFlag(fsUnderline, font.underline());
+    style.setFlag(fsStrikeOut, font.strikeOut());
+    TFontPitch pitch = fpDefault;
+    if (font.fixedPitch())
+        pitch = fpFixed;
+    TFontQuality quality = fqDefault;
+    if (font.styleStrategy() & QFont::NoAntialias)
+        quality = fqNonAntialiased;
+    else if (font.styleStrategy() & QFont::PreferAntialias)
+        quality = fqAntialiased;
+    const QString name = font.family();
+    if (height == m_height && style == m_style && pitch == m_pitch && quality == m_quality
+        && name == m_name)
+        return;
+    m_height = height;
+    m_style = style;
+    m_pitch = pitch;
+    m_quality = quality;
+    m_name = name;
+    changed();
+}
+
+QFont TFont::ToQFont() const
+{
+    QFont font(m_name);
+    if (m_height < 0)
+        font.setPointSize(std::max(1, Size()));
+    else if (m_height > 0)
+        font.setPixelSize(m_height);
+    font.setBold(m_style.testFlag(fsBold));
+    font.setItalic(m_style.testFlag(fsItalic));
+    font.setUnderline(m_style.testFlag(fsUnderline));
+    font.setStrikeOut(m_style.testFlag(fsStrikeOut));
+    if (m_pitch == fpFixed) {
+        font.setFixedPitch(true);
+        font.setStyleHint(QFont::TypeWriter);
+    }
+    if (m_quality == fqNonAntialiased)
+        font.setStyleStrategy(QFont::NoAntialias);
+    else if (m_quality == fqAntialiased || m_quality == fqClearType
+             || m_quality == fqClearTypeNatural)
+        font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
 }
 
 } // namespace Jorv::UI

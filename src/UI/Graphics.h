@@ -1,7 +1,11 @@
 #pragma once
 
+#include "System/Platform/Method.h"
+
 #include <QColor>
 #include <QFont>
+#include <QObject>
+#include <QString>
 #include <QtGlobal>
 
 namespace Jorv::UI {
@@ -10,8 +14,6 @@ namespace Jorv::UI {
 // 0xFF000000 on name a system colour (0xFF000000 + its index), resolved through the
 // application palette; clDefault and clNone are the two marks that are no colour.
 using TColor = quint32;
-// The font of a control, as the settings and the wrappers hand it around.
-using TFont = QFont;
 
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
@@ -68,4 +70,89 @@ TColor ColorToRGB(TColor color);
 QColor ToQColor(TColor color);
 TColor FromQColor(const QColor &color);
 
+// A font as the settings keep it and the settings file stores it: the nine members of
+// the platform's font object. Height and Size are two views of one value (Height is in
+// pixels at 96 dots per inch, negative for the character height without leading).
+// Every change raises OnChange once.
+class TFont : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
+    Q_PROPERTY(Jorv::UI::TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(int Height READ Height WRITE SetHeight)
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(int Orientation READ Orientation WRITE SetOrientation)
+    Q_PROPERTY(TFontPitch Pitch READ Pitch WRITE SetPitch)
+    Q_PROPERTY(int Size READ Size WRITE SetSize)
+    Q_PROPERTY(TFontStyles Style READ Style WRITE SetStyle)
+    Q_PROPERTY(TFontQuality Quality READ Quality WRITE SetQuality)
+
+public:
+    enum TFontPitch { fpDefault, fpVariable, fpFixed };
+    Q_ENUM(TFontPitch)
+    enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+    Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
+    Q_FLAG(TFontStyles)
+    enum TFontQuality {
+        fqDefault,
+        fqDraft,
+        fqProof,
+        fqNonAntialiased,
+        fqAntialiased,
+        fqClearType,
+        fqClearTypeNatural,
+    };
+    Q_ENUM(TFontQuality)
+
+    static constexpr int PixelsPerInch = 96;
+    static constexpr int DefaultCharset = 1;
+
+    Q_INVOKABLE explicit TFont(QObject *owner = nullptr);
+
+    int Charset() const { return m_charset; }
+    void SetCharset(int value);
+    TColor Color() const { return m_color; }
+    void SetColor(TColor value);
+    int Height() const { return m_height; }
+    void SetHeight(int value);
+    const QString &Name() const { return m_name; }
+    void SetName(const QString &value);
+    // Tenths of a degree, counter-clockwise.
+    int Orientation() const { return m_orientation; }
+    void SetOrientation(int value);
+    TFontPitch Pitch() const { return m_pitch; }
+    void SetPitch(TFontPitch value);
+    // Points.
+    int Size() const;
+    void SetSize(int value);
+    TFontStyles Style() const { return m_style; }
+    void SetStyle(TFontStyles value);
+    TFontQuality Quality() const { return m_quality; }
+    void SetQuality(TFontQuality value);
+
+    // All nine members of Source, announced as one change.
+    void Assign(const TFont &source);
+    bool SameAs(const TFont &other) const;
+
+    // QFont carries no colour, character set or orientation: those stay as they are.
+    void Assign(const QFont &font);
+    QFont ToQFont() const;
+
+    System::TNotifyEvent OnChange;
+
+private:
+    void changed();
+
+    int m_charset = DefaultCharset;
+    TColor m_color = clWindowText;
+    int m_height = -11; // 8 points
+    QString m_name;
+    int m_orientation = 0;
+    TFontPitch m_pitch = fpDefault;
+    TFontStyles m_style;
+    TFontQuality m_quality = fqDefault;
+};
+
 } // namespace Jorv::UI
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Jorv::UI::TFont::TFontStyles)

@@ -5,10 +5,16 @@
 #include "System/Platform/Variant.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QUuid>
 
 namespace Jorv::SQLite3 {
+
+// The storage choices have a namespace of their own so that the settings file can
+// store them by their names. Properties spell them with that scope.
+namespace StorageTypes {
+Q_NAMESPACE
 
 // How dates, times and date-times are written.
 enum TTimeType { ttTextISO8601, ttText, ttNumeric };
@@ -29,6 +35,17 @@ enum TGuidType {
     gtText,           // 36 upper-case characters without braces
     gtTextWithBraces, // 38 characters
 };
+Q_ENUM_NS(TTimeType)
+Q_ENUM_NS(TNumTimeType)
+Q_ENUM_NS(TGuidType)
+
+} // namespace StorageTypes
+using StorageTypes::TGuidType;
+using StorageTypes::TNumTimeType;
+using StorageTypes::TTimeType;
+using enum StorageTypes::TGuidType;
+using enum StorageTypes::TNumTimeType;
+using enum StorageTypes::TTimeType;
 
 // SQLite has no date, GUID or Boolean storage class: these choices say how the program
 // stores them. Changes take effect for later reads and writes; values already stored
