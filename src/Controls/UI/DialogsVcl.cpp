@@ -40,8 +40,7 @@ TfrmOptionDialog::TfrmOptionDialog(const QString &caption, const QString &prompt
 {
     setFont(UxGuide()->GetMainFont());
     setWindowTitle(caption);
-    auto *const layout = new TDockLayout(this);
-    layout->SetAutoSize(true);
+    new TDockLayout(this);
     FPromptPanel = optionDialogAdd<TJorvPanel>(this, alTop);
     FPromptPanel->setAutoFillBackground(true);
     FPromptLabel = optionDialogAdd<TJorvLabel>(FPromptPanel, alTop);
@@ -80,6 +79,9 @@ void TfrmOptionDialog::LayoutControls()
     SetAlignedMargins(FButtonPanel, 0, top, 0, bottom);
     FButtonPanel->setFixedHeight(guide->GetCommandButtonHeight());
     FPromptPanel->setFixedHeight(FPromptLabel->height() + FButtonPanel->height() + top + bottom);
+    // The form takes the size of its contents: the prompt area's height here, the
+    // button row's width when shown.
+    setFixedHeight(FPromptPanel->height());
     const int margin = guide->GetSpacingDialogBoxMarginHorz();
     const int between = guide->GetSpacingBetweenButtonsHorz();
     for (qsizetype i = 0; i < FButtons.size(); ++i) {
@@ -105,6 +107,7 @@ void TfrmOptionDialog::showEvent(QShowEvent *event)
     const int width = ButtonRowWidth();
     setMinimumWidth(width);
     setMaximumWidth(width);
+    resize(width, height());
     TViewForm::showEvent(event);
 }
 
