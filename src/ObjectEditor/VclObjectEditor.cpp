@@ -661,18 +661,7 @@ TVclObjectEditor &VclObjectEditor()
 
 void RegisterVclObjectEditor()
 {
-    static const bool registered = [] {
-        SetObjectEditor(&VclObjectEditor());
-        return true;
-    }();
-    (void)registered;
+    SetObjectEditor(&VclObjectEditor());
 }
-
-namespace {
-const bool vclObjectEditorRegistered = [] {
-    RegisterVclObjectEditor();
-    return true;
-}();
-} // namespace
 
 } // namespace Jorv::ObjectEditor

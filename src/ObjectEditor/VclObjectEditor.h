@@ -36,8 +36,8 @@ public:
 
 // The one windowed object editor of the process.
 TVclObjectEditor &VclObjectEditor();
-// Makes the windowed editor the object editor in use. Runs when the library's units
-// are initialised; calling it again does nothing more.
+// Makes the windowed editor the object editor in use; the program's start-up calls it
+// before any window is built.
 void RegisterVclObjectEditor();
 
 // --- Natural sizes of a built view, as FitContainer takes them.

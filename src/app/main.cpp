@@ -1,6 +1,7 @@
 #include "Data/FieldClasses.h"
 #include "Data/SQLite3/Driver.h"
 #include "Data/SQLite3/DriverHack.h"
+#include "ObjectEditor/VclObjectEditor.h"
 #include "System/CrashGuard.h"
 #include "System/DiagnosticsPurge.h"
 #include "System/DiagnosticsSetup.h"
@@ -52,6 +53,8 @@ int main(int argc, char *argv[])
         &Jorv::SQLite3::TSQLite3DriverHackExtensions::Create);
     // Every dataset of the process makes its default fields of the program's classes.
     Jorv::Data::RegisterDataSetFieldClasses();
+    // Every edit form of the program is built by the windowed object editor.
+    Jorv::ObjectEditor::RegisterVclObjectEditor();
 
     // Set-up before the main sequence: the data folders and portable mode first, since
     // the diagnostics log lives below them.

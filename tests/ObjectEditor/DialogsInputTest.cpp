@@ -6,17 +6,17 @@
 #include "Controls/Edit.h"
 #include "Controls/Panel.h"
 #include "Controls/ToggleSwitch.h"
-#include "ObjectEditorTestSupport.h"
+#include "VclEditFormTestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace Jorv;
 using namespace Jorv::Dialogs;
-using ObjectEditorTests::WhenModalShows;
+using VclEditFormTests::WhenModalShows;
 
 TEST(DialogsInputTest, PasswordConfirmationComparesExactly)
 {
-    ObjectEditorTests::ObjectEditorMainForm();
+    VclEditFormTests::ObjectEditorMainForm();
     struct Case
     {
         const char *name;
@@ -42,7 +42,7 @@ TEST(DialogsInputTest, PasswordConfirmationComparesExactly)
 
 TEST(DialogsInputTest, ShowCharactersUnmasksBothBoxesAndTheyStartMasked)
 {
-    ObjectEditorTests::ObjectEditorMainForm();
+    VclEditFormTests::ObjectEditorMainForm();
     TfrmPasswordInput form;
     form.CreateControls(QStringLiteral("Password"), QStringLiteral("Confirm"), true);
     EXPECT_EQ(form.edValue->echoMode(), QLineEdit::Password);
@@ -57,7 +57,7 @@ TEST(DialogsInputTest, ShowCharactersUnmasksBothBoxesAndTheyStartMasked)
 
 TEST(DialogsInputTest, PasswordInputStartsEmptyAndAnswersTheFirstBoxOnOk)
 {
-    ObjectEditorTests::ObjectEditorMainForm();
+    VclEditFormTests::ObjectEditorMainForm();
     QString seen = QStringLiteral("unset");
     WhenModalShows<TfrmPasswordInput>([&](TfrmPasswordInput &form) {
         seen = form.edValue->text() + form.edConfirmValue->text();
@@ -80,7 +80,7 @@ TEST(DialogsInputTest, PasswordInputStartsEmptyAndAnswersTheFirstBoxOnOk)
 
 TEST(DialogsInputTest, GenericTextInputSelectsTheEqualEntryOrNone)
 {
-    ObjectEditorTests::ObjectEditorMainForm();
+    VclEditFormTests::ObjectEditorMainForm();
     struct Case
     {
         const char *name;

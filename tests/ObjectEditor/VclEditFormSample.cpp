@@ -40,7 +40,9 @@ void TSampleEditHelper::BufferChanged(QObject *, const QString &)
 
 bool TSampleTextEditor::HandlesProperty(const QMetaProperty &propInfo, TProperty *) const
 {
-    return propInfo.metaType() == QMetaType::fromType<QString>();
+    // The registry is the test program's: other tests' objects keep their own editors.
+    return propInfo.enclosingMetaObject() == &TSampleObject::staticMetaObject
+           && propInfo.metaType() == QMetaType::fromType<QString>();
 }
 
 void TSampleTextEditor::AddPropertyEditor(const QMetaObject *, const QString &propertyName, TProperty *property,
@@ -89,7 +91,6 @@ void RegisterSampleEditors()
 {
     static const bool registered = [] {
         TObjectEditor::RegisterPropertyEditor(&TSampleTextEditor::staticMetaObject);
-        RegisterVclObjectEditor();
         return true;
     }();
     (void)registered;

@@ -78,7 +78,7 @@ public:
     int GetValidatorRows() override { return ValidatorRows; }
 };
 
-// Registers the text editor and the windowed object editor once.
+// Registers the text editor once.
 void RegisterSampleEditors();
 
 } // namespace VclEditFormSample

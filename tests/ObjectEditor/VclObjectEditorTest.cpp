@@ -10,7 +10,7 @@
 #include "Controls/PageControl.h"
 #include "Controls/Panel.h"
 #include "Controls/TreeList.h"
-#include "ObjectEditorTestSupport.h"
+#include "VclEditFormTestSupport.h"
 #include "System/Services.h"
 #include "TestEventLoop.h"
 #include "UI/ToolsVcl.h"
@@ -57,11 +57,13 @@ const bool editFormPersistedRegistered = [] {
 // One built view of the sample object, in a form or in a panel.
 struct EditFormView
 {
+    VclEditFormTests::VclEditorInUse editorInUse; // First: the view is built by it.
+
     explicit EditFormView(bool inForm, std::shared_ptr<TSampleContext> context = std::make_shared<TSampleContext>(),
                           bool noContext = false)
     {
         RegisterSampleEditors();
-        ObjectEditorTests::ObjectEditorMainForm();
+        VclEditFormTests::ObjectEditorMainForm();
         if (inForm)
             container.reset(VclObjectEditor().CreateFormContainer(QStringLiteral("TSampleObject_Editor")));
         else
@@ -235,10 +237,10 @@ TEST(VclObjectEditorTest, LayoutFollowsLabelsGroupsAndTheMainFont)
     // A new main font lays the rows out again.
     QWidget *const nameRow = view.Find<QWidget>(QStringLiteral("rowName"));
     const int before = nameRow->height();
-    ObjectEditorTests::ObjectEditorMainForm(22);
+    VclEditFormTests::ObjectEditorMainForm(22);
     EXPECT_EQ(nameRow->height(), guide->GetTextBoxHeight() + guide->GetSpacingRelatedControlsVert());
     EXPECT_GT(nameRow->height(), before);
-    ObjectEditorTests::ObjectEditorMainForm();
+    VclEditFormTests::ObjectEditorMainForm();
 }
 
 TEST(VclObjectEditorTest, OnePageHasNeitherPageListNorTabs)
@@ -257,12 +259,13 @@ TEST(VclObjectEditorTest, OnePageHasNeitherPageListNorTabs)
 TEST(VclObjectEditorTest, EditObjectTakesTheValueOnlyWhenTheContextAcceptsIt)
 {
     RegisterSampleEditors();
-    ObjectEditorTests::ObjectEditorMainForm();
+    VclEditFormTests::ObjectEditorMainForm();
+    const VclEditFormTests::VclEditorInUse editorInUse;
     TSampleObject sample;
     sample.SetName(QStringLiteral("old"));
     bool refusedShown = false;
     bool okWhileRefused = true;
-    ObjectEditorTests::WhenModalShows<UI::TViewForm>([&](UI::TViewForm &form) {
+    VclEditFormTests::WhenModalShows<UI::TViewForm>([&](UI::TViewForm &form) {
         auto *const edit = form.findChild<QLineEdit *>(QStringLiteral("edName"));
         auto *const ok = form.findChildren<Controls::TJorvButton *>().at(0);
         edit->selectAll();

@@ -1,6 +1,6 @@
 #include "VclPropertyEditorsSample.h"
 
-#include "ObjectEditorTestSupport.h"
+#include "VclEditFormTestSupport.h"
 
 #include "ObjectEditor/VclObjectEditor.h"
 #include "ObjectEditor/VclPropertyEditors.h"
@@ -130,7 +130,7 @@ TPropEditView::TPropEditView(std::function<void(TObjectViewModel &)> describe, b
     RegisterVclObjectEditor();
     RegisterFileNameTypes();
     Data::RegisterIdentifierType();
-    ObjectEditorTests::ObjectEditorMainForm();
+    VclEditFormTests::ObjectEditorMainForm();
     auto context = std::make_shared<TPropEditContext>();
     context->Describe = std::move(describe);
     context->SetReadOnly(readOnly);

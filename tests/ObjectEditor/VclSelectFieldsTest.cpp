@@ -2,7 +2,7 @@
 
 #include "Controls/Button.h"
 #include "Controls/ListBox.h"
-#include "ObjectEditorTestSupport.h"
+#include "VclEditFormTestSupport.h"
 #include "System/Platform/Exception.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ QStringList SelectFieldsItems(const Jorv::Controls::TJorvListBox *list)
 
 TEST(VclSelectFieldsTest, ListsMapDisplayNamesBackToFieldNames)
 {
-    ObjectEditorTests::ObjectEditorMainForm();
+    VclEditFormTests::ObjectEditorMainForm();
     struct Case
     {
         const char *name;
@@ -55,7 +55,7 @@ TEST(VclSelectFieldsTest, ListsMapDisplayNamesBackToFieldNames)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList left, right;
-        ObjectEditorTests::WhenModalShows<TfrmSelectFields>([&](TfrmSelectFields &form) {
+        VclEditFormTests::WhenModalShows<TfrmSelectFields>([&](TfrmSelectFields &form) {
             left = SelectFieldsItems(form.lbAvailableFields);
             right = SelectFieldsItems(form.lbSelectedFields);
             c.act(form);
@@ -71,7 +71,7 @@ TEST(VclSelectFieldsTest, ListsMapDisplayNamesBackToFieldNames)
 
 TEST(VclSelectFieldsTest, ButtonsFollowTheCurrentEntries)
 {
-    ObjectEditorTests::ObjectEditorMainForm();
+    VclEditFormTests::ObjectEditorMainForm();
     TfrmSelectFields form;
     form.SetFieldNames({"a", "b", "c"}, {"b", "c"});
     form.show();

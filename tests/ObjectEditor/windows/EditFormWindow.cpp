@@ -10,6 +10,7 @@
 #include "Controls/Button.h"
 #include "Controls/Memo.h"
 #include "ObjectEditor/VclHelper.h"
+#include "ObjectEditor/VclObjectEditor.h"
 #include "UI/UxGuideIntf.h"
 #include "VclEditFormSample.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char *argv[])
     UI::UxGuide()->SetMainForm(&mainForm);
     UI::UxGuide()->CheckModified();
     VclEditFormSample::RegisterSampleEditors();
+    ObjectEditor::RegisterVclObjectEditor();
 
     VclEditFormSample::TSampleObject sample;
     sample.SetName(QStringLiteral("sample"));
