@@ -673,9 +673,8 @@ void TStelvaneSettings::ApplyFixesAfterLoading()
     SetPlacements(placements);
 }
 
-QString TStelvaneSettings::PreviousLookAndFeel()
+QString TStelvaneSettings::PreviousLookAndFeel(const QString &folder)
 {
-    const QString folder = Jorv::System::FindPreviousSettingsFolder();
     if (folder.isEmpty())
         return {};
     QFile file(QDir(folder).filePath(QStringLiteral("Settings.json")));
@@ -695,12 +694,19 @@ QString TStelvaneSettings::PreviousLookAndFeel()
 
 void TStelvaneSettings::ApplyThemeDefaults()
 {
+    ApplyThemeDefaults(FThemeMode.isEmpty() || FThemesDefaulted
+                           ? QString()
+                           : Jorv::System::FindPreviousSettingsFolder());
+}
+
+void TStelvaneSettings::ApplyThemeDefaults(const QString &previousSettingsFolder)
+{
     if (FThemeMode.isEmpty()) {
         SetLightTheme(settingsLightDefault);
         SetDarkTheme(settingsDarkDefault);
         SetThemeMode(QStringLiteral("System"));
     } else if (!FThemesDefaulted) {
-        const QString previous = PreviousLookAndFeel();
+        const QString previous = PreviousLookAndFeel(previousSettingsFolder);
         if (!previous.isEmpty()) {
             if (FLightTheme.compare(previous, Qt::CaseInsensitive) == 0)
                 SetLightTheme(settingsLightDefault);

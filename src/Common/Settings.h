@@ -121,7 +121,10 @@ public:
     // Run after every load of the settings file, whether a file was read or not.
     void ApplyFixesAfterLoading();
     // Run once at start, after the settings file is read and before the main window.
+    // The previous major version's settings folder is FindPreviousSettingsFolder()'s
+    // unless given.
     void ApplyThemeDefaults();
+    void ApplyThemeDefaults(const QString &previousSettingsFolder);
     // The system's light or dark setting changed.
     void SystemThemeChanged();
 
@@ -276,9 +279,9 @@ public:
     // The editor font's face: the first of "Consolas" and "Courier New" that is
     // installed, else "Courier New".
     static QString DefaultEditorFontName();
-    // The LookAndFeel of the previous major version's settings file, upgraded; empty
-    // when it cannot be found or read.
-    static QString PreviousLookAndFeel();
+    // The LookAndFeel of the settings file in the folder, upgraded; empty when it
+    // cannot be found or read.
+    static QString PreviousLookAndFeel(const QString &previousSettingsFolder);
 
 private:
     void SetDefaultFonts();
