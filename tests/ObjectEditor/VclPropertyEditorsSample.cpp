@@ -127,7 +127,6 @@ TPropEditView::TPropEditView(std::function<void(TObjectViewModel &)> describe, b
     : container(std::make_unique<QWidget>())
 {
     TPropEditSettings::Instance();
-    RegisterVclObjectEditor();
     RegisterFileNameTypes();
     Data::RegisterIdentifierType();
     VclEditFormTests::ObjectEditorMainForm();

@@ -6,6 +6,7 @@
 #include "System/NotifyProperty.h"
 #include "UI/Graphics.h"
 #include "UI/SettingsIntfVcl.h"
+#include "VclEditFormTestSupport.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -197,6 +198,7 @@ struct TPropEditView
         return helper->findChild<T *>();
     }
 
+    VclEditFormTests::VclEditorInUse editorInUse; // Outlives the view.
     std::unique_ptr<QWidget> container;
     TPropEditObject source;
     Jorv::ObjectEditor::TObjectEditorHelper *helper = nullptr;
