@@ -2,6 +2,7 @@
 
 #include "System/Collections.h"
 #include "System/Platform/Method.h"
+#include "UI/OpenDialogIntf.h"
 
 #include <QFlags>
 #include <QList>
@@ -43,37 +44,13 @@ public:
 // it themselves.
 void RegisterFileNameTypes();
 
-// The options of the file dialog that a file-name row opens.
-enum TOpenOption {
-    ofReadOnly = 0x1,
-    ofOverwritePrompt = 0x2,
-    ofHideReadOnly = 0x4,
-    ofNoChangeDir = 0x8,
-    ofShowHelp = 0x10,
-    ofNoValidate = 0x20,
-    ofAllowMultiSelect = 0x40,
-    ofExtensionDifferent = 0x80,
-    ofPathMustExist = 0x100,
-    ofFileMustExist = 0x200,
-    ofCreatePrompt = 0x400,
-    ofShareAware = 0x800,
-    ofNoReadOnlyReturn = 0x1000,
-    ofNoTestFileCreate = 0x2000,
-    ofNoNetworkButton = 0x4000,
-    ofNoLongNames = 0x8000,
-    ofOldStyleDialog = 0x10000,
-    ofNoDereferenceLinks = 0x20000,
-    ofEnableIncludeNotify = 0x40000,
-    ofEnableSizing = 0x80000,
-    ofDontAddToRecent = 0x100000,
-    ofForceShowHidden = 0x200000,
-};
-Q_DECLARE_FLAGS(TOpenOptions, TOpenOption)
-
-enum TOpenOptionEx {
-    ofExNoPlacesBar = 0x1,
-};
-Q_DECLARE_FLAGS(TOpenOptionsEx, TOpenOptionEx)
+// The options of the file dialog that a file-name row opens: the dialog service's own.
+using UI::TOpenOption;
+using UI::TOpenOptionEx;
+using UI::TOpenOptions;
+using UI::TOpenOptionsEx;
+using enum UI::TOpenOption;
+using enum UI::TOpenOptionEx;
 
 // A list of texts each of which may carry a value beside it: the choices of a list
 // property, where a pick list keeps each entry's ordinal with its name.
@@ -393,5 +370,3 @@ TFileNameProperty *AddExportFileNameProperty(TObjectViewModel &viewModel, const 
 
 Q_DECLARE_METATYPE(Jorv::ObjectEditor::TFileName)
 Q_DECLARE_METATYPE(Jorv::ObjectEditor::TDirectoryName)
-Q_DECLARE_OPERATORS_FOR_FLAGS(Jorv::ObjectEditor::TOpenOptions)
-Q_DECLARE_OPERATORS_FOR_FLAGS(Jorv::ObjectEditor::TOpenOptionsEx)
