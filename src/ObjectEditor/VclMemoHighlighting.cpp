@@ -1,24 +1,31 @@
 #include "ObjectEditor/VclMemoHighlighting.h"
 
-#include "UI/EditorThemes.h"
-#include "UI/Graphics.h"
-
-#include <Qsci/qscilexersql.h>
+#include "Controls/SynHighlighter.h"
+#include "Controls/SynHighlighterSQLite.h"
+#include "Controls/SynLexerAdapter.h"
+#include "Controls/SynMemo.h"
 
 namespace Jorv::ObjectEditor {
 
+// The memo's SQL is painted by the program's SQLite highlighter, owned by the memo and
+// fed to it through the lexer adapter; the theme and the user's templates reach it
+// through the process-wide highlighter list.
 TMemoHighlighting &MemoHighlighting()
 {
     static TMemoHighlighting highlighting{
-        [](QObject *owner) -> QsciLexer * { return new QsciLexerSQL(owner); },
-        [](QsciLexer *highlighter) {
-            if (!highlighter)
-                return;
-            const auto theme = UI::EditorTheme();
-            highlighter->setDefaultPaper(UI::ToQColor(theme->GetColor()));
-            highlighter->setPaper(UI::ToQColor(theme->GetColor()), -1);
+        [](QObject *owner) -> QsciLexer * {
+            auto *const memo = qobject_cast<Controls::TJorvSynMemo *>(owner);
+            if (!memo)
+                return nullptr;
+            auto *const highlighter = new Controls::TJorvSynSQLiteSyn(memo);
+            return new Controls::TSynLexerAdapter(memo, highlighter);
         },
-        [] { return static_cast<QObject *>(nullptr); },
+        [](QsciLexer *lexer) {
+            auto *const adapter = qobject_cast<Controls::TSynLexerAdapter *>(lexer);
+            if (adapter && adapter->Highlighter())
+                Controls::ApplyEditorTheme(*adapter->Highlighter());
+        },
+        [] { return static_cast<QObject *>(&Controls::SyntaxHighlighterList()); },
     };
     return highlighting;
 }

@@ -9,10 +9,9 @@ class QsciLexer;
 namespace Jorv::ObjectEditor {
 
 // What the memo editor needs of the SQL editor's highlighters, in one place: a new
-// SQLite highlighter, the editor theme applied to one, and the process-wide highlighter
-// list whose "OnChange" tells the memos to apply the theme again. Until the SQL
-// highlighter unit fills these in, the SQLite highlighter is Scintilla's SQL lexer in
-// the theme's colours and there is no list.
+// SQLite highlighter for a memo (its owner), the editor theme applied to one, and the
+// process-wide highlighter list whose "OnChange" tells the memos to apply the theme
+// again.
 struct TMemoHighlighting
 {
     std::function<QsciLexer *(QObject *owner)> CreateSQLiteHighlighter;

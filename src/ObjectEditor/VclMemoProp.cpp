@@ -199,7 +199,7 @@ void TVclMemoPropertyEditor::AddPropertyEditor(const QMetaObject *sourceClass, c
         auto *const synMemo = new TVclSynMemo(frame);
         synMemo->setReadOnly(readOnly);
         if (syntax.compare(u"SQL", Qt::CaseInsensitive) == 0) {
-            QsciLexer *const highlighter = MemoHighlighting().CreateSQLiteHighlighter(row);
+            QsciLexer *const highlighter = MemoHighlighting().CreateSQLiteHighlighter(synMemo);
             if (highlighter) {
                 synMemo->setLexer(highlighter);
                 MemoHighlighting().ApplyEditorTheme(highlighter);

@@ -40,35 +40,9 @@ bool PropEditReadOnly(const TProperty *property)
     return property && property->IsTrue(QStringLiteral("ReadOnly"));
 }
 
-// The meta-type system resolves an alias to the type behind it, but the class's
-// meta-object keeps each property's type as written when it is none of the built-in
-// types. The layout read here is that of Qt 6's meta-objects (revision 10 and later):
-// five words per property, the second its type; a type kept as written has the top
-// bit set and indexes the string table of (offset, length) pairs.
-QByteArray PropEditDeclaredTypeName(const QMetaProperty &propInfo)
-{
-    const QMetaObject *const cls = propInfo.enclosingMetaObject();
-    if (!cls || !cls->d.data || !cls->d.stringdata || cls->d.data[0] < 10)
-        return propInfo.typeName();
-    constexpr uint unresolvedType = 0x80000000u;
-    const uint *const data = cls->d.data;
-    const uint propertyData = data[7];
-    const uint type = data[propertyData + 5 * uint(propInfo.relativePropertyIndex()) + 1];
-    if (!(type & unresolvedType))
-        return propInfo.typeName();
-    const uint index = type & ~unresolvedType;
-    const uint *const strings = cls->d.stringdata;
-    return QByteArray(reinterpret_cast<const char *>(strings) + strings[2 * index],
-                      qsizetype(strings[2 * index + 1]));
-}
-
 bool PropEditIsColor(const QMetaProperty &propInfo)
 {
-    static_assert(std::is_same_v<UI::TColor, quint32>, "the colour test reads an alias of quint32");
-    if (propInfo.metaType() != QMetaType::fromType<UI::TColor>())
-        return false;
-    const QByteArray name = PropEditDeclaredTypeName(propInfo);
-    return name == "Jorv::UI::TColor" || name == "UI::TColor" || name == "TColor";
+    return propInfo.metaType() == QMetaType::fromType<UI::TColor>();
 }
 
 bool PropEditIsInteger(const QMetaProperty &propInfo)

@@ -36,9 +36,6 @@ T *PropEditAdd(QWidget *parent, Controls::TAlign align)
 // The "ReadOnly" attribute.
 bool PropEditReadOnly(const TProperty *property);
 
-// The type name as the class declares the property ("Jorv::UI::TColor"), which keeps
-// aliases apart that the meta-type system resolves to one type.
-QByteArray PropEditDeclaredTypeName(const QMetaProperty &propInfo);
 // Whether the property's type is the colour type.
 bool PropEditIsColor(const QMetaProperty &propInfo);
 bool PropEditIsInteger(const QMetaProperty &propInfo);

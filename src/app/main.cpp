@@ -5,6 +5,7 @@
 #include "Data/SQLite3/Driver.h"
 #include "Data/SQLite3/DriverHack.h"
 #include "ObjectEditor/VclObjectEditor.h"
+#include "ObjectEditor/VclPropertyEditors.h"
 #include "System/CrashGuard.h"
 #include "System/DiagnosticsPurge.h"
 #include "System/DiagnosticsSetup.h"
@@ -60,6 +61,8 @@ int main(int argc, char *argv[])
     Jorv::Data::RegisterDataSetFieldClasses();
     // Every edit form of the program is built by the windowed object editor.
     Jorv::ObjectEditor::RegisterVclObjectEditor();
+    // ...with the program's property editors, and the file and option dialogs they use.
+    Jorv::ObjectEditor::RegisterVclPropertyEditors();
 
     // Set-up before the main sequence: the data folders and portable mode first, since
     // the diagnostics log lives below them.
