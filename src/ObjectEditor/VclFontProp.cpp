@@ -16,22 +16,6 @@
 
 namespace Jorv::ObjectEditor {
 
-namespace {
-
-void fontStripHeight(QObject *control)
-{
-    if (auto *const strip = qobject_cast<QWidget *>(control))
-        strip->setFixedHeight(UI::UxGuide()->GetCommandButtonHeight());
-}
-
-void fontButtonWidth(QObject *control)
-{
-    if (auto *const button = qobject_cast<QWidget *>(control))
-        button->setFixedWidth(UI::UxGuide()->GetCommandButtonWidth());
-}
-
-} // namespace
-
 TFontPreviewPanel::TFontPreviewPanel(QWidget *parent) : TJorvPanel(parent) {}
 
 void TFontPreviewPanel::paintEvent(QPaintEvent *)
@@ -114,14 +98,14 @@ void TVclFontPropertyEditor::AddPropertyEditor(const QMetaObject *, const QStrin
     PropEditDock(outer);
     auto *const strip = PropEditAdd<TFontPreviewPanel>(outer, Controls::alTop);
     PropEditDock(strip);
-    helper->LayoutNotifier().Add(strip, &fontStripHeight);
+    helper->LayoutNotifier().Add(strip, &PropEditCommandStripHeight);
     auto *const modify = PropEditAdd<Controls::TJorvButton>(strip, Controls::alRight);
     modify->setObjectName(QStringLiteral("btn") + propertyName);
     modify->SetCaption(QCoreApplication::translate("Stelvane", "Modify"));
     modify->setProperty("AlignWithMargins", true);
     UI::SetAlignedMargins(modify, 0, 0, 0, 0);
     modify->setVisible(!PropEditReadOnly(property));
-    helper->LayoutNotifier().Add(modify, &fontButtonWidth);
+    helper->LayoutNotifier().Add(modify, &PropEditCommandButtonWidth);
     auto *const fontLabel = PropEditAdd<Controls::TJorvLabel>(strip, Controls::alClient);
     fontLabel->setObjectName(QStringLiteral("lblFont") + propertyName);
     fontLabel->SetLayout(Controls::tlCenter);

@@ -10,22 +10,6 @@
 
 namespace Jorv::ObjectEditor {
 
-namespace {
-
-void highlighterStripHeight(QObject *control)
-{
-    if (auto *const strip = qobject_cast<QWidget *>(control))
-        strip->setFixedHeight(UI::UxGuide()->GetCommandButtonHeight());
-}
-
-void highlighterButtonWidth(QObject *control)
-{
-    if (auto *const button = qobject_cast<QWidget *>(control))
-        button->setFixedWidth(UI::UxGuide()->GetCommandButtonWidth());
-}
-
-} // namespace
-
 TVclHighlighterListPropertyEditor::TVclHighlighterListPropertyEditor() = default;
 
 bool TVclHighlighterListPropertyEditor::HandlesProperty(const QMetaProperty &propInfo, TProperty *) const
@@ -43,14 +27,14 @@ void TVclHighlighterListPropertyEditor::AddPropertyEditor(const QMetaObject *, c
     PropEditDock(panel);
     auto *const strip = PropEditAdd<Controls::TJorvPanel>(panel, Controls::alTop);
     PropEditDock(strip);
-    helper->LayoutNotifier().Add(strip, &highlighterStripHeight);
+    helper->LayoutNotifier().Add(strip, &PropEditCommandStripHeight);
     auto *const modify = PropEditAdd<Controls::TJorvButton>(strip, Controls::alRight);
     modify->setObjectName(QStringLiteral("btn") + propertyName);
     modify->SetCaption(QCoreApplication::translate("Stelvane", "Modify"));
     modify->setProperty("AlignWithMargins", true);
     UI::SetAlignedMargins(modify, 0, 0, 0, 0);
     modify->setVisible(!PropEditReadOnly(property));
-    helper->LayoutNotifier().Add(modify, &highlighterButtonWidth);
+    helper->LayoutNotifier().Add(modify, &PropEditCommandButtonWidth);
 }
 
 } // namespace Jorv::ObjectEditor

@@ -1,8 +1,10 @@
 #include "ObjectEditor/VclPropertyEditorTools.h"
 
+#include "Binding/Converters.h"
 #include "Controls/DockLayout.h"
 #include "System/Platform/Exception.h"
 #include "UI/Graphics.h"
+#include "UI/UxGuideIntf.h"
 
 #include <QMetaEnum>
 
@@ -47,23 +49,19 @@ bool PropEditIsColor(const QMetaProperty &propInfo)
 
 bool PropEditIsInteger(const QMetaProperty &propInfo)
 {
-    if (propInfo.isEnumType())
-        return false;
-    switch (propInfo.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
+    return Binding::IsIntegerProperty(propInfo);
+}
+
+void PropEditCommandStripHeight(QObject *control)
+{
+    if (auto *const strip = qobject_cast<QWidget *>(control))
+        strip->setFixedHeight(UI::UxGuide()->GetCommandButtonHeight());
+}
+
+void PropEditCommandButtonWidth(QObject *control)
+{
+    if (auto *const button = qobject_cast<QWidget *>(control))
+        button->setFixedWidth(UI::UxGuide()->GetCommandButtonWidth());
 }
 
 bool PropEditIsObjectOf(const QMetaProperty &propInfo, const QMetaObject &cls)

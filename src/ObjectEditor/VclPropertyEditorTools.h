@@ -24,6 +24,10 @@ QWidget *PropEditRow(QWidget *container);
 Controls::TDockLayout *PropEditDock(QWidget *container);
 
 void PropEditDockControl(QWidget *parent, QWidget *control, Controls::TAlign align);
+// Layout procedures of rows with a command button: the strip that holds the button is
+// one command button high, the button one command button wide.
+void PropEditCommandStripHeight(QObject *control);
+void PropEditCommandButtonWidth(QObject *control);
 // A new control in Parent, docked after those docked before.
 template <class T>
 T *PropEditAdd(QWidget *parent, Controls::TAlign align)
