@@ -44,7 +44,11 @@ const QString DDLMain = QStringLiteral("main");
 const QString DDLTemp = QStringLiteral("temp");
 const QString DDLMaster = QStringLiteral("sqlite_master");
 const QString DDLTempMaster = QStringLiteral("sqlite_temp_master");
-const QString DDLReading = QStringLiteral("Reading metadata objects");
+// Translated when shown, not when the program starts: the translator is not installed yet.
+QString DDLReading()
+{
+    return QCoreApplication::translate("Stelvane", "Reading metadata objects");
+}
 
 void ReportDDLProgress(const QString &Message, int Position, int Total)
 {
@@ -348,7 +352,7 @@ void TDDLInternalCache::ReadSchemaTable(TDLSQLiteDatabase &Database, const QStri
             return;
         }
         ++FTotalObjectCount;
-        ReportDDLProgress(DDLReading, FTotalObjectCount, 0);
+        ReportDDLProgress(DDLReading(), FTotalObjectCount, 0);
         const TDDLRow row{DDLColumnView(driver, statement.Handle, 0),
                           DDLColumnView(driver, statement.Handle, 1),
                           DDLColumnView(driver, statement.Handle, 2),
@@ -714,7 +718,7 @@ void TDDLCache::Clear()
 // them and nothing still loaded is reported as added.
 void TDDLCache::Refresh(TDLSQLiteDatabase *Database)
 {
-    ReportDDLProgress(DDLReading, 0, 0);
+    ReportDDLProgress(DDLReading(), 0, 0);
     FAdded.Clear();
     FModified.Clear();
     FDeleted.Clear();

@@ -10,6 +10,8 @@
 #include "System/Platform/Fields.h"
 #include "System/Platform/TickCount.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstdlib>
 #include <typeinfo>
@@ -30,7 +32,11 @@ constexpr quint64 SQLDataSetStopGuardMs = 500;
 constexpr qint64 SQLDataSetStepLimit = 4 * qint64(SQLDataSetWindowSize);
 constexpr int SQLDataSetRowCode = 100; // SQLITE_ROW
 constexpr int SQLDataSetIntegerClass = 1;
-const QString SQLDataSetNoDatabase = QStringLiteral("Database not assigned.");
+// Translated when shown, not when the program starts: the translator is not installed yet.
+QString SQLDataSetNoDatabase()
+{
+    return QCoreApplication::translate("Stelvane", "Database not assigned.");
+}
 
 bool SQLDataSetIsHiddenKeyField(const TField *Field)
 {
@@ -218,7 +224,7 @@ TKeysetCursorPager *TDLSQLDataSet::KeysetPager() const
 void TDLSQLDataSet::CheckDatabaseAssigned() const
 {
     if (!FDatabase)
-        throw Exception(SQLDataSetNoDatabase);
+        throw Exception(SQLDataSetNoDatabase());
 }
 
 void TDLSQLDataSet::FinalizeLikeStatement()

@@ -11,18 +11,31 @@
 #include "System/DataConversion.h"
 #include "System/Platform/Exception.h"
 
-#include <QStringList>
 #include <QCoreApplication>
+#include <QStringList>
 
 namespace Jorv::SQLite3 {
 
 namespace {
 
-const QString EditingNoSingleTable = QStringLiteral(
-    "The result draws on more than one table, so there is no single row to update.");
-const QString EditingNoKey = QStringLiteral(
-    "The rows cannot be told apart, so there is no way to say which one to update.");
-const QString EditingSystemTable = QStringLiteral("This is a table SQLite maintains itself.");
+// Reasons shown to the user, translated when shown: the translator is not installed yet
+// when the program's constants are made.
+QString EditingNoSingleTable()
+{
+    return QCoreApplication::translate(
+        "Stelvane", "The result draws on more than one table, so there is no single row to update.");
+}
+
+QString EditingNoKey()
+{
+    return QCoreApplication::translate(
+        "Stelvane", "The rows cannot be told apart, so there is no way to say which one to update.");
+}
+
+QString EditingSystemTable()
+{
+    return QCoreApplication::translate("Stelvane", "This is a table SQLite maintains itself.");
+}
 
 QString EditingHiddenKeyColumnName(const TTableInfoRec &Table, int Counter)
 {
@@ -220,11 +233,11 @@ bool TDLSQLDataSet::AnalyseKeys()
     try {
         FindRowKeys();
         if (FInternalTableName.isEmpty())
-            FCannotModifyReason = EditingNoSingleTable;
+            FCannotModifyReason = EditingNoSingleTable();
         else if (FKeyFieldNames.isEmpty())
-            FCannotModifyReason = EditingNoKey;
+            FCannotModifyReason = EditingNoKey();
         else if (!FDatabase->CanModifyTable(FInternalTableName))
-            FCannotModifyReason = EditingSystemTable;
+            FCannotModifyReason = EditingSystemTable();
         else
             FCannotModifyReason.clear();
     } catch (const System::Exception &) {
@@ -232,7 +245,7 @@ bool TDLSQLDataSet::AnalyseKeys()
         FKeyFieldNames.clear();
         FOriginKeyFieldNames.clear();
         FInternalTableName.clear();
-        FCannotModifyReason = EditingNoSingleTable;
+        FCannotModifyReason = EditingNoSingleTable();
         analysed = false;
     }
     FCanModify = FCannotModifyReason.isEmpty();
