@@ -285,11 +285,10 @@ std::unique_ptr<TQueryHistoryEntry> TQueryHistoryEntry::Clone() const
 
 bool TQueryHistoryEntry::Matches(const QString &searchText) const
 {
+    static const QRegularExpression blanks(QStringLiteral("[ \t]"));
     const QLocale locale;
     const QString searched = locale.toLower(SQL + u'\n' + Database + u'\n' + ErrorMessage);
-    const QStringList words = locale.toLower(searchText)
-                                  .split(QRegularExpression(QStringLiteral("[ \t]")),
-                                         Qt::SkipEmptyParts);
+    const QStringList words = locale.toLower(searchText).split(blanks, Qt::SkipEmptyParts);
     for (const QString &word : words) {
         if (!searched.contains(word))
             return false;

@@ -1,5 +1,6 @@
 #include "Common/SettingsFile.h"
 
+#include "Binding/Properties.h"
 #include "Common/QueryHistory.h"
 #include "Common/SecretStore.h"
 #include "Common/Settings.h"
@@ -309,30 +310,6 @@ void CopyQueryHistoryOptions(const TStelvaneSettings &settings)
     SetQueryHistoryRecordsEncrypted(settings.QueryHistoryRecordsEncrypted());
 }
 
-// Keeps the highlighters that the editors read equal to those of the settings.
-class TSettingsHighlighterFollower : public QObject
-{
-public:
-    explicit TSettingsHighlighterFollower(TStelvaneSettings &settings)
-        : QObject(&settings)
-        , m_settings(settings)
-    {
-        settings.AddObserver({this, &TSettingsHighlighterFollower::SettingsChanged});
-        Copy();
-    }
-
-private:
-    void SettingsChanged(QObject *, const QString &propertyName)
-    {
-        if (propertyName == QLatin1String("Highlighters"))
-            Copy();
-    }
-
-    void Copy() { Jorv::Controls::SyntaxHighlighterList().Assign(*m_settings.HighlightersObject()); }
-
-    TStelvaneSettings &m_settings; // Not owned: the owner.
-};
-
 } // namespace
 
 QString GetSettingsFileName()
@@ -485,7 +462,11 @@ void SetUpSettings()
     LoadSettings();
     Jorv::UI::ApplyTooltipRules(settings.ExplainCommands());
     Jorv::UI::SetThumbTracking(settings.ThumbTracking());
-    new TSettingsHighlighterFollower(settings);
+    // The editors read the process-wide highlighters; the binding keeps them equal to
+    // the settings' and goes with the settings object.
+    auto *highlighters = new Jorv::Controls::THighlighterContainer(&settings);
+    Jorv::Binding::PropertyBinding().Add(&settings, QStringLiteral("Highlighters"), highlighters,
+                                         QStringLiteral("Highlighters"));
 }
 
 void TearDownSettings()
