@@ -948,9 +948,10 @@ public:
     // BLOB of a keyed result is left out and a large memo shortened to a preview.
     void LoadColumn(sqlite3_stmt *Statement, int Column, System::TField *Field,
                     Data::TDLRecData *RecData, bool LoadBlobs);
-    // LoadColumn into a row of this connection's own record class, by storage class.
-    void LoadSQLiteColumn(sqlite3_stmt *Statement, int Column, int StorageClass,
-                          System::TField *Field, TDLSQLiteRecData &Record, bool LoadBlobs);
+    // LoadColumn into a row of this connection's own record class, by storage class,
+    // from the column's value object.
+    void LoadSQLiteValue(sqlite3_value *Value, System::TField *Field, TDLSQLiteRecData &Record,
+                         bool LoadBlobs);
     void LoadIntegerColumn(sqlite3_stmt *Statement, int Column, System::TField *Field,
                            Data::TDLRecData *RecData);
     void LoadFloatColumn(sqlite3_stmt *Statement, int Column, System::TField *Field,

@@ -54,12 +54,6 @@ TDLSQLiteRecData *LoadingSQLiteRecord(Data::TDLRecData *RecData)
     return dynamic_cast<TDLSQLiteRecData *>(RecData);
 }
 
-void LoadingSetStorageClass(Data::TDLRecData *RecData, TField *Field, int StorageClass)
-{
-    if (auto *record = LoadingSQLiteRecord(RecData))
-        record->SetStorageClass(Field, StorageClass);
-}
-
 bool LoadingIsLarge(int Bytes)
 {
     return Bytes >= LoadingLargeValueFloor && Bytes > MaxBlobSize();
@@ -75,6 +69,19 @@ int LoadingPreviewLength(const unsigned char *Text, int Bytes)
     while (cut > 0 && (Text[cut] & 0xC0) == 0x80)
         --cut;
     return cut;
+}
+
+// Widens Length bytes of ASCII into Wide and answers the units written, or -1 when a
+// byte is not ASCII and the text needs a real UTF-8 decoder. Most values of most
+// tables are ASCII, and this spares the decoder's set-up per value.
+int LoadingWidenAscii(const unsigned char *Text, int Length, char16_t *Wide)
+{
+    for (int i = 0; i < Length; ++i) {
+        if (Text[i] >= 0x80)
+            return -1;
+        Wide[i] = char16_t(Text[i]);
+    }
+    return Length;
 }
 
 // The dataset field filled by result column Column: the field of the column's
@@ -130,14 +137,17 @@ System::TFieldClass TDLSQLiteDatabase::GetFieldClass(System::TFieldType FieldTyp
 void TDLSQLiteDatabase::LoadColumn(sqlite3_stmt *Statement, int Column, TField *Field,
                                    Data::TDLRecData *RecData, bool LoadBlobs)
 {
-    const int storageClass = FSQLite3Driver->sqlite3_column_type(Statement, Column);
-    // A row of this connection's own records takes each value in one write; every
-    // call into the library takes the connection's lock, so each is asked once.
+    // A row of this connection's own records takes each value in one write. Every
+    // sqlite3_column_* call takes the connection's lock; the column's value object is
+    // fetched under it once and read by the sqlite3_value_* calls, which take none.
+    // That value is unprotected, which is safe here: a connection is used by one
+    // thread, and the value stays valid until the statement is stepped again.
     if (TDLSQLiteRecData *record = LoadingSQLiteRecord(RecData)) {
-        LoadSQLiteColumn(Statement, Column, storageClass, Field, *record, LoadBlobs);
+        LoadSQLiteValue(FSQLite3Driver->sqlite3_column_value(Statement, Column), Field, *record,
+                        LoadBlobs);
         return;
     }
-    LoadingSetStorageClass(RecData, Field, storageClass);
+    const int storageClass = FSQLite3Driver->sqlite3_column_type(Statement, Column);
     if (storageClass == SQLiteNull) {
         RecData->SetRawData(Field, QByteArray());
         RecData->SetHasData(Field, false);
@@ -153,19 +163,20 @@ void TDLSQLiteDatabase::LoadColumn(sqlite3_stmt *Statement, int Column, TField *
     }
 }
 
-void TDLSQLiteDatabase::LoadSQLiteColumn(sqlite3_stmt *Statement, int Column, int StorageClass,
-                                         TField *Field, TDLSQLiteRecData &Record, bool LoadBlobs)
+void TDLSQLiteDatabase::LoadSQLiteValue(sqlite3_value *Value, TField *Field,
+                                        TDLSQLiteRecData &Record, bool LoadBlobs)
 {
-    switch (StorageClass) {
-    case SQLiteNull: Record.LoadValue(Field, StorageClass, nullptr, 0, true); return;
+    const int storageClass = FSQLite3Driver->sqlite3_value_type(Value);
+    switch (storageClass) {
+    case SQLiteNull: Record.LoadValue(Field, storageClass, nullptr, 0, true); return;
     case SQLiteInteger: {
-        const qint64 value = FSQLite3Driver->sqlite3_column_int64(Statement, Column);
-        Record.LoadValue(Field, StorageClass, &value, sizeof value, true);
+        const qint64 value = FSQLite3Driver->sqlite3_value_int64(Value);
+        Record.LoadValue(Field, storageClass, &value, sizeof value, true);
         return;
     }
     case SQLiteFloat: {
-        const double value = FSQLite3Driver->sqlite3_column_double(Statement, Column);
-        Record.LoadValue(Field, StorageClass, &value, sizeof value, true);
+        const double value = FSQLite3Driver->sqlite3_value_double(Value);
+        Record.LoadValue(Field, storageClass, &value, sizeof value, true);
         return;
     }
     case SQLiteText: {
@@ -174,59 +185,64 @@ void TDLSQLiteDatabase::LoadSQLiteColumn(sqlite3_stmt *Statement, int Column, in
                           || type == System::ftWideMemo;
         const bool utf8 = Record.Encoding() == &System::TEncoding::UTF8();
         if (!utf8 && !(!LoadBlobs && memo)) {
-            const void *text = FSQLite3Driver->sqlite3_column_text16(Statement, Column);
-            Record.LoadValue(Field, StorageClass, text,
-                             FSQLite3Driver->sqlite3_column_bytes16(Statement, Column), true);
+            // The length is asked after the text: asking for the text may convert it.
+            const void *text = FSQLite3Driver->sqlite3_value_text16(Value);
+            Record.LoadValue(Field, storageClass, text, FSQLite3Driver->sqlite3_value_bytes16(Value),
+                             true);
             return;
         }
-        const int bytes = FSQLite3Driver->sqlite3_column_bytes(Statement, Column);
+        const int bytes = FSQLite3Driver->sqlite3_value_bytes(Value);
         const bool preview = !LoadBlobs && memo && LoadingIsLarge(bytes) && FieldHasRowKey(Field);
         if (!utf8 && !preview) {
-            const void *text = FSQLite3Driver->sqlite3_column_text16(Statement, Column);
-            Record.LoadValue(Field, StorageClass, text,
-                             FSQLite3Driver->sqlite3_column_bytes16(Statement, Column), true);
+            const void *text = FSQLite3Driver->sqlite3_value_text16(Value);
+            Record.LoadValue(Field, storageClass, text, FSQLite3Driver->sqlite3_value_bytes16(Value),
+                             true);
             return;
         }
-        const auto *text = FSQLite3Driver->sqlite3_column_text(Statement, Column);
+        const auto *text = FSQLite3Driver->sqlite3_value_text(Value);
         const int length = preview && text ? LoadingPreviewLength(text, bytes) : (text ? bytes : 0);
         // The database's own UTF-8, turned into the record's UTF-16 here rather than by
         // the library, which would allocate a copy per value; text that is no valid
         // UTF-8 is left to the library's conversion, as before.
-        thread_local QVarLengthArray<QChar, 256> wide;
+        thread_local QVarLengthArray<char16_t, 256> wide;
         wide.resize(length + 1);
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QChar *end = decoder.appendToBuffer(
-            wide.data(), QByteArrayView(reinterpret_cast<const char *>(text), length));
-        if (decoder.hasError()) {
-            if (preview) {
-                const QString cut = QString::fromUtf8(reinterpret_cast<const char *>(text), length);
-                Record.LoadValue(Field, StorageClass, cut.utf16(),
-                                 int(cut.size() * sizeof(char16_t)), false);
+        int units = LoadingWidenAscii(text, length, wide.data());
+        if (units < 0) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            auto *begin = reinterpret_cast<QChar *>(wide.data());
+            const QChar *end = decoder.appendToBuffer(
+                begin, QByteArrayView(reinterpret_cast<const char *>(text), length));
+            if (decoder.hasError()) {
+                if (preview) {
+                    const QString cut
+                        = QString::fromUtf8(reinterpret_cast<const char *>(text), length);
+                    Record.LoadValue(Field, storageClass, cut.utf16(),
+                                     int(cut.size() * sizeof(char16_t)), false);
+                    return;
+                }
+                const void *converted = FSQLite3Driver->sqlite3_value_text16(Value);
+                Record.LoadValue(Field, storageClass, converted,
+                                 FSQLite3Driver->sqlite3_value_bytes16(Value), true);
                 return;
             }
-            const void *converted = FSQLite3Driver->sqlite3_column_text16(Statement, Column);
-            Record.LoadValue(Field, StorageClass, converted,
-                             FSQLite3Driver->sqlite3_column_bytes16(Statement, Column), true);
-            return;
+            units = int(end - begin);
         }
-        Record.LoadValue(Field, StorageClass, wide.data(),
-                         int((end - wide.data()) * sizeof(QChar)), !preview);
+        Record.LoadValue(Field, storageClass, wide.data(), int(units * sizeof(char16_t)), !preview);
         return;
     }
     case SQLiteBlob: {
-        const int bytes = FSQLite3Driver->sqlite3_column_bytes(Statement, Column);
+        const int bytes = FSQLite3Driver->sqlite3_value_bytes(Value);
         const System::TFieldType type = Field->DataType();
         const bool blob = type == System::ftBlob || type == System::ftGraphic;
         if (!LoadBlobs && blob && LoadingIsLarge(bytes) && FieldHasRowKey(Field)) {
-            Record.LoadValue(Field, StorageClass, nullptr, 0, false);
+            Record.LoadValue(Field, storageClass, nullptr, 0, false);
             return;
         }
-        Record.LoadValue(Field, StorageClass, FSQLite3Driver->sqlite3_column_blob(Statement, Column),
-                         bytes, true);
+        Record.LoadValue(Field, storageClass, FSQLite3Driver->sqlite3_value_blob(Value), bytes, true);
         return;
     }
     default:
-        Record.SetStorageClass(Field, StorageClass);
+        Record.SetStorageClass(Field, storageClass);
         Record.SetHasData(Field, true);
         return;
     }

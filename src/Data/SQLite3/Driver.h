@@ -55,6 +55,7 @@ struct sqlite3expert;
     X(CORE, const unsigned char *, sqlite3_column_text, (sqlite3_stmt *, int col)) \
     X(CORE, const void *, sqlite3_column_text16, (sqlite3_stmt *, int col)) \
     X(CORE, int, sqlite3_column_type, (sqlite3_stmt *, int col)) \
+    X(CORE, sqlite3_value *, sqlite3_column_value, (sqlite3_stmt *, int col)) \
     X(CORE, const char *, sqlite3_column_decltype, (sqlite3_stmt *, int col)) \
     X(CORE, const void *, sqlite3_column_decltype16, (sqlite3_stmt *, int col)) \
     X(CORE, const char *, sqlite3_column_name, (sqlite3_stmt *, int col)) \
