@@ -146,14 +146,30 @@ void TDLSQLiteRecData::LoadValue(TField *Field, int StorageClass, const void *Bu
                                  bool Whole)
 {
     CheckValid();
-    const int i = FieldIndex(Field);
+    loadValueAt(FieldIndex(Field), Data::IsRecNoField(Field), StorageClass, Buffer, Size, Whole);
+}
+
+void TDLSQLiteRecData::LoadValueAt(int Index, int StorageClass, const void *Buffer, int Size,
+                                   bool Whole)
+{
+    CheckValid();
+    if (Index < 0 || Index >= FieldCount())
+        throw ERangeError(QCoreApplication::translate("Stelvane", "Range check error: the record has no field at "
+                                         "position %1")
+                              .arg(Index));
+    loadValueAt(Index, Data::IsRecNoField(FieldAt(Index)), StorageClass, Buffer, Size, Whole);
+}
+
+void TDLSQLiteRecData::loadValueAt(int i, bool RecNo, int StorageClass, const void *Buffer,
+                                   int Size, bool Whole)
+{
     SetTagAt(i, StorageClass);
     if (StorageClass == SQLiteNull) {
         SetDataAt(i, nullptr, 0);
         SetFlagsAt(i, quint8(FlagsAt(i) & ~HasDataFlag));
     } else {
         SetFlagsAt(i, quint8(FlagsAt(i) | HasDataFlag));
-        if (!Data::IsRecNoField(Field))
+        if (!RecNo)
             SetDataAt(i, Buffer, Size);
     }
     if (!Whole)

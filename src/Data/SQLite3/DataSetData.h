@@ -57,6 +57,9 @@ public:
     // whether it is there (not NULL), its bytes (none for NULL) and, unless Whole, that
     // the bytes are only part of it. The row-number field takes the flags alone.
     void LoadValue(TField *Field, int StorageClass, const void *Buffer, int Size, bool Whole);
+    // LoadValue of the field at Index (its position among the dataset's fields), for a
+    // loader that maps its columns to positions once per window.
+    void LoadValueAt(int Index, int StorageClass, const void *Buffer, int Size, bool Whole);
     System::Variant GetActualValue(TField *Field) const;
     // The stored value does not fit the field's type, so a viewer should show it as stored.
     bool IsSuspicious(TField *Field) const;
@@ -65,6 +68,8 @@ protected:
     System::TCurrency CurrencyValue(TField *Field) override;
 
 private:
+    void loadValueAt(int Index, bool RecNo, int StorageClass, const void *Buffer, int Size,
+                     bool Whole);
     QString storedText(int Index) const;
     // The integer and float classes as text in the user's number format.
     QString numberText(int Index) const;
