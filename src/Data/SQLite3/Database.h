@@ -949,9 +949,10 @@ public:
     void LoadColumn(sqlite3_stmt *Statement, int Column, System::TField *Field,
                     Data::TDLRecData *RecData, bool LoadBlobs);
     // LoadColumn into a row of this connection's own record class, by storage class,
-    // from the column's value object.
-    void LoadSQLiteValue(sqlite3_value *Value, System::TField *Field, TDLSQLiteRecData &Record,
-                         bool LoadBlobs);
+    // from the column's value object; Index is the field's position, or -1 when the
+    // caller does not know it.
+    void LoadSQLiteValue(sqlite3_value *Value, System::TField *Field, int Index,
+                         TDLSQLiteRecData &Record, bool LoadBlobs);
     void LoadIntegerColumn(sqlite3_stmt *Statement, int Column, System::TField *Field,
                            Data::TDLRecData *RecData);
     void LoadFloatColumn(sqlite3_stmt *Statement, int Column, System::TField *Field,

@@ -143,8 +143,8 @@ void TDLSQLiteDatabase::LoadColumn(sqlite3_stmt *Statement, int Column, TField *
     // That value is unprotected, which is safe here: a connection is used by one
     // thread, and the value stays valid until the statement is stepped again.
     if (TDLSQLiteRecData *record = LoadingSQLiteRecord(RecData)) {
-        LoadSQLiteValue(FSQLite3Driver->sqlite3_column_value(Statement, Column), Field, *record,
-                        LoadBlobs);
+        LoadSQLiteValue(FSQLite3Driver->sqlite3_column_value(Statement, Column), Field, -1,
+                        *record, LoadBlobs);
         return;
     }
     const int storageClass = FSQLite3Driver->sqlite3_column_type(Statement, Column);
@@ -163,20 +163,27 @@ void TDLSQLiteDatabase::LoadColumn(sqlite3_stmt *Statement, int Column, TField *
     }
 }
 
-void TDLSQLiteDatabase::LoadSQLiteValue(sqlite3_value *Value, TField *Field,
+void TDLSQLiteDatabase::LoadSQLiteValue(sqlite3_value *Value, TField *Field, int Index,
                                         TDLSQLiteRecData &Record, bool LoadBlobs)
 {
+    // The record is written by the field's position where the loader knows it.
+    const auto load = [&](int StorageClass, const void *Buffer, int Size, bool Whole) {
+        if (Index >= 0)
+            Record.LoadValueAt(Index, StorageClass, Buffer, Size, Whole);
+        else
+            Record.LoadValue(Field, StorageClass, Buffer, Size, Whole);
+    };
     const int storageClass = FSQLite3Driver->sqlite3_value_type(Value);
     switch (storageClass) {
-    case SQLiteNull: Record.LoadValue(Field, storageClass, nullptr, 0, true); return;
+    case SQLiteNull: load(storageClass, nullptr, 0, true); return;
     case SQLiteInteger: {
         const qint64 value = FSQLite3Driver->sqlite3_value_int64(Value);
-        Record.LoadValue(Field, storageClass, &value, sizeof value, true);
+        load(storageClass, &value, sizeof value, true);
         return;
     }
     case SQLiteFloat: {
         const double value = FSQLite3Driver->sqlite3_value_double(Value);
-        Record.LoadValue(Field, storageClass, &value, sizeof value, true);
+        load(storageClass, &value, sizeof value, true);
         return;
     }
     case SQLiteText: {
@@ -187,7 +194,7 @@ void TDLSQLiteDatabase::LoadSQLiteValue(sqlite3_value *Value, TField *Field,
         if (!utf8 && !(!LoadBlobs && memo)) {
             // The length is asked after the text: asking for the text may convert it.
             const void *text = FSQLite3Driver->sqlite3_value_text16(Value);
-            Record.LoadValue(Field, storageClass, text, FSQLite3Driver->sqlite3_value_bytes16(Value),
+            load(storageClass, text, FSQLite3Driver->sqlite3_value_bytes16(Value),
                              true);
             return;
         }
@@ -195,7 +202,7 @@ void TDLSQLiteDatabase::LoadSQLiteValue(sqlite3_value *Value, TField *Field,
         const bool preview = !LoadBlobs && memo && LoadingIsLarge(bytes) && FieldHasRowKey(Field);
         if (!utf8 && !preview) {
             const void *text = FSQLite3Driver->sqlite3_value_text16(Value);
-            Record.LoadValue(Field, storageClass, text, FSQLite3Driver->sqlite3_value_bytes16(Value),
+            load(storageClass, text, FSQLite3Driver->sqlite3_value_bytes16(Value),
                              true);
             return;
         }
@@ -216,18 +223,18 @@ void TDLSQLiteDatabase::LoadSQLiteValue(sqlite3_value *Value, TField *Field,
                 if (preview) {
                     const QString cut
                         = QString::fromUtf8(reinterpret_cast<const char *>(text), length);
-                    Record.LoadValue(Field, storageClass, cut.utf16(),
+                    load(storageClass, cut.utf16(),
                                      int(cut.size() * sizeof(char16_t)), false);
                     return;
                 }
                 const void *converted = FSQLite3Driver->sqlite3_value_text16(Value);
-                Record.LoadValue(Field, storageClass, converted,
+                load(storageClass, converted,
                                  FSQLite3Driver->sqlite3_value_bytes16(Value), true);
                 return;
             }
             units = int(end - begin);
         }
-        Record.LoadValue(Field, storageClass, wide.data(), int(units * sizeof(char16_t)), !preview);
+        load(storageClass, wide.data(), int(units * sizeof(char16_t)), !preview);
         return;
     }
     case SQLiteBlob: {
@@ -235,10 +242,10 @@ void TDLSQLiteDatabase::LoadSQLiteValue(sqlite3_value *Value, TField *Field,
         const System::TFieldType type = Field->DataType();
         const bool blob = type == System::ftBlob || type == System::ftGraphic;
         if (!LoadBlobs && blob && LoadingIsLarge(bytes) && FieldHasRowKey(Field)) {
-            Record.LoadValue(Field, storageClass, nullptr, 0, false);
+            load(storageClass, nullptr, 0, false);
             return;
         }
-        Record.LoadValue(Field, storageClass, FSQLite3Driver->sqlite3_value_blob(Value), bytes, true);
+        load(storageClass, FSQLite3Driver->sqlite3_value_blob(Value), bytes, true);
         return;
     }
     default:
@@ -304,7 +311,8 @@ void TDLSQLiteDatabase::LoadRecord(Data::TDLDataSet *DataSet, sqlite3_stmt *Stat
                                    bool LoadBlobs)
 {
     std::unique_ptr<Data::TDLRecData> record(DataSet->NewRecData());
-    if (auto *sqliteRecord = LoadingSQLiteRecord(record.get()))
+    TDLSQLiteRecData *sqliteRecord = LoadingSQLiteRecord(record.get());
+    if (sqliteRecord)
         sqliteRecord->SetEncoding(LoadingSharedEncoding(GetEncoding().CodePage()));
     const int fieldCount = DataSet->FieldCount();
     QVarLengthArray<bool, 32> filled(fieldCount, false);
@@ -312,7 +320,11 @@ void TDLSQLiteDatabase::LoadRecord(Data::TDLDataSet *DataSet, sqlite3_stmt *Stat
     for (int i = 0; i < columns; ++i) {
         int index = -1;
         if (TField *field = LoadingFieldOfColumn(*DataSet, i, index)) {
-            LoadColumn(Statement, i, field, record.get(), LoadBlobs);
+            if (sqliteRecord && index >= 0 && index < fieldCount)
+                LoadSQLiteValue(FSQLite3Driver->sqlite3_column_value(Statement, i), field, index,
+                                *sqliteRecord, LoadBlobs);
+            else
+                LoadColumn(Statement, i, field, record.get(), LoadBlobs);
             if (index >= 0 && index < fieldCount)
                 filled[index] = true;
         }
