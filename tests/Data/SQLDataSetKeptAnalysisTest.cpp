@@ -171,3 +171,55 @@ TEST(SQLDataSetKeptAnalysisRewrite, ARefusedRewriteIsNeitherTakenFromNorLeftInTh
     EXPECT_EQ(KeptAnalysisOutcome(*fresh, sql, true), asWritten);
     EXPECT_EQ(KeptAnalysisOutcome(*fresh, sql), rewritten);
 }
+
+// The same schema name over a detach and another attach: the second open shows the
+// columns of the file attached now, as a connection that never saw the text does.
+TEST(SQLDataSetKeptAnalysisAttach, ASchemaDetachedAndAttachedAgainShowsTheFileAttachedNow)
+{
+    const struct
+    {
+        const char *Name;
+        const char *Reattached;   // the file attached again as aux
+        const char *WhileDetached; // run by the shell on a.db while aux is detached
+        const char *Columns;
+    } cases[] = {
+        {"AnotherFile", "b.db", "", "r,s,t"},
+        {"SameFileChangedMeanwhile", "a.db", "alter table u add column c;", "p,q,c"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir folder;
+        const QString main = folder.filePath(u"main.db"_s);
+        const QString a = folder.filePath(u"a.db"_s);
+        const QString b = folder.filePath(u"b.db"_s);
+        ASSERT_EQ(Cli(main, u"create table t(id);"_s).ExitCode, 0);
+        ASSERT_EQ(Cli(a, u"create table u(p, q);"_s).ExitCode, 0);
+        ASSERT_EQ(Cli(b, u"create table u(r, s, t);"_s).ExitCode, 0);
+        const QString sql = u"select * from aux.u"_s;
+        auto db = NewConnection(main);
+        db->Open();
+        db->Attach(a, u"aux"_s, {});
+        const QString before = KeptAnalysisOutcome(*db, sql);
+        EXPECT_EQ(before.section(u'|', 1, 1), u"p,q"_s);
+        EXPECT_EQ(KeptAnalysisOutcome(*db, sql), before);
+
+        db->Detach(u"aux"_s);
+        if (*c.WhileDetached)
+            ASSERT_EQ(Cli(a, QString::fromLatin1(c.WhileDetached)).ExitCode, 0);
+        const QString reattached = folder.filePath(QString::fromLatin1(c.Reattached));
+        db->Attach(reattached, u"aux"_s, {});
+        const QString after = KeptAnalysisOutcome(*db, sql);
+        EXPECT_EQ(after.section(u'|', 1, 1), QString::fromLatin1(c.Columns));
+
+        auto fresh = NewConnection(main);
+        fresh->Open();
+        fresh->Attach(reattached, u"aux"_s, {});
+        EXPECT_EQ(after, KeptAnalysisOutcome(*fresh, sql));
+
+        // Closed and opened again, the connection reads the schemas anew.
+        db->Close();
+        db->Open();
+        db->Attach(reattached, u"aux"_s, {});
+        EXPECT_EQ(KeptAnalysisOutcome(*db, sql), after);
+    }
+}

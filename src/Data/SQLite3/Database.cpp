@@ -301,6 +301,10 @@ void TDLSQLiteDatabase::OpenHandle(int Flags)
 
 void TDLSQLiteDatabase::CloseHandle()
 {
+    // sqlite3_close refuses a handle with statements prepared, and sqlite3_close_v2
+    // would leave it open until they go.
+    if (FDB.load())
+        FinalizeSchemaVersionProbes();
     std::lock_guard lock(FHandleLock);
     TSQLiteDB db = FDB.exchange(nullptr);
     if (!db)

@@ -1067,14 +1067,27 @@ public:
     void KeepSelectAnalysis(const QString &Key, std::shared_ptr<const TSelectAnalysis> Analysis);
 
 private:
-    // The attached files and the version of every schema, temp's included; empty
-    // within a transaction or without a connection.
-    QString SelectAnalysesSchemaKey();
+    // One "pragma <schema>.schema_version" kept prepared from one open to the next.
+    struct TSchemaVersionProbe
+    {
+        QString Schema;
+        sqlite3_stmt *Statement = nullptr;
+    };
+    // The version of every schema, temp's included, in the order of the probes; false
+    // within a transaction, without a connection or when a schema cannot be read.
+    bool ReadSelectAnalysesVersions(QList<qint64> &Versions);
+    // Finalizes the kept probes; the handle cannot close while they are prepared.
+    void FinalizeSchemaVersionProbes();
     // Makes SQLite read again the schemas another process changed.
     void ReloadChangedSchemas();
     QHash<QString, std::shared_ptr<const TSelectAnalysis>> FSelectAnalyses;
-    QString FSelectAnalysesSchema;
+    // The attached files and schema versions the kept analyses hold for.
+    QStringList FSelectAnalysesFiles;
+    QList<qint64> FSelectAnalysesVersions;
+    bool FSelectAnalysesRead = false; // the two above were read
     bool FSelectAnalysesKeepable = false; // the last FindSelectAnalysis read the schemas
+    QList<TSchemaVersionProbe> FSchemaVersionProbes;
+    QStringList FSchemaVersionProbeNames; // the FDatabaseNames the probes were made for
 
 public:
     // --- Errors and profile (DatabaseErrors.cpp) ---------------------------------------

@@ -16,35 +16,57 @@ constexpr qsizetype SelectAnalysesKept = 64;
 
 } // namespace
 
-QString TDLSQLiteDatabase::SelectAnalysesSchemaKey()
+bool TDLSQLiteDatabase::ReadSelectAnalysesVersions(QList<qint64> &Versions)
 {
     const TSQLiteDB db = Handle();
     if (!db || !FSQLite3Driver || FSQLite3Driver->sqlite3_get_autocommit(db) == 0)
-        return {};
-    QStringList schemas = FDatabaseNames;
-    // temp is listed only once it is used, yet a temp table made later hides a table
-    // of the same name.
-    if (!schemas.contains(QLatin1String("temp"), Qt::CaseInsensitive))
-        schemas.append(QStringLiteral("temp"));
-    QString key = FDatabases.join(u'\n');
-    for (const QString &schema : std::as_const(schemas)) {
-        const QByteArray sql = SchemaPragma(schema, QStringLiteral("schema_version")).toUtf8();
-        sqlite3_stmt *stmt = nullptr;
-        if (FSQLite3Driver->sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr)
-                != 0
-            || !stmt) {
-            if (stmt)
-                FSQLite3Driver->sqlite3_finalize(stmt);
-            return {};
+        return false;
+    // The probes name their schema, not its place in the list: a DETACH makes SQLite
+    // prepare every statement again, so a probe kept over a detach and another attach
+    // under the same name reads the file attached now, or fails when none is.
+    if (FSchemaVersionProbes.isEmpty() || FSchemaVersionProbeNames != FDatabaseNames) {
+        FinalizeSchemaVersionProbes();
+        QStringList schemas = FDatabaseNames;
+        // temp is listed only once it is used, yet a temp table made later hides a table
+        // of the same name.
+        if (!schemas.contains(QLatin1String("temp"), Qt::CaseInsensitive))
+            schemas.append(QStringLiteral("temp"));
+        for (const QString &schema : std::as_const(schemas)) {
+            const QByteArray sql = SchemaPragma(schema, QStringLiteral("schema_version")).toUtf8();
+            sqlite3_stmt *stmt = nullptr;
+            if (FSQLite3Driver->sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt,
+                                                   nullptr)
+                    != 0
+                || !stmt) {
+                if (stmt)
+                    FSQLite3Driver->sqlite3_finalize(stmt);
+                FinalizeSchemaVersionProbes();
+                return false;
+            }
+            FSchemaVersionProbes.append({schema, stmt});
         }
-        const bool read = FSQLite3Driver->sqlite3_step(stmt) == SelectAnalysesRow;
-        const qint64 version = read ? FSQLite3Driver->sqlite3_column_int64(stmt, 0) : 0;
-        FSQLite3Driver->sqlite3_finalize(stmt);
-        if (!read)
-            return {};
-        key += u'\n' + schema + u'@' + QString::number(version);
+        FSchemaVersionProbeNames = FDatabaseNames;
     }
-    return key;
+    Versions.clear();
+    Versions.reserve(FSchemaVersionProbes.size());
+    for (const TSchemaVersionProbe &probe : std::as_const(FSchemaVersionProbes)) {
+        const bool read = FSQLite3Driver->sqlite3_step(probe.Statement) == SelectAnalysesRow;
+        const qint64 version = read ? FSQLite3Driver->sqlite3_column_int64(probe.Statement, 0) : 0;
+        // The step began a read transaction, which holds until the reset.
+        FSQLite3Driver->sqlite3_reset(probe.Statement);
+        if (!read)
+            return false;
+        Versions.append(version);
+    }
+    return true;
+}
+
+void TDLSQLiteDatabase::FinalizeSchemaVersionProbes()
+{
+    for (const TSchemaVersionProbe &probe : std::as_const(FSchemaVersionProbes))
+        FSQLite3Driver->sqlite3_finalize(probe.Statement);
+    FSchemaVersionProbes.clear();
+    FSchemaVersionProbeNames.clear();
 }
 
 void TDLSQLiteDatabase::ReloadChangedSchemas()
@@ -73,18 +95,21 @@ void TDLSQLiteDatabase::ReloadChangedSchemas()
 std::shared_ptr<const TDLSQLiteDatabase::TSelectAnalysis>
 TDLSQLiteDatabase::FindSelectAnalysis(const QString &Key)
 {
-    const QString schema = SelectAnalysesSchemaKey();
+    QList<qint64> versions;
     // Within a transaction the kept analyses wait, unused, for the schema after it.
-    FSelectAnalysesKeepable = !schema.isEmpty();
+    FSelectAnalysesKeepable = ReadSelectAnalysesVersions(versions);
     if (!FSelectAnalysesKeepable)
         return nullptr;
-    if (schema != FSelectAnalysesSchema) {
+    if (!FSelectAnalysesRead || versions != FSelectAnalysesVersions
+        || FDatabases != FSelectAnalysesFiles) {
         FSelectAnalyses.clear();
         // The stored SQL the analysis reads is kept until the change check sees the new
         // schema, which for a change by another process may be later than this open.
         FDDLCache.clear();
         ReloadChangedSchemas();
-        FSelectAnalysesSchema = schema;
+        FSelectAnalysesFiles = FDatabases;
+        FSelectAnalysesVersions = versions;
+        FSelectAnalysesRead = true;
     }
     return FSelectAnalyses.value(Key);
 }
