@@ -201,6 +201,12 @@ TEST(SQLDataSetKeptAnalysisAttach, ASchemaDetachedAndAttachedAgainShowsTheFileAt
         db->Attach(a, u"aux"_s, {});
         const QString before = KeptAnalysisOutcome(*db, sql);
         EXPECT_EQ(before.section(u'|', 1, 1), u"p,q"_s);
+        // What the connection keeps to compare schema versions is none of its users'
+        // open statements.
+        QList<TOpenStatement> open;
+        db->GetOpenStatements(open);
+        EXPECT_EQ(db->OpenStatementCount(), 0);
+        EXPECT_TRUE(open.isEmpty());
         EXPECT_EQ(KeptAnalysisOutcome(*db, sql), before);
 
         db->Detach(u"aux"_s);

@@ -1078,6 +1078,9 @@ private:
     bool ReadSelectAnalysesVersions(QList<qint64> &Versions);
     // Finalizes the kept probes; the handle cannot close while they are prepared.
     void FinalizeSchemaVersionProbes();
+    // Whether Statement is one of the kept probes, which the open-statement list leaves
+    // out.
+    bool IsSchemaVersionProbe(sqlite3_stmt *Statement) const;
     // Makes SQLite read again the schemas another process changed.
     void ReloadChangedSchemas();
     QHash<QString, std::shared_ptr<const TSelectAnalysis>> FSelectAnalyses;

@@ -77,6 +77,8 @@ void TDLSQLiteDatabase::GetOpenStatements(QList<TOpenStatement> &List) const
         return;
     for (sqlite3_stmt *stmt = FSQLite3Driver->sqlite3_next_stmt(db, nullptr); stmt;
          stmt = FSQLite3Driver->sqlite3_next_stmt(db, stmt)) {
+        if (IsSchemaVersionProbe(stmt))
+            continue;
         const char *sql = FSQLite3Driver->sqlite3_sql ? FSQLite3Driver->sqlite3_sql(stmt) : nullptr;
         List.append({sql ? QString::fromUtf8(sql) : QString(), stmt});
     }
@@ -90,7 +92,8 @@ int TDLSQLiteDatabase::OpenStatementCount() const
     int count = 0;
     for (sqlite3_stmt *stmt = FSQLite3Driver->sqlite3_next_stmt(db, nullptr); stmt;
          stmt = FSQLite3Driver->sqlite3_next_stmt(db, stmt))
-        ++count;
+        if (!IsSchemaVersionProbe(stmt))
+            ++count;
     return count;
 }
 

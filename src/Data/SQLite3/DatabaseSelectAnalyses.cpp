@@ -125,4 +125,13 @@ void TDLSQLiteDatabase::KeepSelectAnalysis(const QString &Key,
     FSelectAnalyses.insert(Key, std::move(Analysis));
 }
 
+bool TDLSQLiteDatabase::IsSchemaVersionProbe(sqlite3_stmt *Statement) const
+{
+    // The probes are the connection's own bookkeeping, not statements of its users.
+    for (const TSchemaVersionProbe &probe : FSchemaVersionProbes)
+        if (probe.Statement == Statement)
+            return true;
+    return false;
+}
+
 } // namespace Jorv::SQLite3
