@@ -54,6 +54,8 @@ using Clock = std::chrono::steady_clock;
 TSQLite3Driver &DataSetBenchDriver()
 {
     static TSQLite3Driver &driver = [] () -> TSQLite3Driver & {
+        // Datasets live in the program, which always has its application object.
+        BenchSupport::StartApplication("SQLDataSetBench");
         Jorv::Data::RegisterDataSetFieldClasses();
         return BenchSupport::BundledDriver();
     }();

@@ -644,7 +644,7 @@ public:
 
     qint64 GetChanges() const;
     qint64 GetLastInsertRowID() const;
-    System::TDateTime GetLastLockTime() const { return FLastLockTime; }
+    System::TDateTime GetLastLockTime() const;
 
     // "a;[b c]" gives "a, \"b c\"" (each item quoted as an identifier).
     static QString FormatFieldsList(const QString &Value);
@@ -1185,7 +1185,9 @@ private:
     bool FLoadExtensionEnabled = false;
     TSavepointList FSavepoints;
     QList<TSQLiteSQLHandle *> FSQLHandles; // Not owned: every living handle.
-    System::TDateTime FLastLockTime = 0; // 0 when no read is pending.
+    // When the last read began, as milliseconds since 1970 (UTC); 0 when no read is
+    // pending. The local time is made only when asked: it costs a time-zone lookup.
+    qint64 FLastLockMSecs = 0;
     std::atomic<int> FHoldDepth{0};
     TSQLEvent FBeforePrepare;
     TSQLAfterEvent FAfterPrepare;

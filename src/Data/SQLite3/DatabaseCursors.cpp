@@ -11,6 +11,8 @@
 
 #include "System/Platform/DateTime.h"
 
+#include <QDateTime>
+
 namespace Jorv::SQLite3 {
 
 namespace {
@@ -137,9 +139,20 @@ void TDLSQLiteDatabase::EndHold()
     }
 }
 
+System::TDateTime TDLSQLiteDatabase::GetLastLockTime() const
+{
+    if (FLastLockMSecs == 0)
+        return 0;
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(FLastLockMSecs).toLocalTime();
+    const QDate date = local.date();
+    const QTime time = local.time();
+    return System::EncodeDateTime({date.year(), date.month(), date.day(), time.hour(),
+                                   time.minute(), time.second(), time.msec()});
+}
+
 void TDLSQLiteDatabase::NoteRead()
 {
-    FLastLockTime = System::Now();
+    FLastLockMSecs = QDateTime::currentMSecsSinceEpoch();
     FLastReadTick = FIdleClock ? FIdleClock() : std::chrono::steady_clock::now();
 }
 
@@ -148,7 +161,7 @@ void TDLSQLiteDatabase::ResetHandles()
     for (TSQLiteSQLHandle *handle : std::as_const(FSQLHandles))
         handle->Reset();
     ReleaseCursors();
-    FLastLockTime = 0;
+    FLastLockMSecs = 0;
     FLastReadTick.reset();
 }
 

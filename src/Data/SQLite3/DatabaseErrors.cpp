@@ -111,8 +111,9 @@ void TDLSQLiteDatabase::ProfileCallback(void *Context, const char *SQL, unsigned
     // the wrong thread.
     if (!DatabaseErrorsOnMainThread())
         return;
+    // Called for every statement that ends: the text is made only for a handler.
     auto *database = dynamic_cast<TDLSQLiteDatabase *>(static_cast<QObject *>(Context));
-    if (database)
+    if (database && database->FOnProfile.IsAssigned())
         database->DoProfile(QString::fromUtf8(SQL), Time);
 }
 

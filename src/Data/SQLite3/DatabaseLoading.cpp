@@ -8,6 +8,7 @@
 #include "Data/SQLite3/SQLDataSet.h"
 #include "System/Platform/Fields.h"
 
+#include <QDateTime>
 #include <QStringDecoder>
 #include <QVarLengthArray>
 
@@ -359,7 +360,7 @@ void TDLSQLiteDatabase::LoadRecords(TDLSQLDataSet *DataSet, TSQLiteSQLHandle *SQ
                 } catch (...) {
                 }
             }
-            Database.FLastLockTime = System::Now();
+            Database.FLastLockMSecs = QDateTime::currentMSecsSinceEpoch();
         }
     } afterLoad{*this, statementText};
 
