@@ -19,7 +19,8 @@ const QString LoadingValuesSQL = QStringLiteral(
     "insert into v values (1, null), (2, 5), (3, 2.5),"
     " (4, printf('%.*c', 255, 'a')), (5, printf('%.*c', 256, 'a')),"
     " (6, printf('%.*c', 511, 'a') || 'é' || printf('%.*c', 199487, 'b')),"
-    " (7, printf('%.*c', 300, 'a')), (8, randomblob(300000)), (9, randomblob(255));");
+    " (7, printf('%.*c', 300, 'a')), (8, randomblob(300000)), (9, randomblob(255)),"
+    " (10, 'Grüße ✓ 𝄞');");
 
 int LoadingStorageClassOf(const QString &TypeOf)
 {
@@ -59,6 +60,27 @@ const TLoadingColumnCase LoadingColumnCases[] = {
     {"300,000-byte BLOB loaded whole", 8, ftBlob, true, true, 100000, -1},
     {"300,000-byte BLOB in a memo field", 8, ftWideMemo, true, false, 100000, -1},
     {"255-byte BLOB above MaxBlobSize", 9, ftBlob, true, false, 100, -1},
+    {"text beyond ASCII in a string field", 10, ftWideString, true, false, 100000, -1},
+};
+
+// Reads the columns the longer way, through the required entry points alone, as with a
+// library that lacks the value object's entry point.
+class TLoadingWithoutValueObjects
+{
+public:
+    explicit TLoadingWithoutValueObjects(TSQLite3Driver &Driver, bool Active)
+        : FDriver(Driver), FSaved(Driver.sqlite3_column_value)
+    {
+        if (Active)
+            FDriver.sqlite3_column_value = nullptr;
+    }
+    ~TLoadingWithoutValueObjects() { FDriver.sqlite3_column_value = FSaved; }
+    TLoadingWithoutValueObjects(const TLoadingWithoutValueObjects &) = delete;
+    TLoadingWithoutValueObjects &operator=(const TLoadingWithoutValueObjects &) = delete;
+
+private:
+    TSQLite3Driver &FDriver;
+    decltype(TSQLite3Driver::sqlite3_column_value) FSaved;
 };
 
 TEST(DatabaseLoadingColumn, StoresEachValueByItsStorageClass)
@@ -71,8 +93,11 @@ TEST(DatabaseLoadingColumn, StoresEachValueByItsStorageClass)
          fx.Cli(QStringLiteral("select id, typeof(x), hex(x), quote(x) from v")).split(u'\n'))
         oracle.insert(line.section(u'|', 0, 0).toInt(), line.split(u'|'));
 
+    for (const bool longerWay : {false, true})
     for (const TLoadingColumnCase &c : LoadingColumnCases) {
         SCOPED_TRACE(c.Name);
+        SCOPED_TRACE(longerWay ? "through the required entry points" : "through value objects");
+        TLoadingWithoutValueObjects way(*fx.Db->SQLite3Driver(), longerWay);
         SetMaxBlobSize(c.MaxBlob);
         TLoadingDataSet ds;
         ds.FieldDefs().Add(QStringLiteral("id"), ftLargeint);

@@ -20,6 +20,7 @@ using Jorv::SQLite3::TSQLite3Driver;
 JORV_SQLITE3_REQUIRED_ENTRY_POINTS(CHECK_ENTRY_POINT)
 JORV_SQLITE3_ALWAYS_OPTIONAL_ENTRY_POINTS(CHECK_ENTRY_POINT)
 JORV_SQLITE3_SUCCESS_ONLY_ENTRY_POINTS(CHECK_ENTRY_POINT)
+JORV_SQLITE3_SPEED_ENTRY_POINTS(CHECK_ENTRY_POINT)
 #undef CHECK_ENTRY_POINT
 #undef CHECK_CORE
 #undef CHECK_EXT
@@ -30,6 +31,7 @@ namespace {
 constexpr int RequiredCount = 0 JORV_SQLITE3_REQUIRED_ENTRY_POINTS(COUNT_ENTRY_POINT);
 constexpr int AlwaysOptionalCount = 0 JORV_SQLITE3_ALWAYS_OPTIONAL_ENTRY_POINTS(COUNT_ENTRY_POINT);
 constexpr int SuccessOnlyCount = 0 JORV_SQLITE3_SUCCESS_ONLY_ENTRY_POINTS(COUNT_ENTRY_POINT);
+constexpr int SpeedCount = 0 JORV_SQLITE3_SPEED_ENTRY_POINTS(COUNT_ENTRY_POINT);
 #undef COUNT_ENTRY_POINT
 
 TEST(DriverEntryPointsTest, ListsHoldEveryEntryPointOnce)
@@ -37,6 +39,7 @@ TEST(DriverEntryPointsTest, ListsHoldEveryEntryPointOnce)
     EXPECT_EQ(RequiredCount, 100);
     EXPECT_EQ(AlwaysOptionalCount, 9);
     EXPECT_EQ(SuccessOnlyCount, 35);
+    EXPECT_EQ(SpeedCount, 1);
 
     // A name in two lists would be bound twice and counted in the wrong group.
     QStringList names;
@@ -44,9 +47,10 @@ TEST(DriverEntryPointsTest, ListsHoldEveryEntryPointOnce)
     JORV_SQLITE3_REQUIRED_ENTRY_POINTS(NAME_ENTRY_POINT)
     JORV_SQLITE3_ALWAYS_OPTIONAL_ENTRY_POINTS(NAME_ENTRY_POINT)
     JORV_SQLITE3_SUCCESS_ONLY_ENTRY_POINTS(NAME_ENTRY_POINT)
+    JORV_SQLITE3_SPEED_ENTRY_POINTS(NAME_ENTRY_POINT)
 #undef NAME_ENTRY_POINT
     names.removeDuplicates();
-    EXPECT_EQ(names.size(), 144);
+    EXPECT_EQ(names.size(), 145);
 }
 
 } // namespace

@@ -143,12 +143,15 @@ void TDLSQLiteDatabase::LoadColumn(sqlite3_stmt *Statement, int Column, TField *
     // fetched under it once and read by the sqlite3_value_* calls, which take none.
     // That value is unprotected, which is safe here: a connection is used by one
     // thread, and the value stays valid until the statement is stepped again.
-    if (TDLSQLiteRecData *record = LoadingSQLiteRecord(RecData)) {
+    TDLSQLiteRecData *record = LoadingSQLiteRecord(RecData);
+    if (record && FSQLite3Driver->sqlite3_column_value) {
         LoadSQLiteValue(FSQLite3Driver->sqlite3_column_value(Statement, Column), Field, -1,
                         *record, LoadBlobs);
         return;
     }
     const int storageClass = FSQLite3Driver->sqlite3_column_type(Statement, Column);
+    if (record)
+        record->SetStorageClass(Field, storageClass);
     if (storageClass == SQLiteNull) {
         RecData->SetRawData(Field, QByteArray());
         RecData->SetHasData(Field, false);
@@ -321,7 +324,8 @@ void TDLSQLiteDatabase::LoadRecord(Data::TDLDataSet *DataSet, sqlite3_stmt *Stat
     for (int i = 0; i < columns; ++i) {
         int index = -1;
         if (TField *field = LoadingFieldOfColumn(*DataSet, i, index)) {
-            if (sqliteRecord && index >= 0 && index < fieldCount)
+            if (sqliteRecord && FSQLite3Driver->sqlite3_column_value && index >= 0
+                && index < fieldCount)
                 LoadSQLiteValue(FSQLite3Driver->sqlite3_column_value(Statement, i), field, index,
                                 *sqliteRecord, LoadBlobs);
             else

@@ -55,7 +55,6 @@ struct sqlite3expert;
     X(CORE, const unsigned char *, sqlite3_column_text, (sqlite3_stmt *, int col)) \
     X(CORE, const void *, sqlite3_column_text16, (sqlite3_stmt *, int col)) \
     X(CORE, int, sqlite3_column_type, (sqlite3_stmt *, int col)) \
-    X(CORE, sqlite3_value *, sqlite3_column_value, (sqlite3_stmt *, int col)) \
     X(CORE, const char *, sqlite3_column_decltype, (sqlite3_stmt *, int col)) \
     X(CORE, const void *, sqlite3_column_decltype16, (sqlite3_stmt *, int col)) \
     X(CORE, const char *, sqlite3_column_name, (sqlite3_stmt *, int col)) \
@@ -186,6 +185,11 @@ struct sqlite3expert;
     X(CORE, int, sqlite3_extended_errcode, (sqlite3 *)) \
     X(CORE, long long, sqlite3_changes64, (sqlite3 *)) \
     X(CORE, long long, sqlite3_total_changes64, (sqlite3 *))
+
+// Bound with the success-only ones, for speed alone: without them the callers take the
+// longer way through the required entry points.
+#define JORV_SQLITE3_SPEED_ENTRY_POINTS(X) \
+    X(CORE, sqlite3_value *, sqlite3_column_value, (sqlite3_stmt *, int col))
 
 // Bound only into a library that has every required entry point; each one missing
 // takes away the feature it belongs to.
@@ -333,6 +337,7 @@ public:
     JORV_SQLITE3_REQUIRED_ENTRY_POINTS(JORV_SQLITE3_DECLARE_ENTRY_POINT)
     JORV_SQLITE3_ALWAYS_OPTIONAL_ENTRY_POINTS(JORV_SQLITE3_DECLARE_ENTRY_POINT)
     JORV_SQLITE3_SUCCESS_ONLY_ENTRY_POINTS(JORV_SQLITE3_DECLARE_ENTRY_POINT)
+    JORV_SQLITE3_SPEED_ENTRY_POINTS(JORV_SQLITE3_DECLARE_ENTRY_POINT)
 #undef JORV_SQLITE3_DECLARE_ENTRY_POINT
 
 protected:
