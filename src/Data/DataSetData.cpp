@@ -454,6 +454,23 @@ QByteArray TDLRecData::bytesFor(int Index, const void *Buffer, int Size)
     return bytes;
 }
 
+void TDLRecData::loadSlotAt(int Index, qint32 Tag, bool HasData, bool KeepBytes,
+                            const void *Buffer, int Size, bool Whole)
+{
+    TFieldSlot &slot = ownSlots()[Index];
+    slot.Tag = Tag;
+    if (!HasData) {
+        SetDataAt(Index, nullptr, 0);
+        slot.Flags = quint8(slot.Flags & ~HasDataFlag);
+    } else {
+        slot.Flags = quint8(slot.Flags | HasDataFlag);
+        if (!KeepBytes)
+            SetDataAt(Index, Buffer, Size);
+    }
+    if (!Whole)
+        slot.Flags = quint8(slot.Flags & ~FullDataFlag);
+}
+
 void TDLRecData::DiscardData(TField *Field)
 {
     CheckValid();
@@ -547,11 +564,18 @@ void TDLRecData::SetAsBoolean(TField *Field, bool Value)
 
 void TDLRecData::SetIndex(qint64 Value)
 {
+    setIndex(Value);
+}
+
+TField *TDLRecData::setIndex(qint64 Value)
+{
     FIndex = Value;
-    if (TField *recNo = RecNoField()) {
+    TField *recNo = RecNoField();
+    if (recNo) {
         SetRawData(recNo, Int64ToBytes(Value));
         SetHasData(recNo, true);
     }
+    return recNo;
 }
 
 void TDLRecData::UpdateBookmark(int CurRec)

@@ -189,6 +189,13 @@ protected:
     virtual System::TCurrency CurrencyValue(TField *Field);
     // The dataset's row-number column, or null.
     TField *RecNoField() const;
+    // What SetIndex does for this class: the row-number column it wrote, or null.
+    TField *setIndex(qint64 Value);
+    // A loaded value at Index in one write of the slot: its tag, whether it is there,
+    // its bytes unless KeepBytes (the row-number column, whose bytes are its index), and
+    // unless Whole, that the bytes are only part of it.
+    void loadSlotAt(int Index, qint32 Tag, bool HasData, bool KeepBytes, const void *Buffer,
+                    int Size, bool Whole);
     // What Recycle does for this class's own parts; false when the record cannot be
     // made new again.
     bool resetAsNew();

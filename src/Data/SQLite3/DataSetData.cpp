@@ -181,17 +181,7 @@ void TDLSQLiteRecData::LoadValueAt(int Index, int StorageClass, const void *Buff
 void TDLSQLiteRecData::loadValueAt(int i, bool RecNo, int StorageClass, const void *Buffer,
                                    int Size, bool Whole)
 {
-    SetTagAt(i, StorageClass);
-    if (StorageClass == SQLiteNull) {
-        SetDataAt(i, nullptr, 0);
-        SetFlagsAt(i, quint8(FlagsAt(i) & ~HasDataFlag));
-    } else {
-        SetFlagsAt(i, quint8(FlagsAt(i) | HasDataFlag));
-        if (!RecNo)
-            SetDataAt(i, Buffer, Size);
-    }
-    if (!Whole)
-        SetFlagsAt(i, quint8(FlagsAt(i) & ~FullDataFlag));
+    loadSlotAt(i, StorageClass, StorageClass != SQLiteNull, RecNo, Buffer, Size, Whole);
 }
 
 void TDLSQLiteRecData::Init()
@@ -250,8 +240,7 @@ void TDLSQLiteRecData::CopyField(const TDLRecData &Source, TField *DestField,
 
 void TDLSQLiteRecData::SetIndex(qint64 Value)
 {
-    TDLRecData::SetIndex(Value);
-    if (TField *recNo = RecNoField())
+    if (TField *recNo = setIndex(Value))
         SetStorageClass(recNo, SQLiteInteger);
 }
 
