@@ -4,7 +4,10 @@
 #include "System/DataConversion.h"
 #include "System/Platform/Exception.h"
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <typeinfo>
 #include <QCoreApplication>
@@ -24,7 +27,27 @@ const QString RecordDestroyedMarker = QStringLiteral("2708331946");
 // The largest value buffer a record made new keeps for the next value of its field.
 constexpr qsizetype SpareBytesLimit = 64;
 
-void recordCopyWide(const QByteArray &bytes, qsizetype maxUnits, void *buffer)
+// What the byte forms' readers make of an array, read from a view: short arrays are the
+// low bytes of the number, zero-extended; a float or currency takes exactly 8 bytes.
+quint64 recordZeroExtended(QByteArrayView Bytes, qsizetype Width)
+{
+    if (Bytes.isEmpty() || Bytes.size() > Width)
+        return 0;
+    quint64 value = 0;
+    for (qsizetype i = Bytes.size() - 1; i >= 0; --i)
+        value = (value << 8) | uchar(Bytes[i]);
+    return value;
+}
+
+quint64 recordExactly8(QByteArrayView Bytes)
+{
+    quint64 value = 0;
+    if (Bytes.size() == 8)
+        std::memcpy(&value, Bytes.data(), 8);
+    return qFromLittleEndian(value);
+}
+
+void recordCopyWide(QByteArrayView bytes, qsizetype maxUnits, void *buffer)
 {
     auto *dest = static_cast<char16_t *>(buffer);
     const qsizetype units = std::min(bytes.size() / 2, maxUnits);
@@ -156,6 +179,7 @@ void TDLRecData::SetBytesAt(int Index, const QByteArray &Value)
     ownSlots();
     noteBytesResized(Index, Value);
     FSlots[Index].Bytes = Value;
+    FSlots[Index].InlineSize = 0;
 }
 
 void TDLRecData::SetBytesAt(int Index, QByteArray &&Value)
@@ -163,6 +187,71 @@ void TDLRecData::SetBytesAt(int Index, QByteArray &&Value)
     ownSlots();
     noteBytesResized(Index, Value);
     FSlots[Index].Bytes = std::move(Value);
+    FSlots[Index].InlineSize = 0;
+}
+
+void TDLRecData::materialise(const TFieldSlot &Slot)
+{
+    Slot.Bytes = QByteArray(Slot.Inline, Slot.InlineSize);
+}
+
+QByteArray TDLRecData::arrayOf(const TFieldSlot &Slot)
+{
+    if (Slot.InlineSize != 0 && Slot.Bytes.isNull())
+        return QByteArray(Slot.Inline, Slot.InlineSize);
+    return Slot.Bytes;
+}
+
+void TDLRecData::copyValueAt(int Index, const TFieldSlot &From)
+{
+    TFieldSlot &slot = FSlots[Index];
+    if (&slot == &From)
+        return;
+    if (From.InlineSize != 0 && !isBlobType(slot.Type)) {
+        slot.Bytes = From.Bytes;
+        std::memcpy(slot.Inline, From.Inline, From.InlineSize);
+        slot.InlineSize = From.InlineSize;
+        return;
+    }
+    QByteArray bytes = arrayOf(From);
+    noteBytesResized(Index, bytes);
+    slot.Bytes = std::move(bytes);
+    slot.InlineSize = 0;
+}
+
+void TDLRecData::dropArray(TFieldSlot &Slot)
+{
+    if (Slot.Bytes.isNull())
+        return;
+    // Numbers and short texts of the next row fit the buffers of this one.
+    if (!isBlobType(Slot.Type) && !Slot.Spare.isDetached() && Slot.Bytes.isDetached()
+        && Slot.Bytes.capacity() <= SpareBytesLimit)
+        Slot.Spare = std::move(Slot.Bytes);
+    Slot.Bytes = QByteArray();
+}
+
+qint64 TDLRecData::Int64At(int Index) const
+{
+    return qint64(recordZeroExtended(ViewAt(Index), 8));
+}
+
+double TDLRecData::DoubleAt(int Index) const
+{
+    return std::bit_cast<double>(recordExactly8(ViewAt(Index)));
+}
+
+QString TDLRecData::UTF16TextAt(int Index) const
+{
+    const QByteArrayView bytes = ViewAt(Index);
+    const qsizetype units = (bytes.size() + 1) / 2;
+    QString text(units, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (qsizetype i = 0; i < units; ++i) {
+        const uchar low = uchar(bytes[2 * i]);
+        const uchar high = 2 * i + 1 < bytes.size() ? uchar(bytes[2 * i + 1]) : 0;
+        out[i] = char16_t(low | high << 8);
+    }
+    return text;
 }
 
 void TDLRecData::FillTags(qint32 Value)
@@ -197,9 +286,11 @@ bool TDLRecData::shareSlotsOf(TDLRecData &Source)
             FBlobCache->Remove(this);
             FBlobCache.reset();
         }
-        for (int i = 0; i < FSlotCount; ++i)
+        for (int i = 0; i < FSlotCount; ++i) {
             if (!FSlots[i].Bytes.isNull())
                 FSlots[i].Bytes = QByteArray();
+            FSlots[i].InlineSize = 0;
+        }
     }
     FSharedFrom = &Source;
     FPrevSharer = nullptr;
@@ -230,8 +321,7 @@ void TDLRecData::separate()
         // been written since.
         for (int i = 0; i < FSlotCount; ++i) {
             const TFieldSlot &from = source->FSlots[i];
-            noteBytesResized(i, from.Bytes);
-            FSlots[i].Bytes = from.Bytes;
+            copyValueAt(i, from);
             FSlots[i].Flags = quint8(from.Flags | ModifiedFlag);
             FSlots[i].Tag = from.Tag;
         }
@@ -338,6 +428,14 @@ void TDLRecData::SetData(TField *Field, const void *Buffer, int Size)
 
 void TDLRecData::SetDataAt(int Index, const void *Buffer, int Size)
 {
+    if (Size > 0 && Size <= InlineCapacity && Buffer && !isBlobType(FSlots[Index].Type)) {
+        TFieldSlot &slot = ownSlots()[Index];
+        dropArray(slot);
+        std::memmove(slot.Inline, Buffer, size_t(Size));
+        slot.InlineSize = quint8(Size);
+        slot.Flags = quint8(slot.Flags | FullDataFlag);
+        return;
+    }
     if (Size <= 0 || !Buffer)
         setRawDataAt(Index, QByteArray());
     else
@@ -354,6 +452,23 @@ QByteArray TDLRecData::bytesFor(int Index, const void *Buffer, int Size)
     bytes.resize(Size);
     std::memcpy(bytes.data(), Buffer, size_t(Size));
     return bytes;
+}
+
+void TDLRecData::loadSlotAt(int Index, qint32 Tag, bool HasData, bool KeepBytes,
+                            const void *Buffer, int Size, bool Whole)
+{
+    TFieldSlot &slot = ownSlots()[Index];
+    slot.Tag = Tag;
+    if (!HasData) {
+        SetDataAt(Index, nullptr, 0);
+        slot.Flags = quint8(slot.Flags & ~HasDataFlag);
+    } else {
+        slot.Flags = quint8(slot.Flags | HasDataFlag);
+        if (!KeepBytes)
+            SetDataAt(Index, Buffer, Size);
+    }
+    if (!Whole)
+        slot.Flags = quint8(slot.Flags & ~FullDataFlag);
 }
 
 void TDLRecData::DiscardData(TField *Field)
@@ -449,11 +564,18 @@ void TDLRecData::SetAsBoolean(TField *Field, bool Value)
 
 void TDLRecData::SetIndex(qint64 Value)
 {
+    setIndex(Value);
+}
+
+TField *TDLRecData::setIndex(qint64 Value)
+{
     FIndex = Value;
-    if (TField *recNo = RecNoField()) {
+    TField *recNo = RecNoField();
+    if (recNo) {
         SetRawData(recNo, Int64ToBytes(Value));
         SetHasData(recNo, true);
     }
+    return recNo;
 }
 
 void TDLRecData::UpdateBookmark(int CurRec)
@@ -482,11 +604,8 @@ bool TDLRecData::resetAsNew()
     }
     for (int i = 0; i < count; ++i) {
         TFieldSlot &slot = FSlots[i];
-        // Numbers and short texts of the next row fit the buffers of this one.
-        if (!isBlobType(slot.Type) && !slot.Spare.isDetached() && slot.Bytes.isDetached()
-            && slot.Bytes.capacity() <= SpareBytesLimit)
-            slot.Spare = std::move(slot.Bytes);
-        slot.Bytes = QByteArray();
+        dropArray(slot);
+        slot.InlineSize = 0;
         slot.Type = dataSet->Fields()[i]->DataType();
         slot.Tag = 0;
         slot.Flags = 0;
@@ -516,7 +635,7 @@ void TDLRecData::Assign(const TDLRecData &Buffer)
                               .arg(Buffer.FSlotCount));
     for (int i = 0; i < FSlotCount; ++i) {
         SetFlagsAt(i, Buffer.FlagsAt(i) | ModifiedFlag);
-        SetBytesAt(i, Buffer.BytesAt(i));
+        copyValueAt(i, Buffer.slotAt(i));
     }
 }
 
@@ -552,7 +671,7 @@ bool TDLRecData::GetField(TField *Field, void *Buffer)
     const bool hasData = GetHasData(Field);
     if (!hasData || !Buffer)
         return hasData;
-    const QByteArray &bytes = BytesAt(FieldIndex(Field));
+    const QByteArrayView bytes = ViewAt(FieldIndex(Field));
     switch (Field->DataType()) {
     case ftString:
     case ftMemo: {
@@ -566,23 +685,23 @@ bool TDLRecData::GetField(TField *Field, void *Buffer)
         break;
     }
     case ftInteger: {
-        const qint32 v = BytesToInteger(bytes);
+        const qint32 v = qint32(quint32(recordZeroExtended(bytes, 4)));
         std::memcpy(Buffer, &v, 4);
         break;
     }
     case ftBoolean:
-        *static_cast<quint8 *>(Buffer) = BytesToBoolean(bytes) ? 1 : 0;
+        *static_cast<quint8 *>(Buffer) = bytes.size() == 1 && bytes[0] != '\0' ? 1 : 0;
         break;
     case ftFloat:
     case ftDate:
     case ftTime:
     case ftDateTime: {
-        const double v = BytesToDouble(bytes);
+        const double v = std::bit_cast<double>(recordExactly8(bytes));
         std::memcpy(Buffer, &v, 8);
         break;
     }
     case ftCurrency: {
-        const qint64 v = BytesToCurrency(bytes).Scaled;
+        const qint64 v = qint64(recordExactly8(bytes));
         std::memcpy(Buffer, &v, 8);
         break;
     }
@@ -591,13 +710,13 @@ bool TDLRecData::GetField(TField *Field, void *Buffer)
         recordCopyWide(bytes, Field->DataSize() / 2 - 1, Buffer);
         break;
     case ftLargeint: {
-        const qint64 v = BytesToInt64(bytes);
+        const qint64 v = qint64(recordZeroExtended(bytes, 8));
         std::memcpy(Buffer, &v, 8);
         break;
     }
     case ftGuid:
         if (bytes.size() == 16)
-            std::memcpy(Buffer, bytes.constData(), 16);
+            std::memcpy(Buffer, bytes.data(), 16);
         else
             std::memset(Buffer, 0, 16);
         break;
@@ -700,7 +819,7 @@ void TDLRecData::SaveToStream(TStream &Stream) const
     for (int i = 0; i < FSlotCount; ++i) {
         const char flags = char(FlagsAt(i));
         Stream.WriteBuffer(&flags, 1);
-        const QByteArray &bytes = BytesAt(i);
+        const QByteArrayView bytes = ViewAt(i);
         const qint32 length = qint32(bytes.size());
         Stream.WriteBuffer(IntegerToBytes(length).constData(), 4);
         if (length > 0)

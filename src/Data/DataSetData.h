@@ -154,7 +154,27 @@ protected:
                            : FSlots[Index].Flags;
     }
     void SetFlagsAt(int Index, quint8 Value) { ownSlots()[Index].Flags = Value; }
-    const QByteArray &BytesAt(int Index) const { return slotAt(Index).Bytes; }
+    // The value's bytes as an array, made from the slot's own copy on first asking and
+    // kept until the value changes.
+    const QByteArray &BytesAt(int Index) const
+    {
+        const TFieldSlot &slot = slotAt(Index);
+        if (slot.InlineSize != 0 && slot.Bytes.isNull())
+            materialise(slot);
+        return slot.Bytes;
+    }
+    // The value's bytes without making an array of them; valid until the field is
+    // written.
+    QByteArrayView ViewAt(int Index) const
+    {
+        const TFieldSlot &slot = slotAt(Index);
+        return slot.InlineSize != 0 ? QByteArrayView(slot.Inline, slot.InlineSize)
+                                    : QByteArrayView(slot.Bytes);
+    }
+    // The value read as the byte forms' readers read an array.
+    qint64 Int64At(int Index) const;
+    double DoubleAt(int Index) const;
+    QString UTF16TextAt(int Index) const;
     // SetData of the field at Index, for a loader that found the position itself.
     void SetDataAt(int Index, const void *Buffer, int Size);
     // Every write of value bytes comes here, so the BLOB cache's byte total stays exact.
@@ -169,6 +189,13 @@ protected:
     virtual System::TCurrency CurrencyValue(TField *Field);
     // The dataset's row-number column, or null.
     TField *RecNoField() const;
+    // What SetIndex does for this class: the row-number column it wrote, or null.
+    TField *setIndex(qint64 Value);
+    // A loaded value at Index in one write of the slot: its tag, whether it is there,
+    // its bytes unless KeepBytes (the row-number column, whose bytes are its index), and
+    // unless Whole, that the bytes are only part of it.
+    void loadSlotAt(int Index, qint32 Tag, bool HasData, bool KeepBytes, const void *Buffer,
+                    int Size, bool Whole);
     // What Recycle does for this class's own parts; false when the record cannot be
     // made new again.
     bool resetAsNew();
@@ -182,9 +209,14 @@ private:
 
     // What the record holds of one field. All fields of a record live in one block,
     // as a window of rows makes and frees many records.
+    // Values of up to this many bytes (numbers, short texts) live in the slot itself.
+    static constexpr int InlineCapacity = 24;
+
     struct TFieldSlot
     {
-        QByteArray Bytes;
+        // The value, unless it lives in Inline; then null, or a copy of it made for a
+        // caller that asked for an array.
+        mutable QByteArray Bytes;
         // A small buffer of a value the record held before it was made new, which the
         // next value written to the field takes instead of a new allocation. Never
         // read as a value.
@@ -192,7 +224,17 @@ private:
         TFieldType Type = System::ftUnknown; // as the record was made
         qint32 Tag = 0;
         quint8 Flags = 0;
+        // The length of the value in Inline; 0 when Bytes holds the value.
+        quint8 InlineSize = 0;
+        char Inline[InlineCapacity];
     };
+    static void materialise(const TFieldSlot &Slot);
+    // The slot's value as an array, without keeping it.
+    static QByteArray arrayOf(const TFieldSlot &Slot);
+    // Takes From's value into the slot at Index of this record's own slots.
+    void copyValueAt(int Index, const TFieldSlot &From);
+    // The slot drops its array, keeping its buffer for the next value when it is small.
+    static void dropArray(TFieldSlot &Slot);
 
     // The slots values are read from: the shared record's while this one shares.
     const TFieldSlot &slotAt(int Index) const

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -46,12 +47,24 @@ struct TSharingFixture
     {
         return std::unique_ptr<TDLRecData>(Store.CreateRecData(NewRecData<TDLRecData>));
     }
-    // A stored row: n = 7, s NULL, b = three bytes.
-    std::unique_ptr<TDLRecData> Row()
+    // A stored row: n = 7, s NULL, b = three bytes. Loaded, as a loader writes a row
+    // (SetData, values held in the record's slots), with s a text of twelve units.
+    std::unique_ptr<TDLRecData> Row(bool Loaded = false)
     {
         auto row = New();
         const qint64 n = 7;
-        row->SetField(F(0), &n);
+        if (Loaded) {
+            row->SetData(F(0), &n, sizeof n);
+            row->SetHasData(F(0), true);
+            const QByteArray s = QStringLiteral("twelve units").toUtf8();
+            QByteArray wide;
+            for (char c : s)
+                wide.append(c).append('\0');
+            row->SetData(F(1), wide.constData(), int(wide.size()));
+            row->SetHasData(F(1), true);
+        } else {
+            row->SetField(F(0), &n);
+        }
         row->SetRawData(F(2), QByteArrayLiteral("abc"));
         row->SetHasData(F(2), true);
         row->ClearModifiedFlag();
@@ -108,10 +121,12 @@ TEST(DataSetDataSharing, EitherRecordChangingLeavesTheOtherAsACopyWouldBe)
         {"sharer initialised", [](TSharingFixture &, auto &, TDLRecData &sharer) { sharer.Init(); },
          "start", false},
     };
+    for (const bool loaded : {false, true})
     for (const TSharingCase &c : cases) {
         SCOPED_TRACE(c.Name);
+        SCOPED_TRACE(loaded ? "loaded" : "set");
         TSharingFixture f;
-        auto row = f.Row();
+        auto row = f.Row(loaded);
         const QByteArray rowStart = SharingStreamForm(*row);
         auto copy = f.New();
         copy->Assign(*row);
@@ -125,7 +140,7 @@ TEST(DataSetDataSharing, EitherRecordChangingLeavesTheOtherAsACopyWouldBe)
         EXPECT_EQ(sharer->GetRawData(f.F(0)).toHex(), SharingNHex);
 
         // What the same action does to a row whose copy was taken by Assign.
-        auto oracleRow = f.Row();
+        auto oracleRow = f.Row(loaded);
         auto oracleCopy = f.New();
         oracleCopy->Assign(*oracleRow);
         c.Act(f, oracleRow, *oracleCopy);
@@ -179,4 +194,44 @@ TEST(DataSetDataSharing, ASharerMovesFromRowToRowAndSharesNoSharer)
     EXPECT_FALSE(sharer->SharesValues());
     EXPECT_EQ(sharer->GetRawData(f.F(0)).toHex(), QByteArrayLiteral("0900000000000000"));
     EXPECT_EQ(sharer->GetRawData(f.F(2)), QByteArrayLiteral("abc"));
+}
+
+// Values a loader writes live in the record up to a size and in an array beyond it; each
+// reads back the same through every reader, and through records that copy or share it.
+TEST(DataSetDataSharing, LoadedValuesReadBackWhateverTheirSize)
+{
+    for (const int size : {1, 8, 23, 24, 25, 40}) {
+        SCOPED_TRACE(size);
+        TSharingFixture f;
+        QByteArray bytes;
+        for (int i = 0; i < size; ++i)
+            bytes.append(char(i % 2 ? '\0' : 'a' + i % 26));
+        auto row = f.New();
+        row->SetData(f.F(1), bytes.constData(), int(bytes.size()));
+        row->SetHasData(f.F(1), true);
+        EXPECT_TRUE(row->GetFullData(f.F(1)));
+        auto copy = f.New();
+        copy->Assign(*row);
+        auto sharer = f.New();
+        sharer->ShareValues(*row);
+        char16_t text[21] = {};
+        EXPECT_TRUE(sharer->GetField(f.F(1), text));
+        QByteArray letters = bytes;
+        letters.replace('\0', "");
+        EXPECT_EQ(QString::fromUtf16(text), QString::fromLatin1(letters).left(std::min(size / 2, 20)));
+        EXPECT_EQ(SharingStreamForm(*sharer), SharingStreamForm(*copy));
+        EXPECT_EQ(copy->GetRawData(f.F(1)).toHex(), bytes.toHex());
+        // Written again after its bytes were handed out as an array: the array handed out
+        // keeps the old value.
+        const QByteArray handedOut = row->GetRawData(f.F(1));
+        const qint64 n = 5;
+        row->SetData(f.F(1), &n, sizeof n);
+        EXPECT_EQ(handedOut, copy->GetRawData(f.F(1)));
+        EXPECT_EQ(sharer->GetRawData(f.F(1)), copy->GetRawData(f.F(1)));
+        EXPECT_EQ(row->GetRawData(f.F(1)).toHex(), QByteArrayLiteral("0500000000000000"));
+        EXPECT_TRUE(row->Recycle());
+        EXPECT_TRUE(row->GetRawData(f.F(1)).isNull());
+        row->SetRawData(f.F(1), bytes);
+        EXPECT_EQ(row->GetRawData(f.F(1)), bytes);
+    }
 }

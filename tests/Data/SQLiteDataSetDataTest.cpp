@@ -9,6 +9,8 @@
 #include "Data/SQLite3/DataSetData.h"
 #include "Data/SQLite3/DataTypesStorage.h"
 #include "System/Platform/DateTime.h"
+#include "System/Platform/Exception.h"
+#include "System/Platform/Stream.h"
 #include "System/Platform/TextEncoding.h"
 
 #include <gtest/gtest.h>
@@ -246,3 +248,40 @@ TEST(SQLiteDataSetDataRecord, MemoFieldsAreReadThroughBlobStreams)
 }
 
 } // namespace
+
+// A loader that knows each field's position writes what one that names the field writes,
+// whole or in part; a position the record lacks is refused.
+TEST(SQLiteDataSetDataRecord, LoadValueAtWritesAsLoadValueDoes)
+{
+    TSQLiteRecordFixture fx;
+    const auto streamForm = [](const TDLRecData &record) {
+        TMemoryStream stream;
+        record.SaveToStream(stream);
+        stream.SetPosition(0);
+        QByteArray bytes(int(stream.Size()), '\0');
+        stream.ReadBuffer(bytes.data(), int(bytes.size()));
+        return bytes;
+    };
+    for (int row = 0; row < fx.Store.Count(); ++row) {
+        for (const bool whole : {true, false}) {
+            SCOPED_TRACE(row);
+            std::unique_ptr<TDLSQLiteRecData> byName(
+                static_cast<TDLSQLiteRecData *>(fx.Store.CreateRecData(NewRecData<TDLSQLiteRecData>)));
+            std::unique_ptr<TDLSQLiteRecData> byIndex(
+                static_cast<TDLSQLiteRecData *>(fx.Store.CreateRecData(NewRecData<TDLSQLiteRecData>)));
+            for (int i = 0; i < fx.DataSet.FieldCount(); ++i) {
+                TField *field = fx.DataSet.Field(i);
+                const QByteArray bytes = fx.Row(row)->GetRawData(field);
+                const int storageClass = fx.Row(row)->GetStorageClass(field);
+                byName->LoadValue(field, storageClass, bytes.constData(), int(bytes.size()), whole);
+                byIndex->LoadValueAt(i, storageClass, bytes.constData(), int(bytes.size()), whole);
+                EXPECT_EQ(byIndex->GetStorageClass(field), storageClass);
+            }
+            EXPECT_EQ(streamForm(*byIndex), streamForm(*byName));
+            EXPECT_THROW(byIndex->LoadValueAt(-1, SQLiteInteger, "12345678", 8, true), ERangeError);
+            EXPECT_THROW(byIndex->LoadValueAt(fx.DataSet.FieldCount(), SQLiteNull, nullptr, 0, true),
+                         ERangeError);
+            EXPECT_EQ(streamForm(*byIndex), streamForm(*byName));
+        }
+    }
+}

@@ -31,6 +31,24 @@ void sqliteRecordCopyText(QStringView Text, qsizetype MaxUnits, void *Buffer)
     dest[i] = 0;
 }
 
+// The UTF-16 text of Bytes as it would read made into a string (an odd last byte the
+// low byte of a last unit), copied as sqliteRecordCopyText copies a string.
+void sqliteRecordCopyStored(QByteArrayView Bytes, qsizetype MaxUnits, void *Buffer)
+{
+    auto *dest = static_cast<char16_t *>(Buffer);
+    const qsizetype units = std::min((Bytes.size() + 1) / 2, std::max<qsizetype>(MaxUnits, 0));
+    qsizetype i = 0;
+    for (; i < units; ++i) {
+        const uchar low = uchar(Bytes[2 * i]);
+        const uchar high = 2 * i + 1 < Bytes.size() ? uchar(Bytes[2 * i + 1]) : 0;
+        const char16_t unit = char16_t(low | high << 8);
+        if (unit == 0)
+            break;
+        dest[i] = unit;
+    }
+    dest[i] = 0;
+}
+
 // The nearest integer, halves to the even neighbour; false outside the 64-bit range.
 bool sqliteRecordRound(double X, qint64 &Value)
 {
@@ -163,17 +181,7 @@ void TDLSQLiteRecData::LoadValueAt(int Index, int StorageClass, const void *Buff
 void TDLSQLiteRecData::loadValueAt(int i, bool RecNo, int StorageClass, const void *Buffer,
                                    int Size, bool Whole)
 {
-    SetTagAt(i, StorageClass);
-    if (StorageClass == SQLiteNull) {
-        SetDataAt(i, nullptr, 0);
-        SetFlagsAt(i, quint8(FlagsAt(i) & ~HasDataFlag));
-    } else {
-        SetFlagsAt(i, quint8(FlagsAt(i) | HasDataFlag));
-        if (!RecNo)
-            SetDataAt(i, Buffer, Size);
-    }
-    if (!Whole)
-        SetFlagsAt(i, quint8(FlagsAt(i) & ~FullDataFlag));
+    loadSlotAt(i, StorageClass, StorageClass != SQLiteNull, RecNo, Buffer, Size, Whole);
 }
 
 void TDLSQLiteRecData::Init()
@@ -232,21 +240,20 @@ void TDLSQLiteRecData::CopyField(const TDLRecData &Source, TField *DestField,
 
 void TDLSQLiteRecData::SetIndex(qint64 Value)
 {
-    TDLRecData::SetIndex(Value);
-    if (TField *recNo = RecNoField())
+    if (TField *recNo = setIndex(Value))
         SetStorageClass(recNo, SQLiteInteger);
 }
 
 QString TDLSQLiteRecData::storedText(int Index) const
 {
-    return BytesToUTF16String(BytesAt(Index));
+    return UTF16TextAt(Index);
 }
 
 QString TDLSQLiteRecData::numberText(int Index) const
 {
     if (TagAt(Index) == SQLiteInteger)
-        return QString::number(BytesToInt64(BytesAt(Index)));
-    return FloatToStr(BytesToDouble(BytesAt(Index)));
+        return QString::number(Int64At(Index));
+    return FloatToStr(DoubleAt(Index));
 }
 
 QByteArray TDLSQLiteRecData::GetNativeData(TField *Field)
@@ -336,16 +343,16 @@ bool TDLSQLiteRecData::GetField(TField *Field, void *Buffer)
         return hasData;
     const int i = FieldIndex(Field);
     const int c = TagAt(i);
-    const QByteArray &bytes = BytesAt(i);
+    const QByteArrayView bytes = ViewAt(i);
     const auto write = [Buffer](auto value) { std::memcpy(Buffer, &value, sizeof value); };
     switch (type) {
     case ftString:
     case ftWideString: {
         const qsizetype max = Field->DataSize() / 2 - 1;
         if (c == SQLiteText || c == SQLiteBlob) {
-            const QString text = storedText(i);
-            sqliteRecordCopyText(text, type == ftWideString ? std::min(bytes.size() / 2, max) : max,
-                                 Buffer);
+            sqliteRecordCopyStored(bytes,
+                                   type == ftWideString ? std::min(bytes.size() / 2, max) : max,
+                                   Buffer);
         } else if (c == SQLiteInteger || c == SQLiteFloat) {
             sqliteRecordCopyText(numberText(i), max, Buffer);
         } else {
@@ -357,10 +364,9 @@ bool TDLSQLiteRecData::GetField(TField *Field, void *Buffer)
         bool value = false;
         qint64 rounded = 0;
         if (c == SQLiteInteger || c == SQLiteBlob)
-            value = BytesToInt64(bytes) != 0;
+            value = Int64At(i) != 0;
         else if (c == SQLiteFloat)
-            value = sqliteRecordRound(BytesToDouble(bytes), rounded) ? rounded != 0
-                                                                      : BytesToDouble(bytes) != 0;
+            value = sqliteRecordRound(DoubleAt(i), rounded) ? rounded != 0 : DoubleAt(i) != 0;
         else if (c == SQLiteText && !TryStrToStorageBool(storedText(i), value))
             value = false;
         *static_cast<quint8 *>(Buffer) = value ? 1 : 0;
@@ -370,9 +376,9 @@ bool TDLSQLiteRecData::GetField(TField *Field, void *Buffer)
     case ftCurrency: {
         double value = 0;
         if (c == SQLiteInteger)
-            value = double(BytesToInt64(bytes));
+            value = double(Int64At(i));
         else if (c == SQLiteFloat || c == SQLiteBlob)
-            value = BytesToDouble(bytes);
+            value = DoubleAt(i);
         else if (c == SQLiteText && !TryStrToFloat(storedText(i), value))
             value = 0;
         write(value);
@@ -381,13 +387,13 @@ bool TDLSQLiteRecData::GetField(TField *Field, void *Buffer)
     case ftDate:
     case ftTime:
     case ftDateTime:
-        write(double(sqliteRecordDateTime(c, bytes)));
+        write(double(sqliteRecordDateTime(c, BytesAt(i))));
         break;
     case ftLargeint: {
         qint64 value = 0;
         if (c == SQLiteInteger || c == SQLiteBlob)
-            value = BytesToInt64(bytes);
-        else if (c == SQLiteFloat && !sqliteRecordRound(BytesToDouble(bytes), value))
+            value = Int64At(i);
+        else if (c == SQLiteFloat && !sqliteRecordRound(DoubleAt(i), value))
             value = 0;
         else if (c == SQLiteText && !TryStrToInt64(storedText(i), value))
             value = 0;
@@ -397,7 +403,7 @@ bool TDLSQLiteRecData::GetField(TField *Field, void *Buffer)
     case ftGuid: {
         QUuid guid;
         if (c == SQLiteBlob)
-            guid = BytesToGuid(bytes);
+            guid = BytesToGuid(BytesAt(i));
         else if (c == SQLiteText && !sqliteRecordTextGuid(storedText(i), guid))
             guid = QUuid();
         std::memcpy(Buffer, GuidToBytes(guid).constData(), 16);
@@ -474,7 +480,7 @@ bool TDLSQLiteRecData::IsSuspicious(TField *Field) const
     }
     case ftFloat:
     case ftCurrency:
-        return (c == SQLiteInteger && !IsSafeInteger(BytesToInt64(BytesAt(i))))
+        return (c == SQLiteInteger && !IsSafeInteger(Int64At(i)))
                || c == SQLiteText || c == SQLiteBlob;
     case ftDate:
     case ftTime:
