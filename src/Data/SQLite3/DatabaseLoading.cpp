@@ -317,7 +317,8 @@ void TDLSQLiteDatabase::LoadRecord(Data::TDLDataSet *DataSet, sqlite3_stmt *Stat
     std::unique_ptr<Data::TDLRecData> record(DataSet->NewRecData());
     TDLSQLiteRecData *sqliteRecord = LoadingSQLiteRecord(record.get());
     if (sqliteRecord)
-        sqliteRecord->SetEncoding(LoadingSharedEncoding(GetEncoding().CodePage()));
+        sqliteRecord->SetEncoding(
+            LoadingSharedEncoding(FEncoding ? FEncoding->CodePage() : GetEncoding().CodePage()));
     const int fieldCount = DataSet->FieldCount();
     QVarLengthArray<bool, 32> filled(fieldCount, false);
     const int columns = FSQLite3Driver->sqlite3_column_count(Statement);
