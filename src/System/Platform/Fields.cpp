@@ -7,6 +7,8 @@
 #include "System/Platform/NumberText.h"
 
 #include <QMetaEnum>
+#include <QMetaMethod>
+#include <QMetaType>
 #include <QtEndian>
 
 #include <array>
@@ -140,7 +142,24 @@ TField *CreateFieldOfClass(TFieldClass Class, QObject *Owner)
 {
     if (!Class || !Class->inherits(&TField::staticMetaObject))
         throw EInvalidCast(QCoreApplication::translate("Stelvane", "No field class to create the field with"));
-    QObject *object = Class->newInstance(Q_ARG(QObject *, Owner));
+    // The constructor taking the owner is found by its parameter type: newInstance
+    // would compose and normalize its signature text for every field of every open.
+    int constructor = -1;
+    for (int i = 0; i < Class->constructorCount(); ++i) {
+        const QMetaMethod method = Class->constructor(i);
+        if (method.parameterCount() == 1
+            && method.parameterMetaType(0) == QMetaType::fromType<QObject *>()) {
+            constructor = i;
+            break;
+        }
+    }
+    QObject *object = nullptr;
+    if (constructor >= 0) {
+        QObject *owner = Owner;
+        void *args[] = {&object, &owner};
+        if (Class->static_metacall(QMetaObject::CreateInstance, constructor, args) >= 0)
+            object = nullptr;
+    }
     auto *field = qobject_cast<TField *>(object);
     if (!field) {
         delete object;
