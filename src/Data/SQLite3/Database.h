@@ -1062,6 +1062,16 @@ public:
     // when none is kept, and always within a transaction, whose schema a rollback could
     // take back to a version number that a later change then reuses.
     std::shared_ptr<const TSelectAnalysis> FindSelectAnalysis(const QString &Key);
+    // FindSelectAnalysis that, once the schemas were read under the attached files now in
+    // force and outside a transaction, answers the kept analysis without reading them
+    // again and sets MustVerify: the caller then asks SelectAnalysesStillHold once its
+    // own statement has begun to read, which spares a read transaction of its own, and
+    // starts again when they do not.
+    std::shared_ptr<const TSelectAnalysis> FindSelectAnalysisToVerify(const QString &Key,
+                                                                      bool &MustVerify);
+    // Whether the schemas still have the versions the kept analyses hold for; when not,
+    // they are dropped, and the next FindSelectAnalysis reads the schemas anew.
+    bool SelectAnalysesStillHold();
     // Keeps Analysis for Key under the schemas read by the FindSelectAnalysis just
     // before it; nothing is kept within a transaction.
     void KeepSelectAnalysis(const QString &Key, std::shared_ptr<const TSelectAnalysis> Analysis);

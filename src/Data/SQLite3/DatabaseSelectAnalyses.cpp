@@ -114,6 +114,36 @@ TDLSQLiteDatabase::FindSelectAnalysis(const QString &Key)
     return FSelectAnalyses.value(Key);
 }
 
+std::shared_ptr<const TDLSQLiteDatabase::TSelectAnalysis>
+TDLSQLiteDatabase::FindSelectAnalysisToVerify(const QString &Key, bool &MustVerify)
+{
+    MustVerify = false;
+    const TSQLiteDB db = Handle();
+    if (FSelectAnalysesRead && db && FSQLite3Driver->sqlite3_get_autocommit(db) != 0
+        && FDatabases == FSelectAnalysesFiles && FSchemaVersionProbeNames == FDatabaseNames) {
+        if (std::shared_ptr<const TSelectAnalysis> kept = FSelectAnalyses.value(Key)) {
+            // Nothing is kept from an open that takes a kept analysis.
+            FSelectAnalysesKeepable = false;
+            MustVerify = true;
+            return kept;
+        }
+    }
+    return FindSelectAnalysis(Key);
+}
+
+bool TDLSQLiteDatabase::SelectAnalysesStillHold()
+{
+    // Versions only grow, so the versions read while the statement reads are those it
+    // was prepared and stepped under.
+    QList<qint64> versions;
+    if (ReadSelectAnalysesVersions(versions) && FSelectAnalysesRead
+        && versions == FSelectAnalysesVersions && FDatabases == FSelectAnalysesFiles)
+        return true;
+    FSelectAnalyses.clear();
+    FSelectAnalysesRead = false;
+    return false;
+}
+
 void TDLSQLiteDatabase::KeepSelectAnalysis(const QString &Key,
                                            std::shared_ptr<const TSelectAnalysis> Analysis)
 {

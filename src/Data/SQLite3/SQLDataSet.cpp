@@ -256,30 +256,40 @@ void TDLSQLDataSet::InternalOpen()
         FDatabase->Prepare(*statements);
         if (!statements->Prepared())
             continue;
-        QString statement = statements->CurrentStatement();
-        // Each statement that returns rows replaces the one opened before it.
-        if (opened) {
-            FPager.reset();
-            TDLDataSet::InternalClose();
+        const QString current = statements->CurrentStatement();
+        for (;;) {
+            // Each statement that returns rows replaces the one opened before it.
+            if (opened) {
+                FPager.reset();
+                TDLDataSet::InternalClose();
+            }
+            QString statement = current;
+            FVerifyKeptAnalysis = false;
+            AnalyseStatement(statement);
+            FCurrentSQL = statement;
+            FSQLHandle = FDatabase->CreateSQLHandle(statement);
+            TSQLDataSetFinally dropHandle([this] { FSQLHandle.reset(); });
+            FEofReached = false;
+            FLastRecordLoaded = -1;
+            FDatabase->Prepare(*FSQLHandle);
+            BindStatementParams(*FSQLHandle);
+            TDLDataSet::InternalOpen();
+            opened = true;
+            if (FRefreshingInPlace) {
+                SetLastRecNo(int(FRefreshLastRecNo));
+                FEofReached = FRefreshEof;
+            }
+            if (FDatabase->GetConnected())
+                FChangesSeen = FDatabase->GetTotalChanges();
+            LoadRecords(0, Store() ? Store()->Limit() : SQLDataSetWindowSize);
+            // A kept analysis is checked while the first window's statement still reads,
+            // inside its read transaction; one of a schema changed since is dropped and
+            // the statement opened again on an analysis of its own.
+            const bool verify = FVerifyKeptAnalysis;
+            FVerifyKeptAnalysis = false;
+            if (!verify || FDatabase->SelectAnalysesStillHold())
+                break;
         }
-
-        AnalyseStatement(statement);
-        FCurrentSQL = statement;
-        FSQLHandle = FDatabase->CreateSQLHandle(statement);
-        TSQLDataSetFinally dropHandle([this] { FSQLHandle.reset(); });
-        FEofReached = false;
-        FLastRecordLoaded = -1;
-        FDatabase->Prepare(*FSQLHandle);
-        BindStatementParams(*FSQLHandle);
-        TDLDataSet::InternalOpen();
-        opened = true;
-        if (FRefreshingInPlace) {
-            SetLastRecNo(int(FRefreshLastRecNo));
-            FEofReached = FRefreshEof;
-        }
-        if (FDatabase->GetConnected())
-            FChangesSeen = FDatabase->GetTotalChanges();
-        LoadRecords(0, Store() ? Store()->Limit() : SQLDataSetWindowSize);
         if (!FLoadCancelled && !FAborted)
             FDatabase->DataSetStatementRan(FCurrentSQL);
     }

@@ -300,6 +300,8 @@ protected:
     bool FInLoad = false;
     bool FPagerDoomed = false;
     bool FRefreshingInPlace = false;
+    // The open took a kept analysis whose schemas are read once its statement reads.
+    bool FVerifyKeptAnalysis = false;
     bool FRefreshEof = false;
     qint64 FRefreshLastRecNo = 0;
     bool FRowsMayHaveMoved = false;

@@ -80,9 +80,11 @@ void TDLSQLDataSet::AnalyseStatement(QString &Statement)
     bool keepable = FieldCount() == 0;
     const QString key = (FAllowPreprocess ? QStringLiteral("+") : QStringLiteral("-")) + Statement;
     if (keepable) {
+        bool mustVerify = false;
         const std::shared_ptr<const TDLSQLiteDatabase::TSelectAnalysis> kept
-            = FDatabase->FindSelectAnalysis(key);
+            = FDatabase->FindSelectAnalysisToVerify(key, mustVerify);
         if (kept && (!kept->Rewritten || AcceptsRewrittenSelect(kept->Statement))) {
+            FVerifyKeptAnalysis = mustVerify;
             Statement = kept->Statement;
             FFieldInfoRecs = kept->FieldInfoRecs;
             FTableInfoRecs = kept->TableInfoRecs;
