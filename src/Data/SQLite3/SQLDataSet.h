@@ -397,7 +397,9 @@ private:
     TDLSQLDataSet *FDataSet; // Not owned; null once detached.
     bool FAbandoned = false;
     bool FThreadStarting = false;
-    System::TEvent FFinished{true, false};
+    // Made when the thread is about to start: most counts of a result closed at once
+    // never start one, and making the event is a system call.
+    std::unique_ptr<System::TEvent> FFinished;
     TSQLite3Driver *FDriver = nullptr; // Not owned.
     TSQLiteDB FDB = nullptr;           // Not owned: the thread's.
 };

@@ -87,6 +87,8 @@ void TRecordCountMailbox::SetConnection(TSQLite3Driver *Driver, TSQLiteDB DB)
 void TRecordCountMailbox::ThreadStarting()
 {
     std::lock_guard guard(FLock);
+    if (!FFinished)
+        FFinished = std::make_unique<System::TEvent>(true, false);
     FThreadStarting = true;
 }
 
@@ -106,7 +108,7 @@ void TRecordCountMailbox::Detach()
         if (FDB && FDriver && FDriver->sqlite3_interrupt)
             FDriver->sqlite3_interrupt(FDB);
     }
-    FFinished.WaitFor(DetachWaitMs());
+    FFinished->WaitFor(DetachWaitMs());
 }
 
 bool TRecordCountMailbox::Abandoned() const
@@ -124,7 +126,8 @@ void TRecordCountMailbox::Deliver(const QString &SQL, int Count)
 
 void TRecordCountMailbox::Finished()
 {
-    FFinished.SetEvent();
+    // The thread runs only after ThreadStarting made the event.
+    FFinished->SetEvent();
 }
 
 // --- TRecordCountThread ------------------------------------------------------------------
