@@ -242,16 +242,7 @@ double TDLRecData::DoubleAt(int Index) const
 
 QString TDLRecData::UTF16TextAt(int Index) const
 {
-    const QByteArrayView bytes = ViewAt(Index);
-    const qsizetype units = (bytes.size() + 1) / 2;
-    QString text(units, Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    for (qsizetype i = 0; i < units; ++i) {
-        const uchar low = uchar(bytes[2 * i]);
-        const uchar high = 2 * i + 1 < bytes.size() ? uchar(bytes[2 * i + 1]) : 0;
-        out[i] = char16_t(low | high << 8);
-    }
-    return text;
+    return BytesToUTF16String(ViewAt(Index));
 }
 
 void TDLRecData::FillTags(qint32 Value)

@@ -130,7 +130,7 @@ QByteArray UTF16StringToBytes(const QString &Value)
     return codeUnitBytes(reinterpret_cast<const char16_t *>(Value.constData()), Value.size());
 }
 
-QString BytesToUTF16String(const QByteArray &Bytes)
+QString BytesToUTF16String(QByteArrayView Bytes)
 {
     const qsizetype units = (Bytes.size() + 1) / 2;
     QString text(units, Qt::Uninitialized);

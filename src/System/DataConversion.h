@@ -4,6 +4,7 @@
 #include "System/Platform/DateTime.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QUuid>
 
@@ -48,7 +49,7 @@ QString BytesToAnsiString(const QByteArray &Bytes);
 // Two bytes per UTF-16 code unit, low byte first, no byte-order mark. An odd last
 // byte reads as a final character with that byte as its low byte.
 QByteArray UTF16StringToBytes(const QString &Value);
-QString BytesToUTF16String(const QByteArray &Bytes);
+QString BytesToUTF16String(QByteArrayView Bytes);
 
 // The code units before the terminating zero; a null pointer gives no bytes.
 QByteArray PWideCharToBytes(const char16_t *Value);
