@@ -254,9 +254,11 @@ void TDLBufferedReadOnlyData::Delete(int)
 int TDLBufferedReadOnlyData::Append(TDLRecData *Item)
 {
     const int result = TDLBufferedData::Append(Item);
-    // Asked of every row a window loads: the store's own bookmarks are told by their type.
+    // Asked of every row a window loads: the store's own bookmarks are told by their
+    // type's object, without comparing names; another object of the same type takes
+    // the cast.
     TBookmarkData *data = Item->BookmarkData();
-    auto *bookmark = data && typeid(*data) == typeid(TBufferedReadOnlyBookmarkData)
+    auto *bookmark = data && &typeid(*data) == &typeid(TBufferedReadOnlyBookmarkData)
                          ? static_cast<TBufferedReadOnlyBookmarkData *>(data)
                          : dynamic_cast<TBufferedReadOnlyBookmarkData *>(data);
     if (bookmark)
@@ -319,7 +321,7 @@ int TDLBufferedEditableData::Append(TDLRecData *Item)
 {
     const int result = TDLBufferedData::Append(Item);
     TBookmarkData *data = Item->BookmarkData();
-    auto *bookmark = data && typeid(*data) == typeid(TBufferedEditableBookmarkData)
+    auto *bookmark = data && &typeid(*data) == &typeid(TBufferedEditableBookmarkData)
                          ? static_cast<TBufferedEditableBookmarkData *>(data)
                          : dynamic_cast<TBufferedEditableBookmarkData *>(data);
     if (bookmark)

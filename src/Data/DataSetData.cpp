@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <typeinfo>
 #include <QCoreApplication>
 
@@ -101,19 +102,94 @@ void TValidObject::CheckValid() const
 
 // --- TDLRecData: life and fields ---------------------------------------------------
 
+namespace {
+
+// The parts of a record's block: the record, the bookmark object's room, the slots.
+constexpr size_t recordBlockRounded(size_t Size)
+{
+    return (Size + TDLRecData::BlockAlignment - 1) / TDLRecData::BlockAlignment
+           * TDLRecData::BlockAlignment;
+}
+
+int recordSlotCountOf(const TDLDataSetData *DataSetData)
+{
+    const TDataSet *dataSet = DataSetData ? DataSetData->DataSet() : nullptr;
+    return dataSet ? dataSet->FieldCount() : 0;
+}
+
+} // namespace
+
+TDLRecData::TBlock TDLRecData::TBlock::Allocate(size_t RecordSize,
+                                                const TDLDataSetData *DataSetData)
+{
+    static_assert(alignof(TFieldSlot) <= BlockAlignment);
+    const int count = recordSlotCountOf(DataSetData);
+    const size_t bookmarkAt = recordBlockRounded(RecordSize);
+    const size_t slotsAt = bookmarkAt + BookmarkRoomSize;
+    TBlock block;
+    block.FStart = ::operator new(slotsAt + size_t(count) * sizeof(TFieldSlot));
+    block.FBookmarkRoom = static_cast<char *>(block.FStart) + bookmarkAt;
+    block.FSlots = static_cast<char *>(block.FStart) + slotsAt;
+    block.FSlotCount = count;
+    return block;
+}
+
+void TDLRecData::TBlock::Free() const
+{
+    ::operator delete(FStart);
+}
+
 TDLRecData::TDLRecData(TDLDataSetData *ADataSetData, TBookmarkDataClass BookmarkDataClass)
     : FDataSetData(ADataSetData)
 {
-    if (!ADataSetData || !BookmarkDataClass)
+    makeSlots(BookmarkDataClass, nullptr);
+}
+
+TDLRecData::TDLRecData(TDLDataSetData *ADataSetData, TBookmarkDataClass BookmarkDataClass,
+                       const TBlock &Block)
+    : FDataSetData(ADataSetData)
+{
+    // A block made for another shape than the store's now is not used.
+    const bool fits = Block.FStart == this && Block.FSlotCount == recordSlotCountOf(ADataSetData);
+    if (fits)
+        FBookmarkRoom = Block.FBookmarkRoom;
+    makeSlots(BookmarkDataClass, fits ? Block.FSlots : nullptr);
+}
+
+void TDLRecData::makeSlots(TBookmarkDataClass BookmarkDataClass, void *Slots)
+{
+    if (!FDataSetData || !BookmarkDataClass)
         throw EAssertionFailed(QStringLiteral("a record needs its store and a bookmark class"));
-    const TDataSet *dataSet = ADataSetData->DataSet();
-    const int count = dataSet ? dataSet->FieldCount() : 0;
+    const TDataSet *dataSet = FDataSetData->DataSet();
+    const int count = recordSlotCountOf(FDataSetData);
     // New slots hold no bytes and no flags: what Init would leave.
-    FSlots = std::make_unique<TFieldSlot[]>(size_t(count));
+    if (Slots) {
+        FSlots = static_cast<TFieldSlot *>(Slots);
+        std::uninitialized_value_construct_n(FSlots, size_t(count));
+        FSlotsInBlock = true;
+    } else {
+        FSlots = new TFieldSlot[size_t(count)]();
+    }
     FSlotCount = count;
-    for (int i = 0; i < count; ++i)
-        FSlots[i].Type = dataSet->Fields()[i]->DataType();
-    FBookmarkData = BookmarkDataClass(this);
+    try {
+        for (int i = 0; i < count; ++i)
+            FSlots[i].Type = dataSet->Fields()[i]->DataType();
+        FBookmarkData = BookmarkDataClass(this);
+    } catch (...) {
+        freeSlots();
+        throw;
+    }
+}
+
+void TDLRecData::freeSlots()
+{
+    if (FSlotsInBlock)
+        std::destroy_n(FSlots, FSlotCount);
+    else
+        delete[] FSlots;
+    FSlots = nullptr;
+    FSlotCount = 0;
+    FSlotsInBlock = false;
 }
 
 TDLRecData::~TDLRecData()
@@ -124,6 +200,7 @@ TDLRecData::~TDLRecData()
         FBlobCache->Remove(this);
     FBookmarkData.reset();
     MarkDestroyed();
+    freeSlots();
 }
 
 int TDLRecData::FieldIndex(const TField *Field) const
@@ -845,6 +922,15 @@ void TDLRecData::LoadFromStream(TStream &Stream)
 // --- TBookmarkData -------------------------------------------------------------------
 
 TBookmarkData::~TBookmarkData() = default;
+
+void TBookmarkData::operator delete(TBookmarkData *Object, std::destroying_delete_t)
+{
+    const bool inRecordBlock = Object->FInRecordBlock;
+    void *block = dynamic_cast<void *>(Object);
+    Object->~TBookmarkData();
+    if (!inRecordBlock)
+        ::operator delete(block);
+}
 
 void TBookmarkData::UpdateBookmark(int) {}
 

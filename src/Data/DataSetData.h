@@ -11,10 +11,14 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Jorv::Data {
@@ -60,16 +64,13 @@ using TBookmarkDataClass = std::unique_ptr<TBookmarkData> (*)(TDLRecData *RecDat
 using TDLRecDataClass = TDLRecData *(*)(TDLDataSetData *DataSetData,
                                         TBookmarkDataClass BookmarkDataClass);
 
+// A bookmark object of the class, in its record's block when the record has room.
 template <class Bookmark>
-std::unique_ptr<TBookmarkData> NewBookmarkData(TDLRecData *RecData)
-{
-    return std::make_unique<Bookmark>(RecData);
-}
+std::unique_ptr<TBookmarkData> NewBookmarkData(TDLRecData *RecData);
+// A record of the class; one block holds it, its slots and its bookmark object when the
+// class takes the block's parts (a constructor from TDLRecData::TBlock).
 template <class Record>
-TDLRecData *NewRecData(TDLDataSetData *DataSetData, TBookmarkDataClass BookmarkDataClass)
-{
-    return new Record(DataSetData, BookmarkDataClass);
-}
+TDLRecData *NewRecData(TDLDataSetData *DataSetData, TBookmarkDataClass BookmarkDataClass);
 
 // One row of an in-house dataset: per field a flag byte and the value's bytes.
 class TDLRecData : public TValidObject
@@ -79,8 +80,37 @@ public:
     static constexpr quint8 FullDataFlag = 2;
     static constexpr quint8 ModifiedFlag = 4;
 
+    // Where NewRecData puts a record's slots and bookmark object: in the block the record
+    // itself starts, as a window makes and frees hundreds of records at a time. Made
+    // only by Allocate; a record class takes it in a constructor to be made so.
+    class TBlock
+    {
+    public:
+        // Room for a record of RecordSize bytes of the store's shape; Free gives it back
+        // when the record's making fails.
+        static TBlock Allocate(size_t RecordSize, const TDLDataSetData *DataSetData);
+        void *Start() const { return FStart; }
+        void Free() const;
+
+    private:
+        friend class TDLRecData;
+        TBlock() = default;
+
+        void *FStart = nullptr;
+        void *FSlots = nullptr;
+        void *FBookmarkRoom = nullptr;
+        int FSlotCount = 0;
+    };
+    // The alignment of a record class that can be made in a block.
+    static constexpr size_t BlockAlignment = alignof(std::max_align_t);
+
     TDLRecData(TDLDataSetData *ADataSetData, TBookmarkDataClass BookmarkDataClass);
+    TDLRecData(TDLDataSetData *ADataSetData, TBookmarkDataClass BookmarkDataClass,
+               const TBlock &Block);
     ~TDLRecData() override;
+    // A record's block starts with the record, and a record made alone is a block of
+    // its own: either goes back whole.
+    static void operator delete(void *Block) { ::operator delete(Block); }
 
     System::TBookmarkFlag BookmarkFlag() const { return FBookmarkFlag; }
     void SetBookmarkFlag(System::TBookmarkFlag Value) { FBookmarkFlag = Value; }
@@ -206,6 +236,11 @@ protected:
 
 private:
     friend class TBlobCache;
+    template <class Bookmark>
+    friend std::unique_ptr<TBookmarkData> NewBookmarkData(TDLRecData *RecData);
+
+    // Bytes of a record's block kept for its bookmark object.
+    static constexpr size_t BookmarkRoomSize = 64;
 
     // What the record holds of one field. All fields of a record live in one block,
     // as a window of rows makes and frees many records.
@@ -247,10 +282,16 @@ private:
     {
         if (FSharedFrom || FFirstSharer)
             separate();
-        return FSlots.get();
+        return FSlots;
     }
     void separate();
     void unlinkFromSource();
+    // The common part of the constructors: the slots at Slots (a block's), or an array
+    // of their own when null.
+    void makeSlots(TBookmarkDataClass BookmarkDataClass, void *Slots);
+    void freeSlots();
+    // The block's room for the bookmark object, once; null when there is none left.
+    void *takeBookmarkRoom() { return std::exchange(FBookmarkRoom, nullptr); }
     void setFlag(TField *Field, quint8 Flag, bool Value);
     void setRawData(TField *Field, QByteArray &&Value);
     void setRawDataAt(int Index, QByteArray &&Value);
@@ -262,8 +303,10 @@ private:
 
     TDLDataSetData *FDataSetData; // Not owned: the store that made the record.
     System::TBookmarkFlag FBookmarkFlag = System::bfCurrent;
-    std::unique_ptr<TFieldSlot[]> FSlots;
+    TFieldSlot *FSlots = nullptr; // Owned; in the record's block when FSlotsInBlock.
     int FSlotCount = 0;
+    bool FSlotsInBlock = false;
+    void *FBookmarkRoom = nullptr; // In the record's block; null once used, or none.
     // While this record shows another's values: that record (not owned), and the
     // neighbours in its list of sharers. A shared record knows the first of its sharers.
     TDLRecData *FSharedFrom = nullptr;
@@ -285,6 +328,12 @@ public:
     virtual ~TBookmarkData();
     TBookmarkData(const TBookmarkData &) = delete;
     TBookmarkData &operator=(const TBookmarkData &) = delete;
+    // An object made in its record's block is only destroyed: the block goes with the
+    // record. Any other goes back to the heap.
+    static void operator delete(TBookmarkData *Object, std::destroying_delete_t);
+    // What a constructor that fails gives its memory back with: the destroying form
+    // never serves there.
+    static void operator delete(void *Block) { ::operator delete(Block); }
 
     TDLRecData *RecData() const { return FRecData; }
     const void *BookmarkPtr() { return GetBookmarkPtr(); }
@@ -300,8 +349,50 @@ public:
     virtual bool Recycle();
 
 private:
+    template <class Bookmark>
+    friend std::unique_ptr<TBookmarkData> NewBookmarkData(TDLRecData *RecData);
+
     TDLRecData *FRecData; // Not owned: the record that owns this object.
+    bool FInRecordBlock = false;
 };
+
+template <class Bookmark>
+std::unique_ptr<TBookmarkData> NewBookmarkData(TDLRecData *RecData)
+{
+    if constexpr (sizeof(Bookmark) <= TDLRecData::BookmarkRoomSize
+                  && alignof(Bookmark) <= TDLRecData::BlockAlignment) {
+        if (void *room = RecData ? RecData->takeBookmarkRoom() : nullptr) {
+            Bookmark *bookmark;
+            try {
+                bookmark = new (room) Bookmark(RecData);
+            } catch (...) {
+                RecData->FBookmarkRoom = room;
+                throw;
+            }
+            bookmark->FInRecordBlock = true;
+            return std::unique_ptr<TBookmarkData>(bookmark);
+        }
+    }
+    return std::make_unique<Bookmark>(RecData);
+}
+
+template <class Record>
+TDLRecData *NewRecData(TDLDataSetData *DataSetData, TBookmarkDataClass BookmarkDataClass)
+{
+    if constexpr (std::is_constructible_v<Record, TDLDataSetData *, TBookmarkDataClass,
+                                          const TDLRecData::TBlock &>
+                  && alignof(Record) <= TDLRecData::BlockAlignment) {
+        const TDLRecData::TBlock block = TDLRecData::TBlock::Allocate(sizeof(Record), DataSetData);
+        try {
+            return new (block.Start()) Record(DataSetData, BookmarkDataClass, block);
+        } catch (...) {
+            block.Free();
+            throw;
+        }
+    } else {
+        return new Record(DataSetData, BookmarkDataClass);
+    }
+}
 
 // The record store of an in-house dataset.
 class TDLDataSetData

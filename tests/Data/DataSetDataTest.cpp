@@ -178,6 +178,81 @@ TEST(DataSetDataRecord, FlagsAndTheRowNumberColumn)
     EXPECT_FALSE(record->GetModified(fx.F(0)));
 }
 
+// Bookmark objects of a record made by NewRecData: in the record's block while one fits
+// there, else on the heap; one whose making fails leaves no record behind.
+struct TRecordBlockBookmark : TBookmarkData
+{
+    explicit TRecordBlockBookmark(TDLRecData *record) : TBookmarkData(record)
+    {
+        if (FailNext)
+            throw EAssertionFailed(QStringLiteral("refused"));
+        ++Alive;
+    }
+    ~TRecordBlockBookmark() override { --Alive; }
+    static inline int Alive = 0;
+    static inline bool FailNext = false;
+};
+
+struct TRecordLargeBookmark : TRecordBlockBookmark
+{
+    using TRecordBlockBookmark::TRecordBlockBookmark;
+    char Padding[256] = {};
+};
+
+class TRecordBlockStore : public TDLListData
+{
+public:
+    TRecordBlockStore(TDataSet *dataSet, TBookmarkDataClass bookmarks)
+        : TDLListData(dataSet), Bookmarks(bookmarks)
+    {}
+    TDLRecData *CreateRecData(TDLRecDataClass RecDataClass) override
+    {
+        return RecDataClass(this, Bookmarks);
+    }
+    TBookmarkDataClass Bookmarks;
+};
+
+TEST(DataSetDataRecord, RecordsAndBookmarksOfOneBlock)
+{
+    struct TCase
+    {
+        const char *Name;
+        TBookmarkDataClass Bookmarks;
+        bool Fails;
+    };
+    const TCase cases[] = {
+        {"fits the block", NewBookmarkData<TRecordBlockBookmark>, false},
+        {"larger than the room", NewBookmarkData<TRecordLargeBookmark>, false},
+        {"refused", NewBookmarkData<TRecordBlockBookmark>, true},
+    };
+    TRecordsDataSet dataSet({{QStringLiteral("a"), ftWideString, 10}, {QStringLiteral("b"), ftLargeint, 0}});
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRecordBlockStore store(&dataSet, c.Bookmarks);
+        TRecordBlockBookmark::FailNext = c.Fails;
+        if (c.Fails) {
+            EXPECT_THROW(store.CreateRecData(NewRecData<TDLRecData>), EAssertionFailed);
+            TRecordBlockBookmark::FailNext = false;
+            EXPECT_EQ(TRecordBlockBookmark::Alive, 0);
+            continue;
+        }
+        {
+            std::unique_ptr<TDLRecData> record(store.CreateRecData(NewRecData<TDLRecData>));
+            ASSERT_NE(record->BookmarkData(), nullptr);
+            EXPECT_EQ(record->BookmarkData()->RecData(), record.get());
+            EXPECT_EQ(record->FieldCount(), 2);
+            record->SetAsString(dataSet.Field(0), QStringLiteral("a value longer than a slot holds"));
+            EXPECT_EQ(record->GetAsString(dataSet.Field(0)), QStringLiteral("a value longer than a slot holds"));
+            // The room is the first bookmark's: a second one goes to the heap.
+            std::unique_ptr<TBookmarkData> second = NewBookmarkData<TRecordBlockBookmark>(record.get());
+            EXPECT_EQ(TRecordBlockBookmark::Alive, 2);
+            second.reset();
+            EXPECT_EQ(TRecordBlockBookmark::Alive, 1);
+        }
+        EXPECT_EQ(TRecordBlockBookmark::Alive, 0);
+    }
+}
+
 TEST(DataSetDataRecord, MisuseIsRefused)
 {
     TRecordFixture fx({{QStringLiteral("v"), ftLargeint, 0}});

@@ -148,6 +148,13 @@ TDLSQLiteRecData::TDLSQLiteRecData(TDLDataSetData *ADataSetData,
     FillTags(SQLiteNull);
 }
 
+TDLSQLiteRecData::TDLSQLiteRecData(TDLDataSetData *ADataSetData,
+                                   TBookmarkDataClass BookmarkDataClass, const TBlock &Block)
+    : TDLRecData(ADataSetData, BookmarkDataClass, Block)
+{
+    FillTags(SQLiteNull);
+}
+
 int TDLSQLiteRecData::GetStorageClass(TField *Field) const
 {
     CheckValid();

@@ -31,6 +31,8 @@ class TDLSQLiteRecData : public TDLRecData
 {
 public:
     TDLSQLiteRecData(TDLDataSetData *ADataSetData, TBookmarkDataClass BookmarkDataClass);
+    TDLSQLiteRecData(TDLDataSetData *ADataSetData, TBookmarkDataClass BookmarkDataClass,
+                     const TBlock &Block);
 
     // The database's text encoding; not owned.
     const System::TEncoding *Encoding() const { return FEncoding; }

@@ -402,11 +402,9 @@ TFields::~TFields()
     Clear();
 }
 
-TField *TFields::Fields(int index) const
+void TFields::indexOutOfBounds(int index)
 {
-    if (index < 0 || index >= m_fields.size())
-        throw EListError::IndexOutOfBounds(index);
-    return m_fields[index];
+    throw EListError::IndexOutOfBounds(index);
 }
 
 TField *TFields::FindField(const QString &name) const

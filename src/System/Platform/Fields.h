@@ -215,8 +215,13 @@ public:
     TFields &operator=(const TFields &) = delete;
 
     int Count() const { return int(m_fields.size()); }
-    // EListError outside 0 to Count - 1.
-    TField *Fields(int index) const;
+    // EListError outside 0 to Count - 1. Inline: records and loaders ask per value.
+    TField *Fields(int index) const
+    {
+        if (index < 0 || index >= m_fields.size()) [[unlikely]]
+            indexOutOfBounds(index);
+        return m_fields[index];
+    }
     TField *operator[](int index) const { return Fields(index); }
     // Names compared without regard to case; null when none has it.
     TField *FindField(const QString &name) const;
@@ -229,6 +234,7 @@ public:
     void Clear();
 
 private:
+    [[noreturn]] static void indexOutOfBounds(int index);
     void changed();
 
     TDataSet *m_dataSet; // Not owned: the dataset the list belongs to.
