@@ -28,26 +28,6 @@ const QString RecordDestroyedMarker = QStringLiteral("2708331946");
 // The largest value buffer a record made new keeps for the next value of its field.
 constexpr qsizetype SpareBytesLimit = 64;
 
-// What the byte forms' readers make of an array, read from a view: short arrays are the
-// low bytes of the number, zero-extended; a float or currency takes exactly 8 bytes.
-quint64 recordZeroExtended(QByteArrayView Bytes, qsizetype Width)
-{
-    if (Bytes.isEmpty() || Bytes.size() > Width)
-        return 0;
-    quint64 value = 0;
-    for (qsizetype i = Bytes.size() - 1; i >= 0; --i)
-        value = (value << 8) | uchar(Bytes[i]);
-    return value;
-}
-
-quint64 recordExactly8(QByteArrayView Bytes)
-{
-    quint64 value = 0;
-    if (Bytes.size() == 8)
-        std::memcpy(&value, Bytes.data(), 8);
-    return qFromLittleEndian(value);
-}
-
 void recordCopyWide(QByteArrayView bytes, qsizetype maxUnits, void *buffer)
 {
     auto *dest = static_cast<char16_t *>(buffer);
@@ -309,12 +289,12 @@ void TDLRecData::dropArray(TFieldSlot &Slot)
 
 qint64 TDLRecData::Int64At(int Index) const
 {
-    return qint64(recordZeroExtended(ViewAt(Index), 8));
+    return BytesToInt64(ViewAt(Index));
 }
 
 double TDLRecData::DoubleAt(int Index) const
 {
-    return std::bit_cast<double>(recordExactly8(ViewAt(Index)));
+    return BytesToDouble(ViewAt(Index));
 }
 
 QString TDLRecData::UTF16TextAt(int Index) const
@@ -753,7 +733,7 @@ bool TDLRecData::GetField(TField *Field, void *Buffer)
         break;
     }
     case ftInteger: {
-        const qint32 v = qint32(quint32(recordZeroExtended(bytes, 4)));
+        const qint32 v = BytesToInteger(bytes);
         std::memcpy(Buffer, &v, 4);
         break;
     }
@@ -764,12 +744,12 @@ bool TDLRecData::GetField(TField *Field, void *Buffer)
     case ftDate:
     case ftTime:
     case ftDateTime: {
-        const double v = std::bit_cast<double>(recordExactly8(bytes));
+        const double v = BytesToDouble(bytes);
         std::memcpy(Buffer, &v, 8);
         break;
     }
     case ftCurrency: {
-        const qint64 v = qint64(recordExactly8(bytes));
+        const qint64 v = BytesToCurrency(bytes).Scaled;
         std::memcpy(Buffer, &v, 8);
         break;
     }
@@ -778,7 +758,7 @@ bool TDLRecData::GetField(TField *Field, void *Buffer)
         recordCopyWide(bytes, Field->DataSize() / 2 - 1, Buffer);
         break;
     case ftLargeint: {
-        const qint64 v = qint64(recordZeroExtended(bytes, 8));
+        const qint64 v = BytesToInt64(bytes);
         std::memcpy(Buffer, &v, 8);
         break;
     }

@@ -21,7 +21,7 @@ QByteArray littleEndianBytes(T Value)
 
 // Short arrays are the low bytes of the number; the high bytes stay zero, so a
 // single FF reads as 255, never as -1.
-quint64 zeroExtended(const QByteArray &Bytes, qsizetype Width)
+quint64 zeroExtended(QByteArrayView Bytes, qsizetype Width)
 {
     if (Bytes.isEmpty() || Bytes.size() > Width)
         return 0;
@@ -31,9 +31,9 @@ quint64 zeroExtended(const QByteArray &Bytes, qsizetype Width)
     return value;
 }
 
-quint64 exactly8Bytes(const QByteArray &Bytes)
+quint64 exactly8Bytes(QByteArrayView Bytes)
 {
-    return Bytes.size() == 8 ? qFromLittleEndian<quint64>(Bytes.constData()) : 0;
+    return Bytes.size() == 8 ? qFromLittleEndian<quint64>(Bytes.data()) : 0;
 }
 
 QByteArray codeUnitBytes(const char16_t *Units, qsizetype Count)
@@ -60,7 +60,7 @@ QByteArray IntegerToBytes(qint32 Value)
     return littleEndianBytes(Value);
 }
 
-qint32 BytesToInteger(const QByteArray &Bytes)
+qint32 BytesToInteger(QByteArrayView Bytes)
 {
     return qint32(quint32(zeroExtended(Bytes, 4)));
 }
@@ -70,7 +70,7 @@ QByteArray Int64ToBytes(qint64 Value)
     return littleEndianBytes(Value);
 }
 
-qint64 BytesToInt64(const QByteArray &Bytes)
+qint64 BytesToInt64(QByteArrayView Bytes)
 {
     return qint64(zeroExtended(Bytes, 8));
 }
@@ -80,7 +80,7 @@ QByteArray CurrencyToBytes(TCurrency Value)
     return Int64ToBytes(Value.Scaled);
 }
 
-TCurrency BytesToCurrency(const QByteArray &Bytes)
+TCurrency BytesToCurrency(QByteArrayView Bytes)
 {
     return TCurrency::FromScaled(qint64(exactly8Bytes(Bytes)));
 }
@@ -90,7 +90,7 @@ QByteArray DoubleToBytes(double Value)
     return littleEndianBytes(std::bit_cast<quint64>(Value));
 }
 
-double BytesToDouble(const QByteArray &Bytes)
+double BytesToDouble(QByteArrayView Bytes)
 {
     return std::bit_cast<double>(exactly8Bytes(Bytes));
 }

@@ -20,18 +20,18 @@ bool BytesToBoolean(const QByteArray &Bytes);
 
 QByteArray IntegerToBytes(qint32 Value);
 // 1 to 4 bytes, the low bytes of the number with the rest zero (not sign-extended).
-qint32 BytesToInteger(const QByteArray &Bytes);
+qint32 BytesToInteger(QByteArrayView Bytes);
 
 QByteArray Int64ToBytes(qint64 Value);
 // 1 to 8 bytes, zero-extended as BytesToInteger does.
-qint64 BytesToInt64(const QByteArray &Bytes);
+qint64 BytesToInt64(QByteArrayView Bytes);
 
 // The amount in ten-thousandths as a 64-bit integer.
 QByteArray CurrencyToBytes(TCurrency Value);
-TCurrency BytesToCurrency(const QByteArray &Bytes);
+TCurrency BytesToCurrency(QByteArrayView Bytes);
 
 QByteArray DoubleToBytes(double Value);
-double BytesToDouble(const QByteArray &Bytes);
+double BytesToDouble(QByteArrayView Bytes);
 
 QByteArray DateTimeToBytes(TDateTime Value);
 TDateTime BytesToDateTime(const QByteArray &Bytes);
