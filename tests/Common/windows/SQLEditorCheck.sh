@@ -36,10 +36,13 @@ wait_for_line() {
   fail "no '$pattern' from the program: $(cat "$log")"
 }
 
-# The most frequent colour of the editor's part of the screen, as #rrggbb.
+# The most frequent colour of the editor's part of the screen, as #rrggbb. Every stage
+# reads its input to the end: a stage that stops early (head) can kill the one before it
+# with SIGPIPE when the histogram is long, which pipefail turns into a silent exit.
 main_colour() {
   convert "$1" -crop 860x560+40+40 +repage -format %c histogram:info:- \
-    | sort -rn | head -n1 | sed -n 's/.*\(#[0-9A-Fa-f]\{6\}\).*/\1/p' | tr 'A-F' 'a-f'
+    | awk '$1 + 0 > most { most = $1 + 0; line = $0 } END { print line }' \
+    | sed -n 's/.*\(#[0-9A-Fa-f]\{6\}\).*/\1/p' | tr 'A-F' 'a-f'
 }
 
 # Types "ssf", presses Ctrl+J and prints the caret's line. The program answers F4 only

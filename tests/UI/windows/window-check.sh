@@ -3,6 +3,10 @@
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
+# A command that stops the script under errexit would otherwise leave no word of why.
+set -o errtrace
+trap 'status=$?; echo "FAILED: line $LINENO: '"'"'$BASH_COMMAND'"'"' exited $status" >&2' ERR
+
 # Waits (up to 20 s) for a visible window with the exact title; prints its id.
 wait_for_window() {
   local title=$1 id
