@@ -3,7 +3,7 @@
 #
 #   stelvane_add_window_check(<name> PROGRAM <target> SCRIPT <script.sh>)
 #
-# ctest runs "<script> <program> <output folder>" under xvfb-run with the xcb platform;
+# ctest runs "<script> <program> <output folder>" on an Xvfb of its own with the xcb platform;
 # the script sources window-check.sh (below) for its helpers and leaves its screenshots
 # in the output folder, build/tests/UI/windows/<name>/. Without the tools the check is
 # skipped, except on the CI machine (CI=true), where it fails.

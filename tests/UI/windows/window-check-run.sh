@@ -4,7 +4,7 @@
 set -euo pipefail
 script=$1 program=$2 output=$3
 
-for tool in xvfb-run xdotool import; do
+for tool in Xvfb xdotool import; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     if [ "${CI:-}" = "true" ]; then
       echo "window check: $tool is missing (scripts/install-deps.sh installs it)" >&2
@@ -17,6 +17,22 @@ done
 
 rm -rf "$output"
 mkdir -p "$output"
-# -a picks a free display, so checks may run side by side.
-exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  env QT_QPA_PLATFORM=xcb bash "$script" "$program" "$output"
+
+# The server takes the first free display itself and names it on -displayfd once it
+# accepts connections. Choosing the number beforehand (xvfb-run -a) races when checks
+# start side by side: two of them can pick one number, and a check's program then finds
+# no server, or another check's, which goes away under it.
+display_file=$output/display.txt
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>"$output/xvfb.log" &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+trap 'exit 143' TERM INT
+for _ in $(seq 200); do
+  [ -s "$display_file" ] && break
+  kill -0 "$server" 2>/dev/null || { echo "window check: Xvfb did not start: $(cat "$output/xvfb.log")" >&2; exit 1; }
+  sleep 0.05
+done
+display=$(tr -dc 0-9 <"$display_file")
+[ -n "$display" ] || { echo "window check: Xvfb named no display within 10 s" >&2; exit 1; }
+
+DISPLAY=:$display QT_QPA_PLATFORM=xcb bash "$script" "$program" "$output"
