@@ -21,9 +21,12 @@ mkdir -p "$output"
 # The server takes the first free display itself and names it on -displayfd once it
 # accepts connections. Choosing the number beforehand (xvfb-run -a) races when checks
 # start side by side: two of them can pick one number, and a check's program then finds
-# no server, or another check's, which goes away under it.
+# no server, or another check's, which goes away under it. Without -noreset the server
+# starts over whenever its last client leaves, as between a check's two runs of its
+# program; on a loaded machine the next run's connection can land in that reset and be
+# dropped.
 display_file=$output/display.txt
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>"$output/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_file" 2>"$output/xvfb.log" &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
 trap 'exit 143' TERM INT
