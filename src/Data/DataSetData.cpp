@@ -738,7 +738,7 @@ bool TDLRecData::GetField(TField *Field, void *Buffer)
         break;
     }
     case ftBoolean:
-        *static_cast<quint8 *>(Buffer) = bytes.size() == 1 && bytes[0] != '\0' ? 1 : 0;
+        *static_cast<quint8 *>(Buffer) = BytesToBoolean(bytes) ? 1 : 0;
         break;
     case ftFloat:
     case ftDate:

@@ -50,7 +50,7 @@ QByteArray BooleanToBytes(bool Value)
     return QByteArray(1, Value ? '\1' : '\0');
 }
 
-bool BytesToBoolean(const QByteArray &Bytes)
+bool BytesToBoolean(QByteArrayView Bytes)
 {
     return Bytes.size() == 1 && Bytes[0] != '\0';
 }

@@ -16,7 +16,7 @@ namespace Jorv::System {
 
 QByteArray BooleanToBytes(bool Value);
 // Exactly one byte, any non-zero byte being true.
-bool BytesToBoolean(const QByteArray &Bytes);
+bool BytesToBoolean(QByteArrayView Bytes);
 
 QByteArray IntegerToBytes(qint32 Value);
 // 1 to 4 bytes, the low bytes of the number with the rest zero (not sign-extended).

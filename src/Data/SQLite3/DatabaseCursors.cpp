@@ -143,11 +143,7 @@ System::TDateTime TDLSQLiteDatabase::GetLastLockTime() const
 {
     if (FLastLockMSecs == 0)
         return 0;
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(FLastLockMSecs).toLocalTime();
-    const QDate date = local.date();
-    const QTime time = local.time();
-    return System::EncodeDateTime({date.year(), date.month(), date.day(), time.hour(),
-                                   time.minute(), time.second(), time.msec()});
+    return System::LocalDateTime(QDateTime::fromMSecsSinceEpoch(FLastLockMSecs));
 }
 
 void TDLSQLiteDatabase::NoteRead()

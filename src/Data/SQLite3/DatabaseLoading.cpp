@@ -195,19 +195,22 @@ void TDLSQLiteDatabase::LoadSQLiteValue(sqlite3_value *Value, TField *Field, int
         const bool memo = type == System::ftMemo || type == System::ftFmtMemo
                           || type == System::ftWideMemo;
         const bool utf8 = Record.Encoding() == &System::TEncoding::UTF8();
-        if (!utf8 && !(!LoadBlobs && memo)) {
-            // The length is asked after the text: asking for the text may convert it.
+        // The whole text in the library's UTF-16. The length is asked after the text:
+        // asking for the text may convert it.
+        const auto loadUTF16 = [&] {
             const void *text = FSQLite3Driver->sqlite3_value_text16(Value);
-            load(storageClass, text, FSQLite3Driver->sqlite3_value_bytes16(Value),
-                             true);
+            load(storageClass, text, FSQLite3Driver->sqlite3_value_bytes16(Value), true);
+        };
+        // Without a possible preview the UTF-8 length is not asked: in a UTF-16
+        // database asking for it converts the text.
+        if (!utf8 && !(!LoadBlobs && memo)) {
+            loadUTF16();
             return;
         }
         const int bytes = FSQLite3Driver->sqlite3_value_bytes(Value);
         const bool preview = !LoadBlobs && memo && LoadingIsLarge(bytes) && FieldHasRowKey(Field);
         if (!utf8 && !preview) {
-            const void *text = FSQLite3Driver->sqlite3_value_text16(Value);
-            load(storageClass, text, FSQLite3Driver->sqlite3_value_bytes16(Value),
-                             true);
+            loadUTF16();
             return;
         }
         const auto *text = FSQLite3Driver->sqlite3_value_text(Value);
@@ -227,13 +230,10 @@ void TDLSQLiteDatabase::LoadSQLiteValue(sqlite3_value *Value, TField *Field, int
                 if (preview) {
                     const QString cut
                         = QString::fromUtf8(reinterpret_cast<const char *>(text), length);
-                    load(storageClass, cut.utf16(),
-                                     int(cut.size() * sizeof(char16_t)), false);
+                    load(storageClass, cut.utf16(), int(cut.size() * sizeof(char16_t)), false);
                     return;
                 }
-                const void *converted = FSQLite3Driver->sqlite3_value_text16(Value);
-                load(storageClass, converted,
-                                 FSQLite3Driver->sqlite3_value_bytes16(Value), true);
+                loadUTF16();
                 return;
             }
             units = int(end - begin);
@@ -325,13 +325,13 @@ void TDLSQLiteDatabase::LoadRecord(Data::TDLDataSet *DataSet, sqlite3_stmt *Stat
     for (int i = 0; i < columns; ++i) {
         int index = -1;
         if (TField *field = LoadingFieldOfColumn(*DataSet, i, index)) {
-            if (sqliteRecord && FSQLite3Driver->sqlite3_column_value && index >= 0
-                && index < fieldCount)
+            const bool placed = index >= 0 && index < fieldCount;
+            if (sqliteRecord && FSQLite3Driver->sqlite3_column_value && placed)
                 LoadSQLiteValue(FSQLite3Driver->sqlite3_column_value(Statement, i), field, index,
                                 *sqliteRecord, LoadBlobs);
             else
                 LoadColumn(Statement, i, field, record.get(), LoadBlobs);
-            if (index >= 0 && index < fieldCount)
+            if (placed)
                 filled[index] = true;
         }
     }

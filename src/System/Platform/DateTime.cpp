@@ -413,9 +413,14 @@ TDateTime EncodeDateTime(const TDateTimeParts &Parts)
 
 TDateTime Now()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate date = now.date();
-    const QTime time = now.time();
+    return LocalDateTime(QDateTime::currentDateTime());
+}
+
+TDateTime LocalDateTime(const QDateTime &Instant)
+{
+    const QDateTime local = Instant.toLocalTime();
+    const QDate date = local.date();
+    const QTime time = local.time();
     return EncodeDateTime({date.year(), date.month(), date.day(), time.hour(), time.minute(),
                            time.second(), time.msec()});
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QDateTime;
+
 namespace Jorv::System {
 
 // A moment as the design counts it: whole days since 1899-12-30 before the point, the
@@ -30,6 +32,8 @@ TDateTime EncodeDateTime(const TDateTimeParts &Parts);
 TDateTimeParts DecodeDateTime(TDateTime Value);
 // The local time now, to the millisecond.
 TDateTime Now();
+// The local time of an instant, to the millisecond.
+TDateTime LocalDateTime(const QDateTime &Instant);
 
 // The day of a valid date (years 1 to 9999) and the time of a valid time of day (hours
 // 0 to 23, minutes and seconds 0 to 59, milliseconds 0 to 999). The Try forms answer
