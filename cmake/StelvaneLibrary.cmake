@@ -44,6 +44,38 @@ function(stelvane_add_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   stelvane_speed_up(${name})
+  stelvane_check_headers(${name} "${sources}")
+endfunction()
+
+# A unity batch compiles a file after others of its batch, so a header that uses what
+# it does not include still compiles there. Where batches are on, every header of the
+# library is also compiled alone, in a file that includes nothing else, with no
+# optimization or debug information: a missing #include fails the build in seconds.
+function(stelvane_check_headers name sources)
+  if(NOT STELVANE_UNITY)
+    return()
+  endif()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_headers)
+  set(checks "")
+  foreach(file IN LISTS sources)
+    if(NOT file MATCHES "\\.h$")
+      continue()
+    endif()
+    file(RELATIVE_PATH header ${PROJECT_SOURCE_DIR}/src ${file})
+    string(MAKE_C_IDENTIFIER ${header} stem)
+    set(check ${dir}/${stem}.cpp)
+    # Rewritten only when it changes, so that a reconfigure compiles nothing again.
+    file(CONFIGURE OUTPUT ${check} CONTENT "#include \"${header}\"\n")
+    list(APPEND checks ${check})
+  endforeach()
+  if(NOT checks)
+    return()
+  endif()
+  add_library(${name}HeaderCheck OBJECT ${checks})
+  target_link_libraries(${name}HeaderCheck PRIVATE ${name})
+  # Replaces the tree's options (sanitizers, warnings): only whether it compiles counts.
+  set_target_properties(${name}HeaderCheck PROPERTIES
+    UNITY_BUILD OFF AUTOMOC OFF COMPILE_OPTIONS "-O0;-g0;-w")
 endfunction()
 
 # Whether a test file holds a test that the ThreadSanitizer pass runs (a suite or test

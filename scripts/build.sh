@@ -17,4 +17,6 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 fi
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" "$@" >/dev/null
-cmake --build "$dir" --parallel "${JOBS:-$(nproc)}" ${TARGET:+--target "$TARGET"}
+# TARGET may name several targets, separated by blanks.
+# shellcheck disable=SC2086
+cmake --build "$dir" --parallel "${JOBS:-$(nproc)}" ${TARGET:+--target $TARGET}
