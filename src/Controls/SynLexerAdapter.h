@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Controls/SynEditHighlighter.h"
+
 #include <Qsci/qscilexercustom.h>
 
 #include <QByteArray>
@@ -8,7 +10,6 @@
 namespace Jorv::Controls {
 
 class TJorvSynMemo;
-class TSynCustomHighlighter;
 
 // Lets a highlighter paint a code editor. The editor asks for the lines it shows; each
 // is scanned from the range the line before it ended in, which Scintilla keeps as that

@@ -182,6 +182,13 @@ TField::TField(QObject *owner)
     : QObject(owner)
 {}
 
+// Out of line: the pointer's cast needs the dataset's whole class, which this header
+// cannot include.
+TDataSet *TField::DataSet() const
+{
+    return m_dataSet;
+}
+
 TField::~TField()
 {
     if (m_dataSet)

@@ -63,7 +63,7 @@ public:
     Q_INVOKABLE explicit TField(QObject *owner = nullptr);
     ~TField() override;
 
-    TDataSet *DataSet() const { return m_dataSet; }
+    TDataSet *DataSet() const;
     // Leaves the old dataset's field list and joins the new one's; both must be closed.
     void SetDataSet(TDataSet *dataSet);
 
