@@ -1,6 +1,10 @@
 #include "System/Platform/TextEncoding.h"
 
 #include <QStringDecoder>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <iconv.h>
 #include <QStringEncoder>
 #include <QCoreApplication>
 
@@ -94,6 +98,45 @@ QString TEncoding::GetString(QByteArrayView bytes) const
     QStringDecoder decoder(m_codec, QStringConverter::Flag::Stateless
                                         | QStringConverter::Flag::ConvertInitialBom);
     return decoder.decode(bytes);
+}
+
+bool TEncoding::IsStrict() const
+{
+    switch (m_codePage) {
+    case 65001: case 1200: case 1201: case 12000: case 12001: return true;
+    default: return false;
+    }
+}
+
+// glibc's iconv stops at the first sequence it rejects (EILSEQ) and before a character
+// the input ends inside (EINVAL), leaving the input pointer at its first byte: exactly
+// the longest decodable prefix, without decoding again byte by byte. UTF-16 in the
+// host's order is QString's own layout.
+TEncoding::TDecodedPrefix TEncoding::DecodePrefix(QByteArrayView bytes, bool atEnd) const
+{
+    TDecodedPrefix result;
+    if (!IsStrict()) {
+        result.Text = GetString(bytes);
+        result.BytesDecoded = bytes.size();
+        return result;
+    }
+    const char *target = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
+    iconv_t converter = iconv_open(target, m_codec);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        throw EEncodingError(QCoreApplication::translate("Stelvane", "Invalid code page (%1)").arg(m_codePage));
+    // No Unicode form takes fewer than one byte per UTF-16 unit.
+    result.Text.resize(bytes.size());
+    char *in = const_cast<char *>(bytes.data());
+    size_t inLeft = static_cast<size_t>(bytes.size());
+    char *out = reinterpret_cast<char *>(result.Text.data());
+    size_t outLeft = static_cast<size_t>(result.Text.size()) * sizeof(QChar);
+    const size_t done = iconv(converter, &in, &inLeft, &out, &outLeft);
+    const int error = done == static_cast<size_t>(-1) ? errno : 0;
+    iconv_close(converter);
+    result.BytesDecoded = in - bytes.data();
+    result.Text.truncate((out - reinterpret_cast<char *>(result.Text.data())) / qsizetype(sizeof(QChar)));
+    result.Rejected = error == EILSEQ || (error == EINVAL && atEnd);
+    return result;
 }
 
 qsizetype TEncoding::GetBufferEncoding(QByteArrayView buffer, const TEncoding &encoding)

@@ -36,6 +36,21 @@ public:
     // Bytes that the encoding cannot decode become replacement characters.
     QString GetString(QByteArrayView bytes) const;
 
+    // Whether decoding rejects bytes instead of replacing them: the Unicode forms.
+    bool IsStrict() const;
+    // The longest prefix of the bytes that decodes, in one pass. A strict encoding stops
+    // at the first sequence it rejects (Rejected, BytesDecoded its offset) and, unless
+    // AtEnd, before a last character that the bytes end inside (BytesDecoded short of
+    // the size, not Rejected); at the end such a character is rejected. Other encodings
+    // replace what they cannot decode and take every byte.
+    struct TDecodedPrefix
+    {
+        QString Text;
+        qsizetype BytesDecoded = 0;
+        bool Rejected = false;
+    };
+    TDecodedPrefix DecodePrefix(QByteArrayView bytes, bool atEnd) const;
+
     // The length of the encoding's preamble when the buffer begins with it, else 0.
     static qsizetype GetBufferEncoding(QByteArrayView buffer, const TEncoding &encoding);
 
