@@ -248,33 +248,6 @@ bool proposalTakesFunctions(TSQLTokenType first)
     }
 }
 
-// The editor's lines, split at CR LF, LF or CR, and the caret's line and character
-// (both from 1) in them.
-QStringList proposalEditorLines(const QString &text, qsizetype caret, int &caretY, int &caretX)
-{
-    QStringList lines;
-    caretY = 1;
-    caretX = 1;
-    qsizetype start = 0;
-    bool caretFound = false;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        const bool end = i == text.size();
-        const QChar c = end ? QChar() : text.at(i);
-        if (!end && c != u'\n' && c != u'\r')
-            continue;
-        if (!caretFound && caret <= i) {
-            caretY = int(lines.size()) + 1;
-            caretX = int(caret - start) + 1;
-            caretFound = true;
-        }
-        lines.append(text.mid(start, i - start));
-        if (!end && c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    return lines;
-}
-
 } // namespace
 
 QString FormatProposalItem(const QString &Kind, const QString &Name, const QString &InsertText, int Priority)
@@ -368,7 +341,7 @@ TSQLTokenTypes TCompletionProposal::GetCompletionContext()
     const QString text = editor->Text();
     int caretY = 1;
     int caretX = 1;
-    const QStringList lines = proposalEditorLines(text, editor->CaretPosition(), caretY, caretX);
+    const QStringList lines = EditorLinesAndCaret(text, editor->CaretPosition(), caretY, caretX);
     return FContext.Analyze(lines, caretY, caretX);
 }
 

@@ -320,6 +320,31 @@ const TCompletionPattern *CompletionPatternByRow(int Row)
     return found == std::end(ctxPatterns) ? nullptr : &*found;
 }
 
+QStringList EditorLinesAndCaret(const QString &text, qsizetype caret, int &caretY, int &caretX)
+{
+    QStringList lines;
+    caretY = 1;
+    caretX = 1;
+    qsizetype start = 0;
+    bool caretFound = false;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool end = i == text.size();
+        const QChar c = end ? QChar() : text.at(i);
+        if (!end && c != u'\n' && c != u'\r')
+            continue;
+        if (!caretFound && caret <= i) {
+            caretY = int(lines.size()) + 1;
+            caretX = int(caret - start) + 1;
+            caretFound = true;
+        }
+        lines.append(text.mid(start, i - start));
+        if (!end && c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    return lines;
+}
+
 void GetTextAroundCaret(const QStringList &Lines, int CaretY, int CaretX, QString &TextBefore,
                         QString &TextAfter)
 {

@@ -73,6 +73,10 @@ std::span<const TCompletionPattern> CompletionPatterns();
 // The row with that number; null for a number outside 1 to 229.
 const TCompletionPattern *CompletionPatternByRow(int Row);
 
+// An editor's text as its lines (split at CR LF, LF or CR) and the line and character
+// (both from 1) of the caret at the UTF-16 offset Caret.
+QStringList EditorLinesAndCaret(const QString &text, qsizetype caret, int &caretY, int &caretX);
+
 // The text of the editor's lines before and after the caret at line CaretY and
 // character CaretX (both from 1); lines are joined by CR LF.
 void GetTextAroundCaret(const QStringList &Lines, int CaretY, int CaretX, QString &TextBefore,
