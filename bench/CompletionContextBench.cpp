@@ -3,7 +3,8 @@
 // statement around the caret cut out by the script splitter, its tokens and the
 // pattern table. Beside it, SQLite's own sqlite3_complete (the bundled library) over
 // the same text, which also walks every character through strings, comments and quoted
-// names; the ratio of the two is the counter "vs_sqlite3_complete". After the timed
+// names; the ratio of the two is the counter "vs_sqlite3_complete". The first opening,
+// which splits the whole text, is the counter "first_opening_ms". After the timed
 // runs, 50 further openings are made and the process's peak memory since before them
 // is the counter "peak_MiB_after_50".
 //
@@ -137,7 +138,13 @@ void BM_SQLite3Complete(benchmark::State &state)
 
 void BM_CompletionContext(benchmark::State &state)
 {
+    // The first opening splits the whole text; later ones split from the statement
+    // boundary it keeps, as while the user goes on typing at the end.
     Stelvane::TCompletionContext context;
+    const auto first = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(CompletionBenchOpen(context));
+    state.counters["first_opening_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

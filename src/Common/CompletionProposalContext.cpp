@@ -2,6 +2,8 @@
 
 #include "Data/SQLite3/ScriptSplitter.h"
 
+#include <QStringView>
+
 #include <algorithm>
 #include <vector>
 
@@ -373,24 +375,122 @@ void GetTextAroundCaret(const QStringList &Lines, int CaretY, int CaretX, QStrin
     }
 }
 
-// The cache behind the script split keeps its last texts; every keystroke makes a new
-// text before the caret, so the uncached split is used here.
+namespace {
+
+// The trigger-aware split, as the script splitter chooses it for a whole text.
+bool ctxCouldHoldTrigger(QStringView text)
+{
+    return text.contains(QLatin1StringView("TRIGGER"), Qt::CaseInsensitive)
+           && text.contains(QLatin1StringView("CREATE"), Qt::CaseInsensitive);
+}
+
+// One statement of a split, by its place in the text split.
+struct TCtxPiece
+{
+    qsizetype Start;
+    qsizetype End;
+    bool Blank;
+};
+
+// The statements of Text from From on, by place. The splitters are called directly
+// rather than through the split cache: every keystroke makes a new text before the
+// caret, and those texts would only push the others out of it. The trigger-aware
+// split drops the blanks between statements and may give the blanks at the end a
+// statement of their own, so each statement is found in the text rather than counted.
+std::vector<TCtxPiece> ctxSplit(const QString &text, qsizetype from, bool withTriggers)
+{
+    const QString rest = from == 0 ? text : text.mid(from);
+    QStringList statements;
+    if (withTriggers)
+        SplitScriptWithTriggers(rest, statements);
+    else
+        SplitScriptSimple(rest, statements);
+    std::vector<TCtxPiece> pieces;
+    pieces.reserve(std::size_t(statements.size()));
+    qsizetype position = 0;
+    for (const QString &statement : std::as_const(statements)) {
+        qsizetype start = rest.indexOf(statement, position);
+        if (start < 0)
+            start = position;
+        position = start + statement.size();
+        pieces.push_back({from + start, from + position, statement.trimmed().isEmpty()});
+    }
+    return pieces;
+}
+
+// Step one of the cut: the last statement of the text before the caret, from its start
+// to the caret; nothing when it is complete.
+void ctxTrimBefore(QString &textBefore, const std::vector<TCtxPiece> &pieces)
+{
+    auto last = std::find_if(pieces.rbegin(), pieces.rend(), [](const TCtxPiece &piece) { return !piece.Blank; });
+    if (last == pieces.rend()) {
+        textBefore.clear();
+        return;
+    }
+    const QStringView statement = QStringView(textBefore).mid(last->Start, last->End - last->Start).trimmed();
+    if (statement.endsWith(u';'))
+        textBefore.clear();
+    else
+        textBefore = textBefore.mid(last->Start);
+}
+
+// Step two: the rest of the current statement behind the caret.
+void ctxTrimAfter(const QString &textBefore, QString &textAfter)
+{
+    const QString joined = textBefore + textAfter;
+    const std::vector<TCtxPiece> pieces = ctxSplit(joined, 0, ctxCouldHoldTrigger(joined));
+    const qsizetype caret = textBefore.size();
+    const auto first = std::find_if(pieces.begin(), pieces.end(),
+                                    [caret](const TCtxPiece &piece) { return piece.End >= caret; });
+    if (first == pieces.end())
+        textAfter.clear();
+    else
+        textAfter = joined.mid(caret, first->End - caret);
+}
+
+} // namespace
+
 void TrimToCurrentStatement(QString &TextBefore, QString &TextAfter)
 {
-    QStringList statements;
-    SplitSQLScriptUncached(TextBefore, statements);
-    if (statements.isEmpty()) {
-        TextBefore.clear();
-    } else {
-        TextBefore = statements.constLast();
-        if (TextBefore.endsWith(u';'))
-            TextBefore.clear();
+    ctxTrimBefore(TextBefore, ctxSplit(TextBefore, 0, ctxCouldHoldTrigger(TextBefore)));
+    ctxTrimAfter(TextBefore, TextAfter);
+}
+
+// The statements before a kept boundary are those of the text the boundary was found
+// in, as long as the text up to it is the same: the split of the rest starts afresh
+// there, with the splitter the whole text would get. The boundary trails the caret by
+// some thousand characters: a quote or bracket that the user has not closed yet may
+// hold a semicolon that ends a statement only until it is closed, and such text lies
+// near the caret.
+void TrimToCurrentStatement(QString &TextBefore, QString &TextAfter, TStatementBoundary &Boundary)
+{
+    constexpr qsizetype lag = 4096;
+    qsizetype from = 0;
+    if (Boundary.Start > 0 && Boundary.Start <= TextBefore.size() && Boundary.Start <= Boundary.Text.size()
+        && QStringView(TextBefore).left(Boundary.Start) == QStringView(Boundary.Text).left(Boundary.Start))
+        from = Boundary.Start;
+    const bool kept = from > 0;
+    const QStringView rest = QStringView(TextBefore).mid(from);
+    const bool hasCreate = (kept && Boundary.HasCreate) || rest.contains(QLatin1StringView("CREATE"), Qt::CaseInsensitive);
+    const bool hasTrigger = (kept && Boundary.HasTrigger) || rest.contains(QLatin1StringView("TRIGGER"), Qt::CaseInsensitive);
+    const std::vector<TCtxPiece> pieces = ctxSplit(TextBefore, from, hasCreate && hasTrigger);
+
+    // The latest statement start far enough behind the caret, before the last statement.
+    qsizetype next = from;
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        if (pieces[i].Start > TextBefore.size() - lag)
+            break;
+        if (i + 1 < pieces.size())
+            next = pieces[i].Start;
     }
-    SplitSQLScriptUncached(TextBefore + TextAfter, statements);
-    if (statements.isEmpty())
-        TextAfter.clear();
-    else
-        TextAfter = statements.constFirst().mid(TextBefore.size());
+    const QStringView passed = QStringView(TextBefore).mid(from, next - from);
+    Boundary.HasCreate = (kept && Boundary.HasCreate) || passed.contains(QLatin1StringView("CREATE"), Qt::CaseInsensitive);
+    Boundary.HasTrigger = (kept && Boundary.HasTrigger) || passed.contains(QLatin1StringView("TRIGGER"), Qt::CaseInsensitive);
+    Boundary.Text = TextBefore;
+    Boundary.Start = next;
+
+    ctxTrimBefore(TextBefore, pieces);
+    ctxTrimAfter(TextBefore, TextAfter);
 }
 
 TSQLTokenItemArray TokenizeForCompletion(const QString &Text)
@@ -456,7 +556,7 @@ TSQLTokenTypes GetExpectedTokens(const TSQLTokenItemArray &Tokens)
 TSQLTokenTypes TCompletionContext::Analyze(const QStringList &Lines, int CaretY, int CaretX)
 {
     GetTextAroundCaret(Lines, CaretY, CaretX, FSQLBefore, FSQLAfter);
-    TrimToCurrentStatement(FSQLBefore, FSQLAfter);
+    TrimToCurrentStatement(FSQLBefore, FSQLAfter, FBoundary);
     if (FSQLBefore.isEmpty())
         FCurrentInput.clear();
     FTokensBefore = TokenizeForCompletion(FSQLBefore);

@@ -84,6 +84,22 @@ void GetTextAroundCaret(const QStringList &Lines, int CaretY, int CaretX, QStrin
 // Cuts both texts down to the statement that holds the caret: TextBefore to its part
 // before the caret (empty right after a complete statement), TextAfter to its rest.
 void TrimToCurrentStatement(QString &TextBefore, QString &TextAfter);
+
+// Where the statement before the caret started in a text before the caret: a later
+// text that begins with the same characters up to there has the same statements up to
+// there, so only the rest needs splitting.
+struct TStatementBoundary
+{
+    QString Text;
+    qsizetype Start = 0;
+    // Whether the text before Start holds the words that make the splitter look for
+    // trigger bodies.
+    bool HasCreate = false;
+    bool HasTrigger = false;
+};
+// The same cut, splitting TextBefore only from the boundary on when it still holds,
+// and moving the boundary to the start of the statement before the caret.
+void TrimToCurrentStatement(QString &TextBefore, QString &TextAfter, TStatementBoundary &Boundary);
 TSQLTokenItemArray TokenizeForCompletion(const QString &Text);
 // Whether the end of Tokens fits the pattern; on a match Result becomes Expected.
 bool MatchTokenPattern(const TSQLTokenItemArray &Tokens, TSQLTokenType First, TSQLTokenType LastSection,
@@ -103,6 +119,8 @@ struct TCompletionContext
     QString FSQLAfter;
     TSQLTokenItemArray FTokensBefore;
     QString FCurrentInput;
+    // Typing at the end of a long script changes only its last statement.
+    TStatementBoundary FBoundary;
 
     // With the editor's lines and caret (from 1); FCurrentInput is set by the caller
     // beforehand. The last token is dropped while a word is being typed: the context

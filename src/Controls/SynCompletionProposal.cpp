@@ -281,6 +281,11 @@ int TSynCompletionProposal::EditorCount() const
                              [](const QPointer<TJorvSynMemo> &editor) { return !editor.isNull(); }));
 }
 
+TJorvSynMemo *TSynCompletionProposal::Editor() const
+{
+    return FEditor;
+}
+
 bool TSynCompletionProposal::IsWordChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_';

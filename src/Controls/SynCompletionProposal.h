@@ -144,7 +144,7 @@ public:
     int EditorCount() const;
 
     // The editor that opened the popup last; null before and once it is gone.
-    TJorvSynMemo *Editor() const { return FEditor; }
+    TJorvSynMemo *Editor() const;
     // Asks OnExecute for the items at the editor's caret and shows those that fit the
     // typed fragment; the popup stays closed when none does.
     void Execute(TJorvSynMemo &editor);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
+#include <vector>
 
 using namespace Stelvane;
 using namespace Jorv::SQLite3;
@@ -48,7 +50,7 @@ struct ExpectedTokensCase
     const char *name;
     const char *text;
     int row;  // the row that decides; 0 when none does
-    std::initializer_list<TSQLTokenType> kinds;  // empty: every kind
+    std::vector<TSQLTokenType> kinds;  // empty: every kind
 };
 
 const TSQLTokenTypes contextStarters = SQLTokenTypes({
@@ -58,14 +60,14 @@ const TSQLTokenTypes contextStarters = SQLTokenTypes({
     stRelease, stReplace, stRollback, stSavepoint, stSelect, stUpdate, stVacuum,
 });
 
-const std::initializer_list<TSQLTokenType> contextSelectList = {
+const std::vector<TSQLTokenType> contextSelectList = {
     stAllFields, stAll, stCount, stCURRENT_DATE, stCURRENT_TIME, stCURRENT_TIMESTAMP,
     stDistinct, stFieldName};
-const std::initializer_list<TSQLTokenType> contextTableKinds = {stDatabaseName, stTableName, stViewName};
-const std::initializer_list<TSQLTokenType> contextColumnConstraints = {
+const std::vector<TSQLTokenType> contextTableKinds = {stDatabaseName, stTableName, stViewName};
+const std::vector<TSQLTokenType> contextColumnConstraints = {
     stCheck, stCollate, stConstraint, stDefault, stNotNull, stPrimaryKey, stReferences, stUnique,
     stGenerated};
-const std::initializer_list<TSQLTokenType> contextConflictActions = {
+const std::vector<TSQLTokenType> contextConflictActions = {
     stAbort, stFail, stIgnore, stReplace, stRollback};
 
 class ExpectedTokensTest : public testing::TestWithParam<ExpectedTokensCase>
@@ -80,7 +82,9 @@ TEST_P(ExpectedTokensTest, ExpectsTheKindsOfTheDecidingRow)
     const TCompletionContext context = contextAtEnd(QString::fromUtf8(c.text), expected);
     const TCompletionPattern *row = FindCompletionPattern(context.FTokensBefore);
     EXPECT_EQ(row ? row->Row : 0, c.row);
-    const TSQLTokenTypes wanted = c.kinds.size() == 0 ? AllSQLTokenTypes() : SQLTokenTypes(c.kinds);
+    TSQLTokenTypes wanted = c.kinds.empty() ? AllSQLTokenTypes() : TSQLTokenTypes();
+    for (TSQLTokenType kind : c.kinds)
+        wanted.set(kind);
     EXPECT_EQ(expected, wanted) << "got " << contextKindNames(expected) << "\nwanted " << contextKindNames(wanted);
 }
 
@@ -109,7 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
         ExpectedTokensCase{"NotNullInCreateTable", "create table t(a integer not null ", 69, contextConflictActions},
         ExpectedTokensCase{"DeleteFrom", "delete from ", 122, {stDatabaseName, stTableName}},
         ExpectedTokensCase{"SecondStatementOfScript", "select 1;\r\ndelete from ", 122, {stDatabaseName, stTableName}},
-        ExpectedTokensCase{"Pragma", "pragma ", 170, {stPragmaName}}),
+        ExpectedTokensCase{"Pragma", "pragma ", 170, {stPragmaName}},
+        // The trigger-aware split gives the blank at the end a statement of its own.
+        ExpectedTokensCase{"FromAfterAScriptWithATrigger",
+                           "create trigger tr after insert on t begin select 1; end;\r\nselect * from ", 194,
+                           contextTableKinds}),
     [](const testing::TestParamInfo<ExpectedTokensCase> &info) { return std::string(info.param.name); });
 
 struct StarterCase
@@ -246,6 +254,66 @@ TEST(CompletionContext, NoRowIsHiddenByOneExpectingOtherKinds)
     EXPECT_EQ(rows.size(), 229u);
     EXPECT_EQ(*rows.begin(), 1);
     EXPECT_EQ(*rows.rbegin(), 229);
+}
+
+} // namespace
+
+namespace {
+
+// What the analysis reads of a cut: its tokens (kind, clause, text), before the caret
+// and in the whole statement. Blanks at the ends of the texts are no part of it: the
+// trigger-aware split drops the blanks between statements, which the other keeps.
+std::vector<std::tuple<int, int, QString>> contextCutTokens(const QString &before, const QString &after)
+{
+    std::vector<std::tuple<int, int, QString>> tokens;
+    for (const TSQLTokenItem &item : TokenizeForCompletion(before))
+        tokens.emplace_back(item.FSQLToken, item.FSection, item.FValue);
+    tokens.emplace_back(-1, -1, QString());
+    for (const TSQLTokenItem &item : TokenizeForCompletion(before + after))
+        tokens.emplace_back(item.FSQLToken, item.FSection, item.FValue);
+    return tokens;
+}
+
+// The split from a kept statement boundary cuts out the same statement as a split of
+// the whole text, while the user types on (a bracketed name and a string with
+// semicolons in them too), moves the caret back, or edits a statement before the
+// boundary.
+TEST(CompletionContext, SplitFromTheKeptBoundaryCutsTheSameStatement)
+{
+    const QString block = QStringLiteral(
+        "create table t(a, \"b;c\" text default 'x;y'); -- a comment; with a semicolon\r\n"
+        "/* a block; comment */ insert into t values (1, 'it''s; here', 2);\r\n"
+        "create trigger tr after insert on t begin\r\n"
+        "  update t set a = a + 1; delete from t where a > 9;\r\n"
+        "end;\r\n");
+    const QString tail = QStringLiteral(
+        "select a, [b;c;d] from t where a = 'x;y;z' ;\r\n"
+        "select * from t join u on t.a = u.a, v where");
+    const QString script = block.repeated(36) + tail;
+    ASSERT_GT(script.size() - tail.size(), 8192);
+    TStatementBoundary boundary;
+    const auto compare = [&boundary](const QString &text, qsizetype caret) {
+        QString before = text.left(caret);
+        QString after = text.mid(caret);
+        QString keptBefore = before;
+        QString keptAfter = after;
+        TrimToCurrentStatement(before, after);
+        TrimToCurrentStatement(keptBefore, keptAfter, boundary);
+        EXPECT_EQ(keptBefore.trimmed(), before.trimmed()) << "caret at " << caret;
+        EXPECT_EQ(keptAfter.trimmed(), after.trimmed()) << "caret at " << caret;
+        EXPECT_EQ(contextCutTokens(keptBefore, keptAfter), contextCutTokens(before, after)) << "caret at " << caret;
+        return !testing::Test::HasFailure();
+    };
+    const qsizetype typedOneByOne = script.size() - tail.size() - 200;
+    for (qsizetype caret = 0; caret < typedOneByOne; caret += 29)
+        ASSERT_TRUE(compare(script, caret));
+    for (qsizetype caret = typedOneByOne; caret <= script.size(); ++caret)
+        ASSERT_TRUE(compare(script, caret));
+    EXPECT_GT(boundary.Start, 4096);
+    // Back into the first statement, then an edit before the boundary.
+    compare(script, 20);
+    compare(script, script.size());
+    compare(QString(script).replace(0, 14, QStringLiteral("create table u")), script.size());
 }
 
 } // namespace

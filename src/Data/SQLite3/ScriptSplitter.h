@@ -13,10 +13,6 @@ namespace Jorv::SQLite3 {
 // the process-wide split cache. Safe to call from any thread.
 void SplitSQLScript(const QString &Text, QStringList &Statements);
 
-// The split SplitSQLScript makes, without its cache: for texts that change with every
-// call, which would only push the others out of it.
-void SplitSQLScriptUncached(const QString &Text, QStringList &Statements);
-
 // The two splitters behind SplitSQLScript; each clears Statements first.
 void SplitScriptSimple(const QString &Text, QStringList &Statements);
 void SplitScriptWithTriggers(const QString &Text, QStringList &Statements);
