@@ -265,12 +265,32 @@ TProposalWorkList::TProposalWorkList()
     FCollator.setCaseSensitivity(Qt::CaseInsensitive);
 }
 
+// Compared part by part (priority and kind, name, insert text): compared whole, the
+// markup behind a name would put "DOUBLE PRECISION" before "DOUBLE".
+int TProposalWorkList::Compare(const QString &a, const QString &b) const
+{
+    const auto parts = [](const QString &item) {
+        const QLatin1StringView boldOn("\\style{+B}");
+        const qsizetype nameStart = item.indexOf(boldOn) + boldOn.size();
+        const qsizetype nameEnd = item.lastIndexOf(QLatin1StringView("\\style{-B}"), item.indexOf(proposalInsertSeparator));
+        return std::array<QStringView, 3>{QStringView(item).left(nameStart),
+                                          QStringView(item).mid(nameStart, nameEnd - nameStart),
+                                          QStringView(item).mid(nameEnd)};
+    };
+    const std::array<QStringView, 3> left = parts(a);
+    const std::array<QStringView, 3> right = parts(b);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (const int order = FCollator.compare(left[i], right[i]))
+            return order;
+    }
+    return 0;
+}
+
 void TProposalWorkList::Add(const QString &item)
 {
-    const auto place = std::lower_bound(FItems.begin(), FItems.end(), item, [this](const QString &a, const QString &b) {
-        return FCollator.compare(a, b) < 0;
-    });
-    if (place != FItems.end() && FCollator.compare(*place, item) == 0)
+    const auto place = std::lower_bound(FItems.begin(), FItems.end(), item,
+                                        [this](const QString &a, const QString &b) { return Compare(a, b) < 0; });
+    if (place != FItems.end() && Compare(*place, item) == 0)
         return;
     FItems.insert(place, item);
 }

@@ -33,6 +33,8 @@ public:
     const QStringList &Items() const { return FItems; }
 
 private:
+    int Compare(const QString &a, const QString &b) const;
+
     QCollator FCollator;
     QStringList FItems;
 };

@@ -157,7 +157,8 @@ protected:
 TEST_F(CompletionNames, AliasBeforeTheFromClauseProposesTheTablesColumns)
 {
     OpenAt(QStringLiteral("select o.| from Orders o"));
-    EXPECT_EQ(names->fieldTables, QStringList{QStringLiteral("Orders")});
+    // The host gets the table as a statement takes it.
+    EXPECT_EQ(names->fieldTables, QStringList{QStringLiteral("[Orders]")});
     // The columns come first (their priority is the highest of the list), then the
     // functions, then "*".
     ASSERT_GE(proposal.ItemList().size(), 3);

@@ -2,6 +2,7 @@
 
 #include "Common/CompletionProposal.h"
 #include "Controls/SynMemo.h"
+#include "Data/QuoteTools.h"
 
 #include <QApplication>
 #include <QListView>
@@ -29,9 +30,10 @@ public:
             throw std::runtime_error("the schema is not readable");
         values << QStringLiteral("Orders") << QStringLiteral("Customers");
     }
+    // The table comes quoted, as a statement takes it.
     void Fields(QObject *, const QString &table, QStringList &values)
     {
-        if (table == QStringLiteral("Orders"))
+        if (Jorv::Data::DequoteIdentifier(table) == QStringLiteral("Orders"))
             values << QStringLiteral("id") << QStringLiteral("total");
     }
     void Databases(QObject *, QStringList &values) { values << QStringLiteral("main"); }
@@ -163,13 +165,19 @@ TEST_F(CompletionPopup, ListIsByPriorityKindAndNameWithEachItemOnce)
     EXPECT_EQ(items.size(), proposal.InsertList().size());
 }
 
+// REPLACE and ROLLBACK are statements too: they come as commands, before the keywords.
 TEST_F(CompletionPopup, AbortIsOfferedAmongTheConflictResolutions)
 {
-    Type(QStringLiteral("insert or "));
-    PressCtrlSpace();
-    ASSERT_TRUE(proposal.IsActive());
-    EXPECT_EQ(ShownNames(), (QStringList{QStringLiteral("ABORT"), QStringLiteral("FAIL"), QStringLiteral("IGNORE"),
-                                         QStringLiteral("REPLACE"), QStringLiteral("ROLLBACK")}));
+    for (const QString &start : {QStringLiteral("insert or "), QStringLiteral("update or ")}) {
+        editor->SetText(QString());
+        Type(start);
+        PressCtrlSpace();
+        ASSERT_TRUE(proposal.IsActive());
+        EXPECT_EQ(ShownNames(), (QStringList{QStringLiteral("REPLACE"), QStringLiteral("ROLLBACK"), QStringLiteral("ABORT"),
+                                             QStringLiteral("FAIL"), QStringLiteral("IGNORE")}))
+            << start.toStdString();
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
 }
 
 TEST_F(CompletionPopup, SwitchedOffItKeepsTheLastItems)
