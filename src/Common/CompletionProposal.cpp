@@ -14,7 +14,6 @@
 namespace Stelvane {
 
 using namespace Jorv::SQLite3;
-using Jorv::Controls::TSynCompletionOption;
 
 namespace {
 
