@@ -2,7 +2,7 @@
 # The completion popup on an SQL editor in a light and a dark skin: "select * from " and
 # Ctrl+Space open it with the names of tables, views and databases; a screenshot of
 # each, the popup's background checked in the pixels; then "Cu" narrows the list and
-# Enter puts the table's name in the editor.
+# Enter puts the table's name in the editor; inside an expression the whole list opens.
 set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
@@ -57,6 +57,19 @@ for skin in DeepWhite DeepBlack; do
   got=$(grep '^line=' "$log" | tail -n1 || true)
   [ "$got" = "line=select * from Customers|" ] || fail "$skin: Cu and Enter gave '$got'"
   echo "$skin: Cu and Enter inserted Customers"
+
+  # Inside an expression every kind may follow: a long list, with its scroll bar.
+  xdotool type --delay 40 " where id = 1 + "
+  xdotool key --clearmodifiers ctrl+space
+  for _ in $(seq 100); do
+    [ "$(grep -c '^popup=' "$log" || true)" -ge 2 ] && break
+    sleep 0.1
+  done
+  shown=$(sed -n 's/^popup=//p' "$log" | sed -n 2p | cut -d' ' -f1)
+  [ "${shown:-0}" -gt 12 ] || fail "$skin: inside an expression the popup shows '${shown:-nothing}'"
+  sleep 0.5
+  screenshot "$output/completion-$skin-all.png"
+  echo "$skin: inside an expression $shown items"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
 done
