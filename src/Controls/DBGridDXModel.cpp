@@ -203,7 +203,10 @@ void TJorvGridDBDataController::DataSetChanged()
         emit dataChanged(index(std::min(FWindowFirst, FRowCount - 1), 0),
                          index(std::min(FRowCount - 1, FWindowFirst + FGrid->DataLink()->BufferCount()),
                                columnCount() - 1));
-    emit headerDataChanged(Qt::Vertical, 0, std::max(0, FRowCount - 1));
+    // The indicator moves within the rows shown.
+    if (FRowCount > 0)
+        emit headerDataChanged(Qt::Vertical, std::min(FWindowFirst, FRowCount - 1),
+                               std::min(FRowCount - 1, FWindowFirst + FGrid->DataLink()->BufferCount()));
 }
 
 void TJorvGridDBDataController::RecordChanged()
