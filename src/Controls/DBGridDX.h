@@ -349,6 +349,9 @@ public:
     int EffectiveMaxCellLines() const;
     // The cell's text and editor, with the dataset's active record on the cell's row.
     QString CellDisplayText(int Column, bool FilterRow = false);
+    // The cell's value and text as the dataset holds them.
+    System::Variant CellValue(System::TField *Field);
+    QString CellText(System::TField *Field);
     TJorvCellProperties *CellProperties(int Column, bool FilterRow = false, bool NewItemRow = false);
     TJorvCellProperties *EditorProperties(TJorvCellEditorKind Kind) const;
     bool CellIsSuspicious(int Column);

@@ -78,6 +78,22 @@ bool TJorvDBGridDX::OwnerShowsBlobAsText(TField *Field, const Variant &Value, QS
     return handled;
 }
 
+Variant TJorvDBGridDX::CellValue(TField *Field)
+{
+    // The SQL dataset answers with the value as SQLite stored it, whatever the column's
+    // type makes of it; its memo fields are read that way too.
+    if (SQLite3::TDLSQLDataSet *dataSet = SQLDataSetOfField(Field))
+        return dataSet->GetActualValue(Field);
+    return Field->Value();
+}
+
+QString TJorvDBGridDX::CellText(TField *Field)
+{
+    if (SQLite3::TDLSQLDataSet *dataSet = SQLDataSetOfField(Field))
+        return dataSet->GetActualDisplayValue(Field);
+    return Field->DisplayText();
+}
+
 QString TJorvDBGridDX::CellDisplayText(int Column, bool FilterRow)
 {
     TField *field = FColumns[size_t(Column)].Field;
@@ -85,20 +101,29 @@ QString TJorvDBGridDX::CellDisplayText(int Column, bool FilterRow)
     try {
         if (!field)
             return text;
-        const Variant value = field->Value();
+        const Variant value = CellValue(field);
         if (value.IsNull() || value.Type() == System::varEmpty) {
             if (!FilterRow)
                 text = EditorProperties(ekNullLabel)->Text;
             return text;
         }
-        text = field->DisplayText();
+        text = CellText(field);
         if (IsBlobFieldType(field->DataType())) {
             if (!OwnerShowsBlobAsText(field, value, &text))
                 text = BlobCellLabel;
         } else if (value.IsArray()) {
             text = BlobCellLabel;
         }
+        const QString whole = text;
         text = CutCellText(text, EffectiveMaxDisplayTextLength());
+        // A long text that the dataset holds only the start of is marked as cut too.
+        if (text == whole && !text.endsWith(CellTextCutMark)) {
+            auto *dataSet = qobject_cast<Data::TDLDataSet *>(field->DataSet());
+            const TFieldType type = field->DataType();
+            const bool memo = type == System::ftMemo || type == System::ftWideMemo || type == System::ftFmtMemo;
+            if (dataSet && memo && !dataSet->HasFullData(field))
+                text += CellTextCutMark;
+        }
     } catch (const std::exception &) {
         // The text stays as far as it was made.
     }
@@ -109,7 +134,7 @@ QString TJorvDBGridDX::BlobCellText(TField *Field)
 {
     if (!Field || !IsBlobFieldType(Field->DataType()))
         return {};
-    const Variant value = Field->Value();
+    const Variant value = CellValue(Field);
     QString text;
     if (OwnerShowsBlobAsText(Field, value, &text))
         return text;
@@ -146,7 +171,7 @@ bool TJorvDBGridDX::CellHoldsLink(TField *Field)
     if (!SQLDataSetOfField(Field))
         return false;
     try {
-        return TextHoldsLink(Field->AsString());
+        return TextHoldsLink(CellValue(Field).AsString());
     } catch (const std::exception &) {
         return false;
     }
@@ -167,7 +192,7 @@ TJorvCellProperties *TJorvDBGridDX::PictureProperties(TField *Field, const Varia
         size = bytes.size();
         sample = bytes.left(PictureSampleSize);
     } else {
-        const QByteArray bytes = Field->AsBytes();
+        const QByteArray bytes = Value.AsString().toLatin1();
         size = bytes.size();
         sample = bytes.left(PictureSampleSize);
     }
@@ -207,7 +232,7 @@ TJorvCellProperties *TJorvDBGridDX::CellProperties(int Column, bool FilterRow, b
         if (IsBlobFieldType(type)) {
             if (FilterRow)
                 return EditorProperties(ekFilterLabel);
-            const Variant value = field->Value();
+            const Variant value = CellValue(field);
             if (value.IsNull() || value.Type() == System::varEmpty) {
                 // A NULL that the record really holds shows the NULL label; a value that
                 // exists but was not loaded, the BLOB label.
@@ -226,7 +251,7 @@ TJorvCellProperties *TJorvDBGridDX::CellProperties(int Column, bool FilterRow, b
             return EditorProperties(ekFilterEdit);
         if (!NewItemRow && HoldsBinaryValue(field))
             return EditorProperties(ekBlobLabel);
-        if (field->IsNull())
+        if (const Variant value = CellValue(field); value.IsNull() || value.Type() == System::varEmpty)
             chosen = EditorProperties(ekNullLabel);
         else if (type == System::ftFloat || type == System::ftLargeint)
             chosen = EditorProperties(ColumnHasButton(column) ? ekNumBtnEdit : ekNumEdit);

@@ -41,7 +41,7 @@ int TJorvGridDBDataController::KnownRecordCount() const
         // Until the end is seen this is what the windows read so far hold; the
         // background count, once delivered, makes it exact.
         known = sql->LastRecNo();
-        if (sql->ValidRecordCount() || sql->Filtered())
+        if (sql->ValidRecordCount())
             known = std::max(known, sql->RecordCount());
     } else {
         known = dataSet->RecordCount();
@@ -118,15 +118,24 @@ int TJorvGridDBDataController::SyncWindow(int Top, int Visible, int FocusRow)
         if (FWindowFirst != Top || (link->RecordCount() < Visible && FWindowFirst + link->RecordCount() - 1 < lastWanted)) {
             // Standing on the last wanted row and moving up to the first puts the
             // window's top on it, wherever the jump left the window.
-            dataSet->MoveBy(std::max(lastWanted, Top) - current);
+            const int target = std::max(lastWanted, Top);
+            // A long way is a jump: the dataset finds the row without stepping over
+            // every row between.
+            if (std::abs(target - current) > SQLite3::SQLDataSetWindowSize)
+                dataSet->SetRecNoValue(target + 1);
+            current = CurrentRow();
+            // A result that cannot jump there is stepped through.
+            if (current != target)
+                dataSet->MoveBy(target - current);
             current = CurrentRow();
             dataSet->MoveBy(Top - current);
             NoteWindow();
             current = CurrentRow();
         }
         const int windowEnd = FWindowFirst + link->RecordCount() - 1;
-        const int focus = std::clamp(FocusRow < 0 ? current : FocusRow, FWindowFirst,
-                                     std::max(FWindowFirst, windowEnd));
+        // The focus stays on a row shown, which the window holds.
+        const int shownEnd = std::max(Top, std::min(lastWanted, windowEnd));
+        const int focus = std::clamp(FocusRow < 0 ? current : FocusRow, std::min(Top, shownEnd), shownEnd);
         if (focus != current)
             dataSet->MoveBy(focus - current);
         NoteWindow();
@@ -267,7 +276,10 @@ QVariant TJorvGridDBDataController::data(const QModelIndex &Index, int Role) con
                 result = FGrid->CellDisplayText(Index.column());
                 break;
             case Qt::EditRole:
-                result = field && !field->IsNull() ? field->AsString() : QString();
+                if (field) {
+                    const System::Variant value = FGrid->CellValue(field);
+                    result = value.IsNull() || value.IsArray() ? QString() : FGrid->CellText(field);
+                }
                 break;
             case EditorKindRole:
                 result = int(FGrid->CellProperties(Index.column())->Kind);
@@ -280,7 +292,7 @@ QVariant TJorvGridDBDataController::data(const QModelIndex &Index, int Role) con
                 break;
             case PictureRole:
                 if (field && IsPictureEditor(FGrid->CellProperties(Index.column())->Kind))
-                    result = field->AsBytes();
+                    result = FGrid->CellValue(field).AsBytes();
                 break;
             case CheckStateRole:
                 if (field)
@@ -325,7 +337,7 @@ bool TJorvGridDBDataController::setData(const QModelIndex &Index, const QVariant
             else
                 field->SetAsBoolean(state == Qt::Checked);
         } else {
-            field->SetAsString(Value.toString());
+            field->SetAsWideString(Value.toString());
         }
         dataSet->Post();
     } catch (const std::exception &error) {

@@ -92,7 +92,7 @@ public:
     {
         // A row beyond those read so far is reached by moving the dataset to it.
         if (Row >= Grid.DataController()->rowCount()) {
-            DataSet.SetRecNoValue(Row + 1);
+            DataSet.MoveBy(Row + 1 - DataSet.RecNo());
             QApplication::processEvents();
         }
         Grid.View()->scrollTo(Grid.DataController()->index(Row, 0), QAbstractItemView::PositionAtTop);
