@@ -643,12 +643,14 @@ void TJorvDBGridDX::ApplyColumnWidths()
     if (!FWidthsPending)
         return;
     FWidthsPending = false;
-    // Widths fitted to a sample of the shown rows; the column store refines them.
+    // Widths fitted to the rows shown, at least ten characters wide so that the rows
+    // further down fit too; the column store refines them.
     const int limit = 300;
+    const int least = FView->fontMetrics().horizontalAdvance(QStringLiteral("0000000000"));
     for (int column = 0; column < int(FColumns.size()); ++column) {
         const int hint = std::max(FView->horizontalHeader()->sectionSizeHint(column),
                                   FView->ShownContentWidth(column));
-        FView->setColumnWidth(column, std::min(limit, std::max(40, hint + 8)));
+        FView->setColumnWidth(column, std::min(limit, std::max(least, hint + 8)));
     }
     if (FStretchColumn >= 0 && FStretchColumn < int(FColumns.size())) {
         int others = 0;

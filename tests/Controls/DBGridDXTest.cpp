@@ -245,6 +245,24 @@ TEST_F(DBGridDXRows, NoCountBeforeTheFirstRows)
     EXPECT_EQ(m_grid->Cell(0, "name").data().toString(), QStringLiteral("row 1"));
 }
 
+TEST_F(DBGridDXRows, EnablingControlsAgainRebuildsTheColumns)
+{
+    int resets = 0;
+    QObject counting; // ends the count with the test
+    QObject::connect(m_grid->Grid.DataController(), &QAbstractItemModel::modelReset, &counting,
+                     [&] { ++resets; });
+    // A change of the whole dataset alone leaves the columns as they are.
+    m_grid->DataSet.DataEvent(System::deDataSetChange, 0);
+    m_grid->Settle();
+    EXPECT_EQ(resets, 0);
+    m_grid->DataSet.DisableControls();
+    m_grid->DataSet.EnableControls();
+    m_grid->Settle();
+    EXPECT_GE(resets, 1);
+    EXPECT_EQ(m_grid->Grid.Columns().size(), 2u);
+    EXPECT_EQ(m_grid->Cell(0, "name").data().toString(), QStringLiteral("row 1"));
+}
+
 TEST_F(DBGridDXRows, TheCurrentRecordFollowsTheFocusedRow)
 {
     Focus(3);
