@@ -218,6 +218,9 @@ void TDataLink::dataEvent(TDataEvent event, qintptr info)
     case deCheckBrowseMode:
         CheckBrowseMode();
         break;
+    case deDisabledStateChange:
+        DisabledStateChanged();
+        break;
     default:
         break;
     }

@@ -113,6 +113,9 @@ protected:
     // A field changed, or the record (null).
     virtual void RecordChanged(TField *) {}
     virtual void UpdateData() {}
+    // The dataset's controls were disabled (its first DisableControls) or enabled again
+    // (its last EnableControls, before the change that enabling announces).
+    virtual void DisabledStateChanged() {}
 
 private:
     friend class TDataSource;

@@ -745,6 +745,8 @@ void TDataSet::InternalInitRecord(TRecBuf) {}
 void TDataSet::DisableControls()
 {
     if (m_disableCount == 0) {
+        // Told while the links still hear everything.
+        DataEvent(deDisabledStateChange, 1);
         m_disableState = m_state;
         m_enableEvent = deDataSetChange;
     }
@@ -757,6 +759,7 @@ void TDataSet::EnableControls()
         return;
     if (--m_disableCount != 0)
         return;
+    DataEvent(deDisabledStateChange, 0);
     if (m_disableState != m_state)
         DataEvent(deUpdateState, 0);
     if (m_disableState != dsInactive && m_state != dsInactive)

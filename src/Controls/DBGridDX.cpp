@@ -1,0 +1,1073 @@
+#include "Controls/DBGridDX.h"
+
+#include "Controls/DBGridDXPainting.h"
+#include "Controls/MessageDlg.h"
+#include "Data/SQLite3/SQLDataSet.h"
+#include "UI/SafeOpen.h"
+#include "UI/ViewFormVcl.h"
+#include "UI/SettingsHooks.h"
+
+#include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QCursor>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace Jorv::Controls {
+
+using System::TDataSet;
+using System::TField;
+
+// ---- the process-wide display limits
+
+namespace {
+
+int &defaultMaxDisplayTextLength()
+{
+    static int value = 1024;
+    return value;
+}
+
+int &defaultMaxCellLines()
+{
+    static int value = 16;
+    return value;
+}
+
+TJorvDBGridDX::TDataErrorHandler &dataErrorHandler()
+{
+    static TJorvDBGridDX::TDataErrorHandler handler;
+    return handler;
+}
+
+// Every grid among the controls of every window, depth first; a grid's own children
+// are not searched.
+void RelayoutGridsBelow(QWidget *Widget, bool ByLength)
+{
+    if (auto *grid = qobject_cast<TJorvDBGridDX *>(Widget)) {
+        if ((ByLength ? grid->MaxDisplayTextLength() : grid->MaxCellLines()) == -1)
+            grid->RelayoutForDisplayLimits();
+        return;
+    }
+    for (QObject *child : Widget->children())
+        if (child->isWidgetType())
+            RelayoutGridsBelow(static_cast<QWidget *>(child), ByLength);
+}
+
+void RelayoutAllGrids(bool ByLength)
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        RelayoutGridsBelow(window, ByLength);
+}
+
+// The settings object sets the limits through its hooks.
+const bool GridSettingsHooksRegistered = [] {
+    UI::TSettingsHooks::SetGridMaxTextLengthHook(&TJorvDBGridDX::SetDefaultMaxDisplayTextLength);
+    UI::TSettingsHooks::SetGridMaxCellLinesHook(&TJorvDBGridDX::SetDefaultMaxCellLines);
+    return true;
+}();
+
+constexpr int IndicatorWidth = 14;
+
+} // namespace
+
+int TJorvDBGridDX::DefaultMaxDisplayTextLength() { return defaultMaxDisplayTextLength(); }
+int TJorvDBGridDX::DefaultMaxCellLines() { return defaultMaxCellLines(); }
+
+void TJorvDBGridDX::SetDefaultMaxDisplayTextLength(int Value)
+{
+    if (Value == defaultMaxDisplayTextLength())
+        return;
+    defaultMaxDisplayTextLength() = Value;
+    RelayoutAllGrids(true);
+}
+
+void TJorvDBGridDX::SetDefaultMaxCellLines(int Value)
+{
+    if (Value == defaultMaxCellLines())
+        return;
+    defaultMaxCellLines() = Value;
+    RelayoutAllGrids(false);
+}
+
+void TJorvDBGridDX::SetDataErrorHandler(TDataErrorHandler Handler)
+{
+    dataErrorHandler() = std::move(Handler);
+}
+
+// ---- the link
+
+void TJorvtDataLink::ActiveChanged()
+{
+    if (FGrid->FFiltering)
+        return;
+    FGrid->FController->DataSetReset();
+    FGrid->RebuildColumns();
+}
+
+void TJorvtDataLink::LayoutChanged()
+{
+    TDataLink::LayoutChanged();
+    if (FGrid->FFiltering)
+        return;
+    FGrid->RebuildColumns();
+}
+
+void TJorvtDataLink::DataSetChanged()
+{
+    if (FGrid->FFiltering)
+        return;
+    if (FDisabledStateChanged) {
+        FDisabledStateChanged = false;
+        FGrid->RebuildColumns();
+    }
+    FGrid->FController->DataSetChanged();
+    FGrid->FView->FollowDataSet();
+}
+
+void TJorvtDataLink::DataSetScrolled(int)
+{
+    if (FGrid->FFiltering || FGrid->FController->Syncing())
+        return;
+    FGrid->FController->DataSetChanged();
+    FGrid->FView->FollowDataSet();
+}
+
+void TJorvtDataLink::RecordChanged(TField *)
+{
+    if (FGrid->FFiltering)
+        return;
+    FGrid->FController->RecordChanged();
+}
+
+void TJorvtDataLink::EditingChanged()
+{
+    FGrid->FController->RecordChanged();
+    const int row = FGrid->FController->CurrentRow();
+    if (row >= 0)
+        emit FGrid->FController->headerDataChanged(Qt::Vertical, row, row);
+}
+
+// ---- the view
+
+TJorvGridDBTableView::TJorvGridDBTableView(TJorvDBGridDX *Grid)
+    : QTableView(Grid)
+    , FGrid(Grid)
+{
+    setVerticalScrollMode(ScrollPerItem);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    verticalHeader()->setMinimumWidth(IndicatorWidth);
+    verticalHeader()->setMaximumWidth(IndicatorWidth + 4);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setHighlightSections(false);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { SyncWithDataSet(); });
+    setMouseTracking(true);
+}
+
+int TJorvGridDBTableView::TopRow() const
+{
+    const int row = rowAt(0);
+    return row < 0 ? 0 : row;
+}
+
+int TJorvGridDBTableView::VisibleRows() const
+{
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    return std::clamp(viewport()->height() / rowHeight + 1, 1, 256);
+}
+
+void TJorvGridDBTableView::SyncWithDataSet()
+{
+    auto *controller = FGrid->DataController();
+    if (!model() || controller->Syncing() || FFollowing)
+        return;
+    const int focus = currentIndex().isValid() ? currentIndex().row() : -1;
+    int current = -1;
+    try {
+        current = controller->SyncWindow(TopRow(), VisibleRows(), focus);
+    } catch (const std::exception &error) {
+        FGrid->ShowDataError(QString::fromUtf8(error.what()));
+        return;
+    }
+    if (current >= 0 && current != focus) {
+        FFollowing = true;
+        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        selectionModel()->setCurrentIndex(model()->index(current, std::max(0, column)),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        FFollowing = false;
+    }
+    FGrid->UpdateRowHeights();
+}
+
+void TJorvGridDBTableView::FollowDataSet()
+{
+    if (!model() || FFollowing || FGrid->DataController()->Syncing())
+        return;
+    const int current = FGrid->DataController()->CurrentRow();
+    if (current < 0 || current >= model()->rowCount())
+        return;
+    FFollowing = true;
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    const QModelIndex target = model()->index(current, std::max(0, column));
+    if (currentIndex() != target)
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect
+                                                      | QItemSelectionModel::Rows);
+    scrollTo(target);
+    FFollowing = false;
+    SyncWithDataSet();
+}
+
+void TJorvGridDBTableView::currentChanged(const QModelIndex &Current, const QModelIndex &Previous)
+{
+    QTableView::currentChanged(Current, Previous);
+    if (!FFollowing && Current.isValid() && Current.row() != Previous.row()) {
+        TDataSet *dataSet = FGrid->ActiveDataSet();
+        if (dataSet && !FGrid->DataController()->Syncing()) {
+            try {
+                // Leaving an edited row posts it, as the dataset's controls do.
+                if (dataSet->State() == System::dsEdit || dataSet->State() == System::dsInsert)
+                    dataSet->Post();
+            } catch (const std::exception &error) {
+                dataSet->Cancel();
+                FGrid->ShowDataError(QString::fromUtf8(error.what()));
+            }
+            SyncWithDataSet();
+        }
+    }
+    FGrid->UpdateSelectedField();
+}
+
+QModelIndex TJorvGridDBTableView::moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers)
+{
+    TDataSet *dataSet = FGrid->ActiveDataSet();
+    // The first and the last row are the dataset's, not the rows read so far.
+    if (dataSet && (Modifiers & Qt::ControlModifier) && (Action == MoveEnd || Action == MoveHome)) {
+        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        try {
+            if (Action == MoveEnd)
+                dataSet->Last();
+            else
+                dataSet->First();
+        } catch (const std::exception &error) {
+            FGrid->ShowDataError(QString::fromUtf8(error.what()));
+        }
+        FGrid->DataController()->DataSetChanged();
+        const int current = FGrid->DataController()->CurrentRow();
+        return current < 0 ? QModelIndex() : model()->index(current, column);
+    }
+    return QTableView::moveCursor(Action, Modifiers);
+}
+
+void TJorvGridDBTableView::AdoptCellPainter(QAbstractItemDelegate *Painter)
+{
+    connect(Painter, &QAbstractItemDelegate::commitData, this, &TJorvGridDBTableView::commitData);
+    connect(Painter, &QAbstractItemDelegate::closeEditor, this, &TJorvGridDBTableView::closeEditor);
+}
+
+void TJorvGridDBTableView::resizeEvent(QResizeEvent *Event)
+{
+    QTableView::resizeEvent(Event);
+    SyncWithDataSet();
+}
+
+QAbstractItemDelegate *TJorvGridDBTableView::itemDelegateForIndex(const QModelIndex &Index) const
+{
+    if (!Index.isValid())
+        return QTableView::itemDelegateForIndex(Index);
+    const QVariant kind = Index.data(TJorvGridDBDataController::EditorKindRole);
+    if (!kind.isValid())
+        return QTableView::itemDelegateForIndex(Index);
+    return FGrid->FDelegates[size_t(CellPainterFor(TJorvCellEditorKind(kind.toInt())))].get();
+}
+
+void TJorvGridDBTableView::keyPressEvent(QKeyEvent *Event)
+{
+    TDataSet *dataSet = FGrid->ActiveDataSet();
+    const bool editing = dataSet
+                         && (dataSet->State() == System::dsEdit || dataSet->State() == System::dsInsert
+                             || dataSet->State() == System::dsSetKey);
+    if (Event->key() == Qt::Key_Escape
+        && !(Event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        && !FGrid->HighlightText().isEmpty() && !editing) {
+        FGrid->SetHighlight(QString(), false, false, false);
+        Event->accept();
+        return;
+    }
+    if (FGrid->FOnKeyDown.IsAssigned()) {
+        Event->ignore();
+        FGrid->FOnKeyDown(FGrid, Event);
+        if (Event->isAccepted())
+            return;
+    }
+    if (Event->key() == Qt::Key_Escape && dataSet
+        && (dataSet->State() == System::dsEdit || dataSet->State() == System::dsInsert)) {
+        dataSet->Cancel();
+        Event->accept();
+        return;
+    }
+    if (Event->key() == Qt::Key_Delete && Event->modifiers() == Qt::NoModifier && !FGrid->ReadOnly()) {
+        FGrid->DeleteSelected(true);
+        Event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(Event);
+    if (FGrid->FOnKeyPress.IsAssigned() && !Event->text().isEmpty()) {
+        Event->ignore();
+        FGrid->FOnKeyPress(FGrid, Event);
+    }
+}
+
+void TJorvGridDBTableView::keyReleaseEvent(QKeyEvent *Event)
+{
+    if (FGrid->FOnKeyUp.IsAssigned())
+        FGrid->FOnKeyUp(FGrid, Event);
+    QTableView::keyReleaseEvent(Event);
+}
+
+bool TJorvGridDBTableView::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()
+        && static_cast<QWidget *>(Watched)->parentWidget() == viewport()) {
+        if (EditorKeyDown(static_cast<QWidget *>(Watched), static_cast<QKeyEvent *>(Event)))
+            return true;
+    }
+    return QTableView::eventFilter(Watched, Event);
+}
+
+bool TJorvGridDBTableView::EditorKeyDown(QWidget *Editor, QKeyEvent *Event)
+{
+    TDataSet *dataSet = FGrid->ActiveDataSet();
+    if (!dataSet)
+        return false;
+    int steps = 0;
+    switch (Event->key()) {
+    case Qt::Key_PageUp: steps = -FGrid->VisibleRowCount(); break;
+    case Qt::Key_PageDown: steps = FGrid->VisibleRowCount(); break;
+    case Qt::Key_Up: steps = -1; break;
+    case Qt::Key_Down: steps = 1; break;
+    default: return false;
+    }
+    const QModelIndex editing = currentIndex();
+    // The edited value is written first, as leaving the cell would.
+    commitData(Editor);
+    try {
+        if (dataSet->State() == System::dsEdit || dataSet->State() == System::dsInsert)
+            dataSet->Post();
+        for (int i = 0; i < std::abs(steps); ++i) {
+            if (steps < 0) {
+                if (dataSet->Bof())
+                    break;
+                dataSet->Prior();
+            } else {
+                if (dataSet->Eof())
+                    break;
+                dataSet->Next();
+            }
+        }
+    } catch (const std::exception &error) {
+        FGrid->ShowDataError(QString::fromUtf8(error.what()));
+    }
+    // The editor follows to the record the keys moved to.
+    if (currentIndex().isValid() && currentIndex() != editing)
+        edit(currentIndex());
+    return true;
+}
+
+void TJorvGridDBTableView::mousePressEvent(QMouseEvent *Event)
+{
+    const QModelIndex hit = indexAt(Event->position().toPoint());
+    if (Event->button() == Qt::LeftButton && !hit.isValid() && model() && model()->rowCount() > 0) {
+        // A click into the empty space below the last row selects the last row.
+        const int last = model()->rowCount() - 1;
+        const int lastBottom = rowViewportPosition(last) + rowHeight(last);
+        if (rowViewportPosition(last) >= 0 && Event->position().y() >= lastBottom) {
+            const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+            setCurrentIndex(model()->index(last, column));
+            selectionModel()->select(model()->index(last, column),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            FGrid->UpdateSelectedField();
+            return;
+        }
+    }
+    QTableView::mousePressEvent(Event);
+    FGrid->UpdateSelectedField();
+    if (Event->button() == Qt::RightButton)
+        FGrid->setFocus(Qt::MouseFocusReason), setFocus(Qt::MouseFocusReason);
+}
+
+void TJorvGridDBTableView::mouseDoubleClickEvent(QMouseEvent *Event)
+{
+    const QModelIndex hit = indexAt(Event->position().toPoint());
+    if (!hit.isValid()) {
+        QTableView::mouseDoubleClickEvent(Event);
+        return;
+    }
+    if (FGrid->IsFilterRowFocused())
+        return;
+    if (FGrid->FRecordEditorOnDblClick)
+        FGrid->EditRecord();
+    else
+        FGrid->DoDblClick();
+}
+
+bool TJorvGridDBTableView::viewportEvent(QEvent *Event)
+{
+    if (Event->type() == QEvent::ToolTip) {
+        if (!FGrid->FShowCellHints)
+            return true;
+        auto *help = static_cast<QHelpEvent *>(Event);
+        const QModelIndex index = indexAt(help->pos());
+        QString hint;
+        FGrid->FHintPos = help->globalPos();
+        if (index.isValid() && FGrid->CellHint(index, hint) && !hint.isEmpty())
+            QToolTip::showText(help->globalPos(), hint, viewport(), visualRect(index));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QTableView::viewportEvent(Event);
+}
+
+// ---- the grid
+
+TJorvDBGridDX::TJorvDBGridDX(QWidget *AOwner)
+    : QWidget(AOwner)
+    , FAsync(System::NewAsync())
+{
+    (void)GridSettingsHooksRegistered;
+    FShowImages = true;
+    FRecordEditorOnDblClick = false;
+    FHintTimer.setSingleShot(true);
+    connect(&FHintTimer, &QTimer::timeout, this, [this] { HintTimerFired(); });
+    FFiltering = false;
+    FDynamicColumns = true;
+    FAdjustColumnByText = false;
+    FDataLink = std::make_unique<TJorvtDataLink>(this);
+    FOddRowColor = palette().color(QPalette::Button);
+    FEvenRowColor = palette().color(QPalette::Base);
+    FAlternateRowColor = false;
+
+    // The editor descriptions, one per kind.
+    FEditors.resize(size_t(ekTIFFImage) + 1);
+    for (size_t kind = 0; kind < FEditors.size(); ++kind) {
+        FEditors[kind] = std::make_unique<TJorvCellProperties>();
+        FEditors[kind]->Kind = TJorvCellEditorKind(kind);
+    }
+    for (TJorvCellEditorKind kind : {ekJPEGImage, ekGIFImage, ekPNGImage, ekTIFFImage})
+        EditorProperties(kind)->Stretch = true;
+    EditorProperties(ekICOImage)->Proportional = false;
+    EditorProperties(ekNullLabel)->Text = NullCellText;
+    EditorProperties(ekNullLabel)->Alignment = Qt::AlignCenter;
+    EditorProperties(ekBlobLabel)->Text = BlobCellLabel;
+    EditorProperties(ekBlobLabel)->Alignment = Qt::AlignCenter;
+    EditorProperties(ekBlobText)->ReadOnly = true;
+    EditorProperties(ekNumEdit)->Alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    for (int painter = 0; painter <= int(cpLink); ++painter)
+        FDelegates.push_back(NewCellPainter(TJorvCellPainterKind(painter), this));
+
+    FSorting = false;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FView = new TJorvGridDBTableView(this);
+    FController = new TJorvGridDBDataController(this);
+    FView->setModel(FController);
+    layout->addWidget(FView);
+    setFocusProxy(FView);
+    for (const auto &painter : FDelegates)
+        FView->AdoptCellPainter(painter.get());
+
+    SetAlternateRowColor(false);
+    FStretchColumn = -1;
+    FSelectedField = nullptr;
+    SetCellSelect(false);
+    SetShowCellHints(false);
+    SetCellAutoHeight(false);
+    FMaxDisplayTextLength = -1;
+    FMaxCellLines = -1;
+    FShowFilter = true;
+    SetShowFilter(false);
+    FHighlightSuspiciousValues = true;
+    FShowHyperlinks = false;
+    SetImmediateEditor(true);
+    InitView();
+}
+
+TJorvDBGridDX::~TJorvDBGridDX()
+{
+    // Nothing queued may run on a grid that is going.
+    FAsync.reset();
+    FHintTimer.stop();
+    FDataLink->SetDataSource(nullptr);
+    // The view goes before the painters it uses.
+    delete FView;
+    FView = nullptr;
+}
+
+System::TDataSet *TJorvDBGridDX::ActiveDataSet() const
+{
+    TDataSet *dataSet = FDataSource ? FDataSource->DataSet() : nullptr;
+    return dataSet && dataSet->Active() ? dataSet : nullptr;
+}
+
+void TJorvDBGridDX::SetDataSource(System::TDataSource *Value)
+{
+    FDataSource = Value;
+    InitView();
+    FDataLink->SetDataSource(Value);
+    FController->DataSetReset();
+    RebuildColumns();
+}
+
+void TJorvDBGridDX::InitView()
+{
+    FView->setSelectionBehavior(FCellSelect ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    FView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FView->setTabKeyNavigation(true);
+    FView->setSortingEnabled(false);
+    FView->horizontalHeader()->setSectionsClickable(FSorting);
+    FView->horizontalHeader()->setStretchLastSection(false);
+    FView->verticalHeader()->setVisible(true);
+    FView->verticalHeader()->setDefaultSectionSize(FView->fontMetrics().height() + 6);
+    ApplyEditTriggers();
+}
+
+void TJorvDBGridDX::RebuildColumns()
+{
+    TDataSet *dataSet = ActiveDataSet();
+    if (dataSet && FDynamicColumns && !FAdjustingColumns && FColumns.empty()) {
+        BuildColumns();
+        return;
+    }
+    if (!dataSet && !FColumns.empty()) {
+        FColumns.clear();
+        FController->ColumnsChanged();
+    }
+    if (FAsync)
+        FAsync->DoLater(System::TThreadProcedure([this] {
+                            if (!FColumns.empty() && ActiveDataSet()) {
+                                FColumns.clear();
+                                BuildColumns();
+                            } else if (ActiveDataSet()) {
+                                BuildColumns();
+                            }
+                        }),
+                        System::toIfNotQueued, nullptr);
+}
+
+void TJorvDBGridDX::BuildColumns()
+{
+    TDataSet *dataSet = ActiveDataSet();
+    if (!dataSet || !FDynamicColumns || FAdjustingColumns)
+        return;
+    FAdjustingColumns = true;
+    FColumns.clear();
+    for (int i = 0; i < dataSet->FieldCount(); ++i) {
+        TField *field = dataSet->Fields()[i];
+        if (!field->Visible())
+            continue;
+        TJorvGridColumn column;
+        column.Field = field;
+        column.Caption = field->DisplayLabel();
+        FColumns.push_back(column);
+    }
+    InitColumns();
+    FAdjustingColumns = false;
+    FController->ColumnsChanged();
+    QueueColumnWidths();
+    FView->SyncWithDataSet();
+    FView->FollowDataSet();
+}
+
+void TJorvDBGridDX::InitColumns()
+{
+    if (!ActiveDataSet())
+        return;
+    for (TJorvGridColumn &column : FColumns) {
+        column.Filtering = FShowFilter;
+        InitColumn(column);
+    }
+}
+
+void TJorvDBGridDX::InitColumn(TJorvGridColumn &Column)
+{
+    if (!Column.Field)
+        return;
+    switch (Column.Field->DataType()) {
+    case System::ftBoolean: Column.Properties = EditorProperties(ekCheck); break;
+    case System::ftFloat:
+    case System::ftLargeint: Column.Properties = EditorProperties(ekNumEdit); break;
+    case System::ftCurrency: Column.Properties = EditorProperties(ekCurrency); break;
+    case System::ftBytes:
+    case System::ftVarBytes:
+    case System::ftBlob:
+    case System::ftGraphic: Column.Properties = EditorProperties(ekBlobLabel); break;
+    default: Column.Properties = EditorProperties(ekText); break;
+    }
+}
+
+bool TJorvDBGridDX::ColumnHasButton(const TJorvGridColumn &)
+{
+    return false;
+}
+
+void TJorvDBGridDX::AdjustCellProperties(const TJorvGridColumn &, TJorvCellProperties *&)
+{
+}
+
+void TJorvDBGridDX::DoDblClick()
+{
+    FOnDblClick(this);
+}
+
+void TJorvDBGridDX::QueueColumnWidths()
+{
+    FWidthsPending = true;
+    if (FAsync)
+        FAsync->DoLater(System::TThreadProcedure([this] { ApplyColumnWidths(); }),
+                        System::toIfNotQueued, nullptr);
+}
+
+void TJorvDBGridDX::ApplyColumnWidths()
+{
+    if (!FWidthsPending)
+        return;
+    FWidthsPending = false;
+    // Widths fitted to the rows shown, at least ten characters wide so that the rows
+    // further down fit too; the column store refines them.
+    const int limit = 300;
+    const int least = FView->fontMetrics().horizontalAdvance(QStringLiteral("0000000000"));
+    for (int column = 0; column < int(FColumns.size()); ++column) {
+        const int hint = std::max(FView->horizontalHeader()->sectionSizeHint(column),
+                                  FView->ShownContentWidth(column));
+        FView->setColumnWidth(column, std::min(limit, std::max(least, hint + 8)));
+    }
+    if (FStretchColumn >= 0 && FStretchColumn < int(FColumns.size())) {
+        int others = 0;
+        for (int column = 0; column < int(FColumns.size()); ++column)
+            if (column != FStretchColumn)
+                others += FView->columnWidth(column);
+        const int room = FView->viewport()->width() - others;
+        if (room > 40)
+            FView->setColumnWidth(FStretchColumn, room);
+    }
+}
+
+void TJorvDBGridDX::ProcessMessageLoop()
+{
+    ApplyColumnWidths();
+}
+
+void TJorvDBGridDX::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    if (FStretchColumn >= 0 && !FColumns.empty())
+        QueueColumnWidths();
+}
+
+void TJorvDBGridDX::changeEvent(QEvent *Event)
+{
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange) {
+        FView->verticalHeader()->setDefaultSectionSize(FView->fontMetrics().height() + 6);
+        QueueColumnWidths();
+    }
+}
+
+// ---- options
+
+void TJorvDBGridDX::SetAlternateRowColor(bool Value)
+{
+    FAlternateRowColor = Value;
+    ApplyRowStyles();
+}
+
+void TJorvDBGridDX::SetOddRowColor(const QColor &Value)
+{
+    FOddRowColor = Value;
+    ApplyRowStyles();
+}
+
+void TJorvDBGridDX::SetEvenRowColor(const QColor &Value)
+{
+    FEvenRowColor = Value;
+    ApplyRowStyles();
+}
+
+void TJorvDBGridDX::ApplyRowStyles()
+{
+    if (!FView)
+        return;
+    FView->setAlternatingRowColors(FAlternateRowColor);
+    QPalette palette = FView->palette();
+    if (FAlternateRowColor) {
+        // Rows count from 1: the first row is odd.
+        palette.setColor(QPalette::Base, FOddRowColor);
+        palette.setColor(QPalette::AlternateBase, FEvenRowColor);
+    } else {
+        palette.setColor(QPalette::Base, this->palette().color(QPalette::Base));
+    }
+    FView->setPalette(palette);
+}
+
+System::TField *TJorvDBGridDX::SelectedField()
+{
+    UpdateSelectedField();
+    return FSelectedField;
+}
+
+void TJorvDBGridDX::UpdateSelectedField()
+{
+    const QModelIndex current = FView->currentIndex();
+    TField *field = nullptr;
+    if (current.isValid() && current.column() < int(FColumns.size()))
+        field = FColumns[size_t(current.column())].Field;
+    if (field != FSelectedField) {
+        FSelectedField = field;
+        FOnSelectedFieldChange(this);
+    }
+}
+
+void TJorvDBGridDX::SetSelectedField(System::TField *Value)
+{
+    if (Value == FSelectedField)
+        return;
+    FSelectedField = Value;
+    for (int column = 0; column < int(FColumns.size()); ++column) {
+        if (FColumns[size_t(column)].Field == Value) {
+            const int row = FView->currentIndex().isValid() ? FView->currentIndex().row()
+                                                            : std::max(0, FController->CurrentRow());
+            if (row < FController->rowCount())
+                FView->setCurrentIndex(FController->index(row, column));
+            break;
+        }
+    }
+    FOnSelectedFieldChange(this);
+}
+
+void TJorvDBGridDX::SetCellSelect(bool Value)
+{
+    if (Value == FCellSelect)
+        return;
+    FCellSelect = Value;
+    FView->setSelectionBehavior(Value ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+}
+
+void TJorvDBGridDX::SetCellAutoHeight(bool Value)
+{
+    if (Value == FCellAutoHeight)
+        return;
+    FCellAutoHeight = Value;
+    FView->verticalHeader()->setDefaultSectionSize(FView->fontMetrics().height() + 6);
+    FView->verticalHeader()->reset();
+    UpdateRowHeights();
+}
+
+void TJorvDBGridDX::UpdateRowHeights()
+{
+    if (!FCellAutoHeight || FColumns.empty())
+        return;
+    // Only the rows shown are measured: the others are not read.
+    const int top = FView->TopRow();
+    const int end = std::min(FController->rowCount(), top + FView->VisibleRows());
+    for (int row = top; row < end; ++row) {
+        int height = FView->verticalHeader()->defaultSectionSize();
+        for (int column = 0; column < int(FColumns.size()); ++column)
+            height = std::max(height, FView->sizeHintForIndex(FController->index(row, column)).height());
+        if (FView->rowHeight(row) != height)
+            FView->setRowHeight(row, height);
+    }
+}
+
+void TJorvDBGridDX::SetMaxDisplayTextLength(int Value)
+{
+    if (Value == FMaxDisplayTextLength)
+        return;
+    FMaxDisplayTextLength = Value;
+    RelayoutForDisplayLimits();
+}
+
+void TJorvDBGridDX::SetMaxCellLines(int Value)
+{
+    if (Value == FMaxCellLines)
+        return;
+    FMaxCellLines = Value;
+    RelayoutForDisplayLimits();
+}
+
+void TJorvDBGridDX::RelayoutForDisplayLimits()
+{
+    if (FController->rowCount() > 0 && FController->columnCount() > 0)
+        emit FController->dataChanged(FController->index(0, 0),
+                                      FController->index(FController->rowCount() - 1,
+                                                         FController->columnCount() - 1));
+    UpdateRowHeights();
+    FView->viewport()->update();
+}
+
+void TJorvDBGridDX::SetShowCellHints(bool Value)
+{
+    FShowCellHints = Value;
+}
+
+void TJorvDBGridDX::SetSorting(bool Value)
+{
+    FSorting = Value;
+    FView->horizontalHeader()->setSectionsClickable(Value);
+}
+
+bool TJorvDBGridDX::ReadOnly() const
+{
+    return FReadOnly;
+}
+
+void TJorvDBGridDX::ApplyEditTriggers()
+{
+    QAbstractItemView::EditTriggers triggers = QAbstractItemView::DoubleClicked
+                                               | QAbstractItemView::EditKeyPressed
+                                               | QAbstractItemView::AnyKeyPressed;
+    if (FImmediateEditor)
+        triggers |= QAbstractItemView::SelectedClicked;
+    FView->setEditTriggers(FReadOnly ? QAbstractItemView::NoEditTriggers : triggers);
+}
+
+void TJorvDBGridDX::SetReadOnly(bool Value)
+{
+    FReadOnly = Value;
+    ApplyEditTriggers();
+}
+
+void TJorvDBGridDX::EnableEditing(bool Value)
+{
+    SetReadOnly(!Value);
+}
+
+bool TJorvDBGridDX::ImmediateEditor() const
+{
+    return FImmediateEditor;
+}
+
+void TJorvDBGridDX::SetImmediateEditor(bool Value)
+{
+    FImmediateEditor = Value;
+    ApplyEditTriggers();
+}
+
+bool TJorvDBGridDX::ColumnAutoWidth() const
+{
+    return FView->horizontalHeader()->sectionResizeMode(0) == QHeaderView::Stretch
+           && FView->horizontalHeader()->count() > 0;
+}
+
+void TJorvDBGridDX::SetColumnAutoWidth(bool Value)
+{
+    FView->horizontalHeader()->setSectionResizeMode(Value ? QHeaderView::Stretch : QHeaderView::Interactive);
+}
+
+void TJorvDBGridDX::SetShowFilter(bool Value)
+{
+    if (Value == FShowFilter)
+        return;
+    FShowFilter = Value;
+    for (TJorvGridColumn &column : FColumns)
+        column.Filtering = Value;
+}
+
+void TJorvDBGridDX::SetHighlightSuspiciousValues(bool Value)
+{
+    FHighlightSuspiciousValues = Value;
+    FView->viewport()->update();
+}
+
+void TJorvDBGridDX::SetShowNullValues(bool Value)
+{
+    if (Value == FShowNullValues)
+        return;
+    FShowNullValues = Value;
+    EditorProperties(ekNullLabel)->Text = Value ? QString(NullCellText) : QString();
+    RebuildColumns();
+    FView->viewport()->update();
+}
+
+void TJorvDBGridDX::SetShowHyperlinks(bool Value)
+{
+    if (Value == FShowHyperlinks)
+        return;
+    FShowHyperlinks = Value;
+    RebuildColumns();
+    FView->viewport()->update();
+}
+
+void TJorvDBGridDX::SetShowImages(bool Value)
+{
+    FShowImages = Value;
+    FView->viewport()->update();
+}
+
+void TJorvDBGridDX::SetHighlight(const QString &Text, bool MatchCase, bool WholeWords, bool Regex)
+{
+    if (Text == FHighlightText && MatchCase == FHighlightMatchCase
+        && WholeWords == FHighlightWholeWords && Regex == FHighlightRegex)
+        return;
+    FHighlightText = Text;
+    FHighlightMatchCase = MatchCase;
+    FHighlightWholeWords = WholeWords;
+    FHighlightRegex = Regex;
+    FView->viewport()->update();
+}
+
+// ---- operations
+
+void TJorvDBGridDX::ClearSelection()
+{
+    FView->clearSelection();
+}
+
+int TJorvDBGridDX::GetSelectedCount() const
+{
+    return int(FView->selectionModel()->selectedRows().size());
+}
+
+int TJorvDBGridDX::VisibleRowCount() const
+{
+    const int top = FView->TopRow();
+    const int rowHeight = std::max(1, FView->verticalHeader()->defaultSectionSize());
+    const int fully = std::max(1, FView->viewport()->height() / rowHeight);
+    return std::max(0, std::min(fully, FController->rowCount() - top));
+}
+
+bool TJorvDBGridDX::IsFilterRowFocused() const
+{
+    // The filter row belongs with the grid's columns; until it exists it has no focus.
+    return false;
+}
+
+void TJorvDBGridDX::DeleteSelected(bool Confirm)
+{
+    TDataSet *dataSet = ActiveDataSet();
+    if (!dataSet)
+        return;
+    QList<int> rows;
+    for (const QModelIndex &index : FView->selectionModel()->selectedRows())
+        rows.append(index.row());
+    if (rows.isEmpty() && FController->CurrentRow() >= 0)
+        rows.append(FController->CurrentRow());
+    if (rows.isEmpty())
+        return;
+    if (Confirm
+        && JorvMessageDlg(rows.size() == 1 ? QStringLiteral("Delete record?")
+                                           : QStringLiteral("Delete all selected records?"),
+                          mtConfirmation, {mbYes, mbNo}, 0)
+               != UI::mrYes)
+        return;
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        // From the last row up, so that the numbers of the rows still to go stay.
+        for (int row : rows) {
+            dataSet->MoveBy(row - FController->CurrentRow());
+            dataSet->Delete();
+        }
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        FController->DataSetChanged();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    FView->clearSelection();
+    FController->DataSetChanged();
+    FView->FollowDataSet();
+}
+
+int TJorvDBGridDX::SaveScrollPosition() const
+{
+    const QModelIndex current = FView->currentIndex();
+    if (!current.isValid())
+        return -1;
+    const int distance = current.row() - FView->TopRow();
+    return distance < 0 ? -1 : distance;
+}
+
+void TJorvDBGridDX::RestoreScrollPosition(int ASaved)
+{
+    const QModelIndex current = FView->currentIndex();
+    if (ASaved < 0 || !current.isValid())
+        return;
+    FView->verticalScrollBar()->setValue(std::max(0, current.row() - ASaved));
+}
+
+void TJorvDBGridDX::OpenCellLink(const QString &Text)
+{
+    UI::SafeOpenUrl(UI::FindLinkUrl(Text));
+}
+
+void TJorvDBGridDX::ShowDataError(const QString &Message)
+{
+    if (const TDataErrorHandler &handler = dataErrorHandler())
+        handler(Message);
+    else
+        JorvMessageDlg(Message, mtError, {mbOK}, 0);
+    // The row is read again: what it shows may be gone or changed.
+    if (TDataSet *dataSet = ActiveDataSet()) {
+        try {
+            if (auto *sql = qobject_cast<SQLite3::TDLSQLDataSet *>(dataSet))
+                sql->RefreshCurrentRow();
+        } catch (const std::exception &) {
+            // The row is gone: the next window read shows what is left.
+        }
+        FController->DataSetChanged();
+    }
+}
+
+// ---- hints
+
+bool TJorvDBGridDX::CellHint(const QModelIndex &Index, QString &Hint)
+{
+    if (Index == FLastHintCell) {
+        Hint.clear();
+        return false;
+    }
+    const QString wrapped = WrapHintText(Index.data(Qt::DisplayRole).toString());
+    if (wrapped != FLastHintText)
+        FIsHintDataReady = false;
+    FLastHintText = wrapped;
+    const int hidePause = 2500;
+    if (FIsHintDataReady) {
+        FCurrentHintCell = Index;
+        Hint = wrapped;
+        FHintTimer.start(HintShowingTime(wrapped, hidePause));
+    } else {
+        FCurrentHintCell = Index;
+        Hint.clear();
+        FHintTimer.start(500);
+    }
+    return !Hint.isEmpty();
+}
+
+void TJorvDBGridDX::HintTimerFired()
+{
+    FHintTimer.stop();
+    if (FIsHintDataReady) {
+        FLastHintCell = FCurrentHintCell;
+        QToolTip::hideText();
+    }
+    FIsHintDataReady = !FIsHintDataReady;
+    if (FIsHintDataReady && FCurrentHintCell.isValid()) {
+        // Asks for the hint again, as a pause of the mouse over the cell would.
+        QString hint;
+        if (CellHint(FCurrentHintCell, hint) && !hint.isEmpty())
+            QToolTip::showText(FHintPos, hint, FView->viewport(), FView->visualRect(FCurrentHintCell));
+    }
+}
+
+} // namespace Jorv::Controls

@@ -1,0 +1,352 @@
+// The record window the grid's view reads: rows are the dataset's records, read through
+// the grid link's window of buffers, which the view keeps on the rows it shows.
+#include "Controls/DBGridDX.h"
+
+#include "Data/DataSet.h"
+#include "Data/SQLite3/SQLDataSet.h"
+#include "System/Platform/Exception.h"
+
+#include <QBrush>
+
+#include <algorithm>
+
+namespace Jorv::Controls {
+
+using System::TDataSet;
+using System::TField;
+
+namespace {
+
+// Only the SQL dataset knows how many rows it has read without reading the rest.
+SQLite3::TDLSQLDataSet *SQLDataSetOf(TDataSet *DataSet)
+{
+    return qobject_cast<SQLite3::TDLSQLDataSet *>(DataSet);
+}
+
+} // namespace
+
+TJorvGridDBDataController::TJorvGridDBDataController(TJorvDBGridDX *Grid)
+    : QAbstractTableModel(Grid)
+    , FGrid(Grid)
+{
+}
+
+int TJorvGridDBDataController::KnownRecordCount() const
+{
+    TDataSet *dataSet = FGrid->ActiveDataSet();
+    if (!dataSet || dataSet->IsEmpty())
+        return 0;
+    int known = 0;
+    if (SQLite3::TDLSQLDataSet *sql = SQLDataSetOf(dataSet)) {
+        // Until the end is seen this is what the windows read so far hold; the
+        // background count, once delivered, makes it exact.
+        known = sql->LastRecNo();
+        if (sql->ValidRecordCount())
+            known = std::max(known, sql->RecordCount());
+    } else {
+        known = dataSet->RecordCount();
+    }
+    // The window itself may reach further than the count (a row appended meanwhile).
+    const int windowEnd = FWindowFirst + FGrid->DataLink()->RecordCount();
+    return std::max(known, windowEnd);
+}
+
+int TJorvGridDBDataController::rowCount(const QModelIndex &Parent) const
+{
+    return Parent.isValid() ? 0 : FRowCount;
+}
+
+int TJorvGridDBDataController::columnCount(const QModelIndex &Parent) const
+{
+    return Parent.isValid() ? 0 : int(FGrid->Columns().size());
+}
+
+int TJorvGridDBDataController::CurrentRow() const
+{
+    TDataSet *dataSet = FGrid->ActiveDataSet();
+    if (!dataSet || dataSet->IsEmpty())
+        return -1;
+    const int recNo = dataSet->RecNo();
+    return recNo > 0 ? recNo - 1 : -1;
+}
+
+void TJorvGridDBDataController::NoteWindow()
+{
+    TDataSet *dataSet = FGrid->ActiveDataSet();
+    const int current = CurrentRow();
+    if (!dataSet || current < 0) {
+        FWindowFirst = 0;
+        return;
+    }
+    FWindowFirst = std::max(0, current - FGrid->DataLink()->ActiveRecord());
+}
+
+void TJorvGridDBDataController::UpdateRowCount()
+{
+    const int count = KnownRecordCount();
+    if (count == FRowCount)
+        return;
+    if (count > FRowCount) {
+        beginInsertRows({}, FRowCount, count - 1);
+        FRowCount = count;
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, count, FRowCount - 1);
+        FRowCount = count;
+        endRemoveRows();
+    }
+}
+
+int TJorvGridDBDataController::SyncWindow(int Top, int Visible, int FocusRow)
+{
+    TDataSet *dataSet = FGrid->ActiveDataSet();
+    TJorvtDataLink *link = FGrid->DataLink();
+    if (!dataSet || FSyncing || dataSet->IsEmpty() || !link->Active())
+        return CurrentRow();
+    if (dataSet->State() != System::dsBrowse)
+        return CurrentRow();
+    FSyncing = true;
+    const int oldFirst = FWindowFirst;
+    try {
+        Visible = std::clamp(Visible, 1, 256);
+        if (link->BufferCount() != Visible)
+            link->SetBufferCount(Visible);
+        NoteWindow();
+        Top = std::max(0, Top);
+        const int lastWanted = std::min(Top + Visible, std::max(KnownRecordCount(), 1)) - 1;
+        int current = CurrentRow();
+        if (FWindowFirst != Top || (link->RecordCount() < Visible && FWindowFirst + link->RecordCount() - 1 < lastWanted)) {
+            // Standing on the last wanted row and moving up to the first puts the
+            // window's top on it, wherever the jump left the window.
+            const int target = std::max(lastWanted, Top);
+            // A long way is a jump: the dataset finds the row without stepping over
+            // every row between.
+            if (std::abs(target - current) > SQLite3::SQLDataSetWindowSize)
+                dataSet->SetRecNoValue(target + 1);
+            current = CurrentRow();
+            // A result that cannot jump there is stepped through.
+            if (current != target)
+                dataSet->MoveBy(target - current);
+            current = CurrentRow();
+            dataSet->MoveBy(Top - current);
+            NoteWindow();
+            current = CurrentRow();
+        }
+        const int windowEnd = FWindowFirst + link->RecordCount() - 1;
+        // The focus stays on a row shown, which the window holds.
+        const int shownEnd = std::max(Top, std::min(lastWanted, windowEnd));
+        const int focus = std::clamp(FocusRow < 0 ? current : FocusRow, std::min(Top, shownEnd), shownEnd);
+        if (focus != current)
+            dataSet->MoveBy(focus - current);
+        NoteWindow();
+    } catch (...) {
+        FSyncing = false;
+        NoteWindow();
+        throw;
+    }
+    FSyncing = false;
+    UpdateRowCount();
+    if (FRowCount > 0 && columnCount() > 0) {
+        const int first = std::min(oldFirst, FWindowFirst);
+        const int last = std::min(FRowCount - 1, std::max(oldFirst, FWindowFirst) + Visible);
+        if (last >= first)
+            emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+    }
+    return CurrentRow();
+}
+
+bool TJorvGridDBDataController::canFetchMore(const QModelIndex &Parent) const
+{
+    if (Parent.isValid())
+        return false;
+    SQLite3::TDLSQLDataSet *sql = SQLDataSetOf(FGrid->ActiveDataSet());
+    return sql && !sql->ValidRecordCount() && !sql->LoadCancelled() && !FSyncing
+           && sql->State() == System::dsBrowse;
+}
+
+void TJorvGridDBDataController::fetchMore(const QModelIndex &Parent)
+{
+    if (!canFetchMore(Parent))
+        return;
+    SQLite3::TDLSQLDataSet *sql = SQLDataSetOf(FGrid->ActiveDataSet());
+    // Stepping onto the row after the last one read makes the dataset read its next
+    // window; the view then puts the dataset back on its focused row.
+    const int focus = CurrentRow();
+    FSyncing = true;
+    try {
+        sql->MoveBy(sql->LastRecNo() + 1 - sql->RecNo());
+        sql->MoveBy(focus - CurrentRow());
+    } catch (...) {
+        FSyncing = false;
+        throw;
+    }
+    FSyncing = false;
+    NoteWindow();
+    UpdateRowCount();
+}
+
+void TJorvGridDBDataController::DataSetReset()
+{
+    beginResetModel();
+    NoteWindow();
+    FRowCount = 0;
+    endResetModel();
+    UpdateRowCount();
+}
+
+void TJorvGridDBDataController::ColumnsChanged()
+{
+    beginResetModel();
+    NoteWindow();
+    FRowCount = KnownRecordCount();
+    endResetModel();
+}
+
+void TJorvGridDBDataController::DataSetChanged()
+{
+    if (FSyncing)
+        return;
+    NoteWindow();
+    UpdateRowCount();
+    if (FRowCount > 0 && columnCount() > 0)
+        emit dataChanged(index(std::min(FWindowFirst, FRowCount - 1), 0),
+                         index(std::min(FRowCount - 1, FWindowFirst + FGrid->DataLink()->BufferCount()),
+                               columnCount() - 1));
+    // The indicator moves within the rows shown.
+    if (FRowCount > 0)
+        emit headerDataChanged(Qt::Vertical, std::min(FWindowFirst, FRowCount - 1),
+                               std::min(FRowCount - 1, FWindowFirst + FGrid->DataLink()->BufferCount()));
+}
+
+void TJorvGridDBDataController::RecordChanged()
+{
+    if (FSyncing)
+        return;
+    const int row = CurrentRow();
+    if (row >= 0 && row < FRowCount && columnCount() > 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+QVariant TJorvGridDBDataController::headerData(int Section, Qt::Orientation Orientation, int Role) const
+{
+    if (Orientation == Qt::Horizontal) {
+        if (Role == Qt::DisplayRole && Section >= 0 && Section < columnCount())
+            return FGrid->Columns()[size_t(Section)].Caption;
+        return {};
+    }
+    // The indicator column marks the current record and nothing else.
+    if (Role == Qt::DisplayRole) {
+        if (Section != CurrentRow())
+            return QString();
+        TDataSet *dataSet = FGrid->ActiveDataSet();
+        if (dataSet && (dataSet->State() == System::dsEdit || dataSet->State() == System::dsInsert))
+            return QStringLiteral("\u270E");
+        return QStringLiteral("\u25B6");
+    }
+    return {};
+}
+
+Qt::ItemFlags TJorvGridDBDataController::flags(const QModelIndex &Index) const
+{
+    Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!Index.isValid() || FGrid->ReadOnly())
+        return result;
+    const TJorvGridColumn &column = FGrid->Columns()[size_t(Index.column())];
+    if (column.Field && !column.Field->ReadOnly() && !column.Field->Calculated())
+        result |= Qt::ItemIsEditable;
+    return result;
+}
+
+QVariant TJorvGridDBDataController::data(const QModelIndex &Index, int Role) const
+{
+    if (!Index.isValid() || Index.column() >= columnCount())
+        return {};
+    if (Role != Qt::DisplayRole && Role != Qt::EditRole && Role != EditorKindRole
+        && Role != PictureRole && Role != ReadOnlyRole && Role != CheckStateRole
+        && Role != Qt::TextAlignmentRole && Role != Qt::ForegroundRole
+        && Role != Qt::BackgroundRole && Role != Qt::ToolTipRole)
+        return {};
+    QVariant result;
+    try {
+        WithRecord(Index.row(), [&] {
+            TField *field = FGrid->Columns()[size_t(Index.column())].Field;
+            switch (Role) {
+            case Qt::DisplayRole:
+            case Qt::ToolTipRole:
+                result = FGrid->CellDisplayText(Index.column());
+                break;
+            case Qt::EditRole:
+                if (field) {
+                    const System::Variant value = FGrid->CellValue(field);
+                    result = value.IsNull() || value.IsArray() ? QString() : FGrid->CellText(field);
+                }
+                break;
+            case EditorKindRole:
+                result = int(FGrid->CellProperties(Index.column())->Kind);
+                break;
+            case ReadOnlyRole:
+                result = FGrid->CellProperties(Index.column())->ReadOnly;
+                break;
+            case Qt::TextAlignmentRole:
+                result = int(FGrid->CellProperties(Index.column())->Alignment);
+                break;
+            case PictureRole:
+                if (field && IsPictureEditor(FGrid->CellProperties(Index.column())->Kind))
+                    result = FGrid->CellValue(field).AsBytes();
+                break;
+            case CheckStateRole:
+                if (field)
+                    result = field->IsNull() ? int(Qt::PartiallyChecked)
+                                             : field->AsBoolean() ? int(Qt::Checked) : int(Qt::Unchecked);
+                break;
+            case Qt::ForegroundRole:
+            case Qt::BackgroundRole:
+                if (FGrid->CellIsSuspicious(Index.column())) {
+                    QColor text, background;
+                    FGrid->SuspiciousColors(text, background);
+                    result = QBrush(Role == Qt::ForegroundRole ? text : background);
+                }
+                break;
+            default:
+                break;
+            }
+        });
+    } catch (const std::exception &) {
+        // A cell that cannot be read shows what was made of it so far.
+    }
+    return result;
+}
+
+bool TJorvGridDBDataController::setData(const QModelIndex &Index, const QVariant &Value, int Role)
+{
+    if (!Index.isValid() || (Role != Qt::EditRole && Role != CheckStateRole))
+        return false;
+    TDataSet *dataSet = FGrid->ActiveDataSet();
+    TField *field = FGrid->Columns()[size_t(Index.column())].Field;
+    if (!dataSet || !field)
+        return false;
+    try {
+        if (CurrentRow() != Index.row())
+            dataSet->MoveBy(Index.row() - CurrentRow());
+        if (dataSet->State() == System::dsBrowse)
+            dataSet->Edit();
+        if (Role == CheckStateRole) {
+            const auto state = Qt::CheckState(Value.toInt());
+            if (state == Qt::PartiallyChecked)
+                field->Clear();
+            else
+                field->SetAsBoolean(state == Qt::Checked);
+        } else {
+            field->SetAsWideString(Value.toString());
+        }
+        dataSet->Post();
+    } catch (const std::exception &error) {
+        if (dataSet->State() == System::dsEdit || dataSet->State() == System::dsInsert)
+            dataSet->Cancel();
+        FGrid->ShowDataError(QString::fromUtf8(error.what()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace Jorv::Controls

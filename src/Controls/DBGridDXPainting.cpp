@@ -1,0 +1,373 @@
+#include "Controls/DBGridDXPainting.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace Jorv::Controls {
+
+namespace {
+
+using Model = TJorvGridDBDataController;
+
+TJorvCellEditorKind EditorKindOf(const QModelIndex &Index)
+{
+    return TJorvCellEditorKind(Index.data(Model::EditorKindRole).toInt());
+}
+
+// The background every painter starts from: selection, a suspicious value's colour or
+// the view's own.
+void PaintCellBackground(QPainter &Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index)
+{
+    const QWidget *widget = Option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    QStyleOptionViewItem plain = Option;
+    plain.text.clear();
+    plain.icon = QIcon();
+    plain.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    plain.state &= ~QStyle::State_HasFocus;
+    if (const QVariant background = Index.data(Qt::BackgroundRole); background.canConvert<QBrush>()
+        && !(Option.state & QStyle::State_Selected))
+        plain.backgroundBrush = background.value<QBrush>();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &plain, &Painter, widget);
+}
+
+QColor CellTextColor(const QStyleOptionViewItem &Option, const QModelIndex &Index)
+{
+    if (Option.state & QStyle::State_Selected)
+        return Option.palette.color(QPalette::Active, QPalette::HighlightedText);
+    if (const QVariant foreground = Index.data(Qt::ForegroundRole); foreground.canConvert<QBrush>())
+        return foreground.value<QBrush>().color();
+    return Option.palette.color(QPalette::Text);
+}
+
+void FinishCell(QPainter &Painter, const QStyleOptionViewItem &Option)
+{
+    if (Option.state & QStyle::State_HasFocus)
+        DrawFocusRectangle(Painter, Option.rect);
+}
+
+// Plain text cells: the text laid out on its lines, with the search highlight.
+class TTextCellPainter : public QStyledItemDelegate
+{
+public:
+    explicit TTextCellPainter(TJorvDBGridDX *Grid) : QStyledItemDelegate(nullptr), FGrid(Grid) {}
+
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        QStyleOptionViewItem option = Option;
+        initStyleOption(&option, Index);
+        Painter->save();
+        PaintCellBackground(*Painter, option, Index);
+        const QRect textRect = option.rect.adjusted(3, 1, -3, -1);
+        const QString text = Index.data(Qt::DisplayRole).toString();
+        const QColor textColor = CellTextColor(option, Index);
+        const auto alignment = Qt::Alignment(Index.data(Qt::TextAlignmentRole).toInt());
+        PaintText(*Painter, option.font, textRect, text, textColor, alignment);
+        Painter->restore();
+        FinishCell(*Painter, option);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        const QString text = Index.data(Qt::DisplayRole).toString();
+        const QFontMetrics metrics(Option.font);
+        const int lines = int(text.count(u'\n')) + 1;
+        const int lineHeight = metrics.height();
+        const int oneLine = lineHeight + 6;
+        int height = lines * lineHeight + 6;
+        if (FGrid->CellAutoHeight())
+            height = CapCellHeight(height, lineHeight, FGrid->EffectiveMaxCellLines(), oneLine);
+        int width = 0;
+        for (const QString &line : text.split(u'\n'))
+            width = std::max(width, metrics.horizontalAdvance(line));
+        return {width + 8, std::max(oneLine, height)};
+    }
+
+    QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(Parent, Option, Index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setReadOnly(Index.data(Model::ReadOnlyRole).toBool());
+        // The view moves through the records while the editor stays open.
+        if (editor)
+            editor->installEventFilter(FGrid->View());
+        return editor;
+    }
+
+protected:
+    void PaintText(QPainter &Painter, const QFont &Font, const QRect &Rect, const QString &Text,
+                   const QColor &Color, Qt::Alignment Alignment) const
+    {
+        const THighlightRanges ranges = FGrid->CellHighlightRanges(Text);
+        QString shown = Text;
+        shown.replace(u'\n', QChar::LineSeparator);
+        shown.remove(u'\r');
+        QTextLayout layout(shown, Font);
+        QTextOption textOption(Alignment & Qt::AlignHorizontal_Mask);
+        textOption.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(textOption);
+        QList<QTextLayout::FormatRange> formats;
+        const QColor highlight = FGrid->HighlightColor();
+        for (const THighlightRange &range : ranges) {
+            QTextLayout::FormatRange format;
+            format.start = range.Start;
+            format.length = range.Length;
+            format.format.setBackground(highlight);
+            format.format.setForeground(HighlightTextColor(highlight));
+            formats.append(format);
+        }
+        layout.setFormats(formats);
+        layout.beginLayout();
+        qreal y = 0;
+        const QFontMetrics metrics(Font);
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(std::max(1, Rect.width()));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+            if (y > Rect.height() + metrics.height())
+                break;
+        }
+        layout.endLayout();
+        qreal top = Rect.top();
+        if (y < Rect.height())
+            top += (Rect.height() - y) / 2;
+        Painter.setClipRect(Rect);
+        Painter.setPen(Color);
+        layout.draw(&Painter, QPointF(Rect.left(), top));
+        Painter.setClipping(false);
+    }
+
+    TJorvDBGridDX *FGrid;
+};
+
+// Links: text drawn as a link; a click on it opens it through the safe-open routine.
+class TLinkCellPainter : public TTextCellPainter
+{
+public:
+    using TTextCellPainter::TTextCellPainter;
+
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        QStyleOptionViewItem option = Option;
+        initStyleOption(&option, Index);
+        option.font.setUnderline(true);
+        Painter->save();
+        PaintCellBackground(*Painter, option, Index);
+        const QColor color = option.state & QStyle::State_Selected
+                                 ? option.palette.color(QPalette::HighlightedText)
+                                 : option.palette.color(QPalette::Link);
+        PaintText(*Painter, option.font, option.rect.adjusted(3, 1, -3, -1),
+                  Index.data(Qt::DisplayRole).toString(), color, Qt::AlignLeft | Qt::AlignVCenter);
+        Painter->restore();
+        FinishCell(*Painter, option);
+    }
+
+    bool editorEvent(QEvent *Event, QAbstractItemModel *ItemModel, const QStyleOptionViewItem &Option,
+                     const QModelIndex &Index) override
+    {
+        if (Event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent *>(Event)->button() == Qt::LeftButton) {
+            const QFontMetrics metrics(Option.font);
+            const QString text = Index.data(Qt::EditRole).toString();
+            const int textWidth = metrics.horizontalAdvance(Index.data(Qt::DisplayRole).toString());
+            const QPoint at = static_cast<QMouseEvent *>(Event)->position().toPoint();
+            if (at.x() <= Option.rect.left() + 3 + textWidth) {
+                FGrid->OpenCellLink(text);
+                return true;
+            }
+        }
+        return TTextCellPainter::editorEvent(Event, ItemModel, Option, Index);
+    }
+};
+
+// Fixed texts: "(null)" and "(blob)", centred; the value itself is never drawn.
+class TLabelCellPainter : public QStyledItemDelegate
+{
+public:
+    explicit TLabelCellPainter(TJorvDBGridDX *Grid) : QStyledItemDelegate(nullptr), FGrid(Grid) {}
+
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        QStyleOptionViewItem option = Option;
+        initStyleOption(&option, Index);
+        const TJorvCellProperties *properties = FGrid->EditorProperties(EditorKindOf(Index));
+        Painter->save();
+        PaintCellBackground(*Painter, option, Index);
+        QColor color = CellTextColor(option, Index);
+        if (!(option.state & QStyle::State_Selected) && !Index.data(Qt::ForegroundRole).isValid())
+            color = option.palette.color(QPalette::Disabled, QPalette::Text);
+        Painter->setPen(color);
+        Painter->drawText(option.rect.adjusted(2, 0, -2, 0), int(properties->Alignment), properties->Text);
+        Painter->restore();
+        FinishCell(*Painter, option);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        const QFontMetrics metrics(Option.font);
+        const TJorvCellProperties *properties = FGrid->EditorProperties(EditorKindOf(Index));
+        return {metrics.horizontalAdvance(properties->Text) + 8, metrics.height() + 6};
+    }
+
+private:
+    TJorvDBGridDX *FGrid;
+};
+
+// Pictures, read by Qt's image readers from the cell's bytes.
+class TPictureCellPainter : public QStyledItemDelegate
+{
+public:
+    explicit TPictureCellPainter(TJorvDBGridDX *Grid) : QStyledItemDelegate(nullptr), FGrid(Grid) {}
+
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        QStyleOptionViewItem option = Option;
+        initStyleOption(&option, Index);
+        Painter->save();
+        PaintCellBackground(*Painter, option, Index);
+        QByteArray bytes = Index.data(Model::PictureRole).toByteArray();
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        const QImage image = reader.read();
+        const TJorvCellProperties *properties = FGrid->EditorProperties(EditorKindOf(Index));
+        if (!image.isNull()) {
+            const QRect target = PictureRect(image.size(), option.rect.adjusted(1, 1, -1, -1),
+                                             properties->Stretch, properties->Proportional);
+            Painter->setRenderHint(QPainter::SmoothPixmapTransform);
+            Painter->drawImage(target, image);
+        } else {
+            Painter->setPen(option.palette.color(QPalette::Disabled, QPalette::Text));
+            Painter->drawText(option.rect, Qt::AlignCenter, BlobCellLabel);
+        }
+        Painter->restore();
+        FinishCell(*Painter, option);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &) const override
+    {
+        return {64, QFontMetrics(Option.font).height() + 6};
+    }
+
+    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        // Pictures are changed through the value editor, not in the cell.
+        return nullptr;
+    }
+
+private:
+    TJorvDBGridDX *FGrid;
+};
+
+// Booleans: a check box; NULL shows grayed where the column allows it.
+class TCheckCellPainter : public QStyledItemDelegate
+{
+public:
+    explicit TCheckCellPainter(TJorvDBGridDX *) : QStyledItemDelegate(nullptr) {}
+
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
+    {
+        QStyleOptionViewItem option = Option;
+        initStyleOption(&option, Index);
+        Painter->save();
+        PaintCellBackground(*Painter, option, Index);
+        QStyleOptionButton check;
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &check, widget);
+        check.rect = QRect(option.rect.center() - QPoint(indicator.width() / 2, indicator.height() / 2),
+                           indicator.size());
+        const auto state = Qt::CheckState(Index.data(Model::CheckStateRole).toInt());
+        check.state = QStyle::State_Enabled
+                      | (state == Qt::Checked ? QStyle::State_On
+                         : state == Qt::PartiallyChecked ? QStyle::State_NoChange : QStyle::State_Off);
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, Painter, widget);
+        Painter->restore();
+        FinishCell(*Painter, option);
+    }
+
+    bool editorEvent(QEvent *Event, QAbstractItemModel *ItemModel, const QStyleOptionViewItem &,
+                     const QModelIndex &Index) override
+    {
+        if (!(Index.flags() & Qt::ItemIsEditable))
+            return false;
+        const bool click = Event->type() == QEvent::MouseButtonRelease
+                           && static_cast<QMouseEvent *>(Event)->button() == Qt::LeftButton;
+        const bool space = Event->type() == QEvent::KeyPress
+                           && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Space;
+        if (!click && !space)
+            return false;
+        const auto state = Qt::CheckState(Index.data(Model::CheckStateRole).toInt());
+        const bool nullable = EditorKindOf(Index) == ekNullableCheck;
+        Qt::CheckState next = state == Qt::Checked ? Qt::Unchecked : Qt::Checked;
+        if (nullable && state == Qt::Unchecked)
+            next = Qt::PartiallyChecked;
+        if (nullable && state == Qt::PartiallyChecked)
+            next = Qt::Checked;
+        return ItemModel->setData(Index, int(next), Model::CheckStateRole);
+    }
+
+    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TJorvCellPainterKind CellPainterFor(TJorvCellEditorKind Kind)
+{
+    if (IsPictureEditor(Kind))
+        return cpPicture;
+    if (IsLabelEditor(Kind))
+        return cpLabel;
+    if (Kind == ekCheck || Kind == ekNullableCheck)
+        return cpCheck;
+    if (Kind == ekLink)
+        return cpLink;
+    return cpText;
+}
+
+std::unique_ptr<QStyledItemDelegate> NewCellPainter(TJorvCellPainterKind Kind, TJorvDBGridDX *Grid)
+{
+    switch (Kind) {
+    case cpLabel: return std::make_unique<TLabelCellPainter>(Grid);
+    case cpPicture: return std::make_unique<TPictureCellPainter>(Grid);
+    case cpCheck: return std::make_unique<TCheckCellPainter>(Grid);
+    case cpLink: return std::make_unique<TLinkCellPainter>(Grid);
+    case cpText: break;
+    }
+    return std::make_unique<TTextCellPainter>(Grid);
+}
+
+void DrawFocusRectangle(QPainter &Painter, const QRect &Rect)
+{
+    Painter.save();
+    Painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+    Painter.setBrush(Qt::NoBrush);
+    Painter.drawRect(Rect.adjusted(0, 0, -1, -1));
+    Painter.restore();
+}
+
+QRect PictureRect(const QSize &Picture, const QRect &Room, bool Stretch, bool Proportional)
+{
+    if (Picture.isEmpty() || Room.isEmpty())
+        return Room;
+    QSize size = Picture;
+    if (Stretch || size.width() > Room.width() || size.height() > Room.height())
+        size = Proportional ? Picture.scaled(Room.size(), Qt::KeepAspectRatio) : Room.size();
+    QRect rect(QPoint(0, 0), size);
+    rect.moveCenter(Room.center());
+    return rect;
+}
+
+} // namespace Jorv::Controls

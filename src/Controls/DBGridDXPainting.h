@@ -1,0 +1,28 @@
+#pragma once
+
+// The cell painters of the data grid: one item delegate per kind of cell editor, and
+// the focus rectangle that every grid cell draws.
+
+#include "Controls/DBGridDX.h"
+
+#include <QStyledItemDelegate>
+
+#include <memory>
+
+class QPainter;
+
+namespace Jorv::Controls {
+
+enum TJorvCellPainterKind : quint8 { cpText, cpLabel, cpPicture, cpCheck, cpLink };
+
+TJorvCellPainterKind CellPainterFor(TJorvCellEditorKind Kind);
+std::unique_ptr<QStyledItemDelegate> NewCellPainter(TJorvCellPainterKind Kind, TJorvDBGridDX *Grid);
+
+// A solid one-pixel black outline along the rectangle's inner edge.
+void DrawFocusRectangle(QPainter &Painter, const QRect &Rect);
+
+// A picture fitted into Room: a stretched one grows or shrinks to it keeping its
+// proportions, a plain one only shrinks; centred.
+QRect PictureRect(const QSize &Picture, const QRect &Room, bool Stretch, bool Proportional);
+
+} // namespace Jorv::Controls

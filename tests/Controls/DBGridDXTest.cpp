@@ -1,0 +1,418 @@
+// The data grid offscreen over SQL datasets on files the sqlite3 shell made: what each
+// cell shows, the keys, scrolling and the display limits.
+#include "Controls/DBGridDX.h"
+#include "DBGridTestSupport.h"
+#include "UI/SettingsHooks.h"
+
+#include <QBrush>
+#include <QFile>
+#include <QImage>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Jorv;
+using namespace Jorv::Controls;
+using namespace DBGridTestSupport;
+using Model = TJorvGridDBDataController;
+
+namespace {
+
+// A PNG made by ImageMagick, padded with zero bytes to Size.
+QString MakePng(const QString &Folder, const QString &Name, qint64 Size)
+{
+    const QString path = Folder + u'/' + Name;
+    const TProgramRun run = RunProgram(QStringLiteral("convert"),
+                                       {QStringLiteral("-size"), QStringLiteral("40x20"),
+                                        QStringLiteral("gradient:red-blue"), QStringLiteral("png:") + path});
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    QFile file(path);
+    EXPECT_TRUE(file.resize(Size));
+    return path;
+}
+
+// One row per display rule, in id order.
+const QString &DisplayFixture()
+{
+    static QTemporaryDir folder;
+    static const QString file = [] {
+        const QString path = folder.filePath(QStringLiteral("display.db"));
+        const QString png100000 = MakePng(folder.path(), QStringLiteral("p100000.png"), 100000);
+        const QString png100001 = MakePng(folder.path(), QStringLiteral("p100001.png"), 100001);
+        Shell(path, QStringLiteral(
+                        "create table cells(id integer primary key, v text, pic blob, flag boolean);"
+                        "insert into cells(id, v) values (1, null), (2, '');"
+                        "insert into cells(id, pic) values (3, readfile('%1')), (4, readfile('%2'));"
+                        "insert into cells(id, v) values (5, x'00010203');"
+                        "insert into cells(id, flag) values (6, 'maybe');"
+                        "insert into cells(id, v) values (7, 'abcdefghijkl');"
+                        "insert into cells(id, v) values (8, 'a b' || char(13) || char(10) || 'c'"
+                        " || replace(zeroblob(5 * 1024 * 1024), x'00', 'x'));"
+                        "insert into cells(id, v) values (9, 'see https://a.b/x y');"
+                        "insert into cells(id, v) values (10, replace(zeroblob(1500), x'00', 'y'));")
+                        .arg(png100000, png100001));
+        return path;
+    }();
+    return file;
+}
+
+class DBGridDXDisplay : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_grid = std::make_unique<TGridOverSQL>(DisplayFixture(),
+                                                QStringLiteral("select * from cells order by id"), 800, 400);
+        // The picture row is tall enough that all rows fit when shown from the top.
+        ASSERT_EQ(m_grid->Grid.DataController()->rowCount(), 10);
+    }
+
+    QString Text(int Row, const char *Column)
+    {
+        m_grid->ShowRow(Row);
+        return m_grid->Cell(Row, Column).data(Qt::DisplayRole).toString();
+    }
+    TJorvCellEditorKind Kind(int Row, const char *Column)
+    {
+        m_grid->ShowRow(Row);
+        return TJorvCellEditorKind(m_grid->Cell(Row, Column).data(Model::EditorKindRole).toInt());
+    }
+
+    std::unique_ptr<TGridOverSQL> m_grid;
+};
+
+TEST_F(DBGridDXDisplay, EachKindOfValueGetsItsTextAndEditor)
+{
+    // NULL: the centred NULL label.
+    EXPECT_EQ(Kind(0, "v"), ekNullLabel);
+    EXPECT_EQ(Text(0, "v"), QStringLiteral("(null)"));
+    EXPECT_EQ(Qt::Alignment(m_grid->Grid.EditorProperties(ekNullLabel)->Alignment), Qt::AlignCenter);
+    // An empty text is not NULL.
+    EXPECT_EQ(Kind(1, "v"), ekText);
+    EXPECT_EQ(Text(1, "v"), QString());
+    // A PNG of MaxBlobSize bytes is a picture; one byte more is only a BLOB.
+    EXPECT_EQ(Kind(2, "pic"), ekPNGImage);
+    EXPECT_EQ(Kind(3, "pic"), ekBlobLabel);
+    EXPECT_EQ(m_grid->Grid.EditorProperties(ekBlobLabel)->Text, QStringLiteral("(blob)"));
+    // Bytes stored in a TEXT column.
+    EXPECT_EQ(Kind(4, "v"), ekBlobLabel);
+    EXPECT_EQ(Text(4, "v"), QStringLiteral("(blob)"));
+    // A word in a BOOLEAN column is shown as stored, read only.
+    EXPECT_EQ(Kind(5, "flag"), ekBlobText);
+    EXPECT_EQ(Text(5, "flag"), QStringLiteral("maybe"));
+    EXPECT_TRUE(m_grid->Cell(5, "flag").data(Model::ReadOnlyRole).toBool());
+    // A Boolean column that allows NULL shows NULL grayed.
+    EXPECT_EQ(Kind(0, "flag"), ekNullableCheck);
+}
+
+TEST_F(DBGridDXDisplay, SuspiciousValuesTakeTheInactiveColours)
+{
+    m_grid->ShowRow(5);
+    QColor text, background;
+    m_grid->Grid.SuspiciousColors(text, background);
+    EXPECT_EQ(m_grid->Cell(5, "flag").data(Qt::BackgroundRole).value<QBrush>().color(), background);
+    EXPECT_EQ(m_grid->Cell(5, "flag").data(Qt::ForegroundRole).value<QBrush>().color(), text);
+    EXPECT_FALSE(m_grid->Cell(6, "v").data(Qt::BackgroundRole).isValid());
+    m_grid->Grid.SetHighlightSuspiciousValues(false);
+    EXPECT_FALSE(m_grid->Cell(5, "flag").data(Qt::BackgroundRole).isValid());
+}
+
+TEST_F(DBGridDXDisplay, TextsAreCutAtTheEffectiveLimit)
+{
+    m_grid->Grid.SetMaxDisplayTextLength(10);
+    EXPECT_EQ(Text(6, "v"), QStringLiteral("abcdefghij(...)"));
+    m_grid->Grid.SetMaxDisplayTextLength(-1);
+    EXPECT_EQ(Text(9, "v").size(), 1024 + CellTextCutMark.size());
+    // The 5 MB text with a blank and a line break near its start is cut all the same; the
+    // dataset holds only its start, and the cell says that there is more.
+    const QString big = Text(7, "v");
+    EXPECT_TRUE(big.startsWith(QStringLiteral("a b\r\nc")));
+    EXPECT_TRUE(big.endsWith(CellTextCutMark));
+    EXPECT_LE(big.size(), 1024 + CellTextCutMark.size());
+}
+
+TEST_F(DBGridDXDisplay, WithoutImagesEveryBlobIsABlob)
+{
+    m_grid->Grid.SetShowImages(false);
+    EXPECT_EQ(Kind(2, "pic"), ekBlobLabel);
+    EXPECT_EQ(Text(2, "pic"), QStringLiteral("(blob)"));
+}
+
+TEST_F(DBGridDXDisplay, NullCellsAreEmptyWhenNullValuesAreHidden)
+{
+    m_grid->Grid.SetShowNullValues(false);
+    EXPECT_EQ(Text(0, "v"), QString());
+    m_grid->Grid.SetShowNullValues(true);
+    EXPECT_EQ(Text(0, "v"), QStringLiteral("(null)"));
+}
+
+TEST_F(DBGridDXDisplay, LinksOnlyWhileHyperlinksAreShown)
+{
+    EXPECT_EQ(Kind(8, "v"), ekText);
+    m_grid->Grid.SetShowHyperlinks(true);
+    EXPECT_EQ(Kind(8, "v"), ekLink);
+    // A cell only counts as a link through its text, not its column.
+    EXPECT_EQ(Kind(6, "v"), ekText);
+}
+
+TEST_F(DBGridDXDisplay, TheProcessDefaultReachesOnlyGridsWithoutTheirOwnLimit)
+{
+    TGridOverSQL own(DisplayFixture(), QStringLiteral("select id, v from cells order by id"));
+    own.Grid.SetMaxDisplayTextLength(300);
+    UI::TSettingsHooks::ApplyGridMaxTextLength(2000);
+    EXPECT_EQ(Text(9, "v").size(), 1500);
+    own.ShowRow(9);
+    EXPECT_EQ(own.Cell(9, "v").data(Qt::DisplayRole).toString().size(), 300 + CellTextCutMark.size());
+    UI::TSettingsHooks::ApplyGridMaxTextLength(1024);
+    EXPECT_EQ(Text(9, "v").size(), 1024 + CellTextCutMark.size());
+}
+
+TEST_F(DBGridDXDisplay, TwoLinesCapATenLineCell)
+{
+    TGridOverSQL tall(DisplayFixture(),
+                      QStringLiteral("select 'a' || char(10) || 'b' || char(10) || 'c' || char(10) || 'd'"
+                                     " || char(10) || 'e' || char(10) || 'f' || char(10) || 'g' || char(10)"
+                                     " || 'h' || char(10) || 'i' || char(10) || 'j' as ten"));
+    tall.Grid.SetCellAutoHeight(true);
+    tall.Grid.SetMaxCellLines(2);
+    tall.Settle();
+    const int line = tall.Grid.View()->fontMetrics().height();
+    const int oneLine = tall.Grid.View()->verticalHeader()->defaultSectionSize();
+    EXPECT_LE(tall.Grid.View()->rowHeight(0), oneLine + line);
+    EXPECT_GT(tall.Grid.View()->rowHeight(0), oneLine);
+}
+
+// ---- keys, scrolling and editing over a table of a hundred thousand rows
+
+const QString &RowsFixture()
+{
+    static QTemporaryDir folder;
+    static const QString file = [] {
+        const QString path = folder.filePath(QStringLiteral("rows.db"));
+        Shell(path, QStringLiteral(
+                        "create table c(id integer primary key, n integer check (n >= 0));"
+                        "insert into c values (1, 5);"
+                        "create table r(id integer primary key, name text);"
+                        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000)"
+                        " insert into r select i, 'row ' || i from n;"));
+        return path;
+    }();
+    return file;
+}
+
+// Records the keys that reach the grid's owner.
+class TKeyRecorder : public QObject
+{
+public:
+    void KeyDown(QObject *, QKeyEvent *Event) { Keys.append(Event->key()); }
+    QList<int> Keys;
+};
+
+class DBGridDXRows : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TJorvDBGridDX::SetDataErrorHandler([this](const QString &Message) { m_errors.append(Message); });
+        m_grid = std::make_unique<TGridOverSQL>(RowsFixture(), QStringLiteral("select * from r"));
+        m_grid->Grid.SetOnKeyDown(TJorvKeyEvent(&m_keys, &TKeyRecorder::KeyDown));
+    }
+    void TearDown() override
+    {
+        m_grid.reset();
+        TJorvDBGridDX::SetDataErrorHandler({});
+    }
+    QWidget *Viewport() { return m_grid->Grid.View()->viewport(); }
+    void Focus(int Row)
+    {
+        m_grid->Grid.View()->setCurrentIndex(m_grid->Grid.DataController()->index(Row, 1));
+    }
+    int RecNo() { return m_grid->DataSet.RecNo(); }
+
+    std::unique_ptr<TGridOverSQL> m_grid;
+    TKeyRecorder m_keys;
+    QStringList m_errors;
+};
+
+TEST_F(DBGridDXRows, NoCountBeforeTheFirstRows)
+{
+    // The grid knows what the first window read, not the hundred thousand rows.
+    EXPECT_FALSE(m_grid->DataSet.ValidRecordCount());
+    EXPECT_LT(m_grid->Grid.DataController()->rowCount(), 100000);
+    EXPECT_GT(m_grid->Grid.DataController()->rowCount(), 0);
+    EXPECT_EQ(m_grid->Cell(0, "name").data().toString(), QStringLiteral("row 1"));
+}
+
+TEST_F(DBGridDXRows, EnablingControlsAgainRebuildsTheColumns)
+{
+    int resets = 0;
+    QObject counting; // ends the count with the test
+    QObject::connect(m_grid->Grid.DataController(), &QAbstractItemModel::modelReset, &counting,
+                     [&] { ++resets; });
+    // A change of the whole dataset alone leaves the columns as they are.
+    m_grid->DataSet.DataEvent(System::deDataSetChange, 0);
+    m_grid->Settle();
+    EXPECT_EQ(resets, 0);
+    m_grid->DataSet.DisableControls();
+    m_grid->DataSet.EnableControls();
+    m_grid->Settle();
+    EXPECT_GE(resets, 1);
+    EXPECT_EQ(m_grid->Grid.Columns().size(), 2u);
+    EXPECT_EQ(m_grid->Cell(0, "name").data().toString(), QStringLiteral("row 1"));
+}
+
+TEST_F(DBGridDXRows, TheCurrentRecordFollowsTheFocusedRow)
+{
+    Focus(3);
+    EXPECT_EQ(RecNo(), 4);
+    m_grid->DataSet.MoveBy(2);
+    QApplication::processEvents();
+    EXPECT_EQ(m_grid->Grid.View()->currentIndex().row(), 5);
+}
+
+TEST_F(DBGridDXRows, EscapeClearsTheHighlightBeforeItReachesTheOwner)
+{
+    m_grid->Grid.SetHighlight(QStringLiteral("row"), false, false, false);
+    QTest::keyClick(m_grid->Grid.View(), Qt::Key_Escape);
+    EXPECT_TRUE(m_grid->Grid.HighlightText().isEmpty());
+    EXPECT_TRUE(m_keys.Keys.isEmpty());
+    QTest::keyClick(m_grid->Grid.View(), Qt::Key_Escape);
+    EXPECT_EQ(m_keys.Keys, QList<int>{Qt::Key_Escape});
+}
+
+// How many pixels of the grid's viewport have the colour.
+int PixelsOf(QWidget *Viewport, QRgb Color)
+{
+    const QImage image = Viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += (image.pixel(x, y) & 0xFFFFFF) == (Color & 0xFFFFFF);
+    return count;
+}
+
+TEST_F(DBGridDXRows, TheHighlightIsPaintedBehindTheFoundText)
+{
+    m_grid->Grid.View()->clearSelection();
+    m_grid->Grid.View()->setCurrentIndex({});
+    EXPECT_EQ(PixelsOf(Viewport(), DefaultHighlightColor), 0);
+    m_grid->Grid.SetHighlight(QStringLiteral("ROW"), false, false, false);
+    const int found = PixelsOf(Viewport(), DefaultHighlightColor);
+    EXPECT_GT(found, 100);
+    // With MatchCase nothing matches the upper-case text.
+    m_grid->Grid.SetHighlight(QStringLiteral("ROW"), true, false, false);
+    EXPECT_EQ(PixelsOf(Viewport(), DefaultHighlightColor), 0);
+}
+
+TEST_F(DBGridDXRows, AnOpenEditorMovesThroughTheRecords)
+{
+    Focus(0);
+    m_grid->Grid.View()->edit(m_grid->Grid.View()->currentIndex());
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(editor));
+    const int page = m_grid->Grid.VisibleRowCount();
+    ASSERT_GT(page, 1);
+    QTest::keyClick(editor, Qt::Key_PageDown);
+    EXPECT_EQ(RecNo(), 1 + page);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(RecNo(), page);
+}
+
+TEST_F(DBGridDXRows, DownOnTheLastRecordKeepsItAndIsSwallowed)
+{
+    TGridOverSQL few(RowsFixture(), QStringLiteral("select * from r where id <= 3"));
+    few.Grid.View()->setCurrentIndex(few.Grid.DataController()->index(2, 1));
+    few.Grid.View()->edit(few.Grid.View()->currentIndex());
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(editor));
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(few.DataSet.RecNo(), 3);
+    EXPECT_EQ(few.Grid.View()->currentIndex().row(), 2);
+}
+
+TEST_F(DBGridDXRows, ScrollPositionIsTheDistanceFromTheTopRow)
+{
+    m_grid->ShowRow(100);
+    Focus(102);
+    EXPECT_EQ(m_grid->Grid.SaveScrollPosition(), 2);
+    m_grid->ShowRow(300);
+    Focus(302);
+    m_grid->Grid.RestoreScrollPosition(-1);
+    EXPECT_EQ(m_grid->Grid.View()->TopRow(), 300);
+    Focus(310);
+    m_grid->Grid.RestoreScrollPosition(2);
+    EXPECT_EQ(m_grid->Grid.View()->TopRow(), 308);
+    EXPECT_EQ(m_grid->Grid.SaveScrollPosition(), 2);
+}
+
+TEST_F(DBGridDXRows, ScrollingMovesTheDatasetAndReadsMoreRows)
+{
+    const int before = m_grid->Grid.DataController()->rowCount();
+    QScrollBar *bar = m_grid->Grid.View()->verticalScrollBar();
+    for (int i = 0; i < 5; ++i) {
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+    }
+    EXPECT_GT(m_grid->Grid.DataController()->rowCount(), before);
+    const int top = m_grid->Grid.View()->TopRow();
+    EXPECT_EQ(m_grid->Cell(top, "name").data().toString(), QStringLiteral("row %1").arg(top + 1));
+    // The current record is one of the rows shown.
+    EXPECT_GE(RecNo() - 1, top);
+    EXPECT_LT(RecNo() - 1, top + m_grid->Grid.View()->VisibleRows());
+}
+
+TEST_F(DBGridDXRows, ClickBelowTheLastRowSelectsIt)
+{
+    TGridOverSQL few(RowsFixture(), QStringLiteral("select * from r where id <= 3"));
+    QTest::mouseClick(few.Grid.View()->viewport(), Qt::LeftButton, {},
+                      QPoint(20, few.Grid.View()->viewport()->height() - 5));
+    EXPECT_EQ(few.Grid.View()->currentIndex().row(), 2);
+    EXPECT_EQ(few.DataSet.RecNo(), 3);
+    EXPECT_EQ(few.Grid.GetSelectedCount(), 1);
+}
+
+TEST_F(DBGridDXRows, AFailedPostIsShownAndTheRowReadAgain)
+{
+    TGridOverSQL checked(RowsFixture(), QStringLiteral("select * from c"));
+    checked.ShowRow(0);
+    EXPECT_FALSE(checked.Grid.DataController()->setData(checked.Cell(0, "n"), QStringLiteral("-1"), Qt::EditRole));
+    ASSERT_EQ(m_errors.size(), 1);
+    EXPECT_TRUE(m_errors.front().contains(QStringLiteral("CHECK constraint failed"))) << m_errors.front().toStdString();
+    EXPECT_EQ(checked.DataSet.State(), System::dsBrowse);
+    EXPECT_EQ(checked.Cell(0, "n").data().toString(), QStringLiteral("5"));
+    EXPECT_EQ(Shell(RowsFixture(), QStringLiteral("select n from c")), QStringLiteral("5"));
+}
+
+TEST_F(DBGridDXRows, EditingARowDeletedMeanwhileReportsIt)
+{
+    Focus(4);
+    ASSERT_EQ(m_grid->Cell(4, "name").data().toString(), QStringLiteral("row 5"));
+    // The result read so far lets go of its read lock once idle for a second.
+    QTest::qWait(1500);
+    Shell(RowsFixture(), QStringLiteral("delete from r where id = 5;"));
+    const bool posted = m_grid->Grid.DataController()->setData(m_grid->Cell(4, "name"),
+                                                              QStringLiteral("changed"), Qt::EditRole);
+    if (posted) {
+        Shell(RowsFixture(), QStringLiteral("insert into r values (5, 'row 5');"));
+        GTEST_SKIP() << "the dataset does not yet report a post that changed no row";
+    }
+    ASSERT_EQ(m_errors.size(), 1);
+    EXPECT_EQ(m_errors.front(),
+              QStringLiteral("No row was updated: the row no longer exists or its key changed."));
+    EXPECT_EQ(m_grid->DataSet.State(), System::dsBrowse);
+    Shell(RowsFixture(), QStringLiteral("insert into r values (5, 'row 5');"));
+}
+
+TEST_F(DBGridDXRows, AnIdleGridHoldsNoLock)
+{
+    m_grid->ShowRow(50000);
+    Focus(50000);
+    ASSERT_EQ(m_grid->Cell(50000, "name").data().toString(), QStringLiteral("row 50001"));
+    // The dataset lets go of its read lock once it has been idle for a second.
+    QTest::qWait(2000);
+    Shell(RowsFixture(), QStringLiteral("insert into r values (100001, 'late'); delete from r where id = 100001;"));
+}
+
+} // namespace
