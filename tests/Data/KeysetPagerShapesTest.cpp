@@ -181,10 +181,11 @@ TEST_P(KeysetPagerShapes, EveryWindowHoldsTheRowsTheShellGivesInThePromisedOrder
         TKeysetCursorPager keyset(db.get(), c.SQL, ShapeWindow);
         keyset.Open();
         const bool seeks = keyset.KeysetAvailable();
-        if (c.Route == TShapeRoute::Keyset)
+        if (c.Route == TShapeRoute::Keyset) {
             EXPECT_TRUE(seeks) << keyset.KeysetReason().toStdString();
-        else if (c.Route == TShapeRoute::Stepped)
+        } else if (c.Route == TShapeRoute::Stepped) {
             EXPECT_FALSE(seeks) << keyset.KeysetReason().toStdString();
+        }
         const QStringList own = Oracle(c.SQL);
         const QStringList promised = seeks && !c.KeyOrderSQL.isEmpty() ? Oracle(c.KeyOrderSQL) : own;
         ASSERT_FALSE(promised.isEmpty());
@@ -212,8 +213,9 @@ TEST_P(KeysetPagerShapes, EveryWindowHoldsTheRowsTheShellGivesInThePromisedOrder
             counted.Open();
             qint64 total = -1;
             EXPECT_EQ(counted.PrepareRandomAccess(total), seeks);
-            if (seeks)
+            if (seeks) {
                 EXPECT_EQ(total, promised.size());
+            }
             ExpectWindowsAt(counted, promised);
             ExpectForwardWalk(counted, promised);
             ExpectBackwardWalk(counted, promised);
@@ -227,8 +229,9 @@ TEST_P(KeysetPagerShapes, EveryWindowHoldsTheRowsTheShellGivesInThePromisedOrder
             qint64 total = -1;
             jumping.PrepareRandomAccess(total);
             ExpectWindowsAt(jumping, promised);
-            if (seeks)
+            if (seeks) {
                 EXPECT_GT(jumping.Stats().KeysetSeeks, 0);
+            }
         }
     }
 }

@@ -224,6 +224,15 @@ void TKeysetCursorPager::AnalyseKeyset()
                 return;
             }
             FKeyColumn = name;
+            // The statement's own order may name the rowid under another of the names
+            // the result shows it by ("select rowid as rowid, id ... order by id"): the
+            // pager seeks on the one the order names.
+            if (!FOwnOrderColumn.isEmpty() && !KeysetSameName(FOwnOrderColumn, name)) {
+                QString unused;
+                const int ordered = FindKeyColumn(stmt, FOwnOrderColumn, unused);
+                if (ordered >= 0 && IsRowIDSource(stmt, ordered))
+                    FKeyColumn = FOwnOrderColumn;
+            }
         }
         index = FindKeyColumn(stmt, FKeyColumn, reason);
     } catch (...) {
