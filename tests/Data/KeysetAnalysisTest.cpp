@@ -128,6 +128,9 @@ TEST_P(KeysetAnalysis, RefusesWhatWouldSkipOrRepeatRows)
          u"the statement orders its rows otherwise than by [id] asc"_s},
         {"own order by the rowid key", u"select * from t order by id desc"_s, {}, {}},
         {"own order by the key, quoted", u"select id, name from t order by [id] asc"_s, {}, {}},
+        // The table dataset's own select: the rowid first under its own name.
+        {"own order by another name of the rowid",
+         u"select rowid as rowid, [id], [name] from t\r\n ORDER BY [id] DESC"_s, {}, {}},
         {"own order by the key and more", u"select * from t order by id, name"_s, {},
          u"the statement has an ORDER BY the pager was not told about"_s},
         {"own order by a renamed column", u"select name as id, id as k from t order by id"_s, {},
