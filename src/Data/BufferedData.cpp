@@ -365,6 +365,15 @@ QByteArray TDLBufferedEditableData::KeyValueOf(TDLRecData *Record) const
     return keyValue(Record, keyFields());
 }
 
+bool TDLBufferedEditableData::IntegerOfKey(QByteArrayView Key, qint64 &Value)
+{
+    constexpr qsizetype size = 4 + 1 + qsizetype(sizeof(qint64));
+    if (Key.size() != size || Key.at(4) != '\1')
+        return false;
+    std::memcpy(&Value, Key.data() + 5, sizeof(qint64));
+    return true;
+}
+
 bool TDLBufferedEditableData::keyMatches(int Index, const QList<TField *> &Fields,
                                          const QByteArray &Key)
 {
@@ -394,6 +403,14 @@ int TDLBufferedEditableData::GetBookmarkIndex(QByteArrayView Bookmark)
         for (int i = Offset(); result < 0 && i < Offset() + Held(); ++i)
             if (keyMatches(i, fields, key))
                 result = i;
+        // Walking every row from the first to find one far away reads the whole result
+        // up to it; an owner that seeks by the key finds it at once.
+        qint64 integerKey = 0;
+        qint64 row = -1;
+        if (result < 0 && fields.size() == 1 && IntegerOfKey(key, integerKey)
+            && Owner().FindRowOfIntegerKey(integerKey, row) && row >= 0 && row <= INT_MAX
+            && keyMatches(int(row), fields, key))
+            result = int(row);
         const int count = DataSet()->RecordCount();
         for (int i = 0; result < 0 && i < count; ++i)
             if (keyMatches(i, fields, key))

@@ -22,6 +22,15 @@ public:
     virtual int GetUnfilteredCount() = 0;
     // The key fields' names separated by ";", in key order.
     virtual QString KeyFieldNames() const = 0;
+    // The row (0-based) where the record whose one key field holds the integer Key
+    // stands, when the owner can seek it by that key; false when it cannot. The store
+    // checks the row it is given.
+    virtual bool FindRowOfIntegerKey(qint64 Key, qint64 &Row)
+    {
+        Q_UNUSED(Key);
+        Row = -1;
+        return false;
+    }
 
 protected:
     ~IBufferedDataOwner() = default;
@@ -137,6 +146,8 @@ public:
 
     // The key form of the record: the marker, then per key field 1 and its bytes, or 0.
     QByteArray KeyValueOf(TDLRecData *Record) const;
+    // The integer of a key form of one key field that holds a 64-bit integer.
+    static bool IntegerOfKey(QByteArrayView Key, qint64 &Value);
 
 private:
     // The dataset's key fields; EDatabaseError for a name no field has.

@@ -95,8 +95,72 @@ TEST(DatabaseRowEditing, NullKeyFindsItsRowThroughIs)
 
     fx.Base.Db->PerformUpdate(&fx.DataSet, QStringLiteral("t"));
 
-    EXPECT_EQ(fx.Statements.Texts, QStringList{QStringLiteral("update [t] set [v] = ? where [k] is ?")});
+    // A key other than the rowid may match more than the one row: the statement
+    // changes a row only when its key matches that row alone.
+    EXPECT_EQ(fx.Statements.Texts,
+              QStringList{QStringLiteral("update [t] set [v] = ? where [k] is ? and "
+                                         "(select count(*) from [t] where [k] is ?) = 1")});
     EXPECT_EQ(fx.Rows(), QStringLiteral("1|p|1\n2||5"));
+}
+
+struct TRowEditingMissCase
+{
+    const char *Name;
+    const char *Schema;
+    const char *Select;
+    const char *Key;
+    int RecNo;
+    const char *OtherConnection; // run on the file before the edit is written
+    QString Message;
+};
+
+// An edit stands for one row: one that matches none (another connection deleted the row
+// or changed its key) or several (a key that takes NULLs) changes nothing and says so.
+TEST(DatabaseRowEditing, EditThatMatchesNoRowOrSeveralChangesNothingAndSaysSo)
+{
+    const QString gone = TDLSQLiteDatabase::RowNotFoundMessage();
+    EXPECT_EQ(gone, QStringLiteral("No row was updated: the row no longer exists or its key changed."));
+    const char *const rows = "create table t(a, b, c); insert into t values (1, 'x', 10), (2, 'y', 20);";
+    const char *const nullKeys
+        = "create table t(k text primary key, v); insert into t values ('p', 1), (null, 2), (null, 3);";
+    const TRowEditingMissCase cases[] = {
+        {"deleted meanwhile", rows, "select rowid, a, b, c from t", "rowid", 2,
+         "delete from t where rowid = 2", gone},
+        {"rowid changed meanwhile", rows, "select rowid, a, b, c from t", "rowid", 2,
+         "update t set rowid = 7 where rowid = 2", gone},
+        {"primary key deleted meanwhile", nullKeys, "select k, v from t order by rowid", "k", 1,
+         "delete from t where k = 'p'", gone},
+        {"key of two rows", nullKeys, "select k, v from t order by rowid", "k", 2, "",
+         TDLSQLiteDatabase::KeyMatchesManyRowsMessage(2)},
+    };
+    for (const TRowEditingMissCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const bool deleting : {false, true}) {
+            SCOPED_TRACE(deleting ? "delete" : "update");
+            TRowEditingFixture fx(QString::fromLatin1(c.Schema), QString::fromLatin1(c.Select),
+                                  QString::fromLatin1(c.Key));
+            fx.DataSet.SetRecNo(c.RecNo);
+            if (*c.OtherConnection) {
+                auto other = DatabaseTestSupport::NewConnection(fx.Base.File);
+                other->Open();
+                other->Execute(QString::fromLatin1(c.OtherConnection));
+            }
+            const QString before = fx.Rows();
+            fx.DataSet.Edit();
+            fx.DataSet.Fields()[1]->SetAsString(QStringLiteral("edited"));
+            try {
+                if (deleting)
+                    fx.Base.Db->PerformDelete(&fx.DataSet, QStringLiteral("t"));
+                else
+                    fx.Base.Db->PerformUpdate(&fx.DataSet, QStringLiteral("t"));
+                ADD_FAILURE() << "no exception";
+            } catch (const Exception &e) {
+                EXPECT_EQ(e.Message(), c.Message);
+            }
+            EXPECT_EQ(fx.Rows(), before);
+            EXPECT_EQ(fx.DataSet.Fields()[1]->AsString(), QStringLiteral("edited"));
+        }
+    }
 }
 
 TEST(DatabaseRowEditing, DeleteRemovesThatRowAlone)

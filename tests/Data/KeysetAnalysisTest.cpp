@@ -38,6 +38,10 @@ protected:
                            "create view vj as select t.id, t.name, u.x from t join u on u.tid = t.id;"
                            "create view vt as select t.* from t join u on u.tid = t.id;"
                            "create view vc as select name as k, id from t;"
+                           "create view vo as select id, name from t order by name;"
+                           "create view voo as select * from vo;"
+                           "create table ur(rowid text, v);"
+                           "create table tdesc(id integer primary key desc, v);"
                            "insert into t select value, 'n' || value, value from generate_series(1, 50);"
                            "insert into u select value, value % 10 + 1, 'x' from generate_series(1, 50);"
                            "insert into w select 'k' || value, value from generate_series(1, 50);"_s)
@@ -117,10 +121,30 @@ TEST_P(KeysetAnalysis, RefusesWhatWouldSkipOrRepeatRows)
          u"the name [id] appears more than once in the result and refers to different columns"_s},
         {"named rowid through a view", u"select * from vc"_s, u"id"_s, {}},
         {"one column twice", u"select id, name, id from t"_s, u"id"_s, {}},
-        // SQLite 3.34 does not flatten a subquery that has an ORDER BY of its own.
-        {"named key with its own order", u"select * from t order by id"_s, u"id"_s,
-         GetParam() == TLibrary::Old ? u"the planner will not seek on the key (CO-ROUTINE 1)"_s
-                                     : QString()},
+        // SQLite 3.34 does not flatten a subquery that has an ORDER BY of its own: the
+        // keyed texts read the statement without it.
+        {"named key with its own order", u"select * from t order by id"_s, u"id"_s, {}},
+        {"named key against its own order", u"select * from t order by id desc"_s, u"id"_s,
+         u"the statement orders its rows otherwise than by [id] asc"_s},
+        {"own order by the rowid key", u"select * from t order by id desc"_s, {}, {}},
+        {"own order by the key, quoted", u"select id, name from t order by [id] asc"_s, {}, {}},
+        // The table dataset's own select: the rowid first under its own name.
+        {"own order by another name of the rowid",
+         u"select rowid as rowid, [id], [name] from t\r\n ORDER BY [id] DESC"_s, {}, {}},
+        {"own order by the key and more", u"select * from t order by id, name"_s, {},
+         u"the statement has an ORDER BY the pager was not told about"_s},
+        {"own order by a renamed column", u"select name as id, id as k from t order by id"_s, {},
+         u"the statement has an ORDER BY the pager was not told about"_s},
+        {"view with an order of its own", u"select * from vo"_s, {},
+         u"the view [vo] gives its rows an order of its own"_s},
+        {"view over a view with an order", u"select id from voo"_s, {},
+         u"the view [vo] gives its rows an order of its own"_s},
+        {"a column named rowid", u"select * from ur"_s, {},
+         u"no rowid or INTEGER PRIMARY KEY column in the result"_s},
+        {"named column named rowid", u"select * from ur"_s, u"rowid"_s, notRowID.arg(u"rowid"_s)},
+        {"primary key desc is no rowid alias", u"select * from tdesc"_s, {},
+         u"no rowid or INTEGER PRIMARY KEY column in the result"_s},
+        {"rowid beside a descending key", u"select rowid, * from tdesc"_s, {}, {}},
     };
     for (const KeysetAnalysisCase &c : cases) {
         SCOPED_TRACE(c.Name);

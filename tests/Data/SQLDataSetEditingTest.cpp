@@ -4,6 +4,7 @@
 #include "DatabaseTestSupport.h"
 
 #include "Data/QuoteTools.h"
+#include "Data/SQLite3/CursorPager.h"
 #include "Data/SQLite3/DataSetData.h"
 #include "Data/SQLite3/SQLDataSet.h"
 #include "System/Platform/Exception.h"
@@ -402,9 +403,49 @@ TEST(SQLDataSetEditingWrite, NullKeyValueOfAViewIsFoundThroughIs)
     session.DataSet->Edit();
     session.DataSet->FieldByName(u"b"_s)->SetAsString(u"z"_s);
     session.DataSet->Post();
-    EXPECT_TRUE(session.Executed(u"update [vnv] set [b] = ? where [a] is ? and [b] = ?"_s))
+    EXPECT_TRUE(session.Executed(u"update [vnv] set [b] = ? where [a] is ? and [b] = ? and "
+                                 "(select count(*) from [vnv] where [a] is ? and [b] = ?) = 1"_s))
         << session.Log.Texts.join(u'\n').toStdString();
     EXPECT_EQ(session.Shell(u"select a, b from nv"_s), u"|z\n1|y\n");
+}
+
+// Another connection deletes the row the dataset is editing: the post says so, the edit
+// stays in the dataset, and the file is as the other connection left it. The delete of a
+// row deleted meanwhile says the same and keeps the row.
+TEST(SQLDataSetEditingWrite, PostOfARowDeletedMeanwhileKeepsTheEditAndSaysSo)
+{
+    for (const bool keyset : {false, true}) {
+        SCOPED_TRACE(keyset ? "keyset pager" : "stepping pager");
+        TEditingSession session(QString::fromLatin1(EditingRowsSchema));
+        session.DataSet->SetKeysetPaging(keyset);
+        session.Open(u"select * from t"_s);
+        session.DataSet->Next();
+        session.DataSet->Next();
+        session.DataSet->Edit();
+        session.DataSet->FieldByName(u"b"_s)->SetAsString(u"THREE"_s);
+
+        auto other = NewConnection(session.File);
+        other->Open();
+        other->Execute(u"delete from t where a = 3"_s);
+        const QString after = session.Shell(u"select rowid, * from t"_s);
+        try {
+            session.DataSet->Post();
+            ADD_FAILURE() << "the post reported no error";
+        } catch (const System::Exception &e) {
+            EXPECT_EQ(e.Message(), u"No row was updated: the row no longer exists or its key changed.");
+        }
+        EXPECT_EQ(session.DataSet->State(), System::dsEdit);
+        EXPECT_EQ(session.CurrentRow({u"a"_s, u"b"_s}), u"3|THREE\n");
+        EXPECT_EQ(session.Shell(u"select rowid, * from t"_s), after);
+        session.DataSet->Cancel();
+
+        other->Execute(u"delete from t where a = 4"_s);
+        session.DataSet->Next();
+        ASSERT_EQ(session.CurrentRow({u"a"_s}), u"4\n");
+        EXPECT_THROW(session.DataSet->Delete(), System::Exception);
+        EXPECT_EQ(session.CurrentRow({u"a"_s}), u"4\n");
+        EXPECT_EQ(session.Shell(u"select rowid, * from t"_s), u"1|1|one\n2|2|two\n");
+    }
 }
 
 // Refused, the hidden column never reaches the open: the statement is keyed as written
@@ -602,3 +643,32 @@ TEST(SQLDataSetEditingValues, StoredTextOldValueAndDeclaredType)
 }
 
 } // namespace
+
+// A bookmark made before a post no longer trusts its row number: with a keyset pager
+// the row is sought by its key, not by walking every window from the first.
+TEST(SQLDataSetEditingBookmarks, StaleBookmarkIsFoundByItsKey)
+{
+    for (const bool gaps : {false, true}) {
+        SCOPED_TRACE(gaps ? "keys with gaps" : "dense keys");
+        TEditingSession session(
+            u"create table t(id integer primary key, a text);"
+            "insert into t select value, 'row ' || value from generate_series(1, 100000);"_s
+            + (gaps ? u"delete from t where id % 3 = 0;"_s : QString()));
+        session.DataSet->SetKeysetPaging(true);
+        session.Open(u"select * from t"_s);
+        session.DataSet->SetRecNo(50001);
+        const QString expected = session.CurrentRow({u"id"_s, u"a"_s});
+        const System::TBookmark bookmark = session.DataSet->GetBookmark();
+        session.DataSet->SetRecNo(10);
+        session.DataSet->Edit();
+        session.DataSet->FieldByName(u"a"_s)->SetAsString(u"edited"_s);
+        session.DataSet->Post();
+        session.DataSet->SetRecNo(60000);
+
+        const int windows = session.DataSet->Pager()->Stats().Windows;
+        session.DataSet->GotoBookmark(bookmark);
+        EXPECT_EQ(session.CurrentRow({u"id"_s, u"a"_s}), expected);
+        EXPECT_EQ(session.DataSet->RecNo(), 50001);
+        EXPECT_LE(session.DataSet->Pager()->Stats().Windows - windows, 2);
+    }
+}

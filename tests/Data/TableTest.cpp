@@ -2,7 +2,9 @@
 // itself reports of the file in Debian's shell, and the rows it selects, judged by the
 // same select run in the shell.
 #include "DatabaseTestSupport.h"
+#include "SharedFixture.h"
 
+#include "Data/SQLite3/CursorPager.h"
 #include "Data/SQLite3/DataTypesStorage.h"
 #include "Data/SQLite3/Table.h"
 
@@ -432,4 +434,65 @@ TEST(TableMasterLink, TooFewDetailFieldsRefuseToOpen)
     master.Open();
     EXPECT_THROW(detail.Open(), EListError);
     EXPECT_FALSE(detail.Active());
+}
+
+// ---- keyset paging
+
+namespace {
+
+// t(id integer primary key, v): ids 1..10,000,000, made once per build tree.
+QString TableTenMillionFile()
+{
+    return SharedFixture(QStringLiteral("table-ten-million-ipk-v1.db"), [](const QString &Path) {
+        return Cli(Path, QStringLiteral("pragma journal_mode = off; pragma synchronous = off;"
+                                        "create table t(id integer primary key, v int);"
+                                        "insert into t select value, (value * 7) % 1000"
+                                        " from generate_series(1, 10000000);"))
+                   .ExitCode
+               == 0;
+    });
+}
+
+} // namespace
+
+// The table orders by its INTEGER PRIMARY KEY, which is the rowid's order: a far row is
+// sought by the key, ascending and descending, and is the row the shell finds there.
+TEST(TableKeyset, OrderByTheRowidKeyJumpsThroughAKeysetSeek)
+{
+    const QString file = TableTenMillionFile();
+    ASSERT_FALSE(file.isEmpty());
+    auto db = NewConnection(file);
+    db->Open();
+    for (const bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        TDLTable table;
+        table.SetDatabase(db.get());
+        table.SetKeysetPaging(true);
+        table.SetTableName(QStringLiteral("t"));
+        if (descending) {
+            table.SetIndexFieldNames(QStringLiteral("id"));
+            table.SetDescFields(QStringLiteral("id"));
+        }
+        table.Open();
+        ASSERT_TRUE(table.SQLStr().contains(QStringLiteral("ORDER BY"))) << table.SQLStr().toStdString();
+        EXPECT_EQ(table.ScrollStrategy(), ssKeyset) << table.ScrollStrategyDescription().toStdString();
+        ASSERT_NE(table.Pager(), nullptr);
+        const int seeksBefore = table.Pager()->Stats().KeysetSeeks;
+        table.SetRecNo(9000001);
+        EXPECT_GT(table.Pager()->Stats().KeysetSeeks, seeksBefore);
+        EXPECT_EQ(table.Pager()->LastRoute(), prKeysetRowExact);
+        const QString order = descending ? QStringLiteral("desc") : QStringLiteral("asc");
+        for (const int recNo : {9000001, 9000512, 9000513, 4321, 10000000}) {
+            SCOPED_TRACE(recNo);
+            table.SetRecNo(recNo);
+            EXPECT_EQ(table.FieldByName(QStringLiteral("id"))->AsString() + u'|'
+                          + table.FieldByName(QStringLiteral("v"))->AsString(),
+                      TableCliOutput(file, QStringLiteral("select * from t order by id %1 limit 1 "
+                                                          "offset %2;")
+                                               .arg(order)
+                                               .arg(recNo - 1)));
+        }
+        table.Last();
+        EXPECT_EQ(table.FieldByName(QStringLiteral("id"))->AsLargeInt(), descending ? 1 : 10000000);
+    }
 }

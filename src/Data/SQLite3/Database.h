@@ -982,9 +982,13 @@ public:
     QString GetKeyWhereClause(Data::TDLDataSet *DataSet, System::TParams &Params);
     QString GetKeyWhereClause(Data::TDLDataSet *DataSet);
     // The active record's modified columns; nothing runs when none was modified.
-    // "Cannot update a read-only dataset" without a key, as for the delete.
+    // "Cannot update a read-only dataset" without a key, as for the delete. Each changes
+    // exactly the one row or nothing: a key that matches no row raises
+    // RowNotFoundMessage, one that matches several KeyMatchesManyRowsMessage.
     void PerformUpdate(Data::TDLDataSet *DataSet, const QString &TableName);
     void PerformDelete(Data::TDLDataSet *DataSet, const QString &TableName);
+    static QString RowNotFoundMessage();
+    static QString KeyMatchesManyRowsMessage(qint64 Rows);
     // With the SQL dataset's InsertNulls.
     void PerformInsert(Data::TDLDataSet *DataSet, const QString &TableName);
     // The writable data fields of the active record; without InsertNulls only those
@@ -1077,6 +1081,15 @@ public:
     void KeepSelectAnalysis(const QString &Key, std::shared_ptr<const TSelectAnalysis> Analysis);
 
 private:
+    // Runs Statement, the UPDATE or DELETE of one row whose key clause is Where; raises
+    // unless it changed exactly one row, and changes none when the key matches several.
+    // Params are the statement's, KeyParams those of Where alone.
+    void ExecuteOneRowEdit(Data::TDLDataSet *DataSet, const QString &TableName,
+                           const QString &Statement, const QString &Where,
+                           const System::TParams &Params, const System::TParams &KeyParams);
+    qint64 CountKeyRows(const QString &TableName, const QString &Where,
+                        const System::TParams &KeyParams);
+
     // One "pragma <schema>.schema_version" kept prepared from one open to the next.
     struct TSchemaVersionProbe
     {

@@ -47,6 +47,19 @@ void RowEditingBindInsertValue(const TDLSQLiteDatabase &Db, TField *Field, TPara
     }
 }
 
+// A key that is the table's rowid matches one row at most; any other key (a primary
+// key that takes NULLs, the columns of a view) may match several.
+bool RowEditingKeyIsRowID(TDLSQLiteDatabase &Db, Data::TDLDataSet *DataSet, const QString &TableName)
+{
+    QStringList origins;
+    Data::SplitIdentifierList(DataSet->OriginKeyFieldNames(), origins, u';');
+    if (origins.size() != 1)
+        return false;
+    const QString origin = Data::DequoteIdentifier(origins.first());
+    return Db.IsRowIDField(TableName, origin)
+           || Data::SameObjectName(origin, Db.GetRowIDAliasColumn(TableName));
+}
+
 QString RowEditingInsertSQL(const QString &TableName, const QStringList &Columns)
 {
     return QStringLiteral("insert into %1(%2) values(%3)")
@@ -83,6 +96,70 @@ QString TDLSQLiteDatabase::GetKeyWhereClause(Data::TDLDataSet *DataSet)
 
 // --- UPDATE and DELETE ------------------------------------------------------------------
 
+QString TDLSQLiteDatabase::RowNotFoundMessage()
+{
+    return QCoreApplication::translate(
+        "Stelvane", "No row was updated: the row no longer exists or its key changed.");
+}
+
+QString TDLSQLiteDatabase::KeyMatchesManyRowsMessage(qint64 Rows)
+{
+    return QCoreApplication::translate(
+               "Stelvane", "No row was updated: the row's key matches %1 rows of the table. "
+                           "Give the table a primary key or a rowid that tells its rows apart.")
+        .arg(Rows);
+}
+
+void TDLSQLiteDatabase::ExecuteOneRowEdit(Data::TDLDataSet *DataSet, const QString &TableName,
+                                          const QString &Statement, const QString &Where,
+                                          const TParams &Params, const TParams &KeyParams)
+{
+    // Another connection may have deleted the row or changed its key meanwhile, and a
+    // key that is not the rowid may match several rows: the edit stands for one row, so
+    // it either changes exactly that one or nothing, and says which. The count runs in
+    // the same statement as the change, so no other connection comes between them.
+    const bool unique = RowEditingKeyIsRowID(*this, DataSet, TableName);
+    QString sql = Statement;
+    TParams params;
+    RowEditingCopyParams(Params, params);
+    if (!unique) {
+        sql += QStringLiteral(" and (select count(*) from %1 %2) = 1")
+                   .arg(Data::RequoteQualifiedName(TableName), Where);
+        RowEditingCopyParams(KeyParams, params);
+    }
+    const qint64 changesBefore = GetTotalChanges();
+    Execute(sql, params);
+    const qint64 changed = GetChanges();
+    if (changed == 1)
+        return;
+    // SQLite counts no change for a view itself: its INSTEAD OF trigger writes the
+    // tables, and what the trigger wrote is all there is to go by.
+    const bool view = changed == 0 && ViewExists(TableName);
+    if (view && GetTotalChanges() > changesBefore)
+        return;
+    const qint64 matching = unique ? 0 : CountKeyRows(TableName, Where, KeyParams);
+    if (matching > 1)
+        throw System::Exception(KeyMatchesManyRowsMessage(matching));
+    // The trigger ran for the one row and chose to write nothing.
+    if (view && matching == 1)
+        return;
+    throw System::Exception(RowNotFoundMessage());
+}
+
+qint64 TDLSQLiteDatabase::CountKeyRows(const QString &TableName, const QString &Where,
+                                       const TParams &KeyParams)
+{
+    TSQLiteSQLHandle handle(QStringLiteral("select count(*) from %1 %2")
+                                .arg(Data::RequoteQualifiedName(TableName), Where),
+                            this);
+    Prepare(handle);
+    BindParams(&handle, KeyParams);
+    sqlite3_stmt *statement = handle.Handle();
+    if (!statement || FSQLite3Driver->sqlite3_step(statement) != RowEditingResultRow)
+        return 0;
+    return FSQLite3Driver->sqlite3_column_int64(statement, 0);
+}
+
 void TDLSQLiteDatabase::PerformUpdate(Data::TDLDataSet *DataSet, const QString &TableName)
 {
     TParams keyParams;
@@ -111,7 +188,7 @@ void TDLSQLiteDatabase::PerformUpdate(Data::TDLDataSet *DataSet, const QString &
         return;
     sql += u' ' + where;
     RowEditingCopyParams(keyParams, params);
-    Execute(sql, params);
+    ExecuteOneRowEdit(DataSet, TableName, sql, where, params, keyParams);
 }
 
 void TDLSQLiteDatabase::PerformDelete(Data::TDLDataSet *DataSet, const QString &TableName)
@@ -120,8 +197,9 @@ void TDLSQLiteDatabase::PerformDelete(Data::TDLDataSet *DataSet, const QString &
     const QString where = GetKeyWhereClause(DataSet, params);
     if (where.isEmpty())
         throw System::Exception(QCoreApplication::translate("Stelvane", "Cannot update a read-only dataset"));
-    Execute(QStringLiteral("delete from %1 %2").arg(Data::RequoteQualifiedName(TableName), where),
-            params);
+    ExecuteOneRowEdit(DataSet, TableName,
+                      QStringLiteral("delete from %1 %2").arg(Data::RequoteQualifiedName(TableName), where),
+                      where, params, params);
 }
 
 // --- INSERT -----------------------------------------------------------------------------

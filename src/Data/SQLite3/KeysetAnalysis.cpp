@@ -5,7 +5,9 @@
 #include "Data/SQLite3/CursorPager.h"
 #include "Data/SQLite3/KeysetPager.h"
 #include "Data/SQLite3/Parser.h"
+#include "Data/SQLite3/SQLClassesSchemaObjects.h"
 #include "Data/SQLite3/SQLClassesSelect.h"
+#include "Data/SQLite3/TinyParser.h"
 
 #include <algorithm>
 
@@ -13,9 +15,12 @@
 // the key is unique and integer in every row: the rowid (or its INTEGER PRIMARY KEY
 // alias) of one rowid table, read once per row. So a text qualifies only when it reads
 // one table, in the order of that key, with no LIMIT of its own, and when SQLite's
-// planner answers the seek with one SEARCH on that table. Anything else is paged by
-// stepping; the reason says why, so that a user who wonders why a far jump is slow can
-// be told.
+// planner answers the seek with one SEARCH on that table. Every window of a text that
+// qualifies is read through a text that orders by the key, so the rows come in key
+// order whichever index SQLite would answer the text itself from; a text whose rows
+// have an order of their own (its ORDER BY, or that of a view it reads) qualifies only
+// when that order is the key's. Anything else is paged by stepping; the reason says
+// why, so that a user who wonders why a far jump is slow can be told.
 
 namespace Jorv::SQLite3 {
 
@@ -30,10 +35,72 @@ bool KeysetSameName(const QString &A, const QString &B)
     return A.compare(B, Qt::CaseInsensitive) == 0;
 }
 
-bool IsRowIDName(const QString &Name)
+// The text before a statement's own ORDER BY, and its one term when that term is a
+// bare column name with an optional direction. The statement is a simple select
+// without LIMIT, so an ORDER BY outside parentheses is its own and runs to the end.
+bool SplitOwnOrderTerm(const QString &Text, QString &Base, QString &Column, bool &Descending)
 {
-    return KeysetSameName(Name, QStringLiteral("rowid")) || KeysetSameName(Name, QStringLiteral("_rowid_"))
-           || KeysetSameName(Name, QStringLiteral("oid"));
+    TTokenizer tokens;
+    tokens.SetText(Text);
+    const qsizetype count = tokens.TokenCount();
+    int depth = 0;
+    qsizetype order = -1;
+    for (qsizetype i = 0; i + 1 < count; ++i) {
+        const TToken *token = tokens.Tokens(i);
+        if (token->FTokenType == ttOpenParen)
+            ++depth;
+        else if (token->FTokenType == ttCloseParen)
+            --depth;
+        else if (depth == 0 && token->IsPlainKeyword(QStringLiteral("order"))
+                 && tokens.Tokens(i + 1)->IsPlainKeyword(QStringLiteral("by")))
+            order = i;
+    }
+    if (order < 0 || order + 2 >= count)
+        return false;
+    const TToken *name = tokens.Tokens(order + 2);
+    if (name->FTokenType != ttUnknown)
+        return false;
+    qsizetype next = order + 3;
+    Descending = false;
+    if (next < count && (tokens.Tokens(next)->IsPlainKeyword(QStringLiteral("asc"))
+                         || tokens.Tokens(next)->IsPlainKeyword(QStringLiteral("desc")))) {
+        Descending = tokens.Tokens(next)->IsPlainKeyword(QStringLiteral("desc"));
+        ++next;
+    }
+    // A rowid is never NULL, so where the NULLs would go does not matter.
+    if (next + 1 < count && tokens.Tokens(next)->IsPlainKeyword(QStringLiteral("nulls"))
+        && (tokens.Tokens(next + 1)->IsPlainKeyword(QStringLiteral("first"))
+            || tokens.Tokens(next + 1)->IsPlainKeyword(QStringLiteral("last"))))
+        next += 2;
+    if (next != count)
+        return false;
+    Column = Data::DequoteIdentifier(name->FValue);
+    Base = Text.left(tokens.Tokens(order)->FStartPos - 1).trimmed();
+    return !Column.isEmpty() && !Base.isEmpty();
+}
+
+// What a plan's details say about how it reads.
+struct TKeysetPlanShape
+{
+    int Scans = 0;    // "SCAN" lines: a table or index read from one end
+    int Searches = 0; // "SEARCH" lines: a table or index entered at a key
+    bool Sorts = false; // a temporary B-tree, a co-routine or a materialized subquery
+};
+
+TKeysetPlanShape ShapeOfPlan(const QStringList &Details)
+{
+    TKeysetPlanShape shape;
+    for (const QString &detail : Details) {
+        const QString upper = detail.toUpper();
+        if (upper.contains(QStringLiteral("CO-ROUTINE")) || upper.contains(QStringLiteral("TEMP B-TREE"))
+            || upper.contains(QStringLiteral("MATERIALIZE")))
+            shape.Sorts = true;
+        if (upper.contains(QStringLiteral("SEARCH")))
+            ++shape.Searches;
+        else if (upper.contains(QStringLiteral("SCAN ")))
+            ++shape.Scans;
+    }
+    return shape;
 }
 
 // Where a result column comes from, as SQLite's column metadata tells it.
@@ -94,11 +161,6 @@ QString TKeysetSQL::Ladder() const
     return QStringLiteral("select %1 from (%2) order by %1 %3").arg(FKey, FBase, FOrder);
 }
 
-QString TKeysetSQL::OrderedScan() const
-{
-    return QStringLiteral("select * from (%1) order by %2 %3").arg(FBase, FKey, FOrder);
-}
-
 QString TKeysetSQL::Min() const
 {
     return QStringLiteral("select min(%1) from (%2)").arg(FKey, FBase);
@@ -141,6 +203,9 @@ void TKeysetCursorPager::AnalyseKeyset()
     FSeekSQL.clear();
     FKeyBeforeSQL.clear();
     FKeyLastSQL.clear();
+    FKeyedBase = TrimSQLText(Statement());
+    FOwnOrderColumn.clear();
+    FOwnOrderDescending = false;
     QString reason;
     if (!CheckKeysetShape(reason)) {
         FKeysetReason = reason;
@@ -159,6 +224,15 @@ void TKeysetCursorPager::AnalyseKeyset()
                 return;
             }
             FKeyColumn = name;
+            // The statement's own order may name the rowid under another of the names
+            // the result shows it by ("select rowid as rowid, id ... order by id"): the
+            // pager seeks on the one the order names.
+            if (!FOwnOrderColumn.isEmpty() && !KeysetSameName(FOwnOrderColumn, name)) {
+                QString unused;
+                const int ordered = FindKeyColumn(stmt, FOwnOrderColumn, unused);
+                if (ordered >= 0 && IsRowIDSource(stmt, ordered))
+                    FKeyColumn = FOwnOrderColumn;
+            }
         }
         index = FindKeyColumn(stmt, FKeyColumn, reason);
     } catch (...) {
@@ -170,22 +244,47 @@ void TKeysetCursorPager::AnalyseKeyset()
         FKeysetReason = reason;
         return;
     }
+    if (!FOwnOrderColumn.isEmpty()) {
+        // The statement's own order must be the key's, in the direction the pager reads.
+        const bool sameKey = KeysetSameName(FOwnOrderColumn, FKeyColumn);
+        if (!sameKey || (FExplicitKey && FOwnOrderDescending != FKeyDescending)) {
+            FKeysetReason = FExplicitKey
+                                ? QStringLiteral("the statement orders its rows otherwise than by [%1] %2")
+                                      .arg(FKeyColumn, FKeyDescending ? QStringLiteral("desc")
+                                                                      : QStringLiteral("asc"))
+                                : QStringLiteral("the statement has an ORDER BY the pager was not told about");
+            return;
+        }
+        FKeyDescending = FOwnOrderDescending;
+    } else if (!FExplicitKey) {
+        FKeyDescending = false;
+    }
     FKeyIndex = index;
-    const TKeysetSQL texts(Statement(), FKeyColumn, FKeyDescending);
+    const TKeysetSQL texts(FKeyedBase, FKeyColumn, FKeyDescending);
     FSeekSQL = texts.Seek();
     FKeyBeforeSQL = texts.KeyBefore();
     FKeyLastSQL = texts.KeyLast();
     QString plan;
-    if (PlanSeeksOnKey(FSeekSQL, plan, reason)) {
-        FKeysetAvailable = true;
-        FKeysetReason = QStringLiteral("plan: ") + plan;
-    } else if (!reason.isEmpty()) {
-        FKeysetReason = reason;
-    } else if (!plan.isEmpty()) {
-        FKeysetReason = QStringLiteral("the planner will not seek on the key (") + plan + u')';
-    } else {
-        FKeysetReason = QStringLiteral("the key predicate will not attach to this statement");
+    if (!PlanSeeksOnKey(FSeekSQL, plan, reason)) {
+        if (!reason.isEmpty())
+            FKeysetReason = reason;
+        else if (!plan.isEmpty())
+            FKeysetReason = QStringLiteral("the planner will not seek on the key (") + plan + u')';
+        else
+            FKeysetReason = QStringLiteral("the key predicate will not attach to this statement");
+        return;
     }
+    // The other texts windows come from must read the one table in key order too: a
+    // sort of its own would cost a pass over every row at each step back or to the end.
+    QString otherPlan;
+    if (!PlanSeeksOnKey(FKeyBeforeSQL, otherPlan, reason)
+        || !PlanReadsInKeyOrder(FKeyLastSQL, otherPlan)) {
+        FKeysetReason = QStringLiteral("the planner will not read the key in order (") + otherPlan
+                        + u')';
+        return;
+    }
+    FKeysetAvailable = true;
+    FKeysetReason = QStringLiteral("plan: ") + plan;
 }
 
 bool TKeysetCursorPager::CheckKeysetShape(QString &Reason)
@@ -220,11 +319,90 @@ bool TKeysetCursorPager::CheckKeysetShape(QString &Reason)
         Reason = QStringLiteral("the statement carries its own LIMIT");
         return false;
     }
-    if (select->OrderingTerms().Count() > 0 && !FExplicitKey) {
-        Reason = QStringLiteral("the statement has an ORDER BY the pager was not told about");
-        return false;
+    if (select->OrderingTerms().Count() > 0) {
+        // Only an order by one column can be the key's; which column the key is, is
+        // known once the result is prepared.
+        QString base;
+        if (select->OrderingTerms().Count() != 1
+            || !SplitOwnOrderTerm(FKeyedBase, base, FOwnOrderColumn, FOwnOrderDescending)) {
+            FOwnOrderColumn.clear();
+            Reason = QStringLiteral("the statement has an ORDER BY the pager was not told about");
+            return false;
+        }
+        FKeyedBase = base;
+    }
+    const TSingleSourceTable *source = core && core->JoinSource()
+                                           ? dynamic_cast<const TSingleSourceTable *>(
+                                                 core->JoinSource()->SingleSource())
+                                           : nullptr;
+    if (source && !source->TableName().isEmpty()) {
+        QString view = source->TableName();
+        bool ordered = true;
+        try {
+            ordered = ViewOrdersItsRows(source->DatabaseName(), source->TableName(), 0, view);
+        } catch (const std::exception &) {
+            // A schema that cannot be read is no ground to seek on.
+        }
+        if (ordered) {
+            Reason = QStringLiteral("the view [%1] gives its rows an order of its own").arg(view);
+            return false;
+        }
     }
     return true;
+}
+
+bool TKeysetCursorPager::ViewOrdersItsRows(const QString &Schema, const QString &Name, int Depth,
+                                           QString &View)
+{
+    // SQLite looks for a name without a schema in temp, then main, then the attached
+    // schemas in the order they were attached.
+    QStringList schemas;
+    if (!Schema.isEmpty()) {
+        schemas.append(Data::DequoteIdentifier(Schema));
+    } else {
+        const std::shared_ptr<Data::IRecordSet> list
+            = Database()->GetRecordSet(QStringLiteral("pragma database_list"));
+        for (int row = 0; row < list->RecordCount(); ++row)
+            schemas.append(list->GetValueByName(row, QStringLiteral("name")));
+        const qsizetype temp = schemas.indexOf(QStringLiteral("temp"));
+        if (temp > 0)
+            schemas.move(temp, 0);
+    }
+    const QString name = Data::DequoteIdentifier(Name);
+    for (const QString &schema : std::as_const(schemas)) {
+        const std::shared_ptr<Data::IRecordSet> objects = Database()->GetRecordSet(
+            QStringLiteral("select type, name, sql from %1.sqlite_master where type in ('table', 'view')")
+                .arg(BracketQuote(schema)));
+        for (int row = 0; row < objects->RecordCount(); ++row) {
+            if (!KeysetSameName(objects->GetValueByName(row, QStringLiteral("name")), name))
+                continue;
+            if (objects->GetValueByName(row, QStringLiteral("type")) != QStringLiteral("view"))
+                return false;
+            View = name;
+            // A view that cannot be read through is taken to order its rows: the
+            // stepping pager shows them as SQLite gives them in any case.
+            const auto parser = TSQLiteParser::GetParser(
+                objects->GetValueByName(row, QStringLiteral("sql")));
+            const auto *create = dynamic_cast<const TCreateViewStmt *>(parser->GetMainStmt());
+            const auto *select = create ? dynamic_cast<const TSelectStmt *>(create->SelectStmt())
+                                        : nullptr;
+            if (!select || Depth >= 16 || select->OrderingTerms().Count() > 0)
+                return true;
+            const TSelectCore *core = select->SelectCore();
+            const TSingleSourceTable *source
+                = core && core->JoinSource() && core->JoinSource()->Joins().Count() == 0
+                      ? dynamic_cast<const TSingleSourceTable *>(core->JoinSource()->SingleSource())
+                      : nullptr;
+            if (!source || source->TableName().isEmpty())
+                return false;
+            // A view's own schema is where its names are looked for first.
+            return ViewOrdersItsRows(source->DatabaseName().isEmpty() && schema != QStringLiteral("temp")
+                                         ? schema
+                                         : source->DatabaseName(),
+                                     source->TableName(), Depth + 1, View);
+        }
+    }
+    return false;
 }
 
 bool TKeysetCursorPager::FindRowIDColumn(sqlite3_stmt *Stmt, QString &Name, int &Index,
@@ -258,13 +436,7 @@ bool TKeysetCursorPager::FindRowIDColumn(sqlite3_stmt *Stmt, QString &Name, int 
     }
     Index = -1;
     for (int i = 0; i < columns && Index < 0; ++i) {
-        if (IsRowIDName(KeysetText16(driver.sqlite3_column_origin_name16(Stmt, i)))
-            && !KeysetText16(driver.sqlite3_column_table_name16(Stmt, i)).isEmpty())
-            Index = i;
-    }
-    for (int i = 0; i < columns && Index < 0; ++i) {
-        const TKeysetColumnSource source = KeysetSourceOf(driver, Stmt, i);
-        if (IsIntegerPrimaryKey(source.Schema, source.Table, source.Column))
+        if (IsRowIDSource(Stmt, i))
             Index = i;
     }
     if (Index < 0) {
@@ -279,40 +451,22 @@ bool TKeysetCursorPager::FindRowIDColumn(sqlite3_stmt *Stmt, QString &Name, int 
     return true;
 }
 
-bool TKeysetCursorPager::IsIntegerPrimaryKey(const QString &Schema, const QString &Table,
-                                             const QString &Column)
-{
-    if (Table.isEmpty())
-        return false;
-    TDLSQLiteDatabase &database = *Database();
-    const QString schema = Schema.isEmpty() ? QStringLiteral("main") : Schema;
-    // The table of that name in the column's own schema: a temp table or an attached
-    // one may share the name of a table in main.
-    if (database.IsWithoutRowID(Data::QuoteIdentifier(schema) + u'.' + Data::QuoteIdentifier(Table)))
-        return false;
-    const std::shared_ptr<Data::IRecordSet> info = database.GetRecordSet(
-        QStringLiteral("pragma %1.table_info(%2)").arg(BracketQuote(schema), BracketQuote(Table)));
-    int keyColumns = 0;
-    bool matches = false;
-    for (int row = 0; row < info->RecordCount(); ++row) {
-        if (info->GetValueByName(row, QStringLiteral("pk")).toLongLong() <= 0)
-            continue;
-        ++keyColumns;
-        matches = KeysetSameName(info->GetValueByName(row, QStringLiteral("name")), Column)
-                  && KeysetSameName(info->GetValueByName(row, QStringLiteral("type")).trimmed(),
-                                    QStringLiteral("INTEGER"));
-    }
-    return keyColumns == 1 && matches;
-}
-
 bool TKeysetCursorPager::IsRowIDSource(sqlite3_stmt *Stmt, int Column)
 {
     const TKeysetColumnSource source = KeysetSourceOf(Driver(), Stmt, Column);
-    if (source.Table.isEmpty())
+    if (source.Table.isEmpty() || source.Column.isEmpty())
         return false;
-    if (IsRowIDName(source.Column))
+    // The table of that name in the column's own schema: a temp table or an attached
+    // one may share the name of a table in main.
+    const QString schema = source.Schema.isEmpty() ? QStringLiteral("main") : source.Schema;
+    const QString table = Data::QuoteIdentifier(schema) + u'.' + Data::QuoteIdentifier(source.Table);
+    TDLSQLiteDatabase &database = *Database();
+    // SQLite names the rowid "rowid" as the origin of every name it goes by; a table
+    // whose own column takes that name shows that column instead.
+    if (database.IsRowIDField(table, source.Column))
         return true;
-    return IsIntegerPrimaryKey(source.Schema, source.Table, source.Column);
+    const QString alias = database.GetRowIDAliasColumn(table);
+    return !alias.isEmpty() && KeysetSameName(alias, source.Column);
 }
 
 int TKeysetCursorPager::FindKeyColumn(sqlite3_stmt *Stmt, const QString &Name, QString &Reason)
@@ -358,51 +512,55 @@ int TKeysetCursorPager::FindKeyColumn(sqlite3_stmt *Stmt, const QString &Name, Q
     return first;
 }
 
-bool TKeysetCursorPager::PlanSeeksOnKey(const QString &SeekSQL, QString &Plan, QString &Reason)
+bool TKeysetCursorPager::ReadPlan(const QString &SQL, QStringList &Details)
 {
-    Plan.clear();
-    Reason.clear();
+    Details.clear();
     sqlite3_stmt *stmt = nullptr;
     try {
-        stmt = PrepareCursor(TKeysetSQL::Plan(SeekSQL));
+        stmt = PrepareCursor(TKeysetSQL::Plan(SQL));
     } catch (const std::exception &) {
         return false;
     }
     const TSQLite3Driver &driver = Driver();
-    int searches = 0;
-    bool seeks = false;
-    QStringList details;
-    for (;;) {
-        // The plan's rows are no rows of the result: stepped outside the statistics.
-        if (driver.sqlite3_step(stmt) != 100) // SQLITE_ROW
-            break;
+    // The plan's rows are no rows of the result: stepped outside the statistics.
+    while (driver.sqlite3_step(stmt) == 100) { // SQLITE_ROW
         const void *text = driver.sqlite3_column_text16(stmt, 3);
-        const QString detail = text ? QString::fromUtf16(static_cast<const char16_t *>(text),
-                                                         driver.sqlite3_column_bytes16(stmt, 3) / 2)
-                                    : QString();
-        details.append(detail);
-        const QString upper = detail.toUpper();
-        if (upper.contains(QStringLiteral("SCAN ")) || upper.contains(QStringLiteral("CO-ROUTINE"))
-            || upper.contains(QStringLiteral("TEMP B-TREE"))
-            || upper.contains(QStringLiteral("MATERIALIZE"))) {
-            seeks = false;
-            searches = 0;
-            break;
-        }
-        if (upper.contains(QStringLiteral("SEARCH"))) {
-            // A second table searched per row of the first repeats the key of the
-            // first, even when no column of the second is shown.
-            if (++searches > 1) {
-                Reason = QStringLiteral("the statement reads more than one table");
-                seeks = false;
-                break;
-            }
-            seeks = true;
-        }
+        Details.append(text ? QString::fromUtf16(static_cast<const char16_t *>(text),
+                                                 driver.sqlite3_column_bytes16(stmt, 3) / 2)
+                            : QString());
     }
     FinalizeCursor(stmt);
+    return true;
+}
+
+bool TKeysetCursorPager::PlanSeeksOnKey(const QString &SeekSQL, QString &Plan, QString &Reason)
+{
+    Plan.clear();
+    Reason.clear();
+    QStringList details;
+    if (!ReadPlan(SeekSQL, details))
+        return false;
     Plan = details.join(QStringLiteral(" | "));
-    return seeks && Reason.isEmpty();
+    const TKeysetPlanShape shape = ShapeOfPlan(details);
+    if (shape.Sorts || shape.Scans > 0)
+        return false;
+    // A second table searched per row of the first repeats the key of the first, even
+    // when no column of the second is shown.
+    if (shape.Searches > 1) {
+        Reason = QStringLiteral("the statement reads more than one table");
+        return false;
+    }
+    return shape.Searches == 1;
+}
+
+bool TKeysetCursorPager::PlanReadsInKeyOrder(const QString &SQL, QString &Plan)
+{
+    QStringList details;
+    if (!ReadPlan(SQL, details))
+        return false;
+    Plan = details.join(QStringLiteral(" | "));
+    const TKeysetPlanShape shape = ShapeOfPlan(details);
+    return !shape.Sorts && shape.Scans + shape.Searches == 1;
 }
 
 } // namespace Jorv::SQLite3

@@ -26,8 +26,6 @@ public:
     QString KeyLast() const;
     // Every key in key order.
     QString Ladder() const;
-    // Every row in key order.
-    QString OrderedScan() const;
     QString Min() const;
     QString Max() const;
     // NamesKey: count the rows whose key is not null, so SQLite may count on its index.

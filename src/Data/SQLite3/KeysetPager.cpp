@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 // Stepping over a million rows to show row 1,000,000 costs seconds; one indexed seek
 // on the key costs microseconds. The pager therefore remembers where rows are:
@@ -150,6 +151,13 @@ int TKeysetCursorPager::RewindAndScan(qint64 Row)
     FinalizeCursor(FStmt);
     ++MutableStats().Rewinds;
     FStmt = PrepareCursor(ScanSQL());
+    if (FKeysetAvailable) {
+        const int first = TrailingParamIndex(Driver(), FStmt, 2);
+        Driver().sqlite3_bind_int64(FStmt, first, FKeyDescending
+                                                      ? std::numeric_limits<qint64>::max()
+                                                      : std::numeric_limits<qint64>::min());
+        Driver().sqlite3_bind_int64(FStmt, first + 1, -1); // no limit
+    }
     SetColumnCount(Driver().sqlite3_column_count(FStmt));
     FSteppedRow = 0;
     FStmtDone = false;
@@ -467,7 +475,7 @@ void TKeysetCursorPager::DetermineKeyRange()
 {
     if (FRangeKnown || !FKeysetAvailable)
         return;
-    const TKeysetSQL texts(Statement(), FKeyColumn, FKeyDescending);
+    const TKeysetSQL texts(FKeyedBase, FKeyColumn, FKeyDescending);
     qint64 minKey = 0;
     qint64 maxKey = 0;
     if (QueryInt64(texts.Min(), minKey) && QueryInt64(texts.Max(), maxKey)) {
@@ -480,13 +488,15 @@ void TKeysetCursorPager::DetermineKeyRange()
 QString TKeysetCursorPager::CountSQL() const
 {
     const bool wide = FRangeKnown && FMaxKey >= FMinKey && KeySpan() > quint64(WideKeySpan);
-    return TKeysetSQL(Statement(), FKeyColumn, FKeyDescending).Count(wide);
+    return TKeysetSQL(FKeyedBase, FKeyColumn, FKeyDescending).Count(wide);
 }
 
 QString TKeysetCursorPager::ScanSQL() const
 {
-    if (FKeysetAvailable && FExplicitKey)
-        return TKeysetSQL(Statement(), FKeyColumn, FKeyDescending).OrderedScan();
+    // The seek from the first key on, without a limit: the rows in the order every
+    // other window is sought in, through the plan the analysis checked.
+    if (FKeysetAvailable)
+        return FSeekSQL;
     return Statement();
 }
 
@@ -536,7 +546,7 @@ bool TKeysetCursorPager::BuildLadder()
         return false;
     SetCancelled(false);
     FLadder.clear();
-    sqlite3_stmt *stmt = PrepareCursor(TKeysetSQL(Statement(), FKeyColumn, FKeyDescending).Ladder());
+    sqlite3_stmt *stmt = PrepareCursor(TKeysetSQL(FKeyedBase, FKeyColumn, FKeyDescending).Ladder());
     qint64 rows = 0;
     qint64 lastKey = 0;
     try {
@@ -712,7 +722,7 @@ bool TKeysetCursorPager::RowOfKey(qint64 AKey, qint64 &ARow)
         found = true;
         anchors = AKey == lastKey;
     } else if (FTotalRows >= 0) {
-        const TKeysetSQL texts(Statement(), FKeyColumn, FKeyDescending);
+        const TKeysetSQL texts(FKeyedBase, FKeyColumn, FKeyDescending);
         qint64 row = 0;
         if (QueryInt64(texts.RowOfKey(), row, &AKey)) {
             ARow = row;

@@ -118,14 +118,21 @@ private:
     // The analysis (KeysetAnalysis.cpp).
     void AnalyseKeyset();
     bool CheckKeysetShape(QString &Reason);
+    // Whether the table or view Name (in Schema, or where SQLite looks for it) is a view
+    // that orders its rows, itself or through the views it reads; View names it.
+    bool ViewOrdersItsRows(const QString &Schema, const QString &Name, int Depth, QString &View);
     bool FindRowIDColumn(sqlite3_stmt *Stmt, QString &Name, int &Index, QString &Reason);
-    bool IsIntegerPrimaryKey(const QString &Schema, const QString &Table, const QString &Column);
-    // Whether the column's source is the rowid, or the INTEGER PRIMARY KEY, of a rowid
-    // table: only those keys are unique integers that a seek with >= can rely on.
+    // Whether the column's source is the rowid of a rowid table, under a rowid name no
+    // column takes or as its rowid alias, decided as the connection decides it: only
+    // those keys are unique integers that a seek with >= can rely on.
     bool IsRowIDSource(sqlite3_stmt *Stmt, int Column);
     int FindKeyColumn(sqlite3_stmt *Stmt, const QString &Name, QString &Reason);
+    // The detail lines of SQL's query plan; false when the plan could not be prepared.
+    bool ReadPlan(const QString &SQL, QStringList &Details);
     // True when the plan searches on the key; Reason is set when it does not.
     bool PlanSeeksOnKey(const QString &SeekSQL, QString &Plan, QString &Reason);
+    // True when the plan reads one table or index without sorting.
+    bool PlanReadsInKeyOrder(const QString &SQL, QString &Plan);
     QString ScanSQL() const;
     QString CountSQL() const;
     // FMaxKey - FMinKey + 1, without overflow for keys at the ends of the range.
@@ -148,6 +155,11 @@ private:
     QString FKeyLastSQL;
     bool FKeyDescending = false;
     bool FExplicitKey = false;
+    // The text every keyed text wraps: the statement without its own ORDER BY when
+    // that orders by the key.
+    QString FKeyedBase;
+    QString FOwnOrderColumn; // the one column of the statement's own ORDER BY
+    bool FOwnOrderDescending = false;
     bool FSelectsRows = false;
     qint64 FTotalRows = -1;
     qint64 FMinKey = 0;

@@ -159,6 +159,8 @@ public:
 
     // ---- overrides of the in-house dataset
     int GetUnfilteredCount() override;
+    // With a keyset pager keyed on the dataset's one key field, by a seek on the key.
+    bool FindRowOfIntegerKey(qint64 Key, qint64 &Row) override;
     bool Sortable() override;
     bool ValidRecordCount() override { return FEofReached; }
     System::TFieldType DataTypeToSupportedDataType(System::TFieldType DataType) override;

@@ -452,6 +452,25 @@ bool TDLSQLDataSet::KeyOfActiveRecord(qint64 &Key)
     return true;
 }
 
+bool TDLSQLDataSet::FindRowOfIntegerKey(qint64 Key, qint64 &Row)
+{
+    Row = -1;
+    TKeysetCursorPager *keyset = EditingSeekingPager(FPager.get());
+    // A filter applied in memory numbers the rows otherwise than the statement does.
+    if (!keyset || IsReading() || FilterTextActive() || FKeyFieldNames.contains(u';'))
+        return false;
+    System::TField *keyField = FindField(Data::DequoteIdentifier(FKeyFieldNames));
+    System::TField *pagerKey = FindField(keyset->KeyColumn());
+    if (!pagerKey)
+        pagerKey = FindField(Data::DequoteIdentifier(keyset->KeyColumn()));
+    if (!keyField || keyField != pagerKey)
+        return false;
+    qint64 total = 0;
+    if (!keyset->PrepareRandomAccess(total))
+        return false;
+    return keyset->RowOfKey(Key, Row);
+}
+
 bool TDLSQLDataSet::RelocateAfterPost()
 {
     if (FPostedRowLost) {
