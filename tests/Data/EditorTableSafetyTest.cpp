@@ -270,6 +270,7 @@ struct SafetyConflictCase
     const char *Name;
     std::function<void(TSafetyBench &)> Edit;
     const char *Message;
+    TSafetyMode Mode = TSafetyMode::Rebuild;
 };
 
 std::ostream &operator<<(std::ostream &Out, const SafetyConflictCase &Case)
@@ -291,7 +292,7 @@ INSERT INTO uc VALUES (10, 1), (11, 2);
 )");
     const QString dumpBefore = bench.Dump();
     const QByteArray digestBefore = bench.Digest();
-    bench.Load(QStringLiteral("u"), TSafetyMode::AlterTable);
+    bench.Load(QStringLiteral("u"), c.Mode);
     c.Edit(bench);
     const QString script = bench.Script();
     const QString error = bench.Apply(script);
@@ -328,7 +329,22 @@ INSTANTIATE_TEST_SUITE_P(
                                b.Field("b")->SetNotNullConflictClause(QStringLiteral("REPLACE"));
                                b.Field("b")->SetDefaultValue(QStringLiteral("'z'"));
                            },
-                           "would replace NULL with the default of column b in 1 rows of table u"}),
+                           "would replace NULL with the default of column b in 1 rows of table u"},
+        // ALTER TABLE takes the NOT NULL alone and refuses it over a NULL, whatever the
+        // clause; the UNIQUE needs the rebuild in either mode.
+        SafetyConflictCase{"NotNullIgnoreByAlter",
+                           [](TSafetyBench &b) {
+                               b.Field("b")->SetNotNull(true);
+                               b.Field("b")->SetNotNullConflictClause(QStringLiteral("IGNORE"));
+                           },
+                           "constraint failed", TSafetyMode::AlterTable},
+        SafetyConflictCase{"UniqueIgnoreInAlterMode",
+                           [](TSafetyBench &b) {
+                               b.Field("a")->SetUnique(true);
+                               b.Field("a")->SetUniqueConflictClause(QStringLiteral("IGNORE"));
+                           },
+                           "would drop 1 of the 3 rows of table u through UNIQUE ON CONFLICT IGNORE of column a",
+                           TSafetyMode::AlterTable}),
     [](const testing::TestParamInfo<SafetyConflictCase> &Info) { return std::string(Info.param.Name); });
 
 // --- Parent keys, changed values and quoted names -----------------------------------------

@@ -459,11 +459,14 @@ void TSQLiteTableEditor::AddChildKeyCheck(QStringList &SQL, const QString &Schem
                                           const QString &ParentName)
 {
     const QString table = QStringLiteral("temp.") + QuoteIdentifierAlways(FCheckTable);
+    const QString sourceName = ChecksNamePart(FSourceTableInfo->TableName());
     for (const QString &child : Tables)
+        // The table itself was counted under its old name.
         AddCheck(SQL,
                  QStringLiteral("FROM (SELECT count(*) AS n FROM pragma_foreign_key_check(%1, %2)) AS a "
-                                "WHERE a.n > (SELECT n FROM %3 WHERE v = 0 AND m = %1)")
-                     .arg(ChecksLiteral(child), ChecksLiteral(Schema), table),
+                                "WHERE a.n > (SELECT n FROM %3 WHERE v = 0 AND m = %4)")
+                     .arg(ChecksLiteral(SameIdentifier(child, sourceName) ? ParentName : child), ChecksLiteral(Schema),
+                          table, ChecksLiteral(child)),
                  QStringLiteral("Rows of table %1 would lose their parent rows in table %2, so the change was not "
                                 "applied. Correct the rows that PRAGMA foreign_key_check lists, or the design, then "
                                 "try again.")
