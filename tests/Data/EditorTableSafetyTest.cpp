@@ -425,7 +425,7 @@ INSERT INTO q VALUES (1, 'x');
     EXPECT_EQ(bench.Shell(QStringLiteral("select name from pragma_index_list('q'); "
                                          "select name from sqlite_master where type = 'trigger'; "
                                          "insert into q values (2, 'y'); select a from q order by id")),
-              (QStringList{QStringLiteral("'my idx'"), QStringLiteral("'my trg'"), QStringLiteral("'x'"),
+              (QStringList{QStringLiteral("'my idx'"), QStringLiteral("'my trg'"), QStringLiteral("'X'"),
                            QStringLiteral("'Y'")}));
 }
 

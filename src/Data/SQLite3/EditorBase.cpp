@@ -67,14 +67,21 @@ void RunDesignScript(TDLSQLiteDatabase &Database, const QString &Script, const Q
 {
     const QString foreignKeys = EditorBaseSwitch(Database, "foreign_keys");
     const QString legacyAlterTable = EditorBaseSwitch(Database, "legacy_alter_table");
+    const bool inTransaction = Database.GetInTransaction();
     try {
         Database.Execute(Script);
     } catch (...) {
         // The script stopped somewhere inside its savepoint, or before or after it: the
-        // savepoint is undone when it is still open, and nothing else is touched.
+        // savepoint is undone when it is still open, and nothing else is touched. A
+        // savepoint that began the transaction is rolled back with it, since releasing
+        // it would commit, and a commit writes the file's change counter.
         const QString savepoint = Data::QuoteIdentifierAlways(SavepointName);
-        EditorBaseTry(Database, QStringLiteral("ROLLBACK TO ") + savepoint);
-        EditorBaseTry(Database, QStringLiteral("RELEASE ") + savepoint);
+        if (!inTransaction && Database.GetInTransaction()) {
+            EditorBaseTry(Database, QStringLiteral("ROLLBACK"));
+        } else {
+            EditorBaseTry(Database, QStringLiteral("ROLLBACK TO ") + savepoint);
+            EditorBaseTry(Database, QStringLiteral("RELEASE ") + savepoint);
+        }
         EditorBaseRestore(Database, foreignKeys, legacyAlterTable);
         throw;
     }

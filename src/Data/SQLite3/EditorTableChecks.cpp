@@ -5,7 +5,6 @@
 #include "Data/SQLite3/MetadataObjects.h"
 #include "Data/SQLite3/ValueInfo.h"
 
-#include <QSet>
 
 // What a rebuild checks before it lets its savepoint go. A copy of the rows must
 // neither lose nor rewrite a row, and no table that references the rebuilt one may
