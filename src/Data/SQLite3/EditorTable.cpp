@@ -10,6 +10,7 @@
 #include "System/ValidObject.h"
 
 #include <atomic>
+#include <cctype>
 
 // The planner prefers, in this order: a rename alone, index and trigger changes alone,
 // ALTER TABLE statements, and a full rebuild through a temporary table. It recomputes
@@ -75,6 +76,36 @@ QString EditorSchemaOrMain(const QString &QualifiedName)
 TSQLiteFieldInfo *EditorField(const TSQLiteTableInfo &Table, qsizetype Index)
 {
     return static_cast<TSQLiteFieldInfo *>(Table.Fields()->At(Index));
+}
+
+// Raw names as SQLite compares them: a column really called [x] is not x.
+bool EditorSameRawName(const QString &A, const QString &B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (qsizetype i = 0; i < A.size(); ++i) {
+        const char16_t a = A[i].unicode();
+        const char16_t b = B[i].unicode();
+        if (a != b && !(a < 128 && b < 128 && std::tolower(a) == std::tolower(b)))
+            return false;
+    }
+    return true;
+}
+
+qsizetype EditorRawFieldIndex(const TSQLiteTableInfo &Table, const QString &Name)
+{
+    for (qsizetype i = 0; i < Table.Fields()->Count(); ++i)
+        if (EditorSameRawName(EditorField(Table, i)->FieldName(), Name))
+            return i;
+    return -1;
+}
+
+bool EditorContainsRawName(const QStringList &Names, const QString &Name)
+{
+    for (const QString &name : Names)
+        if (EditorSameRawName(name, Name))
+            return true;
+    return false;
 }
 
 bool EditorHasColumn(const TSQLiteTableInfo &Table, const QString &Name)
@@ -641,8 +672,8 @@ void TSQLiteTableEditor::PrepareBuiltColumns(TSQLiteTableInfo &Built,
     QStringList builtNames;
     for (qsizetype i = 0; i < FColumnMapping.Count(); ++i) {
         const TColumnMapping *pair = FColumnMapping.Items(i);
-        if (pair->IsRowID() || SameIdentifier(pair->SourceField(), pair->DestField())
-            || !Built.FieldByName(pair->DestField()) || !source.FieldByName(pair->SourceField()))
+        if (pair->IsRowID() || EditorSameRawName(pair->SourceField(), pair->DestField())
+            || EditorRawFieldIndex(Built, pair->DestField()) < 0 || EditorRawFieldIndex(source, pair->SourceField()) < 0)
             continue;
         finalNames << pair->DestField();
         builtNames << pair->SourceField();
@@ -659,13 +690,13 @@ void TSQLiteTableEditor::PrepareBuiltColumns(TSQLiteTableInfo &Built,
         QString name;
         do
             name = QStringLiteral("_stelvane_temp_column_%1").arg(++temporaries);
-        while (Data::ContainsIdentifier(taken, name));
+        while (EditorContainsRawName(taken, name));
         taken << name;
         return name;
     };
     for (qsizetype i = 0; i < Built.Fields()->Count(); ++i) {
         const QString name = EditorField(Built, i)->FieldName();
-        if (!Data::ContainsIdentifier(finalNames, name) && Data::ContainsIdentifier(builtNames, name)) {
+        if (!EditorContainsRawName(finalNames, name) && EditorContainsRawName(builtNames, name)) {
             finalNames << name;
             builtNames << temporaryName();
         }
@@ -675,10 +706,10 @@ void TSQLiteTableEditor::PrepareBuiltColumns(TSQLiteTableInfo &Built,
     QStringList passing;
     for (const QString &name : std::as_const(finalNames)) {
         passing << temporaryName();
-        Built.FieldByName(name)->SetFieldName(passing.last());
+        EditorField(Built, EditorRawFieldIndex(Built, name))->SetFieldName(passing.last());
     }
     for (qsizetype i = 0; i < passing.size(); ++i)
-        Built.FieldByName(passing.at(i))->SetFieldName(builtNames.at(i));
+        EditorField(Built, EditorRawFieldIndex(Built, passing.at(i)))->SetFieldName(builtNames.at(i));
 
     // The renames in an order in which no name is held by another column when it is
     // given; a ring of names is broken through one more temporary name.
@@ -691,7 +722,7 @@ void TSQLiteTableEditor::PrepareBuiltColumns(TSQLiteTableInfo &Built,
     while (!pending.empty()) {
         bool progressed = false;
         for (auto it = pending.begin(); it != pending.end();) {
-            if (Data::ContainsIdentifier(current, it->second)) {
+            if (EditorContainsRawName(current, it->second)) {
                 ++it;
                 continue;
             }
@@ -728,7 +759,7 @@ void TSQLiteTableEditor::AddRowCopy(QStringList &SQL, const QString &Schema, con
             if (field && !field->GeneratedExpr().isEmpty())
                 continue;
             // The built table holds a renamed column under its source name.
-            const qsizetype at = dest.Fields()->IndexOf(dest.FieldByName(pair->DestField()));
+            const qsizetype at = EditorRawFieldIndex(dest, pair->DestField());
             if (at >= 0 && at < Built.Fields()->Count())
                 target = EditorField(Built, at)->FieldName();
         }
