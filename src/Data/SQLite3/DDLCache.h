@@ -41,6 +41,8 @@ public:
 
     const QString &DatabaseName() const { return FDatabaseName; }
     const QString &Name() const { return FName; }
+    // The name as the schema table stores it, without quotes.
+    const QString &RawName() const { return FRawName; }
     // "table", "view", "index" or "trigger", as SQLite stores it.
     const QString &ItemType() const { return FItemType; }
     const QString &TableName() const { return FTableName; }

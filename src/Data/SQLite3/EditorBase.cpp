@@ -1,4 +1,8 @@
 #include "Data/SQLite3/EditorBase.h"
+
+#include "Data/QuoteTools.h"
+#include "Data/SQLite3/Database.h"
+
 #include <QCoreApplication>
 
 namespace Jorv::SQLite3 {
@@ -32,6 +36,56 @@ QString ScriptText(const QStringList &Items)
     for (const QString &item : Items)
         text += item + QStringLiteral("\r\n");
     return text;
+}
+
+namespace {
+
+// Runs a statement whose failure only means that there was nothing to undo.
+void EditorBaseTry(TDLSQLiteDatabase &Database, const QString &SQL)
+{
+    try {
+        Database.Execute(SQL);
+    } catch (const std::exception &) {
+    }
+}
+
+QString EditorBaseSwitch(TDLSQLiteDatabase &Database, const char *Pragma)
+{
+    const QString value = Database.GetStringValue(QStringLiteral("PRAGMA ") + QLatin1StringView(Pragma)).trimmed();
+    return value == u'1' ? QStringLiteral("on") : QStringLiteral("off");
+}
+
+void EditorBaseRestore(TDLSQLiteDatabase &Database, const QString &ForeignKeys, const QString &LegacyAlterTable)
+{
+    EditorBaseTry(Database, QStringLiteral("PRAGMA foreign_keys = ") + ForeignKeys);
+    EditorBaseTry(Database, QStringLiteral("PRAGMA legacy_alter_table = ") + LegacyAlterTable);
+}
+
+} // namespace
+
+void RunDesignScript(TDLSQLiteDatabase &Database, const QString &Script, const QString &SavepointName)
+{
+    const QString foreignKeys = EditorBaseSwitch(Database, "foreign_keys");
+    const QString legacyAlterTable = EditorBaseSwitch(Database, "legacy_alter_table");
+    const bool inTransaction = Database.GetInTransaction();
+    try {
+        Database.Execute(Script);
+    } catch (...) {
+        // The script stopped somewhere inside its savepoint, or before or after it: the
+        // savepoint is undone when it is still open, and nothing else is touched. A
+        // savepoint that began the transaction is rolled back with it, since releasing
+        // it would commit, and a commit writes the file's change counter.
+        const QString savepoint = Data::QuoteIdentifierAlways(SavepointName);
+        if (!inTransaction && Database.GetInTransaction()) {
+            EditorBaseTry(Database, QStringLiteral("ROLLBACK"));
+        } else {
+            EditorBaseTry(Database, QStringLiteral("ROLLBACK TO ") + savepoint);
+            EditorBaseTry(Database, QStringLiteral("RELEASE ") + savepoint);
+        }
+        EditorBaseRestore(Database, foreignKeys, legacyAlterTable);
+        throw;
+    }
+    EditorBaseRestore(Database, foreignKeys, legacyAlterTable);
 }
 
 } // namespace Jorv::SQLite3

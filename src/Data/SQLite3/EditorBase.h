@@ -10,6 +10,8 @@
 
 namespace Jorv::SQLite3 {
 
+class TDLSQLiteDatabase;
+
 class TSQLiteBaseEditor : public System::TNotifyPropertyChanged
 {
     Q_OBJECT
@@ -38,5 +40,13 @@ QString GetRenameFailureMessage(const QString &ErrorText, bool Renamed);
 
 // The text of a list of script items, as the editors store it.
 QString ScriptText(const QStringList &Items);
+
+// Runs a design script on Database in one call, the way every design page applies
+// one. A script switches foreign_keys and legacy_alter_table for its run and works
+// inside SavepointName; whether it succeeds or fails, afterwards the savepoint is no
+// longer open (rolled back and released after a failure) and both switches are as
+// they were before the script, so that later deletes cascade as before. The error of
+// a failed script passes on.
+void RunDesignScript(TDLSQLiteDatabase &Database, const QString &Script, const QString &SavepointName);
 
 } // namespace Jorv::SQLite3

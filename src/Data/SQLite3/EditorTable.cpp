@@ -10,6 +10,7 @@
 #include "System/ValidObject.h"
 
 #include <atomic>
+#include <cctype>
 
 // The planner prefers, in this order: a rename alone, index and trigger changes alone,
 // ALTER TABLE statements, and a full rebuild through a temporary table. It recomputes
@@ -18,7 +19,9 @@
 //
 // A rebuild copies the rows with foreign keys off, so a design that adds or changes a
 // foreign key checks the new table before the savepoint is released and fails when a
-// row breaks a key; the design page then rolls the savepoint back. An AUTOINCREMENT
+// row breaks a key; the design page then rolls the savepoint back. The checks of
+// EditorTableChecks.cpp keep the copy from losing rows and the tables that reference
+// this one from losing their parents. An AUTOINCREMENT
 // table keeps its sequence value, or it would hand out ids it had already used. Indexes
 // and triggers that the design left alone are created again from their stored text,
 // because the writer does not keep the user's layout and comments.
@@ -73,6 +76,36 @@ QString EditorSchemaOrMain(const QString &QualifiedName)
 TSQLiteFieldInfo *EditorField(const TSQLiteTableInfo &Table, qsizetype Index)
 {
     return static_cast<TSQLiteFieldInfo *>(Table.Fields()->At(Index));
+}
+
+// Raw names as SQLite compares them: a column really called [x] is not x.
+bool EditorSameRawName(const QString &A, const QString &B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (qsizetype i = 0; i < A.size(); ++i) {
+        const char16_t a = A[i].unicode();
+        const char16_t b = B[i].unicode();
+        if (a != b && !(a < 128 && b < 128 && std::tolower(a) == std::tolower(b)))
+            return false;
+    }
+    return true;
+}
+
+qsizetype EditorRawFieldIndex(const TSQLiteTableInfo &Table, const QString &Name)
+{
+    for (qsizetype i = 0; i < Table.Fields()->Count(); ++i)
+        if (EditorSameRawName(EditorField(Table, i)->FieldName(), Name))
+            return i;
+    return -1;
+}
+
+bool EditorContainsRawName(const QStringList &Names, const QString &Name)
+{
+    for (const QString &name : Names)
+        if (EditorSameRawName(name, Name))
+            return true;
+    return false;
 }
 
 bool EditorHasColumn(const TSQLiteTableInfo &Table, const QString &Name)
@@ -453,6 +486,12 @@ void TSQLiteTableEditor::GetSQL(QStringList &SQL)
         AddRenameScript(SQL, schema);
         return;
     }
+    // A change that takes a parent key from another table's foreign key goes the way
+    // of the rebuild, whose script refuses it with the reason.
+    if (UsableSource() && !ParentKeyLosses(ReadChildKeys()).isEmpty()) {
+        AddRebuildScript(SQL, schema, destName);
+        return;
+    }
     if (!(changes & ~indexesAndTriggers)) {
         AddIndexAndTriggerScript(SQL, changes);
         return;
@@ -537,8 +576,41 @@ void TSQLiteTableEditor::AddRebuildScript(QStringList &SQL, const QString &Schem
     SQL << EditorItem(GetPragmaSQL(Schema, QStringLiteral("legacy_alter_table"), QStringLiteral("on")));
     SQL << EditorItem(GetPragmaSQL(Schema, QStringLiteral("foreign_keys"), QStringLiteral("off")));
     SQL << EditorItem(GetSavepointSQL(DesignSavepointName()));
+
+    // The table is built with the source's column names and given its new names and
+    // its new table name last, by SQLite's own renames with legacy mode off: they
+    // carry the names into every view, trigger, index, CHECK and foreign key of the
+    // schema, which the rebuild alone would leave on names that no longer exist.
+    std::unique_ptr<TSQLiteTableInfo> built(System::CloneObject(&dest));
+    built->SetOnFieldRename({});
+    built->SetOnFieldDelete({});
+    const bool renames = source && !Data::SameQualifiedName(source->TableName(), dest.TableName(), false);
+    if (renames)
+        built->SetTableName(source->TableName());
+    std::vector<std::pair<QString, QString>> columnRenames; // built name, final name
+    if (source)
+        PrepareBuiltColumns(*built, columnRenames);
+
     QString temporary;
+    QList<TChildKey> children;
+    QStringList checkedChildren;
+    bool checks = false;
+    const bool keysChanged = ForeignKeysAddedOrChanged();
+    const bool mayLoseRows = source && !RowDroppingConstraints().isEmpty();
     if (source) {
+        children = ReadChildKeys();
+        for (const TChildKey &key : std::as_const(children))
+            if (!Data::ContainsIdentifier(checkedChildren, key.Table))
+                checkedChildren << key.Table;
+        // The table's own keys are compared with what they found before, unless the
+        // design changed them: then every row must keep them.
+        if (!keysChanged && source->ForeignKeys()->Count() > 0 && dest.ForeignKeys()->Count() > 0)
+            checkedChildren << EditorNamePart(source->TableName());
+        checks = true;
+        AddCheckTable(SQL);
+        AddTransactionGuard(SQL, children);
+        AddParentKeyGuard(SQL, children);
+        AddChildKeyBaseline(SQL, Schema, checkedChildren);
         for (qsizetype i = 0; i < source->Indexes()->Count(); ++i)
             SQL << EditorItem(GetDropIndexSQL(*source, *static_cast<TSQLiteIndexInfo *>(source->Indexes()->At(i))));
         for (qsizetype i = 0; i < source->Triggers()->Count(); ++i)
@@ -546,64 +618,152 @@ void TSQLiteTableEditor::AddRebuildScript(QStringList &SQL, const QString &Schem
         temporary = Database()->GetUniqueTableName(Schema, TemporaryTablePrefix());
         SQL << EditorItem(GetRenameTableSQL(*source, temporary));
     }
-    // A new name is given last, by SQLite's own rename with legacy mode off, so that
-    // the views and triggers of the schema follow the table instead of being left on
-    // a name that no longer exists.
-    const bool renames = source && !Data::SameQualifiedName(source->TableName(), dest.TableName(), false);
-    std::unique_ptr<TSQLiteTableInfo> underOldName;
-    if (renames) {
-        underOldName.reset(System::CloneObject(&dest));
-        underOldName->SetTableName(source->TableName());
-    }
-    const TSQLiteTableInfo &built = renames ? *underOldName : dest;
-    const QString builtName = EditorNamePart(built.TableName());
-    SQL << EditorItem(GetCreateTableSQL(built));
+    const QString builtName = EditorNamePart(built->TableName());
+    SQL << EditorItem(GetCreateTableSQL(*built));
     if (source) {
-        AddRowCopy(SQL, Schema, temporary, built.TableName());
+        if (mayLoseRows)
+            AddNullReplacementCheck(SQL, Schema, temporary);
+        AddRowCopy(SQL, Schema, temporary, built->TableName(), *built, columnRenames);
+        // The copy adds no conflict clause of its own, so the table's clauses decide;
+        // one that skips or replaces a row must not do so unseen.
+        if (mayLoseRows)
+            AddRowCountCheck(SQL, Schema, temporary, builtName);
         if (EditorHasAutoincrement(*source) && EditorHasAutoincrement(dest))
             AddSequenceCarryOver(SQL, Schema, temporary, builtName);
         SQL << EditorItem(GetDropTableSQLByName(Schema, temporary));
     }
-    // Stored texts name the table; they serve only while it keeps its name.
-    const bool keepsName = source && source->TableName() == built.TableName();
-    for (qsizetype i = 0; i < built.Indexes()->Count(); ++i) {
-        const auto &index = *static_cast<TSQLiteIndexInfo *>(built.Indexes()->At(i));
+    // Stored texts name the table and its columns as they were; they serve while the
+    // built table has those names, which the renames below then carry on.
+    const bool keepsName = source && source->TableName() == built->TableName();
+    for (qsizetype i = 0; i < built->Indexes()->Count(); ++i) {
+        const auto &index = *static_cast<TSQLiteIndexInfo *>(built->Indexes()->At(i));
         const QString stored = keepsName ? EditorStoredText(*source->Indexes(), index) : QString();
-        SQL << EditorItem(stored.isEmpty() ? GetCreateIndexSQL(built, index) : stored);
+        SQL << EditorItem(stored.isEmpty() ? GetCreateIndexSQL(*built, index) : stored);
     }
-    for (qsizetype i = 0; i < built.Triggers()->Count(); ++i) {
-        const auto &trigger = *static_cast<TSQLiteTriggerInfo *>(built.Triggers()->At(i));
+    for (qsizetype i = 0; i < built->Triggers()->Count(); ++i) {
+        const auto &trigger = *static_cast<TSQLiteTriggerInfo *>(built->Triggers()->At(i));
         const QString stored = keepsName ? EditorStoredText(*source->Triggers(), trigger) : QString();
-        SQL << EditorItem(stored.isEmpty() ? GetCreateTriggerSQL(built, trigger) : stored);
+        SQL << EditorItem(stored.isEmpty() ? GetCreateTriggerSQL(*built, trigger) : stored);
     }
-    if (renames) {
+    if (renames || !columnRenames.empty())
         SQL << EditorItem(GetPragmaSQL(Schema, QStringLiteral("legacy_alter_table"), QStringLiteral("off")));
+    for (const auto &[from, to] : columnRenames)
+        SQL << EditorItem(GetRenameColumnSQL(*built, from, to));
+    if (renames)
         SQL << EditorItem(GetRenameTableSQLByName(source->TableName(), dest.TableName()));
-    }
-    if (ForeignKeysAddedOrChanged())
+    if (keysChanged)
         AddForeignKeyCheck(SQL, Schema, DestName);
+    if (checks) {
+        AddChildKeyCheck(SQL, Schema, checkedChildren, DestName);
+        DropCheckTable(SQL);
+    }
     SQL << EditorItem(GetReleaseSQL(DesignSavepointName()));
     SQL << EditorItem(GetPragmaSQL(Schema, QStringLiteral("foreign_keys"), QStringLiteral("on")));
     SQL << EditorItem(GetPragmaSQL(Schema, QStringLiteral("legacy_alter_table"), QStringLiteral("off")));
 }
 
+void TSQLiteTableEditor::PrepareBuiltColumns(TSQLiteTableInfo &Built,
+                                             std::vector<std::pair<QString, QString>> &Renames) const
+{
+    const TSQLiteTableInfo &source = *FSourceTableInfo;
+    // Which built name each destination column takes: a renamed column its source
+    // name, a new column whose name a renamed one still holds a temporary name.
+    QStringList finalNames;
+    QStringList builtNames;
+    for (qsizetype i = 0; i < FColumnMapping.Count(); ++i) {
+        const TColumnMapping *pair = FColumnMapping.Items(i);
+        if (pair->IsRowID() || EditorSameRawName(pair->SourceField(), pair->DestField())
+            || EditorRawFieldIndex(Built, pair->DestField()) < 0 || EditorRawFieldIndex(source, pair->SourceField()) < 0)
+            continue;
+        finalNames << pair->DestField();
+        builtNames << pair->SourceField();
+    }
+    if (finalNames.isEmpty())
+        return;
+    QStringList taken;
+    for (qsizetype i = 0; i < Built.Fields()->Count(); ++i)
+        taken << EditorField(Built, i)->FieldName();
+    for (qsizetype i = 0; i < source.Fields()->Count(); ++i)
+        taken << EditorField(source, i)->FieldName();
+    int temporaries = 0;
+    auto temporaryName = [&]() {
+        QString name;
+        do
+            name = QStringLiteral("_stelvane_temp_column_%1").arg(++temporaries);
+        while (EditorContainsRawName(taken, name));
+        taken << name;
+        return name;
+    };
+    for (qsizetype i = 0; i < Built.Fields()->Count(); ++i) {
+        const QString name = EditorField(Built, i)->FieldName();
+        if (!EditorContainsRawName(finalNames, name) && EditorContainsRawName(builtNames, name)) {
+            finalNames << name;
+            builtNames << temporaryName();
+        }
+    }
+    // Two steps, so that names that change places never meet: the references of the
+    // table's keys, indexes and triggers follow each field's rename.
+    QStringList passing;
+    for (const QString &name : std::as_const(finalNames)) {
+        passing << temporaryName();
+        EditorField(Built, EditorRawFieldIndex(Built, name))->SetFieldName(passing.last());
+    }
+    for (qsizetype i = 0; i < passing.size(); ++i)
+        EditorField(Built, EditorRawFieldIndex(Built, passing.at(i)))->SetFieldName(builtNames.at(i));
+
+    // The renames in an order in which no name is held by another column when it is
+    // given; a ring of names is broken through one more temporary name.
+    QStringList current;
+    for (qsizetype i = 0; i < Built.Fields()->Count(); ++i)
+        current << EditorField(Built, i)->FieldName();
+    std::vector<std::pair<QString, QString>> pending;
+    for (qsizetype i = 0; i < finalNames.size(); ++i)
+        pending.emplace_back(builtNames.at(i), finalNames.at(i));
+    while (!pending.empty()) {
+        bool progressed = false;
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (EditorContainsRawName(current, it->second)) {
+                ++it;
+                continue;
+            }
+            Renames.emplace_back(it->first, it->second);
+            current[current.indexOf(it->first)] = it->second;
+            it = pending.erase(it);
+            progressed = true;
+        }
+        if (!progressed) {
+            const QString aside = temporaryName();
+            Renames.emplace_back(pending.front().first, aside);
+            current[current.indexOf(pending.front().first)] = aside;
+            pending.front().first = aside;
+        }
+    }
+}
+
 void TSQLiteTableEditor::AddRowCopy(QStringList &SQL, const QString &Schema, const QString &TempName,
-                                    const QString &TargetName)
+                                    const QString &TargetName, const TSQLiteTableInfo &Built,
+                                    const std::vector<std::pair<QString, QString>> &Renames)
 {
     const TSQLiteTableInfo &source = *FSourceTableInfo;
     const TSQLiteTableInfo &dest = *FDestTableInfo;
+    (void)Renames;
     TColumnMappingList pairs;
     for (qsizetype i = 0; i < FColumnMapping.Count(); ++i) {
         const TColumnMapping *pair = FColumnMapping.Items(i);
         if (pair->IsRowID() && (source.WithoutRowID() || dest.WithoutRowID()))
             continue;
+        QString target = pair->DestField();
         // A generated column takes no value.
         if (!pair->IsRowID()) {
             const auto *field = qobject_cast<TSQLiteFieldInfo *>(dest.FieldByName(pair->DestField()));
             if (field && !field->GeneratedExpr().isEmpty())
                 continue;
+            // The built table holds a renamed column under its source name.
+            const qsizetype at = EditorRawFieldIndex(dest, pair->DestField());
+            if (at >= 0 && at < Built.Fields()->Count())
+                target = EditorField(Built, at)->FieldName();
         }
-        pairs.Add(new TColumnMapping(pair->SourceField(), pair->DestField(), pair->IsRowID()));
+        pairs.Add(new TColumnMapping(pair->SourceField(), target, pair->IsRowID()));
     }
     if (pairs.Count() > 0)
         SQL << EditorItem(GetInsertSelectSQL(Data::QuoteQualifiedName(Schema, TempName), TargetName, pairs));
@@ -639,23 +799,14 @@ bool TSQLiteTableEditor::ForeignKeysAddedOrChanged() const
 
 void TSQLiteTableEditor::AddForeignKeyCheck(QStringList &SQL, const QString &Schema, const QString &DestName)
 {
-    // The script runs in one call, so rows the check returned would go unseen: a
-    // trigger turns the first of them into an error that stops the script inside the
-    // savepoint. Its table lives in temp and goes with the savepoint either way.
-    const QString check = Database()->GetUniqueTableName(QStringLiteral("temp"),
-                                                        QStringLiteral("_stelvane_foreign_key_check_"));
-    const QString table = QStringLiteral("temp.") + QuoteIdentifierAlways(check);
     const QString message = QStringLiteral("Rows of table %1 break its foreign keys, so the change was not applied. "
                                            "Correct the rows that PRAGMA foreign_key_check lists, or the foreign "
                                            "keys, then try again.")
                                 .arg(DestName);
-    SQL << EditorItem(QStringLiteral("CREATE TEMP TABLE %1 (violation)").arg(QuoteIdentifierAlways(check)));
-    SQL << EditorItem(QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE INSERT ON %2 BEGIN SELECT RAISE(ABORT, %3); END")
-                          .arg(QuoteIdentifierAlways(check + QStringLiteral("_raise")), QuoteIdentifierAlways(check),
-                               EditorStringLiteral(message)));
-    SQL << EditorItem(QStringLiteral("INSERT INTO %1 SELECT 1 FROM pragma_foreign_key_check(%2, %3) LIMIT 1")
-                          .arg(table, EditorStringLiteral(DestName), EditorStringLiteral(Schema)));
-    SQL << EditorItem(QStringLiteral("DROP TABLE %1").arg(table));
+    AddCheck(SQL,
+             QStringLiteral("FROM pragma_foreign_key_check(%1, %2) LIMIT 1")
+                 .arg(EditorStringLiteral(DestName), EditorStringLiteral(Schema)),
+             message);
 }
 
 // --- Dependency warnings -----------------------------------------------------------
@@ -675,34 +826,41 @@ QString TSQLiteTableEditor::DependencyWarnings()
     const TSQLiteTableInfo *source = FSourceTableInfo.data();
     if (!source || !FDestTableInfo)
         return {};
+    QString warnings;
+    if (UsableSource()) {
+        const QList<TChildKey> children = ReadChildKeys();
+        if (FScriptRebuildsTable && RebuildBlockedByTransaction(children))
+            warnings += TransactionMessage(children) + EditorCrLf();
+        for (const QString &loss : ParentKeyLosses(children))
+            warnings += loss + EditorCrLf();
+        if (FScriptRebuildsTable)
+            for (const QString &line : TypeChangeCensus())
+                warnings += line + EditorCrLf();
+    }
+    // A renamed column needs no warning: the rename, by ALTER TABLE or at the end of
+    // the rebuild, carries the new name into every view and trigger.
     QStringList dropped;
-    QStringList renamed;
     for (qsizetype i = 0; i < source->Fields()->Count(); ++i) {
         const QString name = EditorField(*source, i)->FieldName();
-        const TColumnMapping *pair = nullptr;
-        for (qsizetype j = 0; j < FColumnMapping.Count() && !pair; ++j)
-            if (SameIdentifier(FColumnMapping.Items(j)->SourceField(), name))
-                pair = FColumnMapping.Items(j);
-        if (!pair)
+        bool mapped = false;
+        for (qsizetype j = 0; j < FColumnMapping.Count() && !mapped; ++j)
+            if (!FColumnMapping.Items(j)->IsRowID() && SameIdentifier(FColumnMapping.Items(j)->SourceField(), name))
+                mapped = true;
+        if (!mapped)
             dropped << name;
-        else if (pair->DestField() != name && FScriptRebuildsTable)
-            renamed << name;
     }
-    if (dropped.isEmpty() && renamed.isEmpty())
-        return {};
+    if (dropped.isEmpty())
+        return warnings;
     const TSQLiteDependencyMap *map = GetDependencyMap();
     if (!map)
-        return {};
+        return warnings;
     const QString table = EditorNamePart(source->TableName());
-    QString warnings;
-    auto warn = [&](const QStringList &Columns, const QString &ViewText, const QString &TriggerText) {
-        for (const QString &column : Columns)
-            for (const TSQLiteUsage &usage : map->UsersOfColumn(table, column))
-                warnings += (usage.Kind == ukView ? ViewText : TriggerText).arg(column, usage.Name) + EditorCrLf();
-    };
-    warn(dropped, QStringLiteral("Column %1 is used by view %2."), QStringLiteral("Column %1 is used by trigger %2."));
-    warn(renamed, QStringLiteral("Column %1 is used by view %2, which this change will not update."),
-         QStringLiteral("Column %1 is used by trigger %2, which this change will not update."));
+    for (const QString &column : std::as_const(dropped))
+        for (const TSQLiteUsage &usage : map->UsersOfColumn(table, column))
+            warnings += (usage.Kind == ukView ? QStringLiteral("Column %1 is used by view %2.")
+                                              : QStringLiteral("Column %1 is used by trigger %2."))
+                            .arg(column, usage.Name)
+                        + EditorCrLf();
     return warnings;
 }
 

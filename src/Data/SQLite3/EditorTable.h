@@ -13,6 +13,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace Jorv::SQLite3 {
 
@@ -88,7 +90,10 @@ public:
     TTableChanges ClassifyChanges() const;
     void GetSQL(QStringList &SQL) override;
     void Refresh() override;
-    // The views and triggers this change leaves broken, one line each; empty for none.
+    // What the change breaks or rewrites, one line each; empty for none: views and
+    // triggers that use a dropped column, foreign keys of other tables that would lose
+    // their parent key, stored values a new type changes, and a rebuild that an open
+    // transaction keeps from running.
     QString DependencyWarnings();
     // The script to run after the change script; empty until quoting is restored.
     void GetPostApplySQL(QStringList &SQL);
@@ -122,12 +127,55 @@ private:
     void AddRenameScript(QStringList &SQL, const QString &Schema);
     void AddIndexAndTriggerScript(QStringList &SQL, TTableChanges Changes);
     void AddRebuildScript(QStringList &SQL, const QString &Schema, const QString &DestName);
-    void AddRowCopy(QStringList &SQL, const QString &Schema, const QString &TempName, const QString &TargetName);
+    // Gives Built the source's names of the renamed columns and lists the renames that
+    // give them their final names, in an order SQLite takes.
+    void PrepareBuiltColumns(TSQLiteTableInfo &Built, std::vector<std::pair<QString, QString>> &Renames) const;
+    void AddRowCopy(QStringList &SQL, const QString &Schema, const QString &TempName, const QString &TargetName,
+                    const TSQLiteTableInfo &Built, const std::vector<std::pair<QString, QString>> &Renames);
     void AddSequenceCarryOver(QStringList &SQL, const QString &Schema, const QString &TempName,
                               const QString &DestName);
     void AddForeignKeyCheck(QStringList &SQL, const QString &Schema, const QString &DestName);
     bool ForeignKeysAddedOrChanged() const;
     TSQLiteDependencyMap *GetDependencyMap();
+
+    // The checks of a rebuild (EditorTableChecks.cpp). Each check stops the script
+    // inside its savepoint with a message, through a trigger on a temporary table
+    // that goes with the savepoint.
+    struct TChildKey
+    {
+        QString Table;
+        QStringList ChildColumns;
+        QStringList ParentColumns; // empty: the parent's primary key
+    };
+    // The foreign keys of the other tables of the source's schema that reference it.
+    QList<TChildKey> ReadChildKeys() const;
+    // Why the change would leave a foreign key of another table without its parent
+    // key, one message each.
+    QStringList ParentKeyLosses(const QList<TChildKey> &Keys) const;
+    // The conflict clauses of the destination that may skip, replace or rewrite rows.
+    QStringList RowDroppingConstraints() const;
+    // The values of the source that the destination's column types would store in
+    // another form, one line per column.
+    QStringList TypeChangeCensus();
+    // A rebuild inside an open transaction cannot turn foreign keys off.
+    bool RebuildBlockedByTransaction(const QList<TChildKey> &Keys) const;
+    QString TransactionMessage(const QList<TChildKey> &Keys) const;
+    void AddCheckTable(QStringList &SQL);
+    // Stops the script when RowSource (FROM ... WHERE ...) yields a row. MessageSQL,
+    // when set and the library can raise a computed message, is the message's SQL
+    // expression over RowSource; otherwise Message is raised as it stands.
+    void AddCheck(QStringList &SQL, const QString &RowSource, const QString &Message,
+                  const QString &MessageSQL = {});
+    void DropCheckTable(QStringList &SQL);
+    bool CanRaiseComputedMessages();
+    void AddTransactionGuard(QStringList &SQL, const QList<TChildKey> &Keys);
+    void AddParentKeyGuard(QStringList &SQL, const QList<TChildKey> &Keys);
+    void AddNullReplacementCheck(QStringList &SQL, const QString &Schema, const QString &TempName);
+    void AddRowCountCheck(QStringList &SQL, const QString &Schema, const QString &TempName,
+                          const QString &BuiltName);
+    void AddChildKeyBaseline(QStringList &SQL, const QString &Schema, const QStringList &Tables);
+    void AddChildKeyCheck(QStringList &SQL, const QString &Schema, const QStringList &Tables,
+                          const QString &ParentName);
 
     // The ALTER TABLE path and the quoting restore (EditorTableAlter.cpp,
     // EditorTableRestore.cpp).
@@ -152,6 +200,9 @@ private:
     QStringList FPreImageTexts;
     bool FScriptRebuildsTable = false;
     std::unique_ptr<TSQLiteDependencyMap> FDependencyMap; // Owned; none until first needed.
+    // The temporary table of the checks of the script being written, and their count.
+    QString FCheckTable;
+    int FCheckCount = 0;
 };
 
 } // namespace Jorv::SQLite3

@@ -143,7 +143,8 @@ void LoadModelIndexes(TSQLiteTableInfo &Table, const TDDLItem &Item)
         if (indexItem->SQL().isEmpty())
             continue;
         auto index = std::make_unique<TSQLiteIndexInfo>();
-        LoadIndexInfo(*index, indexItem->Name(), indexItem->SQL());
+        // Index and trigger names are raw, as every name the SQL writers quote.
+        LoadIndexInfo(*index, indexItem->RawName(), indexItem->SQL());
         Table.Indexes()->Add(index.release());
     }
 }
@@ -156,7 +157,7 @@ void LoadModelTriggers(TList &Triggers, const TDDLItem &Item)
     Triggers.Clear();
     for (const TDDLItem *triggerItem : Item.Triggers()) {
         auto trigger = std::make_unique<TSQLiteTriggerInfo>();
-        LoadTriggerInfo(*trigger, triggerItem->ShortName(),
+        LoadTriggerInfo(*trigger, triggerItem->RawName(),
                         Data::SameIdentifier(triggerItem->DatabaseName(), MetadataModelTemp),
                         triggerItem->SQL());
         Triggers.Add(trigger.release());
