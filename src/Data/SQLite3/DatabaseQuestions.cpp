@@ -12,6 +12,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <limits>
+
 namespace Jorv::SQLite3 {
 
 namespace {
@@ -216,27 +219,23 @@ bool QuestionFilterUnusableType(System::TFieldType Type)
 
 // The kind of value a field of the type hands the evaluator, and the storage class
 // SQLite must hold for it to be the same value; Unknown for the types whose values the
-// field turns into something SQLite does not see (Booleans, dates, BLOBs, ...).
-Data::TFilterValueKind QuestionFilterKind(System::TFieldType Type)
+// field turns into something SQLite does not see (Booleans, dates, BLOBs, single
+// precision, unsigned or blank-padded values, ...). Limit bounds the magnitude of the
+// integers the field holds unchanged.
+Data::TFilterValueKind QuestionFilterKind(System::TFieldType Type, double &Limit)
 {
     using namespace System;
     using Data::TFilterValueKind;
+    Limit = std::numeric_limits<double>::infinity();
     switch (Type) {
-    case ftShortint:
-    case ftByte:
-    case ftSmallint:
-    case ftWord:
+    case ftShortint: Limit = 127; return TFilterValueKind::Integer;
+    case ftSmallint: Limit = 32767; return TFilterValueKind::Integer;
     case ftInteger:
-    case ftLongWord:
-    case ftAutoInc:
+    case ftAutoInc: Limit = 2147483647; return TFilterValueKind::Integer;
     case ftLargeint: return TFilterValueKind::Integer;
-    case ftFloat:
-    case ftSingle:
-    case ftExtended: return TFilterValueKind::Real;
+    case ftFloat: return TFilterValueKind::Real;
     case ftString:
     case ftWideString:
-    case ftFixedChar:
-    case ftFixedWideChar:
     case ftMemo:
     case ftWideMemo: return TFilterValueKind::Text;
     default: return TFilterValueKind::Unknown;
@@ -277,6 +276,7 @@ QuestionFilterColumnFacts(TDLSQLiteDatabase &Database, const QString &FilterExpr
     {
         QString Key;
         TFilterValueKind Kind;
+        double Limit; // of a number's magnitude, or of a text's length
     };
     QList<TCensusColumn> columns;
     QStringList parts;
@@ -287,31 +287,42 @@ QuestionFilterColumnFacts(TDLSQLiteDatabase &Database, const QString &FilterExpr
                                           [&key](const TCensusColumn &c) { return c.Key == key; }))
             continue;
         System::TFieldType type = System::ftUnknown;
+        int size = 0;
         const System::TField *field = DataSet ? DataSet->FindField(name) : nullptr;
         if (field) {
             type = field->DataType();
+            size = field->Size();
         } else {
             for (const TFieldRecord &record : Records) {
                 if (record.FieldName.compare(name, Qt::CaseInsensitive) == 0) {
                     type = record.DataType;
+                    size = record.Size;
                     break;
                 }
             }
         }
-        const TFilterValueKind kind = QuestionFilterKind(type);
+        double limit = 0;
+        const TFilterValueKind kind = QuestionFilterKind(type, limit);
         if (kind == TFilterValueKind::Unknown)
             continue;
+        // A text field of a fixed size holds no longer text unchanged.
+        if (kind == TFilterValueKind::Text && type != System::ftMemo && type != System::ftWideMemo
+            && size > 0)
+            limit = size;
         const QString column = Data::QuoteIdentifierAlways(name);
         const QString storage = kind == TFilterValueKind::Integer ? QStringLiteral("'integer'")
                                 : kind == TFilterValueKind::Real  ? QStringLiteral("'real'")
                                                                   : QStringLiteral("'text'");
         parts << QStringLiteral("total(typeof(%1) NOT IN ('null', %2))").arg(column, storage);
-        if (kind == TFilterValueKind::Text)
+        if (kind == TFilterValueKind::Text) {
             parts << QStringLiteral("total(%1 GLOB '*[^' || char(1) || '-' || char(127) || ']*')")
                          .arg(column);
-        else
+            parts << QStringLiteral("max(length(%1))").arg(column);
+        } else {
             parts << QStringLiteral("max(abs(%1))").arg(column);
-        columns.append({key, kind});
+            parts << QStringLiteral("0");
+        }
+        columns.append({key, kind, limit});
     }
     QHash<QString, Data::TFilterColumnFacts> facts;
     if (columns.isEmpty() || !Database.GetConnected() || !Database.SQLite3Driver())
@@ -329,15 +340,21 @@ QuestionFilterColumnFacts(TDLSQLiteDatabase &Database, const QString &FilterExpr
                               && driver.sqlite3_step(stmt) == 100; // SQLITE_ROW
         if (answered) {
             for (int i = 0; i < columns.size(); ++i) {
-                if (driver.sqlite3_column_double(stmt, 2 * i) != 0)
+                if (driver.sqlite3_column_double(stmt, 3 * i) != 0)
                     continue; // values of another storage class
                 Data::TFilterColumnFacts column;
                 column.Kind = columns[i].Kind;
-                const double second = driver.sqlite3_column_double(stmt, 2 * i + 1);
-                if (column.Kind == TFilterValueKind::Text)
+                const double second = driver.sqlite3_column_double(stmt, 3 * i + 1);
+                const double length = driver.sqlite3_column_double(stmt, 3 * i + 2);
+                if (column.Kind == TFilterValueKind::Text) {
                     column.AsciiOnly = second == 0;
-                else
+                    if (length > columns[i].Limit)
+                        continue;
+                } else {
                     column.Magnitude = second;
+                    if (second > columns[i].Limit)
+                        continue;
+                }
                 facts.insert(columns[i].Key, column);
             }
         }
