@@ -340,23 +340,19 @@ void TStelvaneBaseSettings::TypeMappingsNotify(Jorv::System::TJorvObjectListBase
 }
 
 void TStelvaneBaseSettings::FileAssociationsNotify(Jorv::System::TJorvObjectListBase *,
-                                                   QObject *item,
+                                                   QObject *,
                                                    Jorv::System::TJorvCollectionNotification action)
 {
     if (action == Jorv::System::vnModified || action == Jorv::System::vnListModified)
         NotifyPropertyChanged(QStringLiteral("FileAssociations"));
-    // The list reports a removal while the item is still in it.
-    const bool leaving = action == Jorv::System::vnRemoved || action == Jorv::System::vnExtracted;
-    RebuildDefaultDBExtensions(leaving ? item : nullptr);
+    RebuildDefaultDBExtensions();
 }
 
-void TStelvaneBaseSettings::RebuildDefaultDBExtensions(const QObject *leaving)
+void TStelvaneBaseSettings::RebuildDefaultDBExtensions()
 {
     QStringList extensions = BuiltInDBExtensions();
-    for (qsizetype i = 0; i < FFileAssociations->Count(); ++i) {
-        if (FFileAssociations->Items(i) != leaving)
-            extensions.append(FFileAssociations->Items(i)->Extension());
-    }
+    for (qsizetype i = 0; i < FFileAssociations->Count(); ++i)
+        extensions.append(FFileAssociations->Items(i)->Extension());
     SetDefaultDBExtensions(extensions);
 }
 

@@ -186,7 +186,7 @@ private:
                             Jorv::System::TJorvCollectionNotification action);
     void FileAssociationsNotify(Jorv::System::TJorvObjectListBase *sender, QObject *item,
                                 Jorv::System::TJorvCollectionNotification action);
-    void RebuildDefaultDBExtensions(const QObject *leaving);
+    void RebuildDefaultDBExtensions();
 
     QStringList FStoredProperties;
     QStringList FStoredValues;

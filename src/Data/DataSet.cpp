@@ -102,7 +102,8 @@ void TDLDataSet::DoCustomLike(const Variant &Source, const Variant &Pattern, boo
         Result = false;
         return;
     }
-    Result = LikeMatch(Source.AsString(), Pattern.AsString(), QLatin1Char('%'), QLatin1Char('_'));
+    Result = LikeMatch(Source.AsString(), Pattern.AsString(), QLatin1Char('%'), QLatin1Char('_'),
+                       FExpr->CaseInsensitive() ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
 void TDLDataSet::Initialize()

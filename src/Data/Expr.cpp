@@ -19,7 +19,9 @@
 //
 // Syntax errors never stop a run. They are recorded when at least two symbols were
 // read since the previous one, and the parse goes on with Null where something was
-// missing; whatever follows a complete expression is not read at all.
+// missing; whatever follows a complete expression is not read, and that it is there is
+// recorded too ("EOF expected"). The case-insensitive option makes two texts compare in
+// lower case and LIKE ignore letter case; without it both mind case.
 //
 // Example:
 //     TDLExpr expr;
@@ -46,11 +48,23 @@ QString FilterStringContent(QStringView Literal)
     return content;
 }
 
-// Null when either side is; otherwise the variants' own comparison.
-Variant FilterRelation(int Symbol, const Variant &Left, const Variant &Right)
+// Texts compare, and LIKE matches, without regard to case with the option set.
+Qt::CaseSensitivity FilterTextCase(const TDLExpr &Owner)
 {
-    if (Left.IsNull() || Right.IsNull())
+    return Owner.CaseInsensitive() ? Qt::CaseInsensitive : Qt::CaseSensitive;
+}
+
+// Null when either side is; otherwise the variants' own comparison. With Case
+// insensitive, two texts are compared in lower case.
+Variant FilterRelation(int Symbol, const Variant &LeftValue, const Variant &RightValue,
+                       Qt::CaseSensitivity Case)
+{
+    if (LeftValue.IsNull() || RightValue.IsNull())
         return Variant::Null();
+    const bool lower = Case == Qt::CaseInsensitive && LeftValue.Type() == System::varString
+                       && RightValue.Type() == System::varString;
+    const Variant Left = lower ? Variant(LeftValue.AsString().toLower()) : LeftValue;
+    const Variant Right = lower ? Variant(RightValue.AsString().toLower()) : RightValue;
     switch (Symbol) {
     case esEqual:
         return Left == Right;
@@ -153,7 +167,7 @@ public:
         default:
             FOwner.ReadDate(Left, Right);
             FOwner.ReadDate(Right, Left);
-            return FilterRelation(Op.Symbol, Left, Right);
+            return FilterRelation(Op.Symbol, Left, Right, FilterTextCase(FOwner));
         }
     }
 
@@ -179,13 +193,13 @@ public:
     Variant BetweenLow(const Variant &Left, const TDLExprToken &, Variant Low) const
     {
         FOwner.ReadDate(Left, Low);
-        return FilterRelation(esGreaterEqual, Left, Low);
+        return FilterRelation(esGreaterEqual, Left, Low, FilterTextCase(FOwner));
     }
 
     Variant BetweenHigh(Variant Left, Variant LowTest, const TOptionalToken &, Variant High) const
     {
         FOwner.ReadDate(Left, High);
-        return System::VarAnd(LowTest, FilterRelation(esLessEqual, Left, High));
+        return System::VarAnd(LowTest, FilterRelation(esLessEqual, Left, High, FilterTextCase(FOwner)));
     }
 
     Variant InStart(const Variant &, const TDLExprToken &) const { return false; }
@@ -193,10 +207,10 @@ public:
     void InItem(Variant &Found, const Variant &Left, const TOptionalToken &, Variant Item) const
     {
         FOwner.ReadDate(Left, Item);
-        Found = System::VarOr(Found, FilterRelation(esEqual, Left, Item));
+        Found = System::VarOr(Found, FilterRelation(esEqual, Left, Item, FilterTextCase(FOwner)));
     }
 
-    Variant InEnd(Variant, Variant Found) const { return Found; }
+    Variant InEnd(Variant, Variant Found, const TOptionalToken &) const { return Found; }
 
 private:
     const TDLExpr &FOwner;
@@ -344,8 +358,7 @@ System::Variant TDLExpr::IdentifierValue(const QString &Ident) const
     return value;
 }
 
-// Both sides are matched as they are: the matcher ignores case anyway, so the
-// case-insensitive option has nothing left to do here.
+// A handler reads the case-insensitive option itself.
 bool TDLExpr::MatchesLike(const Variant &Source, const Variant &Pattern) const
 {
     if (FOnCustomLike.IsAlive()) {
@@ -353,7 +366,7 @@ bool TDLExpr::MatchesLike(const Variant &Source, const Variant &Pattern) const
         FOnCustomLike(Source, Pattern, matches);
         return matches;
     }
-    return LikeMatch(Source.AsString(), Pattern.AsString(), u'%', u'_');
+    return LikeMatch(Source.AsString(), Pattern.AsString(), u'%', u'_', FilterTextCase(*this));
 }
 
 void TDLExpr::ReadDate(const Variant &A, Variant &B) const

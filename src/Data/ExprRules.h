@@ -176,10 +176,16 @@ public:
         , A(Actions)
     {}
 
+    // Whatever follows a complete expression is not read; that it is there is
+    // recorded ("EOF expected"), so that a filter never means less without a word.
     TValue Start()
     {
         TValue value = Expr();
-        return D.EndedTooDeep() ? A.Missing(D.Next()) : value;
+        if (D.EndedTooDeep())
+            return A.Missing(D.Next());
+        if (D.Symbol() != esEOF)
+            D.SynError(esEOF);
+        return value;
     }
 
 private:
@@ -225,15 +231,23 @@ private:
             TValue high = Term();
             return A.BetweenHigh(std::move(Left), std::move(lowTest), andWord, std::move(high));
         }
+        // "x IN (1, 2)" reads as a first item "(1" that lacks its ")": the ")" after
+        // the list stands for it, so that what follows the list is read too.
         case esIN: {
             TValue found = A.InStart(Left, op);
+            const bool listOpens = D.Symbol() == esOpen;
+            bool firstLeftOpen = false;
             TOptionalToken comma;
             do {
+                FGroupLeftOpen = false;
                 TValue item = Term();
+                if (!comma)
+                    firstLeftOpen = listOpens && FGroupLeftOpen;
                 A.InItem(found, Left, comma, std::move(item));
                 comma = D.Accept(esComma);
             } while (comma);
-            return A.InEnd(std::move(Left), std::move(found));
+            const TOptionalToken close = firstLeftOpen ? D.Accept(esClose) : std::nullopt;
+            return A.InEnd(std::move(Left), std::move(found), close);
         }
         default: {
             TValue right = Term();
@@ -301,6 +315,7 @@ private:
                 return A.Missing(D.Next());
             TValue inner = Expr();
             const TOptionalToken close = D.Expect(esClose);
+            FGroupLeftOpen = !close.has_value();
             return A.Parenthesised(token, std::move(inner), close);
         }
         default:
@@ -311,6 +326,7 @@ private:
 
     TFilterDriver &D;
     TActions &A;
+    bool FGroupLeftOpen = false; // the last "(" group read lacked its ")"
 };
 
 } // namespace Jorv::Data::ExprDetail

@@ -1,9 +1,12 @@
 #include "Data/Expr.h"
 
 #include "Data/ExprRules.h"
+#include "Data/ExprSQL.h"
 #include "Data/QuoteTools.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -44,7 +47,64 @@ struct TFilterSQLPiece
     TShape Shape = Operand;
     bool CloseInserted = false; // a Parenthesis whose ")" the filter left out
     std::vector<TFilterSQLPiece> Items; // the list of an IN, while it is read
+
+    // What the exact writing knows of the piece's value (TFilterSQLWriting::Checking).
+    TFilterValueKind Kind = TFilterValueKind::Unknown;
+    bool Exact = true;     // SQLite gives every row the evaluator's value
+    double Magnitude = 0;  // bounds a number's absolute value
+    bool AsciiOnly = false; // a text of ASCII characters only
+    bool StringLiteral = false;
+    QString Content; // a string literal's value
+
+    void TakeFacts(const TFilterSQLPiece &Other)
+    {
+        Kind = Other.Kind;
+        Exact = Other.Exact;
+        Magnitude = Other.Magnitude;
+        AsciiOnly = Other.AsciiOnly;
+        StringLiteral = Other.StringLiteral;
+        Content = Other.Content;
+    }
+    void Require(bool Holds) { Exact = Exact && Holds; }
 };
+
+QString SQLStringLiteral(const QString &Content)
+{
+    QString text = Content;
+    text.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + text + u'\'';
+}
+
+using TKind = TFilterValueKind;
+
+// Beyond this, integers are no longer exact in the doubles they meet, and SQLite turns
+// an overflowing integer into a real where the evaluator raises.
+constexpr double ExactIntegerLimit = 9007199254740992.0; // 2^53
+
+bool IsNumberKind(TKind Kind)
+{
+    return Kind == TKind::Integer || Kind == TKind::Real;
+}
+
+bool IsAsciiText(QStringView Text)
+{
+    for (const QChar c : Text) {
+        if (c.unicode() >= 128)
+            return false;
+    }
+    return true;
+}
+
+// Where SQLite's number stays the evaluator's: an integer within 53 bits, a real that
+// cannot overflow into infinities whose difference SQLite turns into NULL.
+bool NumberStaysExact(TKind Kind, double Magnitude)
+{
+    if (Kind == TKind::Integer)
+        return Magnitude < ExactIntegerLimit;
+    if (Kind == TKind::Real)
+        return Magnitude < 1e300;
+    return true;
+}
 
 bool IsSQLWordChar(QChar C)
 {
@@ -95,6 +155,16 @@ public:
         : FSource(Source)
     {}
 
+    // The exact writing: the kinds of the named columns come from Columns, texts are
+    // compared with an explicit collation (a column's own would change the meaning),
+    // and every piece says whether SQLite gives the evaluator's value for it.
+    TFilterSQLWriting(QStringView Source, bool CaseInsensitive, const TFilterColumnLookup &Columns)
+        : FSource(Source)
+        , FChecking(true)
+        , FCaseInsensitive(CaseInsensitive)
+        , FColumns(&Columns)
+    {}
+
     QStringList Identifiers;
 
     QStringView Text(const TDLExprToken &Token) const
@@ -107,26 +177,59 @@ public:
         QString lead = Lead(At);
         if (lead.isEmpty() && At.Pos > 0)
             lead = QStringLiteral(" ");
-        return {lead, QStringLiteral("NULL")};
+        TValue piece{lead, QStringLiteral("NULL")};
+        piece.Kind = TKind::Null;
+        return piece;
     }
 
     TValue Literal(const TDLExprToken &Token)
     {
-        if (Token.Symbol != esIdent)
-            return {Lead(Token), Text(Token).toString()};
+        TValue piece;
+        if (Token.Symbol != esIdent) {
+            piece = {Lead(Token), Text(Token).toString()};
+            switch (Token.Symbol) {
+            case esString: {
+                QString content = Text(Token).sliced(1, Token.Len - 2).toString();
+                content.replace(QStringLiteral("''"), QStringLiteral("'"));
+                piece.Kind = TKind::Text;
+                piece.AsciiOnly = IsAsciiText(content);
+                piece.StringLiteral = true;
+                piece.Content = content;
+                break;
+            }
+            case esTRUE:
+            case esFALSE: piece.Kind = TKind::Boolean; break;
+            default: piece.Kind = TKind::Null; break;
+            }
+            return piece;
+        }
         Identifiers.append(Text(Token).toString());
-        return {Lead(Token), SQLNameOf(Text(Token))};
+        piece = {Lead(Token), SQLNameOf(Text(Token))};
+        if (piece.Body == QLatin1String("NULL")) {
+            piece.Kind = TKind::Null;
+        } else if (FChecking) {
+            const TFilterColumnFacts facts = (*FColumns)(Text(Token).toString());
+            piece.Kind = facts.Kind;
+            piece.Magnitude = facts.Magnitude;
+            piece.AsciiOnly = facts.AsciiOnly;
+            piece.Exact = facts.Kind != TKind::Unknown && NumberStaysExact(facts.Kind, facts.Magnitude);
+        }
+        return piece;
     }
 
     // A literal that does not fit is the 0 the evaluator takes instead.
-    TValue Number(const TDLExprToken &Token, const Variant &, bool Read) const
+    TValue Number(const TDLExprToken &Token, const Variant &Value, bool Read) const
     {
-        return {Lead(Token), Read ? Text(Token).toString() : QStringLiteral("0")};
+        TValue piece{Lead(Token), Read ? Text(Token).toString() : QStringLiteral("0")};
+        piece.Kind = Token.Symbol == esInteger ? TKind::Integer : TKind::Real;
+        piece.Magnitude = std::fabs(Value.AsDouble());
+        return piece;
     }
 
     TValue Parenthesised(const TDLExprToken &Open, TValue Inner, const TOptionalToken &Close) const
     {
         TValue piece{Lead(Open), QStringLiteral("(")};
+        piece.TakeFacts(Inner);
         AppendSQL(piece.Body, RenderedSQL(Inner));
         if (Close) {
             AppendSQL(piece.Body, Word(*Close));
@@ -141,24 +244,57 @@ public:
     TValue Unary(const TDLExprToken &Op, TValue Operand) const
     {
         TValue piece{Lead(Op), Text(Op).toString()};
+        piece.TakeFacts(Operand);
+        if (Op.Symbol == esNOT)
+            piece.Require(Operand.Kind == TKind::Boolean || Operand.Kind == TKind::Null);
+        else if (Op.Symbol == esMinus)
+            piece.Require(IsNumberKind(Operand.Kind) || Operand.Kind == TKind::Null);
+        piece.StringLiteral = false;
         AppendSQL(piece.Body, RenderedSQL(Operand));
         piece.Shape = Op.Symbol == esNOT ? TValue::Negation : TValue::Operand;
         return piece;
     }
 
     // SQLite binds "*" and "/" more tightly than every operator between terms, as the
-    // filter does.
+    // filter does. The evaluator's "/" is a real division; SQLite's divides integers
+    // as integers, so the exact writing makes the left side a real first.
     TValue Product(TValue Left, const TDLExprToken &Op, TValue Right) const
     {
+        const bool divides = Op.Symbol == esSlash;
+        const TValue facts = Arithmetic(Left, divides ? TArithmetic::Divide : TArithmetic::Multiply, Right);
+        if (FChecking && divides)
+            Left.Body = QStringLiteral("CAST(") + Left.Body + QStringLiteral(" AS REAL)");
         AppendSQL(Left.Body, Word(Op));
         AppendSQL(Left.Body, RenderedSQL(Right));
+        Left.TakeFacts(facts);
         Left.Shape = TValue::Operand;
         return Left;
     }
 
     TValue Binary(TValue Left, const TDLExprToken &Op, TValue Right) const
     {
-        return Joined(std::move(Left), {Word(Op), RenderedSQL(Right)});
+        TValue facts;
+        QString right = RenderedSQL(Right);
+        switch (Op.Symbol) {
+        case esAND:
+        case esOR:
+            facts = Logic(Left, Right);
+            break;
+        case esPlus:
+            facts = Arithmetic(Left, TArithmetic::Add, Right);
+            break;
+        case esMinus:
+            facts = Arithmetic(Left, TArithmetic::Subtract, Right);
+            break;
+        default:
+            facts = Comparison(Left, Right, Op.Symbol == esEqual || Op.Symbol == esNotEqual);
+            if (FChecking && Left.Kind == TKind::Text && Right.Kind == TKind::Text)
+                right += Collation();
+            break;
+        }
+        TValue joined = Joined(std::move(Left), {Word(Op), right});
+        joined.TakeFacts(facts);
+        return joined;
     }
 
     // "= NULL" is true for Null, so it is IS NULL; "<> NULL" is IS NOT NULL.
@@ -167,52 +303,92 @@ public:
         const QString word = Op.Symbol == esEqual ? QStringLiteral("IS") : QStringLiteral("IS NOT");
         if (Right.Lead.isEmpty())
             Right.Lead = QStringLiteral(" ");
-        return Joined(std::move(Left), {LeadOrBlank(Op) + word, RenderedSQL(Right)});
+        const bool exact = Left.Exact && Right.Exact;
+        TValue joined = Joined(std::move(Left), {LeadOrBlank(Op) + word, RenderedSQL(Right)});
+        joined.Kind = TKind::Boolean;
+        joined.Exact = exact;
+        return joined;
     }
 
     TValue IsNull(TValue Left, const TDLExprToken &Op, const TOptionalToken &NotWord,
                   const TOptionalToken &NullWord) const
     {
-        return Joined(std::move(Left), {Word(Op), NotWord ? Word(*NotWord) : QString(),
-                                        NullWord ? Word(*NullWord) : QStringLiteral(" NULL")});
+        const bool exact = Left.Exact;
+        TValue joined =
+            Joined(std::move(Left), {Word(Op), NotWord ? Word(*NotWord) : QString(),
+                                     NullWord ? Word(*NullWord) : QStringLiteral(" NULL")});
+        joined.Kind = TKind::Boolean;
+        joined.Exact = exact;
+        return joined;
     }
 
+    // The evaluator hands LIKE to the dataset, which matches the texts of both sides
+    // with SQLite's LIKE, or with GLOB and the pattern turned into one where letter
+    // case counts. The exact writing does the same for a pattern written as a string;
+    // a real's text is not SQLite's, and a pattern from a column could not be turned.
     TValue Like(TValue Left, const TDLExprToken *NotWord, const TOptionalToken &LikeWord,
                 TValue Pattern) const
     {
-        return Joined(std::move(Left), {NotWord ? Word(*NotWord) : QString(),
-                                        LikeWord ? Word(*LikeWord) : QStringLiteral(" LIKE"),
-                                        RenderedSQL(Pattern)});
+        TValue facts;
+        facts.Kind = TKind::Boolean;
+        facts.Exact = Left.Exact && Pattern.Exact
+                      && (Left.Kind == TKind::Text || Left.Kind == TKind::Integer
+                          || Left.Kind == TKind::Null)
+                      && (Pattern.StringLiteral || Pattern.Kind == TKind::Null);
+        QString word = LikeWord ? Word(*LikeWord) : QStringLiteral(" LIKE");
+        QString pattern = RenderedSQL(Pattern);
+        if (FChecking && !FCaseInsensitive && Pattern.StringLiteral) {
+            word = LikeWord ? Lead(*LikeWord) + QStringLiteral("GLOB") : QStringLiteral(" GLOB");
+            pattern = Pattern.Lead + SQLStringLiteral(LikePatternToGlob(Pattern.Content));
+        }
+        TValue joined = Joined(std::move(Left), {NotWord ? Word(*NotWord) : QString(), word, pattern});
+        joined.TakeFacts(facts);
+        return joined;
     }
 
-    TValue BetweenLow(const TValue &, const TDLExprToken &Op, TValue Low) const
+    TValue BetweenLow(const TValue &Left, const TDLExprToken &Op, TValue Low) const
     {
         TValue part{QString(), Word(Op)};
         AppendSQL(part.Body, RenderedSQL(Low));
+        part.TakeFacts(Comparison(Left, Low, false));
         return part;
     }
 
     TValue BetweenHigh(TValue Left, TValue LowPart, const TOptionalToken &AndWord,
                        TValue High) const
     {
-        return Joined(std::move(Left),
-                      {LowPart.Body, AndWord ? Word(*AndWord) : QStringLiteral(" AND"),
-                       RenderedSQL(High)});
+        TValue facts = Comparison(Left, High, false);
+        facts.Exact = facts.Exact && LowPart.Exact;
+        TValue joined = Joined(std::move(Left),
+                               {LowPart.Body, AndWord ? Word(*AndWord) : QStringLiteral(" AND"),
+                                RenderedSQL(High)});
+        joined.TakeFacts(facts);
+        return joined;
     }
 
-    TValue InStart(const TValue &, const TDLExprToken &Op) const { return {QString(), Word(Op)}; }
-
-    void InItem(TValue &List, const TValue &, const TOptionalToken &Comma, TValue Item) const
+    TValue InStart(const TValue &, const TDLExprToken &Op) const
     {
+        TValue list{QString(), Word(Op)};
+        list.Kind = TKind::Boolean;
+        return list;
+    }
+
+    void InItem(TValue &List, const TValue &Left, const TOptionalToken &Comma, TValue Item) const
+    {
+        List.Exact = List.Exact && Comparison(Left, Item, true).Exact;
         if (Comma)
             Item.Lead = Word(*Comma) + Item.Lead;
         List.Items.push_back(std::move(Item));
     }
 
     // The list in parentheses. "x IN (1, 2)" reads as a first item "(1" that lacks its
-    // ")", which the list's own ")" then stands for, so that text stays as it is.
-    TValue InEnd(TValue Left, TValue List) const
+    // ")", which the list's own ")" then stands for, so that text stays as it is. A
+    // text on the left carries the collation, which SQLite takes from there for IN.
+    TValue InEnd(TValue Left, TValue List, const TOptionalToken &Close) const
     {
+        if (FChecking && Left.Kind == TKind::Text)
+            Left.Body += Collation();
+        const bool exact = Left.Exact && List.Exact;
         std::vector<TValue> &items = List.Items;
         TValue &first = items.front();
         const bool oneGroup = first.Shape == TValue::Parenthesis
@@ -228,11 +404,93 @@ public:
         for (std::size_t i = 1; i < items.size(); ++i)
             AppendSQL(text, RenderedSQL(items[i]));
         if (!oneGroup || items.size() > 1)
-            text += u')';
-        return Joined(std::move(Left), {List.Body, text});
+            text += Close ? Word(*Close) : QStringLiteral(")");
+        TValue joined = Joined(std::move(Left), {List.Body, text});
+        joined.Kind = TKind::Boolean;
+        joined.Exact = exact;
+        return joined;
     }
 
 private:
+    enum class TArithmetic { Add, Subtract, Multiply, Divide };
+
+    QString Collation() const
+    {
+        return FCaseInsensitive ? QStringLiteral(" COLLATE NOCASE") : QStringLiteral(" COLLATE BINARY");
+    }
+
+    // Numbers only; a Null side gives Null in both languages. Integers stay integers
+    // except in a division, and the magnitude bound follows the operation.
+    static TValue Arithmetic(const TValue &Left, TArithmetic Op, const TValue &Right)
+    {
+        TValue facts;
+        facts.Exact = Left.Exact && Right.Exact;
+        if (Left.Kind == TKind::Null || Right.Kind == TKind::Null) {
+            facts.Kind = TKind::Null;
+            return facts;
+        }
+        if (!IsNumberKind(Left.Kind) || !IsNumberKind(Right.Kind)) {
+            facts.Exact = false;
+            return facts;
+        }
+        const bool integers = Left.Kind == TKind::Integer && Right.Kind == TKind::Integer;
+        switch (Op) {
+        case TArithmetic::Add:
+        case TArithmetic::Subtract:
+            facts.Kind = integers ? TKind::Integer : TKind::Real;
+            facts.Magnitude = Left.Magnitude + Right.Magnitude;
+            break;
+        case TArithmetic::Multiply:
+            facts.Kind = integers ? TKind::Integer : TKind::Real;
+            facts.Magnitude = Left.Magnitude * Right.Magnitude;
+            break;
+        case TArithmetic::Divide:
+            // A quotient has no bound: a small divisor makes it as large as it likes.
+            facts.Kind = TKind::Real;
+            facts.Magnitude = std::numeric_limits<double>::infinity();
+            facts.Exact = facts.Exact && Left.Magnitude < 1e300 && Right.Magnitude < 1e300;
+            return facts;
+        }
+        facts.Exact = facts.Exact && NumberStaysExact(facts.Kind, facts.Magnitude)
+                      && NumberStaysExact(Left.Kind, Left.Magnitude)
+                      && NumberStaysExact(Right.Kind, Right.Magnitude);
+        return facts;
+    }
+
+    // Three-valued logic of Booleans agrees; the evaluator's NOT, AND and OR of numbers
+    // work bit by bit.
+    static TValue Logic(const TValue &Left, const TValue &Right)
+    {
+        TValue facts;
+        facts.Kind = TKind::Boolean;
+        const auto logical = [](TKind Kind) { return Kind == TKind::Boolean || Kind == TKind::Null; };
+        facts.Exact = Left.Exact && Right.Exact && logical(Left.Kind) && logical(Right.Kind);
+        return facts;
+    }
+
+    // Numbers with numbers and Booleans with Booleans compare alike; texts are equal
+    // or not alike, but the evaluator orders them by the locale; a Null side gives
+    // Null. A case-insensitive comparison of texts is SQLite's only for ASCII.
+    TValue Comparison(const TValue &Left, const TValue &Right, bool Equality) const
+    {
+        TValue facts;
+        facts.Kind = TKind::Boolean;
+        facts.Exact = Left.Exact && Right.Exact;
+        if (Left.Kind == TKind::Null || Right.Kind == TKind::Null)
+            return facts;
+        const bool numbers = IsNumberKind(Left.Kind) && IsNumberKind(Right.Kind);
+        const bool booleans = Left.Kind == TKind::Boolean && Right.Kind == TKind::Boolean;
+        const bool texts = Left.Kind == TKind::Text && Right.Kind == TKind::Text && Equality
+                           && (!FCaseInsensitive || (Left.AsciiOnly && Right.AsciiOnly));
+        facts.Exact = facts.Exact && (numbers || booleans || texts);
+        if (numbers && (Left.Kind != Right.Kind))
+            facts.Exact = facts.Exact
+                          && NumberStaysExact(TKind::Integer, Left.Kind == TKind::Integer
+                                                                  ? Left.Magnitude
+                                                                  : Right.Magnitude);
+        return facts;
+    }
+
     QString Lead(const TDLExprToken &Token) const
     {
         return FSource.sliced(Token.BlankStart, Token.Pos - Token.BlankStart).toString();
@@ -256,10 +514,14 @@ private:
         Left.Shape = TValue::Step;
         Left.CloseInserted = false;
         Left.Items.clear();
+        Left.StringLiteral = false;
         return Left;
     }
 
     QStringView FSource;
+    bool FChecking = false;
+    bool FCaseInsensitive = false;
+    const TFilterColumnLookup *FColumns = nullptr;
 };
 
 // SQLite's parser takes about 90 levels of parentheses with its default stack, less
@@ -290,6 +552,44 @@ int SQLNestingDepth(QStringView SQL)
 }
 
 } // namespace
+
+QString LikePatternToGlob(const QString &Pattern)
+{
+    QString glob;
+    glob.reserve(Pattern.size());
+    for (const QChar c : Pattern) {
+        switch (c.unicode()) {
+        case u'%': glob += u'*'; break;
+        case u'_': glob += u'?'; break;
+        case u'*': glob += QStringLiteral("[*]"); break;
+        case u'?': glob += QStringLiteral("[?]"); break;
+        case u'[': glob += QStringLiteral("[[]"); break;
+        default: glob += c; break;
+        }
+    }
+    return glob;
+}
+
+QString FilterExpressionToExactSQL(const QString &Filter, bool CaseInsensitive,
+                                   const TFilterColumnLookup &Columns)
+{
+    if (Filter.isEmpty())
+        return QString();
+    const QStringView source = ReadableFilterPart(Filter);
+    TDLExprScanner scanner;
+    QList<TCocoError> errors;
+    TFilterDriver driver(scanner, source, errors);
+    TFilterSQLWriting writing(source, CaseInsensitive, Columns);
+    TFilterRules<TFilterSQLWriting> rules(driver, writing);
+    const TFilterSQLPiece result = rules.Start();
+    // A row passes when the value is the Boolean True; SQLite would take any number
+    // but 0 as well.
+    if (driver.EndedTooDeep() || !result.Exact
+        || (result.Kind != TKind::Boolean && result.Kind != TKind::Null))
+        return QString();
+    QString sql = RenderedSQL(result);
+    return SQLNestingDepth(sql) > MaxSQLNesting ? QString() : sql;
+}
 
 QString FilterExpressionToSQL(const QString &Filter, QStringList *Identifiers)
 {

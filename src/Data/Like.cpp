@@ -49,16 +49,20 @@ TLikeToken LikeTokenAt(QStringView Pattern, qsizetype Index, QChar Many, QChar O
 
 } // namespace
 
-bool LikeMatch(const QString &Text, const QString &Pattern, QChar Many, QChar One)
+bool LikeMatch(const QString &Text, const QString &Pattern, QChar Many, QChar One,
+               Qt::CaseSensitivity Case)
 {
     QString reduced = Pattern;
     reduced.replace(QStringLiteral("''"), QStringLiteral("'"));
-    return MatchLikePattern(Text, reduced, Many, One, QChar());
+    return MatchLikePattern(Text, reduced, Many, One, QChar(), Case);
 }
 
 bool MatchLikePattern(QStringView Text, QStringView Pattern, QChar Many, QChar One,
-                      QChar Escape)
+                      QChar Escape, Qt::CaseSensitivity Case)
 {
+    const auto same = [Case](QChar A, QChar B) {
+        return Case == Qt::CaseSensitive ? A == B : LikeUpper(A) == LikeUpper(B);
+    };
     qsizetype t = 0;
     qsizetype p = 0;
     qsizetype lastMany = -1; // pattern position of the last many-wildcard
@@ -68,7 +72,7 @@ bool MatchLikePattern(QStringView Text, QStringView Pattern, QChar Many, QChar O
             const TLikeToken token = LikeTokenAt(Pattern, p, Many, One, Escape);
             if (token.Kind == TLikeToken::One
                 || (token.Kind == TLikeToken::Literal
-                    && LikeUpper(token.Char) == LikeUpper(Text[t]))) {
+                    && same(token.Char, Text[t]))) {
                 ++t;
                 p += token.Length;
                 continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QtGlobal>
 #include <QString>
 #include <QStringView>
 
@@ -8,12 +9,13 @@ namespace Jorv::Data {
 
 // Whether Text matches Pattern, in which Many stands for any run of characters (none
 // too) and One for exactly one character; every pair of single quotes in Pattern
-// stands for one quote. Letter case never matters.
-bool LikeMatch(const QString &Text, const QString &Pattern, QChar Many, QChar One);
+// stands for one quote. Letter case does not matter unless Case says it does.
+bool LikeMatch(const QString &Text, const QString &Pattern, QChar Many, QChar One,
+               Qt::CaseSensitivity Case = Qt::CaseInsensitive);
 
 // The matcher behind LikeMatch, without the quote pairs. Escape makes the character
 // after it a literal one; QChar() means no escape character.
 bool MatchLikePattern(QStringView Text, QStringView Pattern, QChar Many, QChar One,
-                      QChar Escape);
+                      QChar Escape, Qt::CaseSensitivity Case = Qt::CaseInsensitive);
 
 } // namespace Jorv::Data

@@ -6,6 +6,11 @@
 
 namespace Jorv::System {
 
+// Remove and Extract announce the item while it is still in the list, so that observers
+// may let go of it, and once more (vnListModified) after it has left, as Delete does, so
+// that observers which recompute from the list see it without the item. An item that was
+// not in the list is announced only the first time: nothing changed.
+//
 // Inside BeginUpdate/EndUpdate, additions and removals still reach the observers at
 // once, because they must keep their own references straight; everything else is
 // folded into one vnListModified at the end of the outermost update, sent only when
@@ -81,6 +86,7 @@ QObject *TJorvObjectListBase::Extract(QObject *item)
     if (index < 0)
         return nullptr;
     m_items.removeAt(index);
+    Notify(nullptr, vnListModified);
     return item;
 }
 
@@ -93,6 +99,7 @@ qsizetype TJorvObjectListBase::Remove(QObject *item)
     m_items.removeAt(index);
     if (m_ownsObjects)
         delete item;
+    Notify(nullptr, vnListModified);
     return index;
 }
 

@@ -76,16 +76,17 @@ void TTreeViewAdapter::SelectionChanged(System::TJorvObjectListBase *, QObject *
 {
     switch (action) {
     case System::vnAdded:
-    case System::vnRemoved:
-    case System::vnExtracted:
     case System::vnModified:
     case System::vnListModified:
-        // Inside an update bracket the list still reports each removal, before the
-        // item has left it; the bracket's closing vnListModified announces once, when
-        // bound views can read the selection as it ends up.
+        // A removal is reported while the item is still in the list and once more, as a
+        // list change, after it has left: that second notice announces, when bound
+        // views can read the selection as it ends up. Inside an update bracket the
+        // bracket's closing vnListModified announces once for everything.
         if (!m_selection.IsUpdating())
             NotifyPropertyChanged(QStringLiteral("Selection"));
         break;
+    case System::vnRemoved:
+    case System::vnExtracted:
     case System::vnBeginUpdate:
     case System::vnEndUpdate:
         break;

@@ -9,6 +9,9 @@
 #include "System/StelvaneFolders.h"
 #include "UI/SettingsHooks.h"
 
+#include <functional>
+#include <memory>
+
 #include <QDir>
 #include <QFile>
 #include <QMetaProperty>
@@ -214,6 +217,46 @@ TEST(SettingsFileAssociations, RebuildTheSortedDatabaseExtensions)
     }
     EXPECT_EQ(settings.DefaultDBExtensions(), TStelvaneBaseSettings::BuiltInDBExtensions());
 }
+
+// However an association leaves the list, its extension leaves the database extensions.
+struct AssociationLeaving
+{
+    const char *name;
+    std::function<void(TFileAssociationList &, TFileAssociation *)> take;
+};
+
+class SettingsAssociationLeaves : public testing::TestWithParam<AssociationLeaving>
+{};
+
+TEST_P(SettingsAssociationLeaves, ItsExtensionGoesWithIt)
+{
+    TStelvaneSettings settings;
+    TFileAssociationList &own = settings.FileAssociations();
+    own.Add(new TFileAssociation(QStringLiteral(".xyz"), true));
+    own.Add(new TFileAssociation(QStringLiteral(".abc"), true));
+    ASSERT_TRUE(settings.DefaultDBExtensions().contains(QStringLiteral(".xyz")));
+    GetParam().take(own, own.Items(0));
+    QStringList expected = TStelvaneBaseSettings::BuiltInDBExtensions();
+    expected.prepend(QStringLiteral(".abc"));
+    EXPECT_EQ(settings.DefaultDBExtensions(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SettingsAssociationLeaves,
+    testing::Values(
+        AssociationLeaving{"Remove",
+                           [](TFileAssociationList &list, TFileAssociation *item) { list.Remove(item); }},
+        AssociationLeaving{"Extract",
+                           [](TFileAssociationList &list, TFileAssociation *item) {
+                               std::unique_ptr<TFileAssociation> taken(list.Extract(item));
+                           }},
+        AssociationLeaving{"RemoveInsideAnUpdate",
+                           [](TFileAssociationList &list, TFileAssociation *item) {
+                               list.BeginUpdate();
+                               list.Remove(item);
+                               list.EndUpdate();
+                           }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SettingsFixes, AfterLoadingAndAtStart)
 {

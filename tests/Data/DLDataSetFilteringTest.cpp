@@ -67,9 +67,9 @@ protected:
 TEST_F(DLDataSetFilteringTable, FilterCountsNumbersAndHidesTheRowsTheShellSelects)
 {
     const QStringList expected = filteringCliLines(
-        FilteringFile, QStringLiteral("select id from t where kind=2 and name like 'a%' order by id"));
+        FilteringFile, QStringLiteral("select id from t where kind=2 and name glob 'a*' order by id"));
     ASSERT_EQ(filteringCliLines(FilteringFile, QStringLiteral("select count(*) from t where kind=2 "
-                                                               "and name like 'a%'")),
+                                                               "and name glob 'a*'")),
               QStringList{QString::number(expected.size())});
     ASSERT_GT(expected.size(), 10);
 
@@ -77,7 +77,7 @@ TEST_F(DLDataSetFilteringTable, FilterCountsNumbersAndHidesTheRowsTheShellSelect
     ds->Open();
     // A row the filter will hide, found by the shell: its bookmark is a store position.
     const QString hiddenId = filteringCliLines(
-        FilteringFile, QStringLiteral("select min(id) from t where not (kind=2 and name like 'a%')"))[0];
+        FilteringFile, QStringLiteral("select min(id) from t where not (kind=2 and name glob 'a*')"))[0];
     ds->SetRecNoValue(hiddenId.toInt());
     ASSERT_EQ(ds->FieldByName(QStringLiteral("Id"))->AsString(), hiddenId);
     const TBookmark hidden = ds->Bookmark();
@@ -114,6 +114,7 @@ struct TFilteringCase
     const char *Name;
     const char *Filter;
     const char *Where; // the shell's condition for the same rows
+    bool CaseInsensitive = false;
 };
 
 class DLDataSetFilteringCases : public DLDataSetFilteringTable,
@@ -129,6 +130,7 @@ TEST_P(DLDataSetFilteringCases, ShowsTheRowsTheShellSelects)
     // Text equality compares through the variant, by the locale.
     RunOnAThreadOfItsOwn([&] {
         auto ds = NewDataSet();
+        ds->SetFilterOptions(c.CaseInsensitive ? TFilterOptions(foCaseInsensitive) : TFilterOptions());
         ds->SetFilterText(QString::fromUtf8(c.Filter));
         ds->SetFiltered(true);
         ds->Open();
@@ -138,9 +140,13 @@ TEST_P(DLDataSetFilteringCases, ShowsTheRowsTheShellSelects)
 }
 
 const TFilteringCase FilteringCases[] = {
-    {"BracketedAndQuotedNames", "([Kind] = 2) OR (\"Name\" LIKE '%7')", "kind=2 or name like '%7'"},
+    // LIKE minds letter case unless the case-insensitive option is set.
+    {"BracketedAndQuotedNames", "([Kind] = 2) OR (\"Name\" LIKE '%7')", "kind=2 or name glob '*7'"},
     {"NullKinds", "Kind IS NULL", "kind is null"},
-    {"NotLikeHidesNullNames", "NOT (Name LIKE 'b%')", "not (name like 'b%')"},
+    {"NotLikeHidesNullNames", "NOT (Name LIKE 'b%')", "not (name glob 'b*')"},
+    {"LikeIgnoresCaseWhenAsked", "NOT (Name LIKE 'b%')", "not (name like 'b%')", true},
+    {"TextEqualityIgnoresCaseWhenAsked", "Name = 'aAX78'", "name = 'Aax78'", true},
+    {"TextOrderIgnoresCaseWhenAsked", "(Name >= 'ZZ') AND (Kind = 1)", "lower(name) >= 'zz' and kind = 1", true},
     {"InAndBetween", "(Kind IN 1, 3) AND (Id BETWEEN 100 AND 2000)",
      "kind in (1, 3) and id between 100 and 2000"},
     {"Arithmetic", "(Kind * 2 + 1 = 5) AND (Id / 4 > 2490.5)", "kind = 2 and id > 9962"},

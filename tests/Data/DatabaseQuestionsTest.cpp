@@ -191,28 +191,47 @@ TEST_F(DatabaseQuestions, FilterGoesToSQLiteOnlyOverColumnsItCompares)
     auto db = OpenFixture();
     db->Execute(QStringLiteral("create table w(kind integer, name text, made datetime, id guid)"));
     const QString base = QStringLiteral("select kind, name, name, made, id from w");
+    // Texts are compared under an explicit collation, so that a column's own one
+    // cannot change what the filter means.
     const struct
     {
         const char *Filter;
-        bool Converted;
+        const char *Converted; // null: stays with the evaluator
     } cases[] = {
-        {"Kind = 2", true},
-        {"(Kind = 2) AND (Name = 'x')", true},
-        {"(Kind = 2) AND (Name_1 = 'x')", false},
-        {"Made > 1", false},
-        {"Id = 'x'", false},
+        {"Kind = 2", "Kind = 2"},
+        {"(Kind = 2) AND (Name = 'x')", "(Kind = 2) AND (Name = 'x' COLLATE BINARY)"},
+        {"(Kind = 2) AND (Name_1 = 'x')", nullptr},
+        {"Made > 1", nullptr},
+        {"Id = 'x'", nullptr},
     };
     for (const auto &c : cases) {
         const QString filter = QString::fromUtf8(c.Filter);
-        const QString fixed = db->FixFilterExpression(filter, nullptr, base);
-        EXPECT_EQ(fixed, c.Converted ? ConvertFilterExpressionToSQLite(filter, {}) : QString())
+        EXPECT_EQ(db->FixFilterExpression(filter, nullptr, base),
+                  c.Converted ? QString::fromUtf8(c.Converted) : QString())
             << c.Filter;
-        if (c.Converted) {
-            EXPECT_FALSE(fixed.isEmpty()) << c.Filter;
-        }
     }
-    // A base statement that does not prepare leaves the filter to the fields alone.
+    // Without a statement that prepares nothing tells what the columns hold, and the
+    // filter stays with the evaluator.
     EXPECT_EQ(db->FixFilterExpression(QStringLiteral("Kind = 2"), nullptr,
                                       QStringLiteral("select * from nosuch")),
-              ConvertFilterExpressionToSQLite(QStringLiteral("Kind = 2"), {}));
+              QString());
+}
+
+// What the rows hold decides: a column with values of another storage class than its
+// field hands the evaluator, or a statement whose rows depend on parameters, keeps
+// the filter with the evaluator.
+TEST_F(DatabaseQuestions, FilterStaysWithTheEvaluatorWhereTheRowsDisagree)
+{
+    auto db = OpenFixture();
+    db->Execute(QStringLiteral("create table v(kind integer, name text);"
+                               "insert into v values (1, 'a'), ('one', 'b'), (2, x'01');"));
+    const QString base = QStringLiteral("select kind, name from v where rowid < 2");
+    EXPECT_EQ(db->FixFilterExpression(QStringLiteral("kind = 1"), nullptr, base),
+              QStringLiteral("kind = 1"));
+    const QString all = QStringLiteral("select kind, name from v");
+    EXPECT_EQ(db->FixFilterExpression(QStringLiteral("kind = 1"), nullptr, all), QString());
+    EXPECT_EQ(db->FixFilterExpression(QStringLiteral("name = 'a'"), nullptr, all), QString());
+    EXPECT_EQ(db->FixFilterExpression(QStringLiteral("kind = 1"), nullptr,
+                                      QStringLiteral("select kind from v where rowid = ?")),
+              QString());
 }

@@ -69,6 +69,7 @@ struct TExprCase
     Variant Expected;
     QList<int> Errors;
     bool Raises = false;
+    bool CaseInsensitive = false;
 };
 
 void PrintTo(const TExprCase &Case, std::ostream *os)
@@ -87,6 +88,7 @@ TEST_P(ExprEvaluation, GivesTheValueAndRecordsTheErrors)
         row.Values.insert(name, value);
     TDLExpr expr;
     SetUpLikeADataSet(expr, row);
+    expr.SetCaseInsensitive(c.CaseInsensitive);
     expr.SetExpression(c.Filter);
     if (c.Raises) {
         EXPECT_THROW(expr.Execute(), Jorv::System::EConvertError);
@@ -123,14 +125,28 @@ const TExprCase ExprCases[] = {
     {"InListMissesOnlyNull", u"x IN 1, NULL"_s, {{u"x"_s, 2}}, Null, {}},
     // The "(" opens the first item, whose ")" the comma finds missing.
     {"InWithParentheses", u"x IN (1, 2)"_s, {{u"x"_s, 2}}, true, {esClose}},
+    // The list's ")" stands for the one the first item lacks; what follows is read.
+    {"WhatFollowsTheListCounts", u"(x IN (1, 2)) AND (y = 1)"_s, {{u"x"_s, 2}, {u"y"_s, 0}}, false,
+     {esClose}},
+    // What follows a complete expression is not read, but recorded.
+    {"UnreadRestIsRecorded", u"(x = 1)) OR TRUE"_s, {{u"x"_s, 0}}, false, {esEOF}},
+    // The case option reaches every comparison of two texts, and LIKE.
+    {"TextsDifferInCase", u"Name = 'abc'"_s, {{u"Name"_s, u"ABC"_s}}, false, {}},
+    {"TextsEqualIgnoringCase", u"Name = 'abc'"_s, {{u"Name"_s, u"ABC"_s}}, true, {}, false, true},
+    {"OrderIgnoringCase", u"Name >= 'abd'"_s, {{u"Name"_s, u"ABC"_s}}, false, {}, false, true},
+    {"ListIgnoringCase", u"Name IN 'x', 'abc'"_s, {{u"Name"_s, u"ABC"_s}}, true, {}, false, true},
+    {"LikeKeepsCase", u"Name LIKE 'a%'"_s, {{u"Name"_s, u"ABC"_s}}, false, {}},
+    {"LikeIgnoringCase", u"Name LIKE 'a%'"_s, {{u"Name"_s, u"ABC"_s}}, true, {}, false, true},
+    {"NumbersUnchangedByTheCase", u"x = 2.0"_s, {{u"x"_s, 2}}, true, {}, false, true},
     {"DivisionByZero", u"10 / 0"_s, {}, Null, {}},
-    // The unary minus ends its term; "* b" is never read, so b is never looked up.
-    {"MinusTakesOneFactor", u"-a * b"_s, {{u"a"_s, 3}}, -3, {}},
+    // The unary minus ends its term; "* b" is never read (but recorded), so b is never
+    // looked up.
+    {"MinusTakesOneFactor", u"-a * b"_s, {{u"a"_s, 3}}, -3, {esEOF}},
     {"IntegerTooLarge", u"3000000000"_s, {}, 0, {ExprNumberError}},
     {"UnterminatedString", u"x = 1 OR 'abc"_s, {{u"x"_s, 1}}, true, {ExprInvalidTermError}},
     {"UnterminatedBracket", u"x = 1 OR [a b"_s, {{u"x"_s, 1}}, true, {ExprInvalidTermError}},
-    {"TabEndsTheText", u"x = 1\tAND FALSE"_s, {{u"x"_s, 1}}, true, {}},
-    {"LineFeedEndsTheText", u"x = 1\nAND FALSE"_s, {{u"x"_s, 1}}, true, {}},
+    {"TabEndsTheText", u"x = 1\tAND FALSE"_s, {{u"x"_s, 1}}, true, {esEOF}},
+    {"LineFeedEndsTheText", u"x = 1\nAND FALSE"_s, {{u"x"_s, 1}}, true, {esEOF}},
     {"BracketedNameKeepsItsBrackets", u"[a b] = 5"_s, {{u"[a b]"_s, 5}}, true, {}},
     {"QuotedNameKeepsItsQuotes", u"\"a b\" = 5"_s, {{u"\"a b\""_s, 5}}, true, {}},
     {"DateAgainstItsFormat", u"d = '2024-01-31'"_s, {{u"d"_s, Jan31}}, true, {}},
@@ -249,7 +265,7 @@ public:
         FullyParenthesised = true;
         if (Pick(2) == 0)
             return Bare();
-        if (Pick(8) == 0) // the parenthesised list reads right only at the end
+        if (Pick(8) == 0) // the parenthesised list, its ")" standing for the first item's
             return IntSum(false) + Word(u" IN "_s) + u"("_s + IntList() + u")"_s;
         return Condition(3);
     }
@@ -390,6 +406,8 @@ void CheckFiltersAgainstSQLite()
                                           SQLiteLiteral(row.S), SQLiteLiteral(row.U))));
     }
 
+    // Without the case-insensitive option the evaluator's LIKE keeps letter case.
+    ASSERT_FALSE(sqlite.Exec(u"pragma case_sensitive_like = on"_s));
     TExprTestRow values;
     TDLExpr expr;
     SetUpLikeADataSet(expr, values);
@@ -475,7 +493,8 @@ const TFilterSQLCase FilterSQLCases[] = {
     {"MinusTakesOneFactor", u"-a * b"_s, u"-a"_s},
     {"BareListGetsParentheses", u"x IN 1, 2, 3"_s, u"x IN (1, 2, 3)"_s},
     {"ParenthesisedListStays", u"x IN (1, 2)"_s, u"x IN (1, 2)"_s},
-    {"WhatFollowsTheListIsNotRead", u"x IN (1, 2) AND y = 1"_s, u"x IN (1, 2)"_s},
+    {"WhatFollowsTheListIsRead", u"x IN (1, 2) AND y = 1"_s, u"((x IN (1, 2)) AND y) = 1"_s},
+    {"GroupedListInAGroup", u"(x IN (1, 2)) AND (y = 1)"_s, u"(x IN (1, 2)) AND (y = 1)"_s},
     {"MissingWordsAreWritten", u"a BETWEEN 1 2"_s, u"a BETWEEN 1 AND 2"_s},
     {"MissingOperandIsNull", u"a = "_s, u"a = NULL"_s},
     {"LiteralTooLargeIsZero", u"a = 3000000000"_s, u"a = 0"_s},

@@ -5,6 +5,7 @@
 #include "SQLiteOracle.h"
 #include "SharedFixture.h"
 
+#include "Data/ExprSQL.h"
 #include "Data/SQLite3/CursorPager.h"
 #include "Data/SQLite3/DataSetData.h"
 #include "Data/SQLite3/KeysetPager.h"
@@ -401,20 +402,29 @@ TEST_F(SQLDataSetTest, LikeOfTheFilterIsSQLiteOwnAndSurvivesAReconnect)
         {Variant(u"ab"_s), Variant(u"a"_s), u"'ab', 'a'"_s},
         {Variant::Null(), Variant(u"%"_s), u"null, '%'"_s},
     };
+    // With the case-insensitive option it is LIKE itself; without it, GLOB of the
+    // pattern turned into one, which keeps letter case.
     for (const bool reconnect : {false, true}) {
         if (reconnect) {
             db->Close();
             db->Open();
         }
-        for (const Case &c : cases) {
-            SCOPED_TRACE(c.Literals.toStdString());
-            bool result = true;
-            ds->DoCustomLike(c.Source, c.Pattern, result);
-            const auto answer =
-                oracle.Query(u"select coalesce(%1 like %2, 0)"_s.arg(
-                    c.Literals.section(u", "_s, 0, 0), c.Literals.section(u", "_s, 1)));
-            ASSERT_TRUE(answer.has_value());
-            EXPECT_EQ(result, answer->Integer == 1);
+        for (const bool ignoreCase : {true, false}) {
+            ds->SetFilterOptions(ignoreCase ? TFilterOptions(foCaseInsensitive) : TFilterOptions());
+            for (const Case &c : cases) {
+                SCOPED_TRACE(c.Literals.toStdString() + (ignoreCase ? " ignoring case" : ""));
+                bool result = true;
+                ds->DoCustomLike(c.Source, c.Pattern, result);
+                const QString source = c.Literals.section(u", "_s, 0, 0);
+                const QString sql =
+                    ignoreCase ? u"select coalesce(%1 like %2, 0)"_s.arg(source,
+                                                                        c.Literals.section(u", "_s, 1))
+                               : u"select coalesce(%1 glob '%2', 0)"_s.arg(
+                                     source, Jorv::Data::LikePatternToGlob(c.Pattern.AsString()));
+                const auto answer = oracle.Query(sql);
+                ASSERT_TRUE(answer.has_value());
+                EXPECT_EQ(result, answer->Integer == 1);
+            }
         }
     }
 }

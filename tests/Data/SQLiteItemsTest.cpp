@@ -258,6 +258,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 static_cast<TSQLiteTriggerInfo *>(t.Triggers()->Items(0))
                                     ->SetWhenExpression(QStringLiteral("new.a > 6"));
                             }},
+        // The script is remade once the column has left the list, not while it is
+        // still in it.
+        SQLiteItemsEditCase{"RemoveColumn",
+                            [](TSQLiteTableInfo &t) { t.Fields()->Remove(t.Fields()->Items(2)); }},
+        SQLiteItemsEditCase{"ExtractColumn",
+                            [](TSQLiteTableInfo &t) {
+                                std::unique_ptr<Jorv::DbCommon::TBaseFieldInfo> taken(
+                                    t.Fields()->Extract(t.Fields()->Items(2)));
+                            }},
         SQLiteItemsEditCase{"WithoutRowID", [](TSQLiteTableInfo &t) {
                                 // AUTOINCREMENT needs a rowid table.
                                 t.PrimaryKeyColumns()->Items(0)->SetAutoincrement(false);

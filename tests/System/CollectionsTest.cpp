@@ -70,8 +70,20 @@ const SequenceCase sequenceCases[] = {
       "vnEndUpdate:nil"}},
     {"ClearOfEmpty", 0, true, [](Fixture &f) { f.list.Clear(); },
      {"vnBeginUpdate:nil", "vnEndUpdate:nil"}},
-    {"RemoveSendsOnlyRemoved", 3, true, [](Fixture &f) { EXPECT_EQ(f.list.Remove(f.items[1]), 1); },
-     {"vnRemoved:b"}},
+    {"RemoveAnnouncesAgainOnceTheItemIsOut", 3, true,
+     [](Fixture &f) { EXPECT_EQ(f.list.Remove(f.items[1]), 1); },
+     {"vnRemoved:b", "vnListModified:nil"}},
+    {"ExtractAnnouncesAgainOnceTheItemIsOut", 3, true,
+     [](Fixture &f) { std::unique_ptr<TTestItem> taken(f.list.Extract(f.items[1])); },
+     {"vnExtracted:b", "vnListModified:nil"}},
+    {"RemoveInsideUpdateFoldsTheSecondNotice", 3, true,
+     [](Fixture &f) {
+         f.list.BeginUpdate();
+         f.list.Remove(f.items[0]);
+         f.list.Remove(f.items[2]);
+         f.list.EndUpdate();
+     },
+     {"vnBeginUpdate:nil", "vnRemoved:a", "vnRemoved:c", "vnListModified:nil", "vnEndUpdate:nil"}},
     {"DeleteOfIndexOfAddsListModified", 3, true,
      [](Fixture &f) { f.list.Delete(f.list.IndexOf(f.items[1])); },
      {"vnRemoved:b", "vnListModified:nil"}},
@@ -102,13 +114,57 @@ const SequenceCase sequenceCases[] = {
          std::unique_ptr<TTestItem> taken(f.list.Extract(f.items[0]));
          taken->SetSize(9);
      },
-     {"vnExtracted:a"}},
+     {"vnExtracted:a", "vnListModified:nil"}},
     {"ExchangeIsAListChange", 2, true, [](Fixture &f) { f.list.Exchange(0, 1); },
      {"vnListModified:nil"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListNotificationSequence, testing::ValuesIn(sequenceCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// What an observer finds in the list at each notice of a removal: the first notice
+// still shows the item, the last one shows the list as it ends up.
+struct LeavingCase
+{
+    const char *name;
+    std::function<void(Fixture &, TTestItem *)> take;
+};
+
+class ListAfterRemoval : public testing::TestWithParam<LeavingCase>
+{};
+
+TEST_P(ListAfterRemoval, LastNoticeSeesTheListWithoutTheItem)
+{
+    Fixture f(3, false);
+    TTestItem *leaving = f.items[1];
+    QStringList views;
+    struct Watcher : QObject
+    {
+        Fixture *fixture = nullptr;
+        TTestItem *leaving = nullptr;
+        QStringList *views = nullptr;
+        void OnList(TJorvObjectListBase *, QObject *, TJorvCollectionNotification)
+        {
+            *views << QStringLiteral("%1 %2").arg(fixture->list.Count()).arg(
+                fixture->list.IndexOf(leaving) >= 0 ? "in" : "out");
+        }
+    } watcher;
+    watcher.fixture = &f;
+    watcher.leaving = leaving;
+    watcher.views = &views;
+    f.list.AddObserver({&watcher, &Watcher::OnList});
+    GetParam().take(f, leaving);
+    EXPECT_EQ(views, QStringList({"3 in", "2 out"}));
+    f.list.RemoveObserver({&watcher, &Watcher::OnList});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ListAfterRemoval,
+    testing::Values(LeavingCase{"Remove", [](Fixture &f, TTestItem *item) { f.list.Remove(item); }},
+                    LeavingCase{"Extract", [](Fixture &f, TTestItem *item) { f.list.Extract(item); }},
+                    LeavingCase{"Delete",
+                                [](Fixture &f, TTestItem *item) { f.list.Delete(f.list.IndexOf(item)); }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ObjectListTest, IndexErrorsComeBeforeAnyNotification)
 {

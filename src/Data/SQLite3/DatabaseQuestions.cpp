@@ -1,5 +1,7 @@
 #include "Data/SQLite3/Database.h"
 
+#include "Data/Expr.h"
+#include "Data/ExprSQL.h"
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/Parser.h"
 #include "Data/SQLite3/SQLClassesSimpleStmts.h"
@@ -9,6 +11,9 @@
 #include "System/UnicodeTools.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
+#include <limits>
 
 namespace Jorv::SQLite3 {
 
@@ -211,6 +216,154 @@ bool QuestionFilterUnusableType(System::TFieldType Type)
     using namespace System;
     return Type == ftDate || Type == ftTime || Type == ftDateTime || Type == ftGuid;
 }
+
+// The kind of value a field of the type hands the evaluator, and the storage class
+// SQLite must hold for it to be the same value; Unknown for the types whose values the
+// field turns into something SQLite does not see (Booleans, dates, BLOBs, single
+// precision, unsigned or blank-padded values, ...). Limit bounds the magnitude of the
+// integers the field holds unchanged.
+Data::TFilterValueKind QuestionFilterKind(System::TFieldType Type, double &Limit)
+{
+    using namespace System;
+    using Data::TFilterValueKind;
+    Limit = std::numeric_limits<double>::infinity();
+    switch (Type) {
+    case ftShortint: Limit = 127; return TFilterValueKind::Integer;
+    case ftSmallint: Limit = 32767; return TFilterValueKind::Integer;
+    case ftInteger:
+    case ftAutoInc: Limit = 2147483647; return TFilterValueKind::Integer;
+    case ftLargeint: return TFilterValueKind::Integer;
+    case ftFloat: return TFilterValueKind::Real;
+    case ftString:
+    case ftWideString:
+    case ftMemo:
+    case ftWideMemo: return TFilterValueKind::Text;
+    default: return TFilterValueKind::Unknown;
+    }
+}
+
+// The field name a filter's identifier stands for, as the dataset reads it.
+QString QuestionFilterFieldName(const QString &Ident)
+{
+    if (Ident.size() >= 2
+        && ((Ident.front() == u'[' && Ident.back() == u']')
+            || (Ident.front() == u'"' && Ident.back() == u'"')))
+        return Ident.sliced(1, Ident.size() - 2);
+    return Ident;
+}
+
+QString QuestionFilterBase(QString SQL)
+{
+    SQL = SQL.trimmed();
+    while (SQL.endsWith(u';'))
+        SQL = SQL.chopped(1).trimmed();
+    return SQL;
+}
+
+// One pass over the rows of BaseSQL tells, for each column the filter names, whether
+// SQLite holds every value in the storage class the field hands the evaluator, how
+// large its numbers get and whether its texts are ASCII. A statement with parameters
+// cannot be read without them and tells nothing.
+QHash<QString, Data::TFilterColumnFacts>
+QuestionFilterColumnFacts(TDLSQLiteDatabase &Database, const QString &FilterExpression,
+                          System::TDataSet *DataSet, const TFieldRecordArray &Records,
+                          const QString &BaseSQL)
+{
+    using Data::TFilterValueKind;
+    QStringList identifiers;
+    Data::FilterExpressionToSQL(FilterExpression, &identifiers);
+    struct TCensusColumn
+    {
+        QString Key;
+        TFilterValueKind Kind;
+        double Limit; // of a number's magnitude, or of a text's length
+    };
+    QList<TCensusColumn> columns;
+    QStringList parts;
+    for (const QString &identifier : std::as_const(identifiers)) {
+        const QString name = QuestionFilterFieldName(identifier);
+        const QString key = name.toLower();
+        if (name.isEmpty() || std::any_of(columns.cbegin(), columns.cend(),
+                                          [&key](const TCensusColumn &c) { return c.Key == key; }))
+            continue;
+        System::TFieldType type = System::ftUnknown;
+        int size = 0;
+        const System::TField *field = DataSet ? DataSet->FindField(name) : nullptr;
+        if (field) {
+            type = field->DataType();
+            size = field->Size();
+        } else {
+            for (const TFieldRecord &record : Records) {
+                if (record.FieldName.compare(name, Qt::CaseInsensitive) == 0) {
+                    type = record.DataType;
+                    size = record.Size;
+                    break;
+                }
+            }
+        }
+        double limit = 0;
+        const TFilterValueKind kind = QuestionFilterKind(type, limit);
+        if (kind == TFilterValueKind::Unknown)
+            continue;
+        // A text field of a fixed size holds no longer text unchanged.
+        if (kind == TFilterValueKind::Text && type != System::ftMemo && type != System::ftWideMemo
+            && size > 0)
+            limit = size;
+        const QString column = Data::QuoteIdentifierAlways(name);
+        const QString storage = kind == TFilterValueKind::Integer ? QStringLiteral("'integer'")
+                                : kind == TFilterValueKind::Real  ? QStringLiteral("'real'")
+                                                                  : QStringLiteral("'text'");
+        parts << QStringLiteral("total(typeof(%1) NOT IN ('null', %2))").arg(column, storage);
+        if (kind == TFilterValueKind::Text) {
+            parts << QStringLiteral("total(%1 GLOB '*[^' || char(1) || '-' || char(127) || ']*')")
+                         .arg(column);
+            parts << QStringLiteral("max(length(%1))").arg(column);
+        } else {
+            parts << QStringLiteral("max(abs(%1))").arg(column);
+            parts << QStringLiteral("0");
+        }
+        columns.append({key, kind, limit});
+    }
+    QHash<QString, Data::TFilterColumnFacts> facts;
+    if (columns.isEmpty() || !Database.GetConnected() || !Database.SQLite3Driver())
+        return facts;
+    const QString sql = QStringLiteral("SELECT ") + parts.join(QStringLiteral(", "))
+                        + QStringLiteral(" FROM (") + QuestionFilterBase(BaseSQL)
+                        + QStringLiteral("\n)");
+    TSQLite3Driver &driver = *Database.SQLite3Driver();
+    try {
+        sqlite3_stmt *stmt = nullptr;
+        Database.PrepareChecked(sql, stmt);
+        if (!stmt)
+            return facts;
+        const bool answered = driver.sqlite3_bind_parameter_count(stmt) == 0
+                              && driver.sqlite3_step(stmt) == 100; // SQLITE_ROW
+        if (answered) {
+            for (int i = 0; i < columns.size(); ++i) {
+                if (driver.sqlite3_column_double(stmt, 3 * i) != 0)
+                    continue; // values of another storage class
+                Data::TFilterColumnFacts column;
+                column.Kind = columns[i].Kind;
+                const double second = driver.sqlite3_column_double(stmt, 3 * i + 1);
+                const double length = driver.sqlite3_column_double(stmt, 3 * i + 2);
+                if (column.Kind == TFilterValueKind::Text) {
+                    column.AsciiOnly = second == 0;
+                    if (length > columns[i].Limit)
+                        continue;
+                } else {
+                    column.Magnitude = second;
+                    if (second > columns[i].Limit)
+                        continue;
+                }
+                facts.insert(columns[i].Key, column);
+            }
+        }
+        driver.sqlite3_finalize(stmt);
+    } catch (const std::exception &) {
+        facts.clear();
+    }
+    return facts;
+}
 } // namespace
 
 QString TDLSQLiteDatabase::FixFilterExpression(const QString &FilterExpression,
@@ -240,8 +393,19 @@ QString TDLSQLiteDatabase::FixFilterExpression(const QString &FilterExpression,
                 || record.FieldName.compare(record.OriginalFieldName, Qt::CaseInsensitive) != 0)
                 unusable.append(record.FieldName);
         }
+        if (ConvertFilterExpressionToSQLite(FilterExpression, unusable).isEmpty())
+            return QString();
+        const bool caseInsensitive =
+            DataSet && DataSet->FilterOptions().testFlag(System::foCaseInsensitive);
+        const QHash<QString, Data::TFilterColumnFacts> facts =
+            QuestionFilterColumnFacts(*this, FilterExpression, DataSet, records, BaseSQL);
+        return Data::FilterExpressionToExactSQL(
+            FilterExpression, caseInsensitive, [&facts](const QString &Ident) {
+                return facts.value(QuestionFilterFieldName(Ident).toLower());
+            });
     }
-    return ConvertFilterExpressionToSQLite(FilterExpression, unusable);
+    // Without the statement nothing tells what its columns hold.
+    return QString();
 }
 
 void TDLSQLiteDatabase::DataSetStatementRan(const QString &SQL)

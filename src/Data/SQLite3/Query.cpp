@@ -319,7 +319,9 @@ TQueryFilterShape TDLQuery::GetFilterShape()
 
 QString TDLQuery::GetFilteredSQL()
 {
-    const QString filter = Filter();
+    const QString filter = FilterOptions().testFlag(System::foCaseInsensitive)
+                               ? QStringLiteral("I:") + Filter()
+                               : QStringLiteral("S:") + Filter();
     if (FFilteredSQLKnown && FFilteredSQLFor == filter)
         return FFilteredSQL;
     if (!Database() || !Database()->GetConnected())

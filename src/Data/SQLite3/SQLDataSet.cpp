@@ -1,6 +1,7 @@
 #include "Data/SQLite3/SQLDataSet.h"
 
 #include "Data/BufferedData.h"
+#include "Data/ExprSQL.h"
 #include "Data/FloatField.h"
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/CursorPager.h"
@@ -815,13 +816,18 @@ QString TDLSQLDataSet::GetServerFilterExpression()
 {
     if (!Filtered() || Filter().isEmpty())
         return QString();
-    if ((!FServerFilterKnown || FServerFilterFor != Filter()) && FDatabase
+    // The case option changes what the filter means, so it is part of what the SQL
+    // text was written for.
+    const QString writtenFor = FilterOptions().testFlag(System::foCaseInsensitive)
+                                   ? QStringLiteral("I:") + Filter()
+                                   : QStringLiteral("S:") + Filter();
+    if ((!FServerFilterKnown || FServerFilterFor != writtenFor) && FDatabase
         && FDatabase->GetConnected()) {
         FServerFilterExpr = FDatabase->FixFilterExpression(Filter(), this, GetBaseSQL());
-        FServerFilterFor = Filter();
+        FServerFilterFor = writtenFor;
         FServerFilterKnown = true;
     }
-    return FServerFilterKnown && FServerFilterFor == Filter() ? FServerFilterExpr : QString();
+    return FServerFilterKnown && FServerFilterFor == writtenFor ? FServerFilterExpr : QString();
 }
 
 void TDLSQLDataSet::DoCustomLike(const Variant &Source, const Variant &Pattern, bool &Result)
@@ -834,7 +840,10 @@ void TDLSQLDataSet::DoCustomLike(const Variant &Source, const Variant &Pattern, 
     if (FLikeStmt && FLikeStmtDB != db)
         FinalizeLikeStatement();
     if (!FLikeStmt) {
-        static const QString sql = QStringLiteral("select ?1 like ?2");
+        // LIKE ignores the case of letters, GLOB keeps it; the filter's case option
+        // picks one, with the pattern written for it.
+        static const QString sql =
+            QStringLiteral("select case ?3 when 1 then ?1 like ?2 else ?1 glob ?2 end");
         sqlite3_stmt *stmt = nullptr;
         const int code = driver.sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &stmt,
                                                      nullptr);
@@ -857,8 +866,13 @@ void TDLSQLDataSet::DoCustomLike(const Variant &Source, const Variant &Pattern, 
         driver.sqlite3_bind_text16(FLikeStmt, Index, text.utf16(), int(text.size() * 2),
                                    reinterpret_cast<void (*)(void *)>(-1));
     };
+    const bool ignoreCase = FilterOptions().testFlag(System::foCaseInsensitive);
     bind(1, Source);
-    bind(2, Pattern);
+    if (ignoreCase || Pattern.IsNull() || Pattern.IsEmpty())
+        bind(2, Pattern);
+    else
+        bind(2, Variant(Data::LikePatternToGlob(Pattern.AsString())));
+    driver.sqlite3_bind_int(FLikeStmt, 3, ignoreCase ? 1 : 0);
     if (driver.sqlite3_step(FLikeStmt) == SQLDataSetRowCode)
         Result = driver.sqlite3_column_type(FLikeStmt, 0) == SQLDataSetIntegerClass
                  && driver.sqlite3_column_int(FLikeStmt, 0) == 1;
