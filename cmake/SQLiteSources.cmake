@@ -13,7 +13,10 @@
 set(SQLITE_SOURCES_PINS
   "better-sqlite3-multiple-ciphers|13.0.3|sha512-UYabM82r1J84TLWc/SszoHs6XopWpl/2HCg3Nui1JUaFXg/VLswzkPowYiRhK/4CftI8dgtikwyZQecMldrGxQ=="
   "sqlite3|6.0.1|sha512-X0czUUMG2tmSqJpEQa3tCuZSHKIx8PwM53vLZzKp/o6Rpy25fiVfjdbnZ988M8+O3ZWR1ih0K255VumCb3MAnQ=="
-  "sqlite3|5.0.2|sha512-1SdTNo+BVU211Xj1csWa8lV6KM0CtucDwRyA0VHl91wEH1Mgh7RxUpI4rVvG7OhHrzCSGaVyW5g8vKvlrk9DJA==")
+  "sqlite3|5.0.2|sha512-1SdTNo+BVU211Xj1csWa8lV6KM0CtucDwRyA0VHl91wEH1Mgh7RxUpI4rVvG7OhHrzCSGaVyW5g8vKvlrk9DJA=="
+  # Not SQLite: CSV files with the rows each should give, the CSV parser's oracle. It
+  # shares the cache and its checks.
+  "csv-spectrum|2.0.0|sha512-gjW9YEAkcrJo4AEdrV9+4lkUXlOyYyC+1Ap3efzMiUUs1OTdZ29VraBZNBBKZK7iiUkbMNkUmfKp/jnayzHxAA==")
 
 # The hexadecimal digest that a "sha512-<base64>" integrity stands for.
 function(sqlite_sources_integrity_to_hex integrity out_var)
