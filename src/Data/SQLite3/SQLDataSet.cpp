@@ -80,6 +80,20 @@ private:
     const TSQLite3Driver &FDriver;
 };
 
+// Whether the result finds a row again by a key of which Field is no part: a result
+// without a key of its own (a view's) is keyed by all its columns, and a value left out
+// of the window cannot find its own row.
+bool SQLDataSetKeyFindsValue(const TDLSQLDataSet &DataSet, const TField *Field)
+{
+    const QString keys = DataSet.OriginKeyFieldNames();
+    if (keys.isEmpty())
+        return false;
+    const QStringList names = keys.split(u';');
+    return std::none_of(names.cbegin(), names.cend(), [Field](const QString &Name) {
+        return Data::DequoteIdentifier(Name).compare(Field->FieldName(), Qt::CaseInsensitive) == 0;
+    });
+}
+
 // A result without row keys left a large value of the current row out of its window:
 // its statement runs again to that row, which reads the value whole. The connection's
 // progress handler runs meanwhile, so a stop ends it. True when the value was read.
@@ -943,7 +957,7 @@ bool TDLSQLDataSet::RequestFullData(System::TField *Field)
         try {
             FDatabase->LoadField(this, Field);
             result = TDLDataSet::RequestFullData(Field);
-            if (!result && OriginKeyFieldNames().isEmpty())
+            if (!result && !SQLDataSetKeyFindsValue(*this, Field))
                 result = ReadValueAgainByPosition(*this, *FDatabase, Field);
         } catch (const std::bad_alloc &) {
             throw System::Exception(
