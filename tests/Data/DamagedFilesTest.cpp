@@ -134,8 +134,12 @@ const QString DamagedProbe = u"sqlite_master limit 0, 0"_s;
 INSTANTIATE_TEST_SUITE_P(
     DamagedFiles, DamagedFiles,
     testing::Values(
-        // A leaf page of t: the window meets it.
-        TDamagedCase{"PageBytes", ScribbleOnPage(20, '\xff'),
+        // The cells of every page of t past the first ones: the window meets them.
+        TDamagedCase{"PageBytes",
+                     [](QByteArray &Bytes) {
+                         for (int page = 3; page * DamagedPageSize <= Bytes.size(); ++page)
+                             ScribbleOnPage(page, '\xff')(Bytes);
+                     },
                      {DamagedMalformed, u"select * from t"_s, DamagedAdvice},
                      {DamagedProbe}},
         TDamagedCase{"ZeroPage", FillPage(30, 0, 0),
