@@ -45,7 +45,7 @@ const TErrorTextCase ErrorTextCases[] = {
     {"FirstRule", 187, {}, u"invalid frame_limit_expr"_s},
     {"LeftoverText", 200, {}, u"invalid join_op"_s},
     {"LastRule", 232, {}, u"invalid sql_stmt"_s},
-    {"NestedTooDeeply", 233, {}, u"expression nested too deeply (more than 1000 levels)"_s},
+    {"NestedTooDeeply", 233, {}, u"expression nested too deeply (more than 2500 levels)"_s},
     {"UnknownWithData", 300, u"x"_s, u"Error: 300 (x)"_s},
     {"UnknownWithBlankData", 300, u"  "_s, u"Error: 300"_s},
     {"Negative", -5, {}, u"Error: -5"_s},

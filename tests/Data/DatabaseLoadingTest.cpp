@@ -49,16 +49,16 @@ const TLoadingColumnCase LoadingColumnCases[] = {
     {"255-byte memo above MaxBlobSize", 4, ftWideMemo, true, false, 100, -1},
     {"256-byte memo above MaxBlobSize", 5, ftWideMemo, true, false, 100, 256},
     {"300-byte memo above MaxBlobSize", 7, ftMemo, true, false, 100, 300},
-    {"300-byte memo without key", 7, ftWideMemo, false, false, 100, -1},
+    {"300-byte memo without key", 7, ftWideMemo, false, false, 100, 300},
     {"300-byte memo loaded whole", 7, ftWideMemo, true, true, 100, -1},
     {"300-byte text in a string field", 7, ftWideString, true, false, 100, -1},
     {"300-byte memo below MaxBlobSize", 7, ftWideMemo, true, false, 100000, -1},
     {"200,000-byte memo cut before a character", 6, ftWideMemo, true, false, 100000, 511},
     {"300,000-byte BLOB left out", 8, ftBlob, true, false, 100000, 0},
     {"300,000-byte graphic left out", 8, ftGraphic, true, false, 100000, 0},
-    {"300,000-byte BLOB without key", 8, ftBlob, false, false, 100000, -1},
+    {"300,000-byte BLOB without key", 8, ftBlob, false, false, 100000, 0},
     {"300,000-byte BLOB loaded whole", 8, ftBlob, true, true, 100000, -1},
-    {"300,000-byte BLOB in a memo field", 8, ftWideMemo, true, false, 100000, -1},
+    {"300,000-byte BLOB in a memo field", 8, ftWideMemo, true, false, 100000, 0},
     {"255-byte BLOB above MaxBlobSize", 9, ftBlob, true, false, 100, -1},
     {"text beyond ASCII in a string field", 10, ftWideString, true, false, 100000, -1},
 };
@@ -317,13 +317,15 @@ TEST(DatabaseLoadingField, RowDeletedMeanwhileKeepsThePreview)
 TEST(DatabaseLoadingField, DataSetWithoutKeyLoadsNothing)
 {
     TLoadingFieldFixture fx(false);
-    // Without a key nothing was shortened, and nothing is read again.
-    ASSERT_TRUE(fx.BodyWhole());
+    // Without a key the value is shortened all the same, so that every window stays
+    // small; the connection reads by key only, so nothing is read again here.
+    ASSERT_FALSE(fx.BodyWhole());
     fx.Base.Cli(QStringLiteral("update m set body = 'changed' where id = 1"));
 
     fx.Base.Db->LoadField(&fx.DataSet, fx.Body());
 
-    EXPECT_EQ(fx.Body()->AsString().size(), 1003);
+    EXPECT_FALSE(fx.BodyWhole());
+    EXPECT_EQ(fx.Body()->AsString(), QString(512, u'x'));
 }
 
 } // namespace

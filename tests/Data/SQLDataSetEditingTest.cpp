@@ -539,7 +539,8 @@ TEST(SQLDataSetEditingWrite, InsertKeyIsTrustedOnlyAfterASingleChange)
     }
 }
 
-// A large BLOB of a keyed result waits until asked for; in a join it comes whole.
+// A large BLOB waits until asked for, in a keyed result by its key and in a join, which
+// has none, by running the statement again to its row.
 TEST(SQLDataSetEditingWrite, LargeBlobOfAKeyedResultIsDeferred)
 {
     TEditingSession session(u"create table bl(c blob); insert into bl values (randomblob(300000));"
@@ -550,7 +551,7 @@ TEST(SQLDataSetEditingWrite, LargeBlobOfAKeyedResultIsDeferred)
     {
         const char *SQL;
         bool Deferred;
-    } cases[] = {{"select * from bl", true}, {"select c from bl, one", false}};
+    } cases[] = {{"select * from bl", true}, {"select c from bl, one", true}};
     for (const auto &c : cases) {
         session.Open(QString::fromLatin1(c.SQL));
         System::TField *field = session.DataSet->FieldByName(u"c"_s);

@@ -67,8 +67,10 @@ enum TGenListType : quint8 { glNever, glAlways, glOnError };
 
 // Error numbers past those of the grammar's rules.
 constexpr int ExprTooDeepError = 233;
-// As deep as SQLite lets an expression nest by default.
-constexpr int MaxExprDepth = 1000;
+// As deep as SQLite lets parentheses nest (about 2,490 in SQLite 3.53): a stored
+// statement SQLite accepted must parse here too. Each level costs the parser a few
+// hundred bytes of stack, well within a thread's.
+constexpr int MaxExprDepth = 2500;
 
 // What type_name reads: the words of a declared type and the numbers in parentheses.
 struct TTypeNameParts

@@ -1,5 +1,7 @@
 #include "Data/SQLite3/CursorPager.h"
 
+#include "Data/SQLite3/DamagedDatabaseText.h"
+
 #include <algorithm>
 #include <deque>
 #include <QCoreApplication>
@@ -188,8 +190,13 @@ bool TCursorPager::StepCursor(sqlite3_stmt *Stmt, bool Discarding)
     case PagerInterruptCode:
     case PagerAbortCode: FCancelled = true; return false;
     case PagerDoneCode: return false;
-    default:
-        throw ECursorPager(QCoreApplication::translate("Stelvane", "Step failed: %1").arg(PagerErrorText(*FDriver, FHandle)));
+    default: {
+        QString message = QCoreApplication::translate("Stelvane", "Step failed: %1")
+                              .arg(PagerErrorText(*FDriver, FHandle));
+        if (IsDamagedDatabaseCode(code))
+            message += QStringLiteral("\r\n\r\n") + DamagedDatabaseText(FSQL);
+        throw ECursorPager(message);
+    }
     }
 }
 

@@ -246,8 +246,16 @@ void TDLSQLiteDatabase::OpenDatabase(bool Create)
     const TKeyFormat recorded = key.isEmpty() ? TKeyFormat::Current
                                               : GetEncryptionKeyFormat(QStringLiteral("main"));
     ApplyMainKey(key, recorded);
+    if (!Create && !IsMemoryName(FFileName) && QFileInfo(FFileName).isFile()
+        && QFileInfo(FFileName).size() == 0)
+        System::TLogging::Log(QStringLiteral("connect ") + ShortFileName(FFileName)
+                              + QStringLiteral(": the file is empty: it opens as a new, empty "
+                                               "database"));
     try {
-        Execute(QString::fromLatin1(TestReadSQL));
+        // The probe is the connection's own, no statement the user ran: its failure says
+        // what SQLite found, without the probe's text.
+        CheckResult(FSQLite3Driver->sqlite3_exec(FDB.load(), TestReadSQL, nullptr, nullptr, nullptr),
+                    QString());
     } catch (ESQLiteException &e) {
         if (!IsNotADatabase(e))
             throw;
@@ -352,7 +360,9 @@ bool TDLSQLiteDatabase::OpenWithOlderKeyFormat(int Flags, const QByteArray &Key,
         OpenHandle(Flags);
         ApplyMainKey(Key, formats.at(i));
         try {
-            Execute(QString::fromLatin1(TestReadSQL));
+            CheckResult(
+                FSQLite3Driver->sqlite3_exec(FDB.load(), TestReadSQL, nullptr, nullptr, nullptr),
+                QString());
         } catch (const ESQLiteException &e) {
             if (IsNotADatabase(e))
                 continue;

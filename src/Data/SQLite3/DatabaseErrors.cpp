@@ -1,6 +1,7 @@
 // The context every error of the connection carries: alias, file, the statement with
 // its keys masked, and where in the statement SQLite found the fault.
 #include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/DamagedDatabaseText.h"
 #include "Data/SQLite3/ParserTools.h"
 
 #include <QCoreApplication>
@@ -41,6 +42,25 @@ QString AbbreviateSQL(const QString &SQL)
     return result;
 }
 
+bool IsDamagedDatabaseCode(int Code)
+{
+    constexpr int CorruptCode = 11; // SQLITE_CORRUPT and its extended codes
+    return (Code & 0xff) == CorruptCode;
+}
+
+QString DamagedDatabaseText(const QString &Statement)
+{
+    const QString damaged
+        = Statement.trimmed().isEmpty()
+              ? QCoreApplication::translate("Stelvane", "The database is damaged.")
+              : QCoreApplication::translate("Stelvane",
+                                            "The database is damaged where this statement reads it:")
+                    + CRLF + AbbreviateSQL(Statement);
+    return damaged + CRLF + CRLF
+           + QCoreApplication::translate("Stelvane",
+                                         "Database \u2192 Check and Repair can help.");
+}
+
 int TDLSQLiteDatabase::CheckResult(int Code, const QString &SQL)
 {
     try {
@@ -76,6 +96,10 @@ void TDLSQLiteDatabase::AddErrorContext(System::Exception &E, const QString &SQL
         const QString where = SQLErrorPositionText(masked, position);
         if (!where.isEmpty())
             error->SetMessage(error->Message() + CRLF + CRLF + where);
+    }
+    if (IsDamagedDatabaseCode(error->GetParam(QStringLiteral("ErrorCode")).toInt())) {
+        // The statement follows below in full; the advice names no statement twice.
+        error->SetMessage(error->Message() + CRLF + CRLF + DamagedDatabaseText(QString()));
     }
     error->SetParam(QStringLiteral("Database Alias"), AliasName());
     error->SetParam(QStringLiteral("File"), FFileName);

@@ -60,6 +60,14 @@ bool LoadingIsLarge(int Bytes)
     return Bytes >= LoadingLargeValueFloor && Bytes > MaxBlobSize();
 }
 
+// Whether a value left out of the window can be read again when it is needed: an SQL
+// dataset reads it by the row's key, or, without one, by running its statement again
+// to that row. Every result keeps its window small that way, keyed or not.
+bool LoadingCanReadAgain(const TField *Field)
+{
+    return Field && qobject_cast<const TDLSQLDataSet *>(Field->DataSet());
+}
+
 // The bytes of a memo preview: at most LoadingPreviewBytes, never ending inside a
 // character.
 int LoadingPreviewLength(const unsigned char *Text, int Bytes)
@@ -208,7 +216,7 @@ void TDLSQLiteDatabase::LoadSQLiteValue(sqlite3_value *Value, TField *Field, int
             return;
         }
         const int bytes = FSQLite3Driver->sqlite3_value_bytes(Value);
-        const bool preview = !LoadBlobs && memo && LoadingIsLarge(bytes) && FieldHasRowKey(Field);
+        const bool preview = !LoadBlobs && memo && LoadingIsLarge(bytes) && LoadingCanReadAgain(Field);
         if (!utf8 && !preview) {
             loadUTF16();
             return;
@@ -242,10 +250,11 @@ void TDLSQLiteDatabase::LoadSQLiteValue(sqlite3_value *Value, TField *Field, int
         return;
     }
     case SQLiteBlob: {
+        // Left out whatever the field's type: a column without a declared type is a
+        // memo field, and its BLOBs are as large as any. The size is asked without the
+        // bytes, so that a zeroblob is never made whole for it.
         const int bytes = FSQLite3Driver->sqlite3_value_bytes(Value);
-        const System::TFieldType type = Field->DataType();
-        const bool blob = type == System::ftBlob || type == System::ftGraphic;
-        if (!LoadBlobs && blob && LoadingIsLarge(bytes) && FieldHasRowKey(Field)) {
+        if (!LoadBlobs && LoadingIsLarge(bytes) && LoadingCanReadAgain(Field)) {
             load(storageClass, nullptr, 0, false);
             return;
         }
@@ -283,7 +292,7 @@ void TDLSQLiteDatabase::LoadTextColumn(sqlite3_stmt *Statement, int Column, TFie
     // call into the library takes the connection's lock.
     const int bytes
         = !LoadBlobs && memo ? FSQLite3Driver->sqlite3_column_bytes(Statement, Column) : 0;
-    if (!LoadBlobs && memo && LoadingIsLarge(bytes) && FieldHasRowKey(Field)) {
+    if (!LoadBlobs && memo && LoadingIsLarge(bytes) && LoadingCanReadAgain(Field)) {
         const auto *text = FSQLite3Driver->sqlite3_column_text(Statement, Column);
         const int cut = text ? LoadingPreviewLength(text, bytes) : 0;
         const QString preview = QString::fromUtf8(reinterpret_cast<const char *>(text), cut);
@@ -299,9 +308,7 @@ void TDLSQLiteDatabase::LoadBlobColumn(sqlite3_stmt *Statement, int Column, TFie
                                        Data::TDLRecData *RecData, bool LoadBlobs)
 {
     const int bytes = FSQLite3Driver->sqlite3_column_bytes(Statement, Column);
-    const System::TFieldType type = Field->DataType();
-    const bool blob = type == System::ftBlob || type == System::ftGraphic;
-    if (!LoadBlobs && blob && LoadingIsLarge(bytes) && FieldHasRowKey(Field)) {
+    if (!LoadBlobs && LoadingIsLarge(bytes) && LoadingCanReadAgain(Field)) {
         RecData->SetRawData(Field, QByteArray());
         RecData->SetFullData(Field, false);
         return;

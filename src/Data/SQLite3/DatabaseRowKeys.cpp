@@ -121,6 +121,20 @@ void TDLSQLiteDatabase::GetFieldInfoFromSQL(const QString &SQL, TFieldInfoRecs &
                                             TTableInfoRecs &TableInfoRecs, System::TDataSet *DataSet)
 {
     const std::shared_ptr<const ISQLiteParser> parser = TSQLiteParser::GetParser(SQL);
+    // Each question about a table's rowid names prepares a statement over all its
+    // columns: asked per column, a wide table's analysis would grow with the square of
+    // its width, so each table is asked once.
+    std::map<QString, QStringList> rowIDNamesOf;
+    const auto isRowIDField = [&](const QString &TableName, const QString &FieldName) {
+        auto names = rowIDNamesOf.find(TableName);
+        if (names == rowIDNamesOf.end()) {
+            QStringList found;
+            GetRowIDFields(TableName, found);
+            names = rowIDNamesOf.emplace(TableName, found).first;
+        }
+        return std::any_of(names->second.cbegin(), names->second.cend(),
+                           [&](const QString &Name) { return RowKeysSameByLocale(Name, FieldName); });
+    };
     TFieldInfoRecs parsed;
     parser->GetFieldInfo(parsed, TableInfoRecs);
 
@@ -249,7 +263,7 @@ void TDLSQLiteDatabase::GetFieldInfoFromSQL(const QString &SQL, TFieldInfoRecs &
             }
             const QString tableName
                 = Data::QuoteQualifiedNameIfNeeded(table.DatabaseName, table.TableName);
-            record.Generated = !IsRowIDField(tableName, record.FieldName)
+            record.Generated = !isRowIDField(tableName, record.FieldName)
                                && !RowKeysContainsText(stored->second, record.FieldName.toLower());
         }
     }
@@ -300,7 +314,7 @@ void TDLSQLiteDatabase::GetFieldInfoFromSQL(const QString &SQL, TFieldInfoRecs &
         for (qsizetype j = 0; j < i; ++j) {
             const QString &name = FieldInfoRecs[i].OriginalFieldName;
             if (RowKeysSameByLocale(FieldInfoRecs[j].OriginalFieldName, name)
-                && !IsRowIDField(tableName, name))
+                && !isRowIDField(tableName, name))
                 return;
         }
     }

@@ -61,10 +61,31 @@ QString CurrentModelErrorMessage()
     }
 }
 
+// A stored statement SQLite accepted but the parser refuses: one line with the first
+// reason, where the caller names the object. A listing of the whole statement would
+// bury the reason under thousands of lines.
+std::unique_ptr<TSQLStmt> ParseModelStatementOrRaise(const QString &SQL)
+{
+    TSQLiteParser parser;
+    parser.SetSQL(SQL);
+    if (parser.Successful() && parser.SQLList().Count() == 1)
+        return parser.SQLList().Extract(0);
+    QString reason = QCoreApplication::translate("Stelvane", "the text holds more than one statement");
+    if (!parser.ErrorList().isEmpty()) {
+        const TCocoError &first = parser.ErrorList().first();
+        reason = QCoreApplication::translate("Stelvane", "%1 at line %2, column %3")
+                     .arg(TSQLiteBaseParser::ErrorStr(first.ErrorCode, first.Data))
+                     .arg(first.Line)
+                     .arg(first.Col);
+    }
+    throw System::Exception(
+        QCoreApplication::translate("Stelvane", "the stored statement cannot be read here (%1)").arg(reason));
+}
+
 template <class T>
 std::unique_ptr<T> ParseModelStatement(const QString &SQL, const char *What)
 {
-    std::unique_ptr<TSQLStmt> statement = ParseStatementOrRaise(SQL);
+    std::unique_ptr<TSQLStmt> statement = ParseModelStatementOrRaise(SQL);
     if (!dynamic_cast<T *>(statement.get()))
         throw System::Exception(
             QCoreApplication::translate("Stelvane", "The stored text is not a %1 statement: %2").arg(QString::fromUtf8(What), SQL));

@@ -1,6 +1,7 @@
 #include "Data/SQLite3/SQLDataSet.h"
 
 #include "Data/BufferedData.h"
+#include "Data/DataSetData.h"
 #include "Data/ExprSQL.h"
 #include "Data/FloatField.h"
 #include "Data/QuoteTools.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <typeinfo>
 
 // The dataset keeps one window of rows. Every window is read through a pager, which
@@ -59,6 +61,69 @@ public:
 private:
     F FAction;
 };
+
+// Finalizes the statement a value is read again with, also when reading it raises.
+class TSQLDataSetReadAgainStatement
+{
+public:
+    explicit TSQLDataSetReadAgainStatement(const TSQLite3Driver &Driver) : FDriver(Driver) {}
+    ~TSQLDataSetReadAgainStatement()
+    {
+        if (Stmt)
+            FDriver.sqlite3_finalize(Stmt);
+    }
+    TSQLDataSetReadAgainStatement(const TSQLDataSetReadAgainStatement &) = delete;
+    TSQLDataSetReadAgainStatement &operator=(const TSQLDataSetReadAgainStatement &) = delete;
+
+    sqlite3_stmt *Stmt = nullptr;
+
+private:
+    const TSQLite3Driver &FDriver;
+};
+
+// Whether the result finds a row again by a key of which Field is no part: a result
+// without a key of its own (a view's) is keyed by all its columns, and a value left out
+// of the window cannot find its own row.
+bool SQLDataSetKeyFindsValue(const TDLSQLDataSet &DataSet, const TField *Field)
+{
+    const QString keys = DataSet.OriginKeyFieldNames();
+    if (keys.isEmpty())
+        return false;
+    const QStringList names = keys.split(u';');
+    return std::none_of(names.cbegin(), names.cend(), [Field](const QString &Name) {
+        return Data::DequoteIdentifier(Name).compare(Field->FieldName(), Qt::CaseInsensitive) == 0;
+    });
+}
+
+// A result without row keys left a large value of the current row out of its window:
+// its statement runs again to that row, which reads the value whole. The connection's
+// progress handler runs meanwhile, so a stop ends it. True when the value was read.
+bool ReadValueAgainByPosition(TDLSQLDataSet &DataSet, TDLSQLiteDatabase &Database, TField *Field)
+{
+    TCursorPager *pager = DataSet.Pager();
+    Data::TDLRecData *active = Data::GetActiveRecData(&DataSet);
+    const int row = DataSet.UnfilteredRecNo() - 1;
+    const int column = DataSet.FieldDefs().IndexOf(Field->FieldName());
+    if (!pager || !active || row < 0 || column < 0 || pager->Statement().isEmpty())
+        return false;
+    const QString &sql = pager->Statement();
+    const TSQLite3Driver &driver = *Database.SQLite3Driver();
+    TSQLDataSetReadAgainStatement statement(driver);
+    Database.PrepareChecked(sql, statement.Stmt);
+    if (!statement.Stmt || column >= driver.sqlite3_column_count(statement.Stmt))
+        return false;
+    Database.BindParamsToStatement(statement.Stmt, DataSet.GetPagerParams(), sql);
+    for (int stepped = 0; stepped <= row; ++stepped) {
+        const int code = driver.sqlite3_step(statement.Stmt);
+        if (code != SQLDataSetRowCode) {
+            driver.sqlite3drv_check_error_msg(Database.Handle(), code, nullptr);
+            return false; // the row is gone
+        }
+    }
+    Database.LoadColumn(statement.Stmt, column, Field, active, true);
+    DataSet.DataEvent(System::deFieldChange, qintptr(Field));
+    return active->GetFullData(Field);
+}
 
 } // namespace
 
@@ -673,6 +738,18 @@ void TDLSQLDataSet::LoadRecords(int Offset, int Limit)
         FLoadCancelled = FLoadCancelled || FPager->Cancelled();
         if (FLoadCancelled)
             FCancelledTick = std::max<quint64>(1, Now());
+    } catch (const std::bad_alloc &) {
+        // Said in words the user can act on, with what was being loaded; the window's
+        // rows go with the close, which gives back what they held.
+        const QString what = QCoreApplication::translate("Stelvane", "rows %1 to %2 of %3")
+                                 .arg(qint64(Offset) + 1)
+                                 .arg(qint64(Offset) + Limit)
+                                 .arg(AbbreviateSQL(FCurrentSQL));
+        ResetInitialized();
+        FPager.reset();
+        Close();
+        throw System::Exception(
+            QCoreApplication::translate("Stelvane", "Not enough memory to load this result (%1)").arg(what));
     } catch (...) {
         ResetInitialized();
         FPager.reset();
@@ -891,8 +968,18 @@ bool TDLSQLDataSet::RequestFullData(System::TField *Field)
 {
     bool result = TDLDataSet::RequestFullData(Field);
     if (!result && State() == dsBrowse && FDatabase) {
-        FDatabase->LoadField(this, Field);
-        result = TDLDataSet::RequestFullData(Field);
+        try {
+            FDatabase->LoadField(this, Field);
+            result = TDLDataSet::RequestFullData(Field);
+            if (!result && !SQLDataSetKeyFindsValue(*this, Field))
+                result = ReadValueAgainByPosition(*this, *FDatabase, Field);
+        } catch (const std::bad_alloc &) {
+            throw System::Exception(
+                QCoreApplication::translate("Stelvane", "Not enough memory to load this result (%1)")
+                    .arg(QCoreApplication::translate("Stelvane", "the value of %1 in row %2")
+                             .arg(Field->FieldName())
+                             .arg(UnfilteredRecNo())));
+        }
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "Data/DateTime.h"
 #include "Data/FloatField.h"
+#include "Data/QuoteTools.h"
 #include "Data/SQLLiterals.h"
 #include "Data/SQLite3/DataSetData.h"
 #include "Data/SQLite3/DataTypesStorage.h"
@@ -10,6 +11,7 @@
 #include "System/Platform/NumberText.h"
 #include "System/Platform/TextRoutines.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Jorv::SQLite3 {
@@ -126,7 +128,18 @@ bool TDLSQLDataSet::IsSuspiciousValue(TField *Field)
 
 bool TDLSQLDataSet::HasWholeValue(TField *Field)
 {
-    return HasFullData(Field) || (!OriginKeyFieldNames().isEmpty() && RequestFullData(Field));
+    // Only a row found by a key of which the value is no part is read again for the
+    // text of a cell: any other would run the whole statement again per cell drawn.
+    if (HasFullData(Field))
+        return true;
+    const QString keys = OriginKeyFieldNames();
+    if (keys.isEmpty())
+        return false;
+    const QStringList names = keys.split(u';');
+    const bool keyHoldsValue = std::any_of(names.cbegin(), names.cend(), [Field](const QString &Name) {
+        return Data::DequoteIdentifier(Name).compare(Field->FieldName(), Qt::CaseInsensitive) == 0;
+    });
+    return !keyHoldsValue && RequestFullData(Field);
 }
 
 bool TDLSQLDataSet::RenderFromStorageClass(TField *Field)
