@@ -6,8 +6,7 @@
 #include <QFlags>
 #include <QObject>
 #include <QString>
-
-class QTreeWidgetItem;
+#include <QTreeWidgetItem>
 
 namespace Jorv::Controls {
 

@@ -133,16 +133,13 @@ TJorvPageControl::TJorvPageControl(QWidget *parent)
     RegisterControlEventHandlers();
     setTabBar(new TJorvPageTabBar(this));
     PageControlList() << this;
-    connect(this, &QTabWidget::currentChanged, this, [this] {
-        if (!FDestroying)
-            FOnChange(this);
-    });
+    connect(this, &QTabWidget::currentChanged, this, [this] { FOnChange(this); });
 }
 
 TJorvPageControl::~TJorvPageControl()
 {
-    // Pages deleted with the control change the current page; nobody is told.
-    FDestroying = true;
+    // The pages go after this part of the control: their going is nobody's page change.
+    disconnect(this, &QTabWidget::currentChanged, this, nullptr);
     PageControlList().removeOne(this);
 }
 

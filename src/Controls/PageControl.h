@@ -102,7 +102,6 @@ protected:
 
 private:
     int FCornerRadius = 0;
-    bool FDestroying = false;
     System::TNotifyEvent FOnChange;
     TPageChangingEvent FOnChanging;
     TMouseEvent FOnMouseDown;

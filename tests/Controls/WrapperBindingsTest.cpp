@@ -564,6 +564,7 @@ TEST_F(WrapperBindingsTest, ShowAndResizeOfTheFormAreReportedOnce)
     EXPECT_EQ(handlers.Calls.count(QStringLiteral("Shown:MainForm")), 1);
     handlers.Calls.clear();
     form->resize(700, 500);
+    QCoreApplication::processEvents();
     EXPECT_EQ(handlers.Calls.count(QStringLiteral("Resized:MainForm")), 1);
     EXPECT_EQ(handlers.Calls.count(QStringLiteral("Shown:MainForm")), 0);
 }
