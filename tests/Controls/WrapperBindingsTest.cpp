@@ -3,6 +3,8 @@
 // the process-wide bindings as the binding tables bind them, then driven as the user
 // drives them (offscreen).
 
+#include "QtPrinters.h"
+
 #include "Binding/Action.h"
 #include "Binding/Converters.h"
 #include "Binding/Exceptions.h"
@@ -21,6 +23,7 @@
 #include "UI/Graphics.h"
 
 #include <QDropEvent>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -352,6 +355,19 @@ TEST_F(WrapperBindingsTest, EveryEventAndPropertyBindsByNameAndTakesTheSourcesVa
     EXPECT_EQ(memo->font().pointSize(), 15);
 }
 
+// The one font converter also copies a control's font into a font object.
+TEST_F(WrapperBindingsTest, AControlsFontGoesIntoAFontObject)
+{
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPointSize(12);
+    font.setBold(true);
+    group->setFont(font);
+    Binding::PropertyBinding().Add(group, QStringLiteral("Font"), &source, QStringLiteral("MenuFont"));
+    EXPECT_EQ(source.MenuFont()->Name(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(source.MenuFont()->Size(), 12);
+    EXPECT_TRUE(source.MenuFont()->Style().testFlag(UI::TFont::fsBold));
+}
+
 TEST_F(WrapperBindingsTest, NamesThatDoNotExistOrDoNotFitRaiseBindingErrors)
 {
     EXPECT_THROW(Binding::ActionBinding().Add(pages, QStringLiteral("OnTabClick"), &handlers,
@@ -456,6 +472,8 @@ TEST_F(WrapperBindingsTest, ADropIsReportedWithTheNodeUnderItAndMovesNoRows)
     const QPoint point = tree->visualItemRect(tree->topLevelItem(1)).center();
     QMimeData data;
     data.setText(QStringLiteral("t1"));
+    tree->setAcceptDrops(true);
+    tree->viewport()->setAcceptDrops(true);
     QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, {});
     QCoreApplication::sendEvent(tree->viewport(), &drop);
     // Qt names a drop's source only for a drag of its own; one from another control is
