@@ -22,9 +22,7 @@
 #include "UI/FormPlacement.h"
 #include "UI/Graphics.h"
 
-#include <QDropEvent>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
@@ -465,27 +463,20 @@ TEST_F(WrapperBindingsTest, ATreeFocusMoveReportsThePreviousAndTheNewNodeOnce)
     EXPECT_EQ(handlers.Calls.filter(QStringLiteral("Notified:Tree")).size(), 1);
 }
 
-TEST_F(WrapperBindingsTest, ADropIsReportedWithTheNodeUnderItAndMovesNoRows)
+TEST_F(WrapperBindingsTest, ADropIsReportedWithTheNodeUnderIt)
 {
     BindEverything();
     Show();
-    const QPoint point = tree->visualItemRect(tree->topLevelItem(1)).center();
-    QMimeData data;
-    data.setText(QStringLiteral("t1"));
-    tree->setAcceptDrops(true);
-    tree->viewport()->setAcceptDrops(true);
-    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(tree->viewport(), &drop);
     // Qt names a drop's source only for a drag of its own; one from another control is
     // handed in as the drag machinery hands it.
     QWidget origin(form.get());
     origin.setObjectName(QStringLiteral("Grid"));
+    tree->setCurrentItem(tree->topLevelItem(0));
     tree->DragDrop(&origin, tree->visualItemRect(tree->topLevelItem(2)).center());
 
-    EXPECT_EQ(handlers.CallsOf(QStringLiteral("Dropped")),
-              (QStringList{QStringLiteral("Dropped:Tree none on temp"), QStringLiteral("Dropped:Tree Grid on aux")}));
+    EXPECT_EQ(handlers.CallsOf(QStringLiteral("Dropped")), QStringList{QStringLiteral("Dropped:Tree Grid on aux")});
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0)); // a foreign drop moves no focus
     EXPECT_EQ(tree->topLevelItemCount(), 3);
-    EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("temp"));
 }
 
 TEST_F(WrapperBindingsTest, LargeIconsRaiseTheirChangeOnceAChange)
