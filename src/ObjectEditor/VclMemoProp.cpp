@@ -80,7 +80,10 @@ void TVclSynMemo::SetLines(const QStringList &lines)
 
 void TVclSynMemo::SetFont(const QFont &font)
 {
+    // The editor's own setter leaves the widget's font alone once a highlighter is
+    // attached; the widget keeps it too, so that Font reads back what was set.
     setFont(font);
+    QWidget::setFont(font);
     if (QsciLexer *const highlighter = lexer())
         highlighter->setFont(font, -1);
     setMarginsFont(font);
