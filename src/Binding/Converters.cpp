@@ -6,6 +6,7 @@
 #include "Binding/ConvertersSetToInteger.h"
 #include "Binding/ConvertersStrings.h"
 #include "Binding/Exceptions.h"
+#include "Binding/PropertyReaders.h"
 #include "System/Platform/ClassRegistry.h"
 #include "System/Platform/Exception.h"
 #include "System/Rtti.h"
@@ -222,7 +223,7 @@ QString PropertyTypeName(const QMetaProperty &property)
 
 QVariant ReadGenericValue(const QObject *object, const QMetaProperty &property)
 {
-    const QVariant value = property.read(object);
+    const QVariant value = ReadPropertyValue(object, property);
     if (!property.isEnumType() || !value.isValid())
         return value;
     const QMetaEnum enumeration = property.enumerator();

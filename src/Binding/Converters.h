@@ -63,7 +63,8 @@ QString PropertyTypeName(const QMetaProperty &property);
 
 // --- Generic values
 
-// The property's value, enumerations and sets by their names ("Red", "Bold|Italic").
+// The property's value, enumerations and sets by their names ("Red", "Bold|Italic"),
+// read through a registered reader where there is one (PropertyReaders.h).
 QVariant ReadGenericValue(const QObject *object, const QMetaProperty &property);
 // The text of a generic value; empty when there is none.
 QString GenericValueText(const QVariant &value);

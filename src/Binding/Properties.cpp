@@ -21,11 +21,15 @@ namespace Jorv::Binding {
 
 namespace {
 
+// A class that publishes a name again hides its ancestor's property of that name (a
+// wrapper's writable "Height" over the toolkit's read-only "height"): the most derived
+// one is the property.
 QMetaProperty publishedProperty(const QObject *object, const QString &name)
 {
-    for (const QMetaProperty &property : System::PublishedProperties(object->metaObject())) {
-        if (SameMemberName(QString::fromLatin1(property.name()), name))
-            return property;
+    const QList<QMetaProperty> properties = System::PublishedProperties(object->metaObject());
+    for (auto it = properties.crbegin(); it != properties.crend(); ++it) {
+        if (SameMemberName(QString::fromLatin1(it->name()), name))
+            return *it;
     }
     return {};
 }

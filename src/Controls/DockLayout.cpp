@@ -71,6 +71,14 @@ void TDockLayout::SetControlAlign(QWidget *control, TAlign align)
         control->setProperty(dockAlignProperty, QVariant::fromValue(align));
 }
 
+void TDockLayout::SetControlHeight(QWidget *control, int height)
+{
+    control->resize(control->width(), qMax(0, height));
+    QWidget *const container = control->parentWidget();
+    if (auto *layout = container ? qobject_cast<TDockLayout *>(container->layout()) : nullptr)
+        layout->Relayout();
+}
+
 void TDockLayout::addItem(QLayoutItem *item)
 {
     FItems << item;

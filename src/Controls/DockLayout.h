@@ -33,6 +33,9 @@ public:
     // The child's docking, read from its "Align" property; alNone without one.
     static TAlign ControlAlign(const QWidget *control);
     static void SetControlAlign(QWidget *control, TAlign align);
+    // Gives a control a height of its own (a stored pane height), which a docking
+    // container keeps from then on.
+    static void SetControlHeight(QWidget *control, int height);
 
     // The docked child that comes before Control on its side (a splitter's neighbour).
     QWidget *NeighbourBefore(const QWidget *control) const;

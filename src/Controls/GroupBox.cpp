@@ -1,5 +1,7 @@
 #include "Controls/GroupBox.h"
 
+#include "Controls/DockLayout.h"
+
 #include <QLayout>
 
 namespace Jorv::Controls {
@@ -17,6 +19,11 @@ void TJorvGroupBox::SetAutoSize(bool value)
                   value ? QSizePolicy::Fixed : QSizePolicy::Preferred);
     if (value && layout())
         adjustSize();
+}
+
+void TJorvGroupBox::SetHeight(int value)
+{
+    TDockLayout::SetControlHeight(this, value);
 }
 
 void TJorvGroupBox::resizeEvent(QResizeEvent *event)

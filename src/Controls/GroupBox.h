@@ -11,6 +11,7 @@ class TJorvGroupBox : public QGroupBox
 {
     Q_OBJECT
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
+    Q_PROPERTY(int Height READ height WRITE SetHeight)
     Q_PROPERTY(Jorv::System::TNotifyEvent OnResize READ OnResize WRITE SetOnResize)
 
 public:
@@ -18,6 +19,8 @@ public:
 
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool value);
+    // A height of its own; with AutoSize on the layout's wish still wins.
+    void SetHeight(int value);
     System::TNotifyEvent OnResize() const { return FOnResize; }
     void SetOnResize(const System::TNotifyEvent &event) { FOnResize = event; }
 

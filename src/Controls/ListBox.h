@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Controls/DockLayout.h"
 #include "System/Platform/Method.h"
 
 #include <QListWidget>
@@ -10,11 +11,13 @@ class TJorvListBox : public QListWidget
 {
     Q_OBJECT
     Q_PROPERTY(int ItemIndex READ currentRow WRITE setCurrentRow)
+    Q_PROPERTY(int Height READ height WRITE SetHeight)
     Q_PROPERTY(Jorv::System::TNotifyEvent OnResize READ OnResize WRITE SetOnResize)
 
 public:
     Q_INVOKABLE explicit TJorvListBox(QWidget *parent = nullptr) : QListWidget(parent) {}
 
+    void SetHeight(int value) { TDockLayout::SetControlHeight(this, value); }
     System::TNotifyEvent OnResize() const { return FOnResize; }
     void SetOnResize(const System::TNotifyEvent &event) { FOnResize = event; }
 

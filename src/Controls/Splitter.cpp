@@ -101,6 +101,7 @@ void TJorvSplitter::mouseReleaseEvent(QMouseEvent *event)
     FDragging = false;
     ResizeNeighbour(DraggedExtent(event->globalPosition().toPoint()));
     event->accept();
+    FOnMoved(this);
 }
 
 } // namespace Jorv::Controls

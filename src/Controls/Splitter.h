@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Controls/ControlTypes.h"
+#include "System/Platform/Method.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -19,6 +20,7 @@ class TJorvSplitter : public QWidget
     Q_PROPERTY(Jorv::Controls::TAlign Align READ Align WRITE SetAlign)
     Q_PROPERTY(Jorv::Controls::TResizeStyle ResizeStyle READ ResizeStyle WRITE SetResizeStyle)
     Q_PROPERTY(int MinSize READ MinSize WRITE SetMinSize)
+    Q_PROPERTY(Jorv::System::TNotifyEvent OnMoved READ OnMoved WRITE SetOnMoved)
 
 public:
     Q_INVOKABLE explicit TJorvSplitter(QWidget *parent = nullptr);
@@ -33,6 +35,10 @@ public:
     void SetMinSize(int value) { FMinSize = qMax(0, value); }
 
     QWidget *Neighbour() const;
+
+    // After every drag, once the handle is let go.
+    System::TNotifyEvent OnMoved() const { return FOnMoved; }
+    void SetOnMoved(const System::TNotifyEvent &event) { FOnMoved = event; }
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -53,6 +59,7 @@ private:
     QPoint FDragStart;
     int FStartExtent = 0;
     int FMaxExtent = 0;
+    System::TNotifyEvent FOnMoved;
 };
 
 } // namespace Jorv::Controls

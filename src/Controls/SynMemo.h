@@ -37,6 +37,8 @@ class TJorvSynMemo : public TSynMemoDX
     Q_OBJECT
     Q_PROPERTY(QString Text READ Text WRITE SetText)
     Q_PROPERTY(bool SmartTabs READ SmartTabs WRITE SetSmartTabs)
+    Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
+    Q_PROPERTY(int TabWidth READ tabWidth WRITE setTabWidth)
     Q_PROPERTY(Jorv::System::TNotifyEvent OnResize READ OnResize WRITE SetOnResize)
 
 public:
@@ -49,6 +51,9 @@ public:
     void SetText(const QString &text) { setText(text); }
     bool SmartTabs() const { return FOptions.testFlag(eoSmartTabs); }
     void SetSmartTabs(bool value);
+    // Long lines break at word boundaries, or run on under a horizontal scroll bar.
+    bool WordWrap() const { return wrapMode() != WrapNone; }
+    void SetWordWrap(bool value) { setWrapMode(value ? WrapWord : WrapNone); }
     TSynEditorOptions Options() const { return FOptions; }
     void SetOptions(TSynEditorOptions options);
     System::TNotifyEvent OnResize() const { return FOnResize; }

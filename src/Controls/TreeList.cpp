@@ -1,7 +1,12 @@
 #include "Controls/TreeList.h"
 
+#include "Controls/DockLayout.h"
+
+#include <QDropEvent>
+#include <QMouseEvent>
 #include <QRegion>
 #include <QResizeEvent>
+#include <QTreeWidgetItemIterator>
 
 namespace Jorv::Controls {
 
@@ -13,12 +18,72 @@ TJorvTreeList::TCornerRadiusHook &TreeListCornerRadiusHook()
     return hook;
 }
 
+bool treeListHolds(QTreeWidget *tree, const QTreeWidgetItem *node)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if (*it == node)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TJorvTreeList::TJorvTreeList(QWidget *parent)
     : QTreeWidget(parent)
 {
+    RegisterControlEventHandlers();
     setHeaderHidden(true);
+    connect(this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *focused, QTreeWidgetItem *previous) {
+                FOnFocusedNodeChanged(this, previous, focused);
+            });
+}
+
+void TJorvTreeList::SetHeight(int value)
+{
+    TDockLayout::SetControlHeight(this, value);
+}
+
+void TJorvTreeList::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTreeWidget::mouseDoubleClickEvent(event);
+    FOnDblClick(this);
+}
+
+void TJorvTreeList::startDrag(Qt::DropActions supportedActions)
+{
+    FDraggedNode = currentItem();
+    QTreeWidget::startDrag(supportedActions);
+    FDraggedNode = nullptr;
+}
+
+void TJorvTreeList::dropEvent(QDropEvent *event)
+{
+    QObject *const source = event->source();
+    DragDrop(source ? source : nullptr, event->position().toPoint());
+    // The handler has done what the drop means; the view moves no rows of its own.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+}
+
+void TJorvTreeList::DragDrop(QObject *source, const QPoint &point)
+{
+    // Qt names the drag's source widget: the viewport for the tree's own rows.
+    const bool ownDrag = source == this || source == viewport();
+    FHitPoint = point;
+    QTreeWidgetItem *const dragged = ownDrag ? FDraggedNode : nullptr;
+    FOnDragDrop(this, ownDrag ? this : source, point.x(), point.y());
+    // The handler may have freed the dragged node: only a node still in the tree is focused.
+    if (ownDrag && dragged && treeListHolds(this, dragged))
+        setCurrentItem(dragged);
+    if (ownDrag)
+        FDraggedNode = nullptr;
+    if (QTreeWidgetItem *const focused = currentItem())
+        scrollToItem(focused);
 }
 
 int TJorvTreeList::ItemIndex() const
@@ -54,6 +119,7 @@ void TJorvTreeList::resizeEvent(QResizeEvent *event)
 {
     QTreeWidget::resizeEvent(event);
     UpdateWindowRegion();
+    FOnResize(this);
 }
 
 void TJorvTreeList::changeEvent(QEvent *event)

@@ -32,32 +32,6 @@ namespace Jorv::ObjectEditor {
 
 namespace {
 
-// The settings hand their fonts around as font objects; the memos take Qt's fonts.
-class TMemoFontConverter : public Binding::TPropertyConverter
-{
-public:
-    bool Handles(const QMetaProperty &sourceType, const QMetaProperty &targetType) const override
-    {
-        return PropEditIsObjectOf(sourceType, UI::TFont::staticMetaObject)
-               && targetType.metaType() == QMetaType::fromType<QFont>();
-    }
-    void UpdateProperty(QObject *source, const QMetaProperty &sourceProperty, QObject *target,
-                        const QMetaProperty &targetProperty) const override
-    {
-        auto *const font = qobject_cast<UI::TFont *>(Binding::ReadObject(source, sourceProperty));
-        if (!font)
-            return;
-        const QFont value = font->ToQFont();
-        if (targetProperty.read(target).value<QFont>() != value)
-            targetProperty.write(target, value);
-    }
-};
-
-const bool memoFontConverterRegistered = [] {
-    Binding::RegisterPropertyConverter<TMemoFontConverter>();
-    return true;
-}();
-
 QStringList memoLinesOf(const QString &text)
 {
     if (text.isEmpty())
@@ -106,7 +80,10 @@ void TVclSynMemo::SetLines(const QStringList &lines)
 
 void TVclSynMemo::SetFont(const QFont &font)
 {
+    // The editor's own setter leaves the widget's font alone once a highlighter is
+    // attached; the widget keeps it too, so that Font reads back what was set.
     setFont(font);
+    QWidget::setFont(font);
     if (QsciLexer *const highlighter = lexer())
         highlighter->setFont(font, -1);
     setMarginsFont(font);

@@ -31,8 +31,6 @@ class TVclSynMemo : public Controls::TJorvSynMemo
     Q_OBJECT
     Q_PROPERTY(QStringList Lines READ Lines WRITE SetLines)
     Q_PROPERTY(QFont Font READ Font WRITE SetFont)
-    Q_PROPERTY(int TabWidth READ tabWidth WRITE setTabWidth)
-    Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
     Q_PROPERTY(bool ReadOnly READ isReadOnly WRITE setReadOnly)
     Q_PROPERTY(Jorv::System::TNotifyEvent OnChange READ OnChange WRITE SetOnChange)
 
@@ -43,8 +41,6 @@ public:
     void SetLines(const QStringList &lines);
     QFont Font() const { return font(); }
     void SetFont(const QFont &font);
-    bool WordWrap() const { return wrapMode() != WrapNone; }
-    void SetWordWrap(bool value) { setWrapMode(value ? WrapWord : WrapNone); }
     System::TNotifyEvent OnChange() const { return FOnChange; }
     void SetOnChange(const System::TNotifyEvent &event) { FOnChange = event; }
     bool GutterVisible() const;

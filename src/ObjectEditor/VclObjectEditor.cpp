@@ -71,10 +71,7 @@ TVclPageList::TVclPageList(QWidget *parent) : TJorvTreeList(parent)
     connect(this, &QTreeWidget::currentItemChanged, this, [this] { FOnSelectionChanged(this); });
 }
 
-TVclPageControl::TVclPageControl(QWidget *parent) : TJorvPageControl(parent)
-{
-    connect(this, &QTabWidget::currentChanged, this, [this] { FOnChange(this); });
-}
+TVclPageControl::TVclPageControl(QWidget *parent) : TJorvPageControl(parent) {}
 
 namespace {
 

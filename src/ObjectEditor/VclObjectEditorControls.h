@@ -65,20 +65,13 @@ private:
     System::TNotifyEvent FOnSelectionChanged;
 };
 
-// The pages; announces a new current tab.
+// The pages; the page control announces a new current tab itself (OnChange).
 class TVclPageControl : public Controls::TJorvPageControl
 {
     Q_OBJECT
-    Q_PROPERTY(Jorv::System::TNotifyEvent OnChange READ OnChange WRITE SetOnChange)
 
 public:
     explicit TVclPageControl(QWidget *parent = nullptr);
-
-    System::TNotifyEvent OnChange() const { return FOnChange; }
-    void SetOnChange(const System::TNotifyEvent &event) { FOnChange = event; }
-
-private:
-    System::TNotifyEvent FOnChange;
 };
 
 } // namespace Jorv::ObjectEditor

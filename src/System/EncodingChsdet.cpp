@@ -13,7 +13,8 @@
 // encoding that the bytes suggest, with one correction. Bytes taken for UTF-16 in which
 // far more carriage returns follow a byte below 0x50 than follow a NUL byte read as
 // windows-1252, since in UTF-16 text of the common scripts the byte beside a carriage
-// return is NUL.
+// return is NUL. The answer carries the encoding's byte-order mark only when the bytes
+// begin with it, so that text read and written back keeps the form it had.
 
 namespace Jorv::System {
 
@@ -27,7 +28,8 @@ TEncoding TEncodingDetectorChsdet::GetBytesEncoding(const char *buffer, int size
 {
     if (size <= 0)
         return TEncodingDetector::GetBytesEncoding(buffer, size);
-    return EncodingForCodePage(DetectCharsetInfo(buffer, size).CodePage);
+    return EncodingForCodePage(DetectCharsetInfo(buffer, size).CodePage)
+        .AsFoundIn(QByteArrayView(buffer, size));
 }
 
 TEncoding TEncodingDetectorChsdet::GetStreamEncoding(QIODevice &stream) const
@@ -35,7 +37,8 @@ TEncoding TEncodingDetectorChsdet::GetStreamEncoding(QIODevice &stream) const
     if (stream.size() <= 0)
         return TEncodingDetector::GetStreamEncoding(stream);
     const QByteArray sample = stream.read(std::min(stream.size(), SampleSize));
-    return EncodingForCodePage(DetectCharsetInfo(sample.constData(), int(sample.size())).CodePage);
+    return EncodingForCodePage(DetectCharsetInfo(sample.constData(), int(sample.size())).CodePage)
+        .AsFoundIn(sample);
 }
 
 TEncoding TEncodingDetectorChsdet::GetFileEncoding(const QString &fileName) const

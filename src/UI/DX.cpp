@@ -443,6 +443,8 @@ TJorvBarManager::TJorvBarManager(QWidget *form)
     setObjectName(barManagerName);
     FImages.SmallSize = SmallIconSize();
     FImages.LargeSize = LargeIconSize();
+    if (form)
+        FFont = form->font();
 }
 
 QWidget *TJorvBarManager::Form() const
@@ -488,6 +490,7 @@ QMenuBar *TJorvBarManager::AddMainMenuBar(const QString &name, const QString &ca
         rows->insertWidget(0, bar);
     }
     FMainMenuBar = bar;
+    ApplyFont(bar);
     return bar;
 }
 
@@ -498,6 +501,7 @@ TJorvToolBar *TJorvBarManager::AddToolBar(const QString &name, const QString &ca
     bar->setWindowTitle(caption);
     const int size = FLargeIcons ? FImages.LargeSize : FImages.SmallSize;
     bar->setIconSize(QSize(size, size));
+    ApplyFont(bar);
     if (auto *window = qobject_cast<QMainWindow *>(Form())) {
         if (FToolBars.isEmpty())
             window->addToolBarBreak(Qt::TopToolBarArea);
@@ -532,10 +536,36 @@ QList<QWidget *> TJorvBarManager::Bars() const
 
 void TJorvBarManager::SetLargeIcons(bool value)
 {
+    const bool changed = value != FLargeIcons;
     FLargeIcons = value;
     const int size = value ? FImages.LargeSize : FImages.SmallSize;
     for (TJorvToolBar *bar : std::as_const(FToolBars))
         bar->setIconSize(QSize(size, size));
+    if (changed)
+        FOnLargeIconsChange(this);
+}
+
+void TJorvBarManager::SetFont(const QFont &value)
+{
+    FFont = value;
+    FFontSet = true;
+    for (QWidget *bar : Bars())
+        ApplyFont(bar);
+}
+
+void TJorvBarManager::ApplyFont(QWidget *bar) const
+{
+    if (FFontSet)
+        bar->setFont(FFont);
+}
+
+// --- TJorvPopupMenu
+
+TJorvPopupMenu::TJorvPopupMenu(QWidget *parent)
+    : QMenu(parent)
+{
+    connect(this, &QMenu::aboutToShow, this, [this] { FOnPopup(this); });
+    connect(this, &QMenu::aboutToHide, this, [this] { FOnCloseUp(this); });
 }
 
 // --- Building

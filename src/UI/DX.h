@@ -3,6 +3,7 @@
 #include "System/Platform/Method.h"
 
 #include <QAction>
+#include <QFont>
 #include <QImage>
 #include <QKeySequence>
 #include <QList>
@@ -155,6 +156,10 @@ private:
 class TJorvBarManager : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool LargeIcons READ LargeIcons WRITE SetLargeIcons)
+    Q_PROPERTY(QFont Font READ Font WRITE SetFont)
+    Q_PROPERTY(Jorv::System::TNotifyEvent OnLargeIconsChange READ OnLargeIconsChange WRITE
+                   SetOnLargeIconsChange)
 
 public:
     explicit TJorvBarManager(QWidget *form);
@@ -171,17 +176,48 @@ public:
     QList<QWidget *> Bars() const;
 
     bool LargeIcons() const { return FLargeIcons; }
+    // Resizes the toolbars' glyphs and, when the flag changed, raises OnLargeIconsChange.
     void SetLargeIcons(bool value);
     TBarImageLists &Images() { return FImages; }
+    // The font of the menu bar and the toolbars, those added later too.
+    QFont Font() const { return FFont; }
+    void SetFont(const QFont &value);
+    System::TNotifyEvent OnLargeIconsChange() const { return FOnLargeIconsChange; }
+    void SetOnLargeIconsChange(const System::TNotifyEvent &event) { FOnLargeIconsChange = event; }
 
 private:
     QWidget *BarDock();
+    void ApplyFont(QWidget *bar) const;
 
     QWidget *FDock = nullptr;          // Owned by the form.
     QMenuBar *FMainMenuBar = nullptr;  // Owned by the form.
     QList<TJorvToolBar *> FToolBars;   // Owned by the form.
     bool FLargeIcons = false;
     TBarImageLists FImages;
+    QFont FFont;
+    bool FFontSet = false;
+    System::TNotifyEvent FOnLargeIconsChange;
+};
+
+// A popup menu: OnPopup runs before it shows, OnCloseUp once it has closed. It keeps a
+// font of its own (the menu font setting binds to "Font").
+class TJorvPopupMenu : public QMenu
+{
+    Q_OBJECT
+    Q_PROPERTY(Jorv::System::TNotifyEvent OnPopup READ OnPopup WRITE SetOnPopup)
+    Q_PROPERTY(Jorv::System::TNotifyEvent OnCloseUp READ OnCloseUp WRITE SetOnCloseUp)
+
+public:
+    Q_INVOKABLE explicit TJorvPopupMenu(QWidget *parent = nullptr);
+
+    System::TNotifyEvent OnPopup() const { return FOnPopup; }
+    void SetOnPopup(const System::TNotifyEvent &event) { FOnPopup = event; }
+    System::TNotifyEvent OnCloseUp() const { return FOnCloseUp; }
+    void SetOnCloseUp(const System::TNotifyEvent &event) { FOnCloseUp = event; }
+
+private:
+    System::TNotifyEvent FOnPopup;
+    System::TNotifyEvent FOnCloseUp;
 };
 
 // The form's components of those names, created when missing.

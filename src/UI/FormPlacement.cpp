@@ -1,5 +1,7 @@
 #include "UI/FormPlacement.h"
 
+#include "Binding/PropertyReaders.h"
+
 #include "System/NotifyPropertyIntf.h"
 #include "System/Platform/Exception.h"
 #include "System/Services.h"
@@ -9,6 +11,7 @@
 #include "UI/ToolsVcl.h"
 #include "UI/UxGuideIntf.h"
 
+#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -368,6 +371,16 @@ int OuterHeight(const QWidget *control)
 
 namespace {
 
+// A binding that asks whether a control is visible means its own flag: a tool bar meant
+// to show is visible before its form first shows, not only once it is on screen. Every
+// window of the program is a form, so forms register this for every control.
+const bool widgetVisibleReaderRegistered = [] {
+    Binding::RegisterPropertyReader(QWidget::staticMetaObject, "visible", [](const QObject *object) {
+        return QVariant(!static_cast<const QWidget *>(object)->isHidden());
+    });
+    return true;
+}();
+
 const char *const formResizeBandProperty = "JorvResizeBandWidth";
 
 std::shared_ptr<System::INotifyPropertyChanged> formUxGuideNotifier()
@@ -502,6 +515,7 @@ void TJorvForm::showEvent(QShowEvent *event)
     // window appears.
     LoadPlacement();
     QDialog::showEvent(event);
+    FOnShow(this);
     ApplyMinimumSizeAndFit();
     ScheduleCompositingStop(this, {});
     InstallResizeBands();
@@ -511,13 +525,73 @@ void TJorvForm::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     InstallResizeBands();
+    FOnResize(this);
+}
+
+bool TJorvForm::CloseQuery()
+{
+    bool canClose = true;
+    FOnCloseQuery(this, canClose);
+    return canClose;
+}
+
+System::TCloseAction TJorvForm::CloseAction()
+{
+    if (!CloseQuery())
+        return System::caNone;
+    if (FPersistPlacement)
+        SavePlacement();
+    System::TCloseAction action = System::caHide;
+    FOnClose(this, action);
+    if (action == System::caMinimize)
+        showMinimized();
+    return action;
 }
 
 void TJorvForm::done(int result)
 {
-    if (FPersistPlacement)
-        SavePlacement();
+    const System::TCloseAction action = CloseAction();
+    if (action == System::caNone || action == System::caMinimize)
+        return;
     QDialog::done(result);
+    if (action == System::caFree)
+        deleteLater();
+}
+
+void TJorvForm::reject()
+{
+    if (!FMainWindow)
+        QDialog::reject();
+}
+
+// A dialog's close box rejects it, which ends in done(). The main window has no
+// rejection: its close box closes it through the same questions.
+void TJorvForm::closeEvent(QCloseEvent *event)
+{
+    if (!FMainWindow) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    const System::TCloseAction action = CloseAction();
+    if (action == System::caNone || action == System::caMinimize) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (action == System::caFree)
+        deleteLater();
+}
+
+void TJorvForm::MakeMainWindow()
+{
+    FMainWindow = true;
+    const bool shown = isVisible();
+    setModal(false);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    // Changing the flags hides a window; one that was showing shows again.
+    if (shown)
+        show();
 }
 
 // --- Resize bands

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "System/Platform/Method.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -110,6 +112,10 @@ QWidget *ApplicationMainForm();
 // layout metrics change), keeps the window inside its work area, and lets the user
 // resize a sizeable window by its left, right and bottom edges even where a child
 // covers them. It is a dialog so that every form, modal or not, has one base.
+//
+// Every way of closing it (accept, reject, Escape, the close box) first asks
+// OnCloseQuery, then saves the placement and lets OnClose choose what becomes of the
+// form (hidden unless a handler says otherwise).
 class TJorvForm : public QDialog
 {
     Q_OBJECT
@@ -117,6 +123,11 @@ class TJorvForm : public QDialog
     Q_PROPERTY(QString PlacementKey READ PlacementKey WRITE SetPlacementKey)
     Q_PROPERTY(bool PlacementApplied READ PlacementApplied)
     Q_PROPERTY(QSize MinimumClientSize READ MinimumClientSize WRITE SetMinimumClientSize)
+    Q_PROPERTY(QString Caption READ windowTitle WRITE setWindowTitle)
+    Q_PROPERTY(Jorv::System::TCloseQueryEvent OnCloseQuery READ OnCloseQuery WRITE SetOnCloseQuery)
+    Q_PROPERTY(Jorv::System::TCloseEvent OnClose READ OnClose WRITE SetOnClose)
+    Q_PROPERTY(Jorv::System::TNotifyEvent OnShow READ OnShow WRITE SetOnShow)
+    Q_PROPERTY(Jorv::System::TNotifyEvent OnResize READ OnResize WRITE SetOnResize)
 
 public:
     explicit TJorvForm(QWidget *owner = nullptr);
@@ -146,16 +157,38 @@ public:
 
     // Every way a dialog closes passes here (accept, reject, the close box).
     void done(int result) override;
+    // Nothing for the main window, which only its close box or close() closes.
+    void reject() override;
+
+    // Makes the form the program's main window: a normal top-level window with
+    // minimise and maximise buttons, not modal, that Escape and reject() leave open.
+    void MakeMainWindow();
+    bool IsMainWindow() const { return FMainWindow; }
+
+    // Asks OnCloseQuery; true when the form may close.
+    virtual bool CloseQuery();
+
+    System::TCloseQueryEvent OnCloseQuery() const { return FOnCloseQuery; }
+    void SetOnCloseQuery(const System::TCloseQueryEvent &event) { FOnCloseQuery = event; }
+    System::TCloseEvent OnClose() const { return FOnClose; }
+    void SetOnClose(const System::TCloseEvent &event) { FOnClose = event; }
+    System::TNotifyEvent OnShow() const { return FOnShow; }
+    void SetOnShow(const System::TNotifyEvent &event) { FOnShow = event; }
+    System::TNotifyEvent OnResize() const { return FOnResize; }
+    void SetOnResize(const System::TNotifyEvent &event) { FOnResize = event; }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // The monitors the form is placed on.
     virtual TScreenLayout ScreenLayout() const { return TScreenLayout::Current(); }
 
 private:
+    // Asks whether the form may close and what becomes of it: caNone keeps it open.
+    System::TCloseAction CloseAction();
     void LoadPlacement();
     void RestorePlacement();
     void SavePlacement();
@@ -172,6 +205,11 @@ private:
     QString FPlacementValue;
     bool FPlacementApplied = false;
     QPointer<QWindow> FBandWindow; // Not owned: the window whose presses the bands watch.
+    bool FMainWindow = false;
+    System::TCloseQueryEvent FOnCloseQuery;
+    System::TCloseEvent FOnClose;
+    System::TNotifyEvent FOnShow;
+    System::TNotifyEvent FOnResize;
 };
 
 // Placement persistence for a window that is not a TJorvForm.

@@ -1,5 +1,7 @@
 #include "UI/Graphics.h"
 
+#include "UI/FontConverter.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -21,6 +23,13 @@ const bool ColorConvertersRegistered = [] {
     QMetaType::registerConverter<int, TColor>([](int v) { return TColor(quint32(v)); });
     QMetaType::registerConverter<TColor, uint>([](TColor c) { return uint(c.Value); });
     QMetaType::registerConverter<uint, TColor>([](uint v) { return TColor(v); });
+    return true;
+}();
+
+// Wherever the program has font objects, their converter to and from controls' fonts is
+// registered with the bindings.
+const bool FontConverterRegistered = [] {
+    Binding::RegisterPropertyConverter<TPropertyConverterFont>();
     return true;
 }();
 

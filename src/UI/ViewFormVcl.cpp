@@ -65,7 +65,8 @@ void TViewForm::SetSelected(bool value)
 
 void TViewForm::reject()
 {
-    done(mrCancel);
+    if (!IsMainWindow())
+        done(mrCancel);
 }
 
 void TViewForm::FocusChanged(QWidget *old, QWidget *now)

@@ -52,7 +52,7 @@ public:
     System::TNotifyEvent OnSelectedChanged() const { return m_onSelectedChanged; }
     void SetOnSelectedChanged(const System::TNotifyEvent &event) { m_onSelectedChanged = event; }
 
-    // The close box and Escape answer mrCancel.
+    // The close box and Escape answer mrCancel; the main window stays open.
     void reject() override;
 
 private:

@@ -1,3 +1,4 @@
+#include "ProgramRun.h"
 #include "QtPrinters.h"
 
 #include "System/EncodingChsdet.h"
@@ -7,6 +8,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -125,6 +127,69 @@ INSTANTIATE_TEST_SUITE_P(
                     UTF16Case{"HighBytesDoNotCount", QByteArray("z\r").repeated(20), false},
                     UTF16Case{"CarriageReturnFirstHasNoByteBefore", QByteArray("\rA"), false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A script opened in the encoding found for it and saved in that encoding again is the
+// same file, byte for byte, whether or not it began with a byte-order mark.
+struct RoundTripCase
+{
+    const char *name;
+    QByteArray bytes;
+    bool marked;
+};
+
+class EncodingRoundTripTest : public testing::TestWithParam<RoundTripCase>
+{
+protected:
+    void SetUp() override { SetUpEncodingDetectorChsdet(); }
+    QTemporaryDir dir;
+};
+
+TEST_P(EncodingRoundTripTest, ASavedScriptKeepsItsBytes)
+{
+    const RoundTripCase &c = GetParam();
+    const QString opened = dir.filePath(QStringLiteral("opened.sql"));
+    const QString saved = dir.filePath(QStringLiteral("saved.sql"));
+    writeFile(opened, c.bytes);
+
+    const TEncoding encoding = DetectFileEncoding(opened);
+    EXPECT_EQ(encoding.GetPreamble().isEmpty(), !c.marked);
+    const QString text = ReadTextFromFile(opened, &encoding);
+    EXPECT_FALSE(text.startsWith(QChar(0xFEFF)));
+    WriteTextFile(text, saved, &encoding);
+
+    const TProgramRun cmp = RunProgram(QStringLiteral("cmp"), {opened, saved});
+    EXPECT_EQ(cmp.ExitCode, 0) << cmp.Output.toStdString() << cmp.Errors.toStdString();
+}
+
+QByteArray utf16le(const QString &text)
+{
+    QStringEncoder encoder(QStringEncoder::Utf16LE);
+    return encoder.encode(text);
+}
+
+const QString scriptText = QStringLiteral("-- ") + japaneseText + QStringLiteral("select 1;\r\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EncodingRoundTripTest,
+    testing::Values(RoundTripCase{"UTF8WithoutByteOrderMark", scriptText.toUtf8(), false},
+                    RoundTripCase{"UTF8WithByteOrderMark", QByteArray("\xEF\xBB\xBF") + scriptText.toUtf8(), true},
+                    RoundTripCase{"UTF16LEWithByteOrderMark", QByteArray("\xFF\xFE") + utf16le(scriptText), true},
+                    RoundTripCase{"Windows1252", TEncoding::GetEncoding(1252).GetBytes(latinText), false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(EncodingChsdetTest, WithoutPreambleWritesTheSameTextWithoutAMark)
+{
+    const TEncoding &marked = TEncoding::UTF8();
+    const TEncoding plain = marked.WithoutPreamble();
+    EXPECT_EQ(plain.CodePage(), 65001);
+    EXPECT_TRUE(plain.GetPreamble().isEmpty());
+    EXPECT_EQ(plain.GetBytes(latinText), marked.GetBytes(latinText));
+    EXPECT_EQ(marked.GetPreamble(), QByteArray("\xEF\xBB\xBF")); // the shared one keeps its mark
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteTextToStream(QStringLiteral("x"), buffer, &plain);
+    EXPECT_EQ(buffer.data(), QByteArray("x"));
+}
 
 TEST(EncodingChsdetTest, MarkedUTF16ThatLooksLike8BitTextIsWindows1252)
 {

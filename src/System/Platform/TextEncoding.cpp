@@ -87,6 +87,16 @@ int TEncoding::ANSICodePage()
     return 1252;
 }
 
+TEncoding TEncoding::WithoutPreamble() const
+{
+    return TEncoding(m_codePage, m_codec, {});
+}
+
+TEncoding TEncoding::AsFoundIn(QByteArrayView bytes) const
+{
+    return GetBufferEncoding(bytes, *this) > 0 ? *this : WithoutPreamble();
+}
+
 QByteArray TEncoding::GetBytes(QStringView text) const
 {
     QStringEncoder encoder(m_codec, QStringConverter::Flag::Stateless);

@@ -31,6 +31,12 @@ public:
     int CodePage() const { return m_codePage; }
     QString Name() const { return QString::fromLatin1(m_codec); }
     const QByteArray &GetPreamble() const { return m_preamble; }
+    // The same encoding without a preamble: text written in it starts with no
+    // byte-order mark (a file read without one is saved without one).
+    TEncoding WithoutPreamble() const;
+    // This encoding as the bytes use it: without its preamble when they do not begin
+    // with it.
+    TEncoding AsFoundIn(QByteArrayView bytes) const;
 
     QByteArray GetBytes(QStringView text) const;
     // Bytes that the encoding cannot decode become replacement characters.
