@@ -30,13 +30,13 @@ struct TStructureTableName
     {
         QString schema;
         Data::SplitQualifiedName(TableName, schema, Name);
-        DbPrefix = Data::QuoteIdentifier(Data::SchemaOrMain(schema)) + u'.';
+        DbPrefix = Data::QuoteIdentifierAlways(Data::SchemaOrMain(schema)) + u'.';
     }
 };
 
 QString StructurePragma(const QString &DbPrefix, const QString &Pragma, const QString &Name)
 {
-    return QStringLiteral("pragma ") + DbPrefix + Pragma + u'(' + Data::QuoteIdentifier(Name)
+    return QStringLiteral("pragma ") + DbPrefix + Pragma + u'(' + Data::QuoteIdentifierAlways(Name)
            + u')';
 }
 
@@ -158,7 +158,7 @@ void TDLSQLiteDatabase::GetIndexes(const QString &TableName, QStringList &Indexe
     Data::SplitQualifiedName(TableName, schema, name);
     const QString schemaTable = Data::SameIdentifier(schema, QStringLiteral("temp"))
                                     ? QStringLiteral("sqlite_temp_master")
-                                    : Data::QuoteQualifiedName(schema, QStringLiteral("sqlite_master"));
+                                    : Data::QuoteRawQualifiedName(schema, QStringLiteral("sqlite_master"));
     const std::shared_ptr<Data::IRecordSet> indexes = GetRecordSet(
         QStringLiteral("select * from ") + schemaTable + QStringLiteral(" where tbl_name = ")
         + System::QuotedStr(name) + QStringLiteral(" and type = 'index' and sql is not null"));
@@ -325,7 +325,7 @@ QString TDLSQLiteDatabase::GetSelectSQL(const QString &TableName, const QStringL
     QString name;
     Data::SplitQualifiedName(TableName, schema, name);
     const QString fullText = QStringLiteral("select docid from ") + table + QStringLiteral(" where ")
-                             + Data::QuoteIdentifier(name) + QStringLiteral(" match '%'");
+                             + Data::QuoteIdentifierAlways(name) + QStringLiteral(" match '%'");
     return IsValidSQL(fullText) ? fullText : sql;
 }
 
@@ -358,9 +358,10 @@ void TDLSQLiteDatabase::GetDataFieldNamesFromTable(const QString &DatabaseName,
 {
     const QString sql
         = DatabaseName.isEmpty()
-              ? QStringLiteral("pragma table_info(%1)").arg(Data::QuoteIdentifier(TableName))
+              ? QStringLiteral("pragma table_info(%1)").arg(Data::QuoteIdentifierAlways(TableName))
               : QStringLiteral("pragma %1.table_info(%2)")
-                    .arg(Data::QuoteIdentifier(DatabaseName), Data::QuoteIdentifier(TableName));
+                    .arg(Data::QuoteIdentifierAlways(DatabaseName),
+                         Data::QuoteIdentifierAlways(TableName));
     const std::shared_ptr<Data::IRecordSet> info = GetRecordSet(sql);
     for (int row = 0; row < info->RecordCount(); ++row)
         List.append(info->GetValueByName(row, QStringLiteral("name")));
