@@ -154,7 +154,8 @@ TEST_P(DatabaseHostileNames, ColumnsAndKeysAreThoseSQLiteReports)
     db->GetFieldNamesFromTable(AsSQL(Name(), Name()), got);
     EXPECT_EQ(got, columns);
     got.clear();
-    db->GetDataFieldNamesFromTable(Name(), Name(), got);
+    db->GetDataFieldNamesFromTable(Jorv::Data::QuoteIdentifierAlways(Name()),
+                                   Jorv::Data::QuoteIdentifierAlways(Name()), got);
     EXPECT_EQ(got, columns);
     got.clear();
     db->GetDataFieldNamesFromTable(AsSQL(Name(), Name()), got);

@@ -67,7 +67,7 @@ QString TDLSQLiteDatabase::GetKeyWhereClause(Data::TDLDataSet *DataSet, TParams 
     QString clause;
     for (int k = 0; k < origins.size(); ++k) {
         clause += k == 0 ? QStringLiteral("where ") : QStringLiteral(" and ");
-        clause += Data::QuoteIdentifierAlways(origins.at(k)); // raw: the split dequoted it
+        clause += Data::QuoteIdentifier(origins.at(k));
         // "= NULL" is never true: a NULL key finds its row only through "is".
         const bool isNull = first + k < Params.Count() && Params[first + k]->IsNull();
         clause += isNull ? QStringLiteral(" is ?") : QStringLiteral(" = ?");

@@ -358,10 +358,9 @@ void TDLSQLiteDatabase::GetDataFieldNamesFromTable(const QString &DatabaseName,
 {
     const QString sql
         = DatabaseName.isEmpty()
-              ? QStringLiteral("pragma table_info(%1)").arg(Data::QuoteIdentifierAlways(TableName))
+              ? QStringLiteral("pragma table_info(%1)").arg(Data::QuoteIdentifier(TableName))
               : QStringLiteral("pragma %1.table_info(%2)")
-                    .arg(Data::QuoteIdentifierAlways(DatabaseName),
-                         Data::QuoteIdentifierAlways(TableName));
+                    .arg(Data::QuoteIdentifier(DatabaseName), Data::QuoteIdentifier(TableName));
     const std::shared_ptr<Data::IRecordSet> info = GetRecordSet(sql);
     for (int row = 0; row < info->RecordCount(); ++row)
         List.append(info->GetValueByName(row, QStringLiteral("name")));
@@ -369,10 +368,13 @@ void TDLSQLiteDatabase::GetDataFieldNamesFromTable(const QString &DatabaseName,
 
 void TDLSQLiteDatabase::GetDataFieldNamesFromTable(const QString &TableName, QStringList &List)
 {
+    // The split gives raw parts, which the form with two names (taking names as SQL)
+    // would read dequoted once more.
     QString schema;
     QString name;
     Data::SplitQualifiedName(TableName, schema, name);
-    GetDataFieldNamesFromTable(schema, name, List);
+    GetDataFieldNamesFromTable(schema.isEmpty() ? QString() : Data::QuoteIdentifierAlways(schema),
+                               Data::QuoteIdentifierAlways(name), List);
 }
 
 } // namespace Jorv::SQLite3

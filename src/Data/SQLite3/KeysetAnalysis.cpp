@@ -288,7 +288,7 @@ bool TKeysetCursorPager::IsIntegerPrimaryKey(const QString &Schema, const QStrin
     const QString schema = Schema.isEmpty() ? QStringLiteral("main") : Schema;
     // The table of that name in the column's own schema: a temp table or an attached
     // one may share the name of a table in main.
-    if (database.IsWithoutRowID(Data::QuoteRawQualifiedName(schema, Table)))
+    if (database.IsWithoutRowID(Data::QuoteIdentifier(schema) + u'.' + Data::QuoteIdentifier(Table)))
         return false;
     const std::shared_ptr<Data::IRecordSet> info = database.GetRecordSet(
         QStringLiteral("pragma %1.table_info(%2)").arg(BracketQuote(schema), BracketQuote(Table)));

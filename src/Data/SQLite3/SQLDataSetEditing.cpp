@@ -193,7 +193,7 @@ bool TDLSQLDataSet::AddHiddenKeyColumns(QString &SQL)
     QStringList columns;
     for (const TFieldInfoRec &field : std::as_const(fields))
         columns.append(EditingColumnReference(field, tables) + u' '
-                       + Data::QuoteIdentifierAlways(field.FinalName));
+                       + Data::QuoteIdentifier(field.FinalName));
     const QString rewritten = QStringLiteral("select ") + columns.join(QStringLiteral(", "))
                               + u' ' + tail.trimmed();
     if (!AcceptsRewrittenSelect(rewritten)) {
@@ -282,7 +282,7 @@ void TDLSQLDataSet::FindRowKeys()
             && (field.FieldName != field.OriginalFieldName
                 || Data::HasTableQualifier(field.FieldName)))
             return;
-        names.append(Data::QuoteIdentifierAlways(field.FinalName));
+        names.append(Data::QuoteIdentifier(field.FinalName));
         // The view's column, not the result's name for it: a renamed or repeated
         // column would otherwise compare a value with another column, or none.
         origins.append(Data::QuoteIdentifier(field.FieldName));
