@@ -423,6 +423,18 @@ QString QuoteQualifiedNameIfNeeded(const QString &Schema, const QString &Name)
                          QuoteIdentifierIfNeeded(Name));
 }
 
+QString QuoteRawQualifiedName(const QString &Schema, const QString &Name)
+{
+    return JoinQualified(Schema.isEmpty() ? QString() : QuoteIdentifierAlways(Schema),
+                         QuoteIdentifierAlways(Name));
+}
+
+QString QuoteRawQualifiedNameIfNeeded(const QString &Schema, const QString &Name)
+{
+    return JoinQualified(Schema.isEmpty() ? QString() : QuoteRawIdentifierIfNeeded(Schema),
+                         QuoteRawIdentifierIfNeeded(Name));
+}
+
 QString RequoteQualifiedName(const QString &Text)
 {
     return RequoteWith(Text, IdentifierQuoteChars());

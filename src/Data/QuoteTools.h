@@ -52,6 +52,10 @@ QString QuoteQualifiedName(const QString &Schema, const QString &Name);
 QString QuoteObjectName(const QString &Schema, const QString &Name);
 QString QuoteThreePartName(const QString &First, const QString &Second, const QString &Third);
 QString QuoteQualifiedNameIfNeeded(const QString &Schema, const QString &Name);
+// Raw parts (as sqlite_master or a pragma give them): quoted always, or only where
+// SQLite needs it; no schema part when Schema is empty.
+QString QuoteRawQualifiedName(const QString &Schema, const QString &Name);
+QString QuoteRawQualifiedNameIfNeeded(const QString &Schema, const QString &Name);
 QString RequoteQualifiedName(const QString &Text);
 QString RequoteObjectName(const QString &Text);
 QString RequoteQualifiedNameIfNeeded(const QString &Text);

@@ -5,9 +5,12 @@
 
 #include "Data/SQLite3/Parser.h"
 #include "Data/SQLite3/ScriptSplitter.h"
+#include "System/Logging.h"
+#include "System/Platform/Params.h"
 
 #include <QObject>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Jorv::SQLite3;
@@ -36,6 +39,56 @@ public:
 
     QMap<QString, QStringList> Texts;
 };
+
+// Every line the process-wide log took while it lived.
+class DatabaseKeysLog : public Jorv::System::ILogger
+{
+public:
+    void Log(const QString &Message, const QString &Params) override
+    {
+        Lines << Message + u" | "_s + Params;
+    }
+    void CheckStartupTime(std::chrono::milliseconds) override {}
+    QStringList Lines;
+};
+
+class DatabaseKeysLogScope
+{
+public:
+    DatabaseKeysLogScope()
+    {
+        using Jorv::System::TLogging;
+        wasActive = TLogging::Active();
+        sinksWereActive = TLogging::SinksActive();
+        TLogging::RegisterLogger(Log);
+        TLogging::SetActive(true);
+        TLogging::SetSinksActive(true);
+    }
+    ~DatabaseKeysLogScope()
+    {
+        using Jorv::System::TLogging;
+        TLogging::UnregisterLogger(Log);
+        TLogging::SetActive(wasActive);
+        TLogging::SetSinksActive(sinksWereActive);
+    }
+    DatabaseKeysLogScope(const DatabaseKeysLogScope &) = delete;
+    DatabaseKeysLogScope &operator=(const DatabaseKeysLogScope &) = delete;
+
+    std::shared_ptr<DatabaseKeysLog> Log = std::make_shared<DatabaseKeysLog>();
+
+private:
+    bool wasActive = false;
+    bool sinksWereActive = false;
+};
+
+void AddTextParams(Jorv::System::TParams &Params, const QStringList &Values)
+{
+    for (const QString &value : Values) {
+        Jorv::System::TParam *param = Params.AddParam();
+        param->SetDataType(Jorv::System::ftWideString);
+        param->SetValue(Jorv::System::Variant(value));
+    }
+}
 
 class DatabaseKeys : public ::testing::Test
 {
@@ -312,4 +365,146 @@ TEST_F(DatabaseKeys, FirstKeyFormRefusesAnAttachedSchema)
     db->Close();
     db.reset();
     EXPECT_TRUE(CliReads(file));
+}
+
+// The key statements of one session, each key a text found nowhere else: none may
+// reach a statement event, the profile, the log, the parse or the split cache, or a
+// statement's own text; the key table must still open every file again.
+TEST_F(DatabaseKeys, KeyedSessionLeavesNoKeyTextOutsideSQLite)
+{
+    const QString file = Created(u"session.db"_s, "sesameOne");
+    const QString aux = Created(u"session-aux.db"_s, "sesameAux");
+    DatabaseKeysLogScope logScope;
+    auto db = NewConnection(file);
+    DatabaseKeysEventLog events;
+    events.Attach(*db);
+    db->SetEncryptionKeys(u"main"_s, "sesameOne");
+    db->Open();
+
+    const QStringList statements = {u"pragma \"key\"='sesameOne'"_s, u"PRAGMA main.\"rekey\"='sesameTwo'"_s};
+    for (const QString &statement : statements)
+        db->Execute(statement);
+    const QString attach = u"attach ? as a key ?"_s;
+    Jorv::System::TParams attachParams;
+    AddTextParams(attachParams, {aux, u"sesameAux"_s});
+    db->Execute(attach, attachParams);
+
+    EXPECT_EQ(db->GetEncryptionKeys(u"main"_s), QByteArray("sesameTwo"));
+    EXPECT_EQ(db->GetEncryptionKeys(u"a"_s), QByteArray("sesameAux"));
+    EXPECT_EQ(db->GetStringValue(u"select count(*) from a.t"_s), u"1"_s);
+
+    const QStringList secrets = {u"sesameOne"_s, u"sesameTwo"_s, u"sesameAux"_s};
+    const auto holdsASecret = [&](const QString &text) {
+        return std::any_of(secrets.cbegin(), secrets.cend(),
+                           [&](const QString &secret) { return text.contains(secret); });
+    };
+    ASSERT_FALSE(events.Texts.isEmpty());
+    for (auto it = events.Texts.cbegin(); it != events.Texts.cend(); ++it)
+        EXPECT_FALSE(holdsASecret(it.value().join(u'|'))) << it.key().toStdString() << ": "
+                                                          << it.value().join(u'|').toStdString();
+    EXPECT_TRUE(events.Texts.value(u"BeforeExecute"_s).join(u'|').contains(u"\"rekey\"=***********"_s))
+        << events.Texts.value(u"BeforeExecute"_s).join(u'|').toStdString();
+    EXPECT_FALSE(holdsASecret(logScope.Log->Lines.join(u'\n'))) << logScope.Log->Lines.join(u'\n').toStdString();
+    for (int i = 0; i < ParseCache().Count(); ++i)
+        EXPECT_FALSE(holdsASecret(ParseCache().Entry(i)->GetSQL()));
+    for (const QString &statement : statements) {
+        EXPECT_FALSE(ScriptSplitCache().Contains(statement));
+        const auto parser = TSQLiteParser::GetParser(statement);
+        ASSERT_NE(parser->GetMainStmt(), nullptr) << statement.toStdString();
+        EXPECT_FALSE(holdsASecret(parser->GetMainStmt()->Text())) << parser->GetMainStmt()->Text().toStdString();
+    }
+
+    db->Close();
+    db->Open();
+    EXPECT_EQ(db->GetStringValue(u"select count(*) from t"_s), u"1"_s);
+    EXPECT_TRUE(OpensWith(file, "sesameTwo"));
+    EXPECT_TRUE(OpensWith(aux, "sesameAux"));
+}
+
+struct PlainKeyPragmaCase
+{
+    const char *Name;
+    QString SQL;
+};
+
+void PrintTo(const PlainKeyPragmaCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+class DatabaseKeysPlainFile : public DatabaseKeys, public ::testing::WithParamInterface<PlainKeyPragmaCase>
+{};
+
+// On an open file without key the pragma would make every page unreadable and leave a
+// key behind that locks the next open out; it must not reach SQLite at all.
+TEST_P(DatabaseKeysPlainFile, KeyPragmaIsRefusedAndTheFileOpensAgain)
+{
+    const QString file = Created(u"plain.db"_s, QByteArray());
+    const QString aux = Created(u"plain-aux.db"_s, QByteArray());
+    auto db = NewConnection(file);
+    DatabaseKeysEventLog events;
+    db->Open();
+    db->Execute(u"attach '%1' as aux"_s.arg(aux));
+    events.Attach(*db);
+
+    const auto error = DriverTestSupport::RaisedBy([&] { db->Execute(GetParam().SQL); });
+    EXPECT_TRUE(error.Message().contains(u"rekey"_s)) << error.Message().toStdString();
+    EXPECT_TRUE(error.Message().contains(u"has no key"_s)) << error.Message().toStdString();
+    EXPECT_FALSE(error.Message().contains(u"sesame"_s)) << error.Message().toStdString();
+    EXPECT_FALSE(error.IsFatal());
+    EXPECT_FALSE(events.Texts.value(u"BeforePrepare"_s).join(u'|').contains(u"key"_s, Qt::CaseInsensitive))
+        << "SQLite saw the pragma";
+    EXPECT_FALSE(db->HasEncryptionKeys());
+
+    EXPECT_EQ(db->GetStringValue(u"select count(*) from t"_s), u"1"_s);
+    EXPECT_EQ(db->GetStringValue(u"select count(*) from aux.t"_s), u"1"_s);
+    db->Close();
+    EXPECT_TRUE(CliReads(file));
+    EXPECT_TRUE(CliReads(aux));
+    db->Open();
+    EXPECT_EQ(db->GetStringValue(u"select count(*) from t"_s), u"1"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DatabaseKeysPlainFile,
+    ::testing::Values(PlainKeyPragmaCase{"Key", u"PRAGMA key='sesame'"_s},
+                      PlainKeyPragmaCase{"QuotedName", u"pragma \"key\" = 'sesame'"_s},
+                      PlainKeyPragmaCase{"QuotedSchemaAndBrackets", u"pragma \"main\".[KEY]('sesame')"_s},
+                      PlainKeyPragmaCase{"HexKey", u"pragma hexkey = '5345534d45'"_s},
+                      PlainKeyPragmaCase{"Explained", u"explain pragma key = 'sesame'"_s},
+                      PlainKeyPragmaCase{"AttachedPlainSchema", u"pragma aux.key = 'sesame'"_s},
+                      PlainKeyPragmaCase{"InAScript", u"select 1; pragma key = 'sesame'"_s}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+// A key may come bound, by position or by name, as text or as bytes; the table must
+// hold what SQLite applied, or the next open fails.
+TEST_F(DatabaseKeys, AttachRecordsTheBoundKeySQLiteApplied)
+{
+    const QString bound = Created(u"bound.db"_s, "boundkey");
+    const QString named = Created(u"named.db"_s, QByteArray("\x01\x02", 2));
+    auto db = NewConnection(Created(u"lender.db"_s, "mainkey"));
+    db->SetEncryptionKeys(u"main"_s, "mainkey");
+    db->Open();
+
+    Jorv::System::TParams positional;
+    AddTextParams(positional, {bound, u"boundkey"_s});
+    db->Execute(u"attach ?1 as b key ?2"_s, positional);
+    EXPECT_EQ(db->GetEncryptionKeys(u"b"_s), QByteArray("boundkey"));
+
+    Jorv::System::TParams blob;
+    Jorv::System::TParam *key = blob.AddParam();
+    key->SetName(u":k"_s);
+    key->SetDataType(Jorv::System::ftBlob);
+    key->SetValue(Jorv::System::Variant::ByteArray(QByteArray("\x01\x02", 2)));
+    Jorv::System::TParam *fileName = blob.AddParam();
+    fileName->SetName(u":f"_s);
+    fileName->SetDataType(Jorv::System::ftWideString);
+    fileName->SetValue(Jorv::System::Variant(named));
+    db->Execute(u"attach :f as n key :k"_s, blob);
+    EXPECT_EQ(db->GetEncryptionKeys(u"n"_s), QByteArray("\x01\x02", 2));
+
+    db->Close();
+
+    EXPECT_TRUE(OpensWith(bound, "boundkey"));
+    EXPECT_TRUE(OpensWith(named, QByteArray("\x01\x02", 2)));
 }

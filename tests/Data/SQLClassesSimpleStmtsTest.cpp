@@ -287,7 +287,9 @@ TEST(SQLClassesKeyTest, AttachWithoutKeyHasNoParameter)
 
 TEST(SQLClassesKeyTest, KeyPragmasShowNoValue)
 {
-    for (const char *name : {"key", "REKEY", "hexkey", "hexrekey", "textkey", "textrekey"}) {
+    // SQLite reads a quoted pragma name dequoted.
+    for (const char *name : {"key", "REKEY", "hexkey", "hexrekey", "textkey", "textrekey",
+                             "\"key\"", "[rekey]", "`HexKey`", "'hexrekey'"}) {
         SCOPED_TRACE(name);
         const auto statement = Pragma("", name, QStringLiteral("'secret'"));
         EXPECT_TRUE(statement->IsKeyPragma());
@@ -300,6 +302,7 @@ TEST(SQLClassesKeyTest, KeyPragmasShowNoValue)
     EXPECT_EQ(parenthesised->Text(), QStringLiteral("PRAGMA [main].key('***')"));
     EXPECT_EQ(parenthesised->GetTextWithKey(), QStringLiteral("PRAGMA [main].key('it''s')"));
     EXPECT_FALSE(Pragma("", "keys", QStringLiteral("1"))->IsKeyPragma());
+    EXPECT_FALSE(Pragma("", "\"k\"\"ey\"", QStringLiteral("1"))->IsKeyPragma());
 }
 
 } // namespace

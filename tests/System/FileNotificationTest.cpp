@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 
+#include "ProgramRun.h"
 #include "TestEventLoop.h"
 
 #include "System/FileNotification.h"
@@ -7,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -38,22 +38,22 @@ void WriteWatchedFile(const QString &fileName, const QByteArray &content,
     file.write(content);
 }
 
-// Runs a program the way another process would change the files, while this thread
-// keeps handling its events.
-void RunProgram(const QString &program, const QStringList &arguments)
+// Changes the files the way another process would. It is started by fork and exec
+// (ProgramRun.h says why); what the watcher thread reports meanwhile waits in this
+// thread's event queue for WaitForChanges.
+void ChangeFromAnotherProcess(const QString &program, const QStringList &arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    ASSERT_TRUE(process.waitForStarted(10000)) << program.toStdString();
-    ASSERT_TRUE(RunEventsUntil([&] { return process.state() == QProcess::NotRunning; }, 30000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const TProgramRun run = RunProgram(program, arguments);
+    ASSERT_EQ(run.ExitCode, 0) << program.toStdString() << ": " << run.Errors.toStdString();
 }
 
-// Waits long enough for a reported change, then a little longer for a second one.
+// Waits until the change is reported (a slow machine, or one under ThreadSanitizer,
+// may take a while; a test that passes does not wait that long), then a little longer
+// for a second one.
 void WaitForChanges(const TChangeCounter &counter, int expected)
 {
     if (expected > 0)
-        RunEventsUntil([&] { return counter.count >= expected; }, 500);
+        RunEventsUntil([&] { return counter.count >= expected; }, 10000);
     RunEventsFor(expected > 0 ? 200 : 500);
 }
 
@@ -77,7 +77,7 @@ protected:
     QTemporaryDir folder;
 };
 
-TEST_P(FileNotificationFileTest, ReportsChangesOfTheWatchedFileOnceEach)
+TEST_P(FileNotificationFileTest, WatcherThreadReportsChangesOfTheWatchedFileOnceEach)
 {
     const FileChangeCase &c = GetParam();
     ASSERT_TRUE(folder.isValid());
@@ -95,7 +95,7 @@ TEST_P(FileNotificationFileTest, ReportsChangesOfTheWatchedFileOnceEach)
 
 void MakeDatabase(const QString &folder)
 {
-    RunProgram(QStringLiteral("sqlite3"), {folder + QStringLiteral("/t.db"),
+    ChangeFromAnotherProcess(QStringLiteral("sqlite3"), {folder + QStringLiteral("/t.db"),
                                            QStringLiteral("create table t(x)")});
 }
 
@@ -107,7 +107,7 @@ void MakeText(const QString &folder)
 const FileChangeCase fileChangeCases[] = {
     {"SqliteInsertFromAnotherProcess", "t.db", MakeDatabase,
      [](const QString &f) {
-         RunProgram(QStringLiteral("sqlite3"),
+         ChangeFromAnotherProcess(QStringLiteral("sqlite3"),
                     {f + QStringLiteral("/t.db"), QStringLiteral("insert into t values (1)")});
      },
      1},
@@ -115,7 +115,7 @@ const FileChangeCase fileChangeCases[] = {
      [](const QString &f) { WriteWatchedFile(f + QStringLiteral("/t.db.bak"), "copy"); }, 0},
     {"RenameReplaceBySedInPlace", "notes.txt", MakeText,
      [](const QString &f) {
-         RunProgram(QStringLiteral("sed"), {QStringLiteral("-i"), QStringLiteral("s/alpha/gamma/"),
+         ChangeFromAnotherProcess(QStringLiteral("sed"), {QStringLiteral("-i"), QStringLiteral("s/alpha/gamma/"),
                                             f + QStringLiteral("/notes.txt")});
      },
      1},
@@ -153,7 +153,7 @@ protected:
     QTemporaryDir folder;
 };
 
-TEST_P(FileNotificationFolderTest, ReportsChangesInTheFolderAndWithSubtreeBelowIt)
+TEST_P(FileNotificationFolderTest, WatcherThreadReportsChangesInTheFolderAndWithSubtreeBelowIt)
 {
     const FolderChangeCase &c = GetParam();
     ASSERT_TRUE(folder.isValid());

@@ -27,14 +27,27 @@ TEST(HangSampler, LongStackTextKeepsItsFirst60AndLast25Lines)
     EXPECT_EQ(IndentStackText(QStringLiteral("a\r\nb")), QStringLiteral("    a\r\n    b\r\n"));
 }
 
+// Under ThreadSanitizer the test is there for the threads: the sampler's and the main
+// thread share the sampler's state soundly. Its thread starts and samples late there
+// on a loaded machine (seconds late), so the hang lasts longer and the times the log
+// names are not held to the second.
+#ifdef __SANITIZE_THREAD__
+constexpr int HangSeconds = 25;
+constexpr bool HangTimesHeld = false;
+#else
+constexpr int HangSeconds = 10;
+constexpr bool HangTimesHeld = true;
+#endif
+
 TEST(HangSampler, BlockedMainThreadIsSampledAboutEverySecondUntilItAnswers)
 {
 #ifdef STELVANE_SANITIZED
     GTEST_SKIP() << "the hang sampler is off in sanitizer builds";
 #endif
-    const ProbeTest::ProbeResult result
-        = ProbeTest::RunProbe({QStringLiteral("hang"), QStringLiteral("10000")});
+    const ProbeTest::ProbeResult result = ProbeTest::RunProbe(
+        {QStringLiteral("hang"), QString::number(HangSeconds * 1000)});
     ASSERT_FALSE(result.crashed) << result.log.toStdString();
+    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
     EXPECT_TRUE(result.log.contains(QStringLiteral("hang sampler armed: stuck after 2000 ms, a sample every 1000 ms")));
 
     static const QRegularExpression sample(
@@ -44,7 +57,7 @@ TEST(HangSampler, BlockedMainThreadIsSampledAboutEverySecondUntilItAnswers)
     for (auto it = sample.globalMatch(result.log); it.hasNext();)
         samples << it.next().captured(1).toInt();
     ASSERT_GE(samples.size(), 5) << result.log.toStdString();
-    EXPECT_LE(samples.size(), 11) << result.log.toStdString();
+    EXPECT_LE(samples.size(), HangSeconds + 1) << result.log.toStdString();
     EXPECT_EQ(samples.front(), 1);
     EXPECT_TRUE(result.log.contains(QRegularExpression(QStringLiteral(R"(\(sample 1\):.* cpu \d+ ms so far,)"))));
     // Stacks at samples 1, 2, 3 and 5 (and every fifth); the all-thread report once.
@@ -58,8 +71,9 @@ TEST(HangSampler, BlockedMainThreadIsSampledAboutEverySecondUntilItAnswers)
         QStringLiteral(R"(main thread responding again after (\d+)[.,]\ds)"));
     const QRegularExpressionMatch answered = again.match(result.log);
     ASSERT_TRUE(answered.hasMatch()) << result.log.toStdString();
-    EXPECT_GE(answered.captured(1).toInt(), 9);
-    EXPECT_LE(answered.captured(1).toInt(), 13);
+    EXPECT_LE(answered.captured(1).toInt(), HangSeconds + 3);
+    if (HangTimesHeld)
+        EXPECT_GE(answered.captured(1).toInt(), HangSeconds - 1);
 }
 
 } // namespace

@@ -17,6 +17,7 @@ struct ProbeResult
     bool crashed = false;
     int exitCode = -1;
     QString log;
+    QString errors; // what it wrote to its standard error: a sanitizer's report, say
 };
 
 inline ProbeResult RunProbe(const QStringList &arguments,
@@ -46,6 +47,7 @@ inline ProbeResult RunProbe(const QStringList &arguments,
     }
     result.crashed = process.exitStatus() == QProcess::CrashExit;
     result.exitCode = process.exitCode();
+    result.errors = QString::fromLocal8Bit(process.readAllStandardError());
     const QString logName = QString::fromLocal8Bit(process.readAllStandardOutput()).section(u'\n', 0, 0);
     QFile log(logName);
     if (log.open(QIODevice::ReadOnly))

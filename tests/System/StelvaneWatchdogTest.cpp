@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <unistd.h>
@@ -17,8 +18,10 @@ namespace {
 
 // Records how it was started beside itself, then waits to be released, so that the
 // test can count the live copies after the program that started them has ended.
+// Its folder comes from the shell itself: a dirname process would carry the file's path
+// on its command line and pass for a copy.
 const QByteArray StandInWatchdog = R"sh(#!/bin/sh
-dir=$(dirname "$0")
+dir=${0%/*}
 out=$(readlink /proc/$$/fd/1)
 {
   echo "argc=$#"
@@ -32,34 +35,51 @@ i=0
 while [ ! -e "$dir/release" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done
 )sh";
 
-qint64 ParentOf(qint64 pid)
+struct ProcessEntry
 {
-    // "pid (comm) state ppid ...": the command name may hold blanks, so read past its ')'.
+    qint64 pid = 0;
+    qint64 parent = 0;
+};
+
+// The parent of a process, or nothing once it has gone. "pid (comm) state ppid ...":
+// the command name may hold blanks, so read past its ')'.
+std::optional<qint64> ParentOf(qint64 pid)
+{
     const QByteArray stat = ReadBytes(QStringLiteral("/proc/%1/stat").arg(pid));
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() : 0;
+    if (fields.size() < 2)
+        return std::nullopt;
+    return fields.at(1).toLongLong();
 }
 
 // The processes whose command line names the file: a script runs as "sh <file> ...".
 // The script's own subshells carry the same command line while they run; they are
-// children of a copy already found and are not copies themselves.
+// children of a copy and are not copies themselves. The parent is read before the
+// command line: a subshell that ends between the two reads then still names its
+// parent, where read the other way round it would have none and count as a copy.
 QList<qint64> ProcessesRunning(const QString &file)
 {
-    QList<qint64> found;
+    QList<ProcessEntry> found;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool number = false;
         const qint64 pid = entry.toLongLong(&number);
         if (!number)
             continue;
+        const std::optional<qint64> parent = ParentOf(pid);
+        if (!parent)
+            continue;
         const QList<QByteArray> arguments =
             ReadBytes(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0');
         if (arguments.contains(QFile::encodeName(file)))
-            found.append(pid);
+            found.append({pid, *parent});
     }
     QList<qint64> copies;
-    for (const qint64 pid : found) {
-        if (!found.contains(ParentOf(pid)))
-            copies.append(pid);
+    for (const ProcessEntry &process : found) {
+        const bool childOfACopy = std::any_of(found.cbegin(), found.cend(), [&](const ProcessEntry &other) {
+            return other.pid == process.parent;
+        });
+        if (!childOfACopy)
+            copies.append(process.pid);
     }
     return copies;
 }

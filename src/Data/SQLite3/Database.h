@@ -61,6 +61,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -1158,6 +1159,13 @@ protected:
     // Keeps the key table in step with an ATTACH, DETACH or key pragma that ran
     // (DatabaseKeys.cpp).
     void TrackEncryptionKeys(const QString &SQL);
+    // Raises before SQLite sees it a PRAGMA key or hexkey meant for a schema without
+    // key: on an open plain file it would only make the file unreadable.
+    void RefuseKeyOfPlainSchema(const QString &SQL);
+    // Notes the key bound to the parameter that makes up an ATTACH's KEY clause
+    // (DatabaseParams.cpp), for TrackEncryptionKeys once the statement ran.
+    void NoteBoundAttachKey(sqlite3_stmt *AStmt, const System::TParams &Params,
+                            const QString &AStatementText);
     // Re-reads FDatabases from "pragma database_list"; empties it while closed.
     void RefreshDatabaseList();
     // Defensive mode is off while a statement has turned writable_schema on
@@ -1237,6 +1245,9 @@ private:
     QHash<QString, QString> FDDLCache;
     QMap<QString, QByteArray> FEncryptionKeys;
     QMap<QString, TKeyFormat> FEncryptionKeyFormats;
+    // The statement whose ATTACH key was bound, and the bytes SQLite applied; set
+    // between prepare and step.
+    std::optional<std::pair<QString, QByteArray>> FBoundAttachKey;
     int FLastErrorByteOffset = -1;
     std::atomic<TSQLiteDB> FDB{nullptr}; // Read by Interrupt on other threads.
     std::mutex FHandleLock; // Keeps the handle open while Interrupt uses it.

@@ -13,6 +13,7 @@
 #include "Data/SQLLiterals.h"
 #include "Data/SQLite3/BaseParserScanner.h"
 #include "Data/SQLite3/Parser.h"
+#include "Data/SQLite3/ParserTools.h"
 #include "Data/SQLite3/SQLClassesSimpleStmts.h"
 #include <QCoreApplication>
 
@@ -28,13 +29,24 @@ const void *KeyPointer(const QByteArray &Key)
     return Key.isEmpty() ? nullptr : Key.constData();
 }
 
+// SQLite folds a pragma's name from A to Z only: another reading would record a key
+// for a pragma the library passed over.
 bool IsPragmaNamed(const TPragmaStmt &Pragma, std::initializer_list<const char *> Names)
 {
     const QString name = Data::DequoteIdentifier(Pragma.PragmaName());
     for (const char *candidate : Names)
-        if (name.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0)
+        if (Data::SameIdentifier(name, QString::fromLatin1(candidate)))
             return true;
     return false;
+}
+
+// The recorded key of a schema, its name folded as SQLite folds it.
+QByteArray RecordedKeyOf(const QMap<QString, QByteArray> &Keys, const QString &Schema)
+{
+    for (auto it = Keys.cbegin(); it != Keys.cend(); ++it)
+        if (Data::SameIdentifier(it.key(), Schema))
+            return it.value();
+    return {};
 }
 
 // Whether an ATTACH names its key by anything but one literal (a bound parameter, an
@@ -129,10 +141,17 @@ void TDLSQLiteDatabase::TrackEncryptionKeys(const QString &SQL)
         && !FSQLite3Driver->sqlite3drv_supports_encryption_v2())
         return;
     if (command == scAttach) {
-        if (KeyClauseHoldsNoLiteral(*parser))
-            return;
         const QString schema = Data::DequoteIdentifier(parser->GetDatabaseName());
-        FEncryptionKeys[schema] = parser->GetEncryptionKey();
+        std::optional<std::pair<QString, QByteArray>> bound;
+        bound.swap(FBoundAttachKey);
+        // A key bound to the KEY clause leaves the parse failed, as any key that is no
+        // literal does; the bound one is known, what an expression gave is not.
+        if (!bound || bound->first != SQL) {
+            if (KeyClauseHoldsNoLiteral(*parser))
+                return;
+            bound.emplace(SQL, parser->GetEncryptionKey());
+        }
+        FEncryptionKeys[schema] = bound->second.isNull() ? QByteArray() : bound->second;
         FEncryptionKeyFormats.remove(schema);
         return;
     }
@@ -155,6 +174,37 @@ void TDLSQLiteDatabase::TrackEncryptionKeys(const QString &SQL)
                                : Data::DequoteIdentifier(pragma->DatabaseName());
     NoteKeyFormatAfterRekey(schema, key);
     FEncryptionKeys[schema] = key;
+}
+
+void TDLSQLiteDatabase::RefuseKeyOfPlainSchema(const QString &SQL)
+{
+    const TKeyPragmaUse pragma = KeyPragmaOf(SQL);
+    // The library knows no text forms of the key pragma and passes over what it does
+    // not know.
+    if (pragma.Name != u"key" && pragma.Name != u"hexkey")
+        return;
+    if (!FSQLite3Driver->sqlite3drv_supports_encryption()
+        && !FSQLite3Driver->sqlite3drv_supports_encryption_v2())
+        return;
+    const QString schema = pragma.Schema.isEmpty() ? MainSchema : pragma.Schema;
+    if (!RecordedKeyOf(FEncryptionKeys, schema).isEmpty())
+        return;
+    const QString rekey = QStringLiteral("PRAGMA ")
+                          + (pragma.Schema.isEmpty()
+                                 ? QString()
+                                 : Data::QuoteRawIdentifierIfNeeded(pragma.Schema) + u'.')
+                          + (pragma.Name == u"hexkey" ? QStringLiteral("hexrekey")
+                                                      : QStringLiteral("rekey"));
+    ESQLiteException error(
+        QCoreApplication::translate("Stelvane",
+                                    "The database \"%1\" has no key: PRAGMA %2 only opens a "
+                                    "database that has one, and on this file it would leave "
+                                    "nothing readable. To encrypt the database, use %3 = "
+                                    "'new key' instead.")
+            .arg(schema, pragma.Name, rekey));
+    FLastErrorByteOffset = -1;
+    AddErrorContext(error, SQL);
+    throw error;
 }
 
 } // namespace Jorv::SQLite3

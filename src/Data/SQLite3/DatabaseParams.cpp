@@ -3,6 +3,7 @@
 #include "Data/DateTime.h"
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/DataTypesStorage.h"
+#include "Data/SQLite3/ParserTools.h"
 #include "System/Platform/DataSet.h"
 #include "System/Platform/Exception.h"
 #include "System/Platform/Fields.h"
@@ -11,6 +12,8 @@
 
 #include <QMetaEnum>
 #include <QCoreApplication>
+
+#include <optional>
 
 namespace Jorv::SQLite3 {
 
@@ -51,6 +54,56 @@ void AddFieldParams(const TDataSet *DataSet, const QString &Names, TParams &Para
         TField *field = DataSet->FieldByName(name);
         TParam *param = Params.AddParam();
         FillParam(field, param, OldValue);
+    }
+}
+
+// The parameter the item at Position of a list binds to; 0 for none. A name that is
+// no number after its "?" raises EConvertError.
+int ParamsBindIndex(TSQLite3Driver &Driver, sqlite3_stmt *AStmt, const QString &Name,
+                    int Position, int Count)
+{
+    if (Name.isEmpty())
+        return Position + 1;
+    if (Name.startsWith(u':') || Name.startsWith(u'@') || Name.startsWith(u'$'))
+        return Driver.sqlite3_bind_parameter_index(AStmt, Name.toUtf8().constData());
+    if (!Name.startsWith(u'?'))
+        return 0;
+    if (Name.size() == 1)
+        return Position + 1;
+    const qint64 number = StrToInt64(Name.mid(1));
+    return number >= 1 && number <= Count ? int(number) : 0;
+}
+
+// The key the library applies for a value bound to an ATTACH's KEY clause: the UTF-8
+// of a text, a BLOB's bytes; a null array for NULL, which reads as no KEY clause (no
+// key of its own). It refuses numbers; nothing for those, and for kinds no one gives
+// a key as.
+std::optional<QByteArray> AttachKeyBytes(const TParam &Param)
+{
+    if (Param.IsNull())
+        return QByteArray();
+    const Variant &value = Param.Value();
+    const auto nonNull = [](QByteArray bytes) {
+        return bytes.isNull() ? QByteArray("", 0) : bytes;
+    };
+    switch (Param.DataType()) {
+    case ftString:
+    case ftMemo:
+    case ftFixedChar:
+    case ftWideString:
+    case ftFixedWideChar:
+    case ftWideMemo: return nonNull(value.AsString().toUtf8());
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic: {
+        const QByteArray bytes = value.IsArray()           ? value.AsBytes()
+                                 : value.Type() == varString ? value.AsString().toUtf8()
+                                                             : value.AsBytes();
+        if (!value.IsArray() && bytes.isEmpty())
+            return QByteArray();
+        return nonNull(bytes);
+    }
+    default: return std::nullopt;
     }
 }
 
@@ -220,8 +273,10 @@ void TDLSQLiteDatabase::BindParams(TSQLHandle *SQLHandle, const TParams &Params)
     if (!SQLHandle)
         throw EAssertionFailed(QStringLiteral("BindParams needs a statement handle"));
     auto *handle = dynamic_cast<TSQLiteSQLHandle *>(SQLHandle);
-    if (handle && handle->Handle())
+    if (handle && handle->Handle()) {
         BindParamsToStatement(handle->Handle(), &Params, handle->CurrentStatement());
+        NoteBoundAttachKey(handle->Handle(), Params, handle->CurrentStatement());
+    }
 }
 
 void TDLSQLiteDatabase::BindParamsToStatement(sqlite3_stmt *AStmt, const TParams *Params,
@@ -233,20 +288,7 @@ void TDLSQLiteDatabase::BindParamsToStatement(sqlite3_stmt *AStmt, const TParams
     const int count = driver.sqlite3_bind_parameter_count(AStmt);
     for (int i = 0; i < Params->Count(); ++i) {
         const TParam &param = *Params->Items(i);
-        const QString &name = param.Name();
-        int index = 0;
-        if (name.isEmpty())
-            index = i + 1;
-        else if (name.startsWith(u':') || name.startsWith(u'@') || name.startsWith(u'$'))
-            index = driver.sqlite3_bind_parameter_index(AStmt, name.toUtf8().constData());
-        else if (name.startsWith(u'?')) {
-            if (name.size() == 1)
-                index = i + 1;
-            else {
-                const qint64 number = StrToInt64(name.mid(1));
-                index = number >= 1 && number <= count ? int(number) : 0;
-            }
-        }
+        const int index = ParamsBindIndex(driver, AStmt, param.Name(), i, count);
         if (index < 1 || index > count)
             continue;
         int code = 0;
@@ -331,6 +373,33 @@ void TDLSQLiteDatabase::BindParamsToStatement(sqlite3_stmt *AStmt, const TParams
         }
         CheckResult(code, AStatementText);
     }
+}
+
+// Bound after BindParamsToStatement, with its reading of names and positions: the
+// last item that binds the KEY clause's parameter is the one SQLite holds.
+void TDLSQLiteDatabase::NoteBoundAttachKey(sqlite3_stmt *AStmt, const TParams &Params,
+                                           const QString &AStatementText)
+{
+    FBoundAttachKey.reset();
+    const QString parameter = AttachKeyParameter(AStatementText);
+    if (parameter.isEmpty() || !AStmt)
+        return;
+    TSQLite3Driver &driver = *FSQLite3Driver;
+    const int count = driver.sqlite3_bind_parameter_count(AStmt);
+    // A nameless "?" takes the number after the highest so far; the KEY clause ends
+    // the statement, so its "?" is the last parameter.
+    const int keyIndex = parameter == u"?"
+                             ? count
+                             : driver.sqlite3_bind_parameter_index(AStmt, parameter.toUtf8().constData());
+    if (keyIndex < 1)
+        return;
+    // A parameter no item binds is NULL.
+    std::optional<QByteArray> key = QByteArray();
+    for (int i = 0; i < Params.Count(); ++i)
+        if (ParamsBindIndex(driver, AStmt, Params.Items(i)->Name(), i, count) == keyIndex)
+            key = AttachKeyBytes(*Params.Items(i));
+    if (key)
+        FBoundAttachKey.emplace(AStatementText, *key);
 }
 
 } // namespace Jorv::SQLite3

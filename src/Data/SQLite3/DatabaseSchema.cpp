@@ -34,7 +34,7 @@ QString SchemaTableOf(const QString &Schema)
 {
     if (Data::SameIdentifier(Schema, SchemaTemp))
         return TempSchemaTable;
-    return Data::QuoteQualifiedName(Schema, QStringLiteral("sqlite_master"));
+    return Data::QuoteRawQualifiedName(Schema, QStringLiteral("sqlite_master"));
 }
 
 // A qualified name taken apart: the schema part as given (empty when there is none),
@@ -56,8 +56,8 @@ struct TSchemaObjectName
 QString QualifiedListName(const QString &Schema, const QString &Name, bool Qualify)
 {
     if (!Qualify || Data::SameIdentifier(Data::SchemaOrMain(Schema), SchemaMain))
-        return Data::QuoteIdentifierIfNeeded(Name);
-    return Data::QuoteQualifiedNameIfNeeded(Schema, Name);
+        return Data::QuoteRawIdentifierIfNeeded(Name);
+    return Data::QuoteRawQualifiedNameIfNeeded(Schema, Name);
 }
 
 // Unmarked names first, each group by the user's locale without regard to case.
@@ -97,7 +97,7 @@ QString FoldedName(const QString &Name)
 QString DDLCacheKey(const QString &OwnerName, const QString &ObjectName)
 {
     const TSchemaObjectName deciding(OwnerName.isEmpty() ? ObjectName : OwnerName);
-    return Data::QuoteIdentifier(deciding.Schema) + u'|' + Data::QuoteIdentifier(ObjectName);
+    return Data::QuoteIdentifierAlways(deciding.Schema) + u'|' + Data::QuoteIdentifier(ObjectName);
 }
 
 } // namespace
@@ -205,7 +205,7 @@ void TDLSQLiteDatabase::GetTableNames(const QString &DatabaseName, TMarkedNames 
         const QString &name = row.at(0);
         // The kind tests always get the name with its schema: an unqualified name of
         // another schema than main would be looked up in main.
-        const QString tested = Data::QuoteQualifiedNameIfNeeded(DatabaseName, name);
+        const QString tested = Data::QuoteRawQualifiedNameIfNeeded(DatabaseName, name);
         FDDLCache.insert(DDLCacheKey(QString(), tested), row.at(1));
         const bool shadow = authoritative
                                 ? shadowNames.contains(FoldedName(name))
@@ -464,7 +464,7 @@ QString TDLSQLiteDatabase::GetUniqueTableName(const QString &DatabaseName, const
 {
     for (int n = 1;; ++n) {
         const QString name = Prefix + QString::number(n);
-        if (!TableExists(Data::QuoteQualifiedName(DatabaseName, name)))
+        if (!TableExists(Data::QuoteRawQualifiedName(DatabaseName, name)))
             return name;
     }
 }

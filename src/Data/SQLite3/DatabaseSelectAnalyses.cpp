@@ -79,7 +79,7 @@ void TDLSQLiteDatabase::ReloadChangedSchemas()
     if (!schemas.contains(QLatin1String("temp"), Qt::CaseInsensitive))
         schemas.append(QStringLiteral("temp"));
     for (const QString &schema : std::as_const(schemas)) {
-        const QByteArray sql = (QStringLiteral("select 1 from ") + Data::QuoteIdentifier(schema)
+        const QByteArray sql = (QStringLiteral("select 1 from ") + Data::QuoteIdentifierAlways(schema)
                                 + QStringLiteral(".sqlite_master limit 1"))
                                    .toUtf8();
         sqlite3_stmt *stmt = nullptr;

@@ -110,6 +110,9 @@ int TDLSQLiteDatabase::PrepareStatement(const QString &SQL, sqlite3_stmt *&Stmt)
 {
     CheckConnected();
     Stmt = nullptr;
+    FBoundAttachKey.reset();
+    // SQLite applies a key pragma while it prepares it.
+    RefuseKeyOfPlainSchema(SQL);
     SuspendDefensiveMode(SQL);
     // The events may be logged or shown; only SQLite sees the keys.
     const QString masked = MaskEncryptionKeys(SQL);

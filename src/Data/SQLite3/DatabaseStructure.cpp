@@ -30,13 +30,13 @@ struct TStructureTableName
     {
         QString schema;
         Data::SplitQualifiedName(TableName, schema, Name);
-        DbPrefix = Data::QuoteIdentifier(Data::SchemaOrMain(schema)) + u'.';
+        DbPrefix = Data::QuoteIdentifierAlways(Data::SchemaOrMain(schema)) + u'.';
     }
 };
 
 QString StructurePragma(const QString &DbPrefix, const QString &Pragma, const QString &Name)
 {
-    return QStringLiteral("pragma ") + DbPrefix + Pragma + u'(' + Data::QuoteIdentifier(Name)
+    return QStringLiteral("pragma ") + DbPrefix + Pragma + u'(' + Data::QuoteIdentifierAlways(Name)
            + u')';
 }
 
@@ -158,7 +158,7 @@ void TDLSQLiteDatabase::GetIndexes(const QString &TableName, QStringList &Indexe
     Data::SplitQualifiedName(TableName, schema, name);
     const QString schemaTable = Data::SameIdentifier(schema, QStringLiteral("temp"))
                                     ? QStringLiteral("sqlite_temp_master")
-                                    : Data::QuoteQualifiedName(schema, QStringLiteral("sqlite_master"));
+                                    : Data::QuoteRawQualifiedName(schema, QStringLiteral("sqlite_master"));
     const std::shared_ptr<Data::IRecordSet> indexes = GetRecordSet(
         QStringLiteral("select * from ") + schemaTable + QStringLiteral(" where tbl_name = ")
         + System::QuotedStr(name) + QStringLiteral(" and type = 'index' and sql is not null"));
@@ -325,7 +325,7 @@ QString TDLSQLiteDatabase::GetSelectSQL(const QString &TableName, const QStringL
     QString name;
     Data::SplitQualifiedName(TableName, schema, name);
     const QString fullText = QStringLiteral("select docid from ") + table + QStringLiteral(" where ")
-                             + Data::QuoteIdentifier(name) + QStringLiteral(" match '%'");
+                             + Data::QuoteIdentifierAlways(name) + QStringLiteral(" match '%'");
     return IsValidSQL(fullText) ? fullText : sql;
 }
 
@@ -368,10 +368,13 @@ void TDLSQLiteDatabase::GetDataFieldNamesFromTable(const QString &DatabaseName,
 
 void TDLSQLiteDatabase::GetDataFieldNamesFromTable(const QString &TableName, QStringList &List)
 {
+    // The split gives raw parts, which the form with two names (taking names as SQL)
+    // would read dequoted once more.
     QString schema;
     QString name;
     Data::SplitQualifiedName(TableName, schema, name);
-    GetDataFieldNamesFromTable(schema, name, List);
+    GetDataFieldNamesFromTable(schema.isEmpty() ? QString() : Data::QuoteIdentifierAlways(schema),
+                               Data::QuoteIdentifierAlways(name), List);
 }
 
 } // namespace Jorv::SQLite3

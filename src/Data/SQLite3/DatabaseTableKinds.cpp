@@ -87,7 +87,7 @@ bool TDLSQLiteDatabase::GetShadowTableNames(const QString &DatabaseName, QString
     if (!GetSupportsTableList())
         return false;
     const std::shared_ptr<Data::IRecordSet> tables = GetRecordSet(
-        QStringLiteral("pragma ") + Data::QuoteIdentifier(Data::SchemaOrMain(DatabaseName))
+        QStringLiteral("pragma ") + Data::QuoteIdentifierAlways(Data::SchemaOrMain(DatabaseName))
         + QStringLiteral(".table_list"));
     for (int row = 0; row < tables->RecordCount(); ++row) {
         if (IsShadowType(tables->GetValueByName(row, QStringLiteral("type"))))

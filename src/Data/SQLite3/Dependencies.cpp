@@ -24,6 +24,8 @@ namespace Jorv::SQLite3 {
 namespace {
 
 constexpr int DependenciesResultOk = 0;
+constexpr int DependenciesResultIgnore = 2;
+constexpr int DependenciesActionPragma = 19;
 
 // The names the scanner quotes come from the schema table or the table_info pragma,
 // or from a caller that read them there: raw names, whose quote characters are part
@@ -79,7 +81,9 @@ TSQLiteDependencyKind DependencyKindOfAction(int ActionCode)
     }
 }
 
-// Never denies: the scan must see the whole statement.
+// Never denies: the scan must see the whole statement. A pragma is seen and then
+// passed over (SQLITE_IGNORE): the ones the library's cipher and file layer answer,
+// key and rekey among them, act while they are prepared, and a scan changes nothing.
 int DependencyAuthorizerCallback(void *UserData, int ActionCode, const char *Arg1,
                                  const char *Arg2, const char *Arg3, const char *Arg4)
 {
@@ -94,7 +98,7 @@ int DependencyAuthorizerCallback(void *UserData, int ActionCode, const char *Arg
     entry.Schema = DependenciesFromUtf8(Arg3);
     entry.Context = DependenciesFromUtf8(Arg4);
     scanner->FEntries.append(entry);
-    return DependenciesResultOk;
+    return ActionCode == DependenciesActionPragma ? DependenciesResultIgnore : DependenciesResultOk;
 }
 
 // --- TSQLiteDependencyScanner ------------------------------------------------------

@@ -375,9 +375,11 @@ QString TSQLiteParser::GetPrimaryKeyColumns() const
     const auto *table = dynamic_cast<const TCreateTableStmt *>(FirstStmt());
     if (!table)
         return QString();
+    // Both forms of key give their columns quoted the same way; the column's name is
+    // kept as it was written and may be quoted in any of SQLite's ways, or not at all.
     for (const auto &column : table->ColumnDefs()) {
         if (column->PrimaryKey())
-            return column->ColumnName();
+            return Data::QuoteIdentifierIfNeeded(column->ColumnName());
     }
     QStringList columns;
     for (const auto &column : table->PrimaryKeyColumns())

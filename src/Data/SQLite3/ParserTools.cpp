@@ -10,6 +10,7 @@
 #include "System/Platform/Exception.h"
 #include "System/Platform/TextRoutines.h"
 
+#include <algorithm>
 #include <span>
 #include <vector>
 #include <QCoreApplication>
@@ -202,8 +203,9 @@ TKeyScanTokens PragmaKeyTokens(const QString &SQL, TKeyScanTokens Tokens)
     return Tokens.subspan(assign + 1, end - assign - 1);
 }
 
-// The tokens of one statement that spell a key.
-TKeyScanTokens KeyValueTokens(const QString &SQL, TKeyScanTokens Statement)
+// The statement without its EXPLAIN [QUERY PLAN] prefix: SQLite prepares an explained
+// statement all the same, and a key pragma acts while it is prepared.
+TKeyScanTokens WithoutExplain(TKeyScanTokens Statement)
 {
     size_t first = 0;
     if (first < Statement.size() && Statement[first].Symbol == symEXPLAIN) {
@@ -212,9 +214,27 @@ TKeyScanTokens KeyValueTokens(const QString &SQL, TKeyScanTokens Statement)
             && Statement[first + 1].Symbol == symPLAN)
             first += 2;
     }
-    if (first >= Statement.size())
+    return Statement.subspan(std::min(first, Statement.size()));
+}
+
+// The first statement of Tokens that is not empty, as far as its semicolon.
+TKeyScanTokens FirstStatement(TKeyScanTokens Tokens)
+{
+    size_t start = 0;
+    while (start < Tokens.size() && Tokens[start].Symbol == symSemicolon)
+        ++start;
+    size_t end = start;
+    while (end < Tokens.size() && Tokens[end].Symbol != symSemicolon)
+        ++end;
+    return Tokens.subspan(start, end - start);
+}
+
+// The tokens of one statement that spell a key.
+TKeyScanTokens KeyValueTokens(const QString &SQL, TKeyScanTokens Statement)
+{
+    const TKeyScanTokens statement = WithoutExplain(Statement);
+    if (statement.empty())
         return {};
-    const TKeyScanTokens statement = Statement.subspan(first);
     if (statement.front().Symbol == symATTACH)
         return AttachKeyTokens(statement);
     if (statement.front().Symbol == symPRAGMA)
@@ -308,6 +328,47 @@ QString MaskEncryptionKeys(const QString &SQL)
         start = end + 1;
     }
     return masked;
+}
+
+TKeyPragmaUse KeyPragmaOf(const QString &SQL)
+{
+    if (!MayHoldEncryptionKey(SQL))
+        return {};
+    const std::vector<TKeyScanToken> tokens = ScanKeyTokens(SQL);
+    const TKeyScanTokens statement = WithoutExplain(FirstStatement(tokens));
+    if (statement.empty() || statement.front().Symbol != symPRAGMA)
+        return {};
+    size_t name = 1;
+    QString schema;
+    if (name + 1 < statement.size() && statement[name + 1].Symbol == symPoint) {
+        schema = Data::DequoteIdentifier(SQL.mid(statement[name].Pos, statement[name].Len));
+        name += 2;
+    }
+    if (name + 1 >= statement.size())
+        return {};
+    const int assign = statement[name + 1].Symbol;
+    if (assign != symEqual && assign != symOpenParen)
+        return {};
+    // SQLite folds the pragma's name from A to Z only.
+    const QString written = Data::DequoteIdentifier(SQL.mid(statement[name].Pos, statement[name].Len));
+    for (const char *candidate : {"key", "rekey", "hexkey", "hexrekey", "textkey", "textrekey"})
+        if (Data::SameIdentifier(written, QString::fromLatin1(candidate)))
+            return {QString::fromLatin1(candidate), schema};
+    return {};
+}
+
+QString AttachKeyParameter(const QString &SQL)
+{
+    if (!MayHoldEncryptionKey(SQL))
+        return {};
+    const std::vector<TKeyScanToken> tokens = ScanKeyTokens(SQL);
+    const TKeyScanTokens statement = FirstStatement(tokens);
+    if (statement.empty() || statement.front().Symbol != symATTACH)
+        return {};
+    const TKeyScanTokens key = AttachKeyTokens(statement);
+    if (key.size() != 1 || key.front().Symbol != symBindParam)
+        return {};
+    return SQL.mid(key.front().Pos, key.front().Len);
 }
 
 namespace {

@@ -33,6 +33,20 @@ QString FormatSQLScript(const QString &Text);
 // has characters, so that positions in the text stay valid. For every place a
 // statement's text goes to other than SQLite: error messages, events, logs.
 QString MaskEncryptionKeys(const QString &SQL);
+// The key pragma that the first statement of SQL sets (a value follows it; an
+// EXPLAIN in front changes nothing, SQLite applies a key while it prepares): its name
+// in lower case (key, rekey, hexkey, hexrekey, textkey, textrekey) and the schema it
+// names, both read as SQLite reads them, dequoted and folded from A to Z only. Empty
+// when the statement is no such pragma.
+struct TKeyPragmaUse
+{
+    QString Name;
+    QString Schema; // empty when the pragma names none
+};
+TKeyPragmaUse KeyPragmaOf(const QString &SQL);
+// The bind parameter ("?", "?2", ":k") that alone makes up the KEY clause of the
+// ATTACH that SQL starts with; empty when there is none or the clause holds more.
+QString AttachKeyParameter(const QString &SQL);
 // Message with every piece of a key of SQL masked: SQLite quotes the text around a
 // fault in its messages ("unrecognized token: \"'secr\""), and that text can be a key.
 QString MaskEncryptionKeysInMessage(const QString &Message, const QString &SQL);

@@ -324,14 +324,16 @@ TPragmaStmt::TPragmaStmt()
     : TSQLStmt(scPragma)
 {}
 
+// The name as written may be quoted ("key", [rekey]); SQLite reads it dequoted.
 bool TPragmaStmt::IsKeyPragma() const
 {
     static const QString keyPragmas[] = {
         QStringLiteral("key"),     QStringLiteral("rekey"),    QStringLiteral("hexkey"),
         QStringLiteral("hexrekey"), QStringLiteral("textkey"), QStringLiteral("textrekey"),
     };
-    for (const QString &name : keyPragmas)
-        if (System::SameTextFast(FPragmaName, name))
+    const QString name = Data::DequoteIdentifier(FPragmaName);
+    for (const QString &keyPragma : keyPragmas)
+        if (Data::SameIdentifier(name, keyPragma))
             return true;
     return false;
 }

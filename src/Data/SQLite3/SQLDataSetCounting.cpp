@@ -256,7 +256,7 @@ bool TRecordCountThread::RunAttach(const QString &FileName, const QString &Schem
 {
     const QString sql = QStringLiteral("attach %1 as %2")
                             .arg(System::QuotedStr(SQLiteFileName(FileName)),
-                                 Data::QuoteIdentifier(SchemaName));
+                                 Data::QuoteIdentifierAlways(SchemaName));
     TCountThreadStatement statement(*FDriver);
     if (FDriver->sqlite3_prepare_v2(FDB, sql.toUtf8().constData(), -1, &statement.Stmt(), nullptr)
             != CountThreadOk
