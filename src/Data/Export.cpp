@@ -108,11 +108,23 @@ bool TDataSetExporter::GotoNextRow()
     return !FDataSet->Eof();
 }
 
+const QList<TField *> &TDataSetExporter::RecordFields()
+{
+    if (!FRecordFieldsFound) {
+        FRecordFields.clear();
+        for (const QString &name : std::as_const(FFieldNames))
+            FRecordFields.append(FDataSet->FieldByName(name));
+        FRecordFieldsFound = true;
+    }
+    return FRecordFields;
+}
+
 void TDataSetExporter::Export(QIODevice &Stream)
 {
     if (!FDataSet)
         return;
     FillFieldNames();
+    FRecordFieldsFound = false;
     BeginExport(Stream);
     // EndExport runs on every way out from here; an error goes on after it.
     struct TEndExport
@@ -317,11 +329,11 @@ void TCSVExporter::WriteHeader(QIODevice &Stream)
 void TCSVExporter::WriteRecord(QIODevice &Stream, int)
 {
     QString line;
-    for (qsizetype i = 0; i < FFieldNames.size(); ++i) {
-        TField *field = FDataSet->FieldByName(FFieldNames[i]);
+    const QList<TField *> &fields = RecordFields();
+    for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)
             line += FDelimiter;
-        AppendValue(line, field);
+        AppendValue(line, fields[i]);
     }
     line += QLatin1String("\r\n");
     WriteString(Stream, line);
@@ -383,11 +395,11 @@ void TTSVExporter::WriteHeader(QIODevice &Stream)
 void TTSVExporter::WriteRecord(QIODevice &Stream, int)
 {
     QString line;
-    for (qsizetype i = 0; i < FFieldNames.size(); ++i) {
-        TField *field = FDataSet->FieldByName(FFieldNames[i]);
+    const QList<TField *> &fields = RecordFields();
+    for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)
             line += u'\t';
-        line += Checked(ValueOf(field));
+        line += Checked(ValueOf(fields[i]));
     }
     line += QLatin1String("\r\n");
     WriteString(Stream, line);

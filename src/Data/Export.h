@@ -88,11 +88,17 @@ protected:
     virtual void WriteRecord(QIODevice &, int /*RecordIndex*/) {}
     virtual void EndExport(QIODevice &) {}
 
+    // The fields of the field list, looked up once per run when the first record is
+    // written (a name that is no field raises there, as the dataset's lookup does).
+    const QList<System::TField *> &RecordFields();
+
     int FCurrent = 0;
     int FRecNo = 0;
     bool FIncludeBlobs = true;
 
 private:
+    QList<System::TField *> FRecordFields;
+    bool FRecordFieldsFound = false;
     void FillFieldNames();
     // Goes to the first row to write; false when there is none.
     bool GotoFirstRow();

@@ -217,8 +217,7 @@ std::optional<TJSONValue> TJSONExporter::ValueOf(TField *Field)
 void TJSONExporter::WriteRecord(QIODevice &Stream, int)
 {
     TJSONValue row = TJSONValue::Object();
-    for (const QString &name : std::as_const(FFieldNames)) {
-        TField *field = FDataSet->FieldByName(name);
+    for (TField *field : RecordFields()) {
         if (std::optional<TJSONValue> value = ValueOf(field))
             row.AddPair(field->FieldName(), std::move(*value));
     }
