@@ -49,6 +49,14 @@ QByteArray ReadExportFile(const QString &File)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The counts an export reports.
+class TExportProgressLog : public QObject
+{
+public:
+    void Progress(TBaseDataSetExporter *, qint64 Rows) { Counts.append(Rows); }
+    QList<qint64> Counts;
+};
+
 class ExportTest : public testing::Test
 {
 protected:
@@ -188,6 +196,31 @@ TEST_F(ExportTest, RecordNumbersWriteInTheirOrderAndProgressEndsWithTheCount)
     bookmarks.prepend(Query->GetBookmark());
     csv.SetBookmarks(bookmarks);
     EXPECT_EQ(csv.Export(), QByteArray("n\r\n6\r\n1\r\n"));
+}
+
+TEST_F(ExportTest, ProgressComesEvery673RowsAndOnceAtTheEnd)
+{
+    MakeTable(QStringLiteral("create table t(n integer);"
+                             "with recursive c(k) as (select 1 union all select k + 1 from c where k < 1400)"
+                             " insert into t select k from c;"));
+    TExportProgressLog log;
+    TCSVExporter csv;
+    csv.SetDataSet(Query.get());
+    csv.SetEncoding(&TEncoding::UTF8());
+    csv.SetOnProgress(TExportProgressEvent(&log, &TExportProgressLog::Progress));
+    csv.Export();
+    EXPECT_EQ(log.Counts, (QList<qint64>{673, 1346, 1400}));
+
+    // An empty selection writes the header and reports 0 once.
+    auto empty = std::make_unique<TDLQuery>();
+    empty->SetDatabase(Db.get());
+    empty->SetSQLText(QStringLiteral("select * from t where n < 0"));
+    empty->Open();
+    log.Counts.clear();
+    csv.SetDataSet(empty.get());
+    csv.SetWriteEncodingPreamble(true);
+    EXPECT_EQ(csv.Export(), QByteArray("\xEF\xBB\xBFn\r\n"));
+    EXPECT_EQ(log.Counts, QList<qint64>{0});
 }
 
 TEST_F(ExportTest, AFailingRunTurnsControlsBackOnAndKeepsWhatWasWritten)
