@@ -67,6 +67,19 @@ void SetClipboardBytes(const QString &format, const QByteArray &bytes)
     target.setMimeData(data);
 }
 
+void SetClipboardFormats(const QList<TClipboardFormat> &formats, const QString &plainText)
+{
+    for (const TClipboardFormat &format : formats)
+        checkBlockSize(format.Bytes.size());
+    QClipboard &target = clipboard();
+    auto *data = new QMimeData; // Owned by the clipboard.
+    if (!plainText.isNull())
+        data->setText(plainText);
+    for (const TClipboardFormat &format : formats)
+        data->setData(format.Format, format.Bytes);
+    target.setMimeData(data);
+}
+
 bool GetClipboardBytes(const QString &format, QByteArray &bytes)
 {
     bytes.clear();

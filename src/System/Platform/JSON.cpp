@@ -158,7 +158,92 @@ void appendJSON(QString &out, const TJSONValue &value)
     }
 }
 
+void appendReadableEscaped(QString &out, const QString &text)
+{
+    out += u'"';
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        switch (c) {
+        case u'"': out += QLatin1String("\\\""); continue;
+        case u'\\': out += QLatin1String("\\\\"); continue;
+        case u'\b': out += QLatin1String("\\b"); continue;
+        case u'\t': out += QLatin1String("\\t"); continue;
+        case u'\n': out += QLatin1String("\\n"); continue;
+        case u'\f': out += QLatin1String("\\f"); continue;
+        case u'\r': out += QLatin1String("\\r"); continue;
+        default: break;
+        }
+        if (c < 0x20) {
+            out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QChar(u'0'));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size()
+                   && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            out += QChar(c);
+            out += text.at(++i);
+        } else if (QChar::isSurrogate(c)) {
+            out += QChar(0xFFFD); // half a pair has no UTF-8 form
+        } else {
+            out += QChar(c);
+        }
+    }
+    out += u'"';
+}
+
+void appendIndentedJSON(QString &out, const TJSONValue &value, int width, int level)
+{
+    auto lineBreak = [&](int atLevel) {
+        out += u'\n';
+        out += QString(qsizetype(atLevel) * width, u' ');
+    };
+    switch (value.GetKind()) {
+    case TJSONValue::Kind::String:
+        appendReadableEscaped(out, value.Text());
+        return;
+    case TJSONValue::Kind::Array:
+        if (value.Count() == 0) {
+            out += QLatin1String("[]");
+            return;
+        }
+        out += u'[';
+        for (qsizetype i = 0; i < value.Count(); ++i) {
+            if (i > 0)
+                out += u',';
+            lineBreak(level + 1);
+            appendIndentedJSON(out, value.At(i), width, level + 1);
+        }
+        lineBreak(level);
+        out += u']';
+        return;
+    case TJSONValue::Kind::Object:
+        if (value.Pairs().empty()) {
+            out += QLatin1String("{}");
+            return;
+        }
+        out += u'{';
+        for (const TJSONPair &pair : value.Pairs()) {
+            if (&pair != &value.Pairs().front())
+                out += u',';
+            lineBreak(level + 1);
+            appendReadableEscaped(out, pair.first);
+            out += QLatin1String(": ");
+            appendIndentedJSON(out, pair.second, width, level + 1);
+        }
+        lineBreak(level);
+        out += u'}';
+        return;
+    default:
+        appendJSON(out, value);
+        return;
+    }
+}
+
 } // namespace
+
+QString TJSONValue::ToIndentedJSON(int IndentWidth, int Level) const
+{
+    QString out;
+    appendIndentedJSON(out, *this, IndentWidth, Level);
+    return out;
+}
 
 TJSONValue TJSONValue::Boolean(bool value)
 {

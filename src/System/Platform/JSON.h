@@ -57,6 +57,11 @@ public:
     // Compact text in plain ASCII: no blanks between tokens, every character outside
     // printable ASCII escaped.
     QString ToJSON() const;
+    // Readable text: one member or element per line (LF), IndentWidth spaces per level
+    // from Level on, characters outside ASCII written as they are (for UTF-8 output);
+    // only quotes, backslashes and control characters are escaped. Empty objects and
+    // arrays stay on one line.
+    QString ToIndentedJSON(int IndentWidth, int Level = 0) const;
 
     // The value of a whole JSON text; nothing when the text is not JSON.
     static std::optional<TJSONValue> Parse(QByteArrayView utf8, QString *error = nullptr);

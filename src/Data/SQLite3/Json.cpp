@@ -1,0 +1,330 @@
+#include "Data/SQLite3/Json.h"
+
+#include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/SQLDataSet.h"
+#include "System/Platform/Fields.h"
+
+#include <QVersionNumber>
+
+namespace Jorv::SQLite3 {
+
+namespace {
+
+// SQLite's codes and its "copy the value" destructor; the program does not include
+// SQLite's header.
+constexpr int JsonOkCode = 0;
+constexpr int JsonRowCode = 100;
+constexpr int JsonDoneCode = 101;
+constexpr int JsonNullType = 5;
+const auto JsonTransient = reinterpret_cast<void (*)(void *)>(-1);
+
+// The first release whose json_valid takes flags and that has jsonb().
+const QVersionNumber FirstJsonbRelease(3, 45, 0);
+
+bool JsonConnectionOpen(const TDLSQLiteDatabase *Connection)
+{
+    return Connection && Connection->GetConnected() && Connection->SQLite3Driver();
+}
+
+// One statement of one parameter and one result column, prepared for this one call.
+class TJsonQuestion
+{
+public:
+    TJsonQuestion(TDLSQLiteDatabase &Connection, const QString &SQL)
+        : FConnection(Connection), FDriver(*Connection.SQLite3Driver()), FSQL(SQL)
+    {
+        Connection.PrepareChecked(SQL, FStmt);
+    }
+    ~TJsonQuestion()
+    {
+        if (FStmt)
+            FDriver.sqlite3_finalize(FStmt);
+    }
+    TJsonQuestion(const TJsonQuestion &) = delete;
+    TJsonQuestion &operator=(const TJsonQuestion &) = delete;
+
+    void BindText(const QString &Text)
+    {
+        check(FDriver.sqlite3_bind_text16(FStmt, 1, Text.utf16(), int(Text.size() * 2),
+                                          JsonTransient));
+    }
+    void BindBytes(const QByteArray &Bytes)
+    {
+        check(FDriver.sqlite3_bind_blob(FStmt, 1, Bytes.constData(), int(Bytes.size()),
+                                        JsonTransient));
+    }
+    // False when the statement gave no row or a NULL.
+    bool Step()
+    {
+        if (!FStmt)
+            return false;
+        const int code = FDriver.sqlite3_step(FStmt);
+        if (code == JsonDoneCode)
+            return false;
+        if (code != JsonRowCode)
+            check(code);
+        return FDriver.sqlite3_column_type(FStmt, 0) != JsonNullType;
+    }
+    qint64 Integer() { return FDriver.sqlite3_column_int64(FStmt, 0); }
+    QString Text()
+    {
+        const void *data = FDriver.sqlite3_column_text16(FStmt, 0);
+        return QString::fromUtf16(static_cast<const char16_t *>(data),
+                                  FDriver.sqlite3_column_bytes16(FStmt, 0) / 2);
+    }
+    QByteArray Bytes()
+    {
+        const void *data = FDriver.sqlite3_column_blob(FStmt, 0);
+        return QByteArray(static_cast<const char *>(data), FDriver.sqlite3_column_bytes(FStmt, 0));
+    }
+
+private:
+    void check(int Code)
+    {
+        if (Code != JsonOkCode && Code != JsonRowCode && Code != JsonDoneCode)
+            FDriver.sqlite3drv_check_error_msg(FConnection.Handle(), Code, nullptr);
+    }
+
+    TDLSQLiteDatabase &FConnection;
+    TSQLite3Driver &FDriver;
+    QString FSQL;
+    sqlite3_stmt *FStmt = nullptr;
+};
+
+TDLSQLiteDatabase *ConnectionOfField(System::TField *Field)
+{
+    if (!Field)
+        return nullptr;
+    auto *dataSet = qobject_cast<TDLSQLDataSet *>(Field->DataSet());
+    return dataSet ? dataSet->Database() : nullptr;
+}
+
+bool IsJsonBlank(QChar C)
+{
+    return C == u'\t' || C == u'\n' || C == u'\r' || C == u' ';
+}
+
+} // namespace
+
+bool SupportsJsonb(const TDLSQLiteDatabase *Connection)
+{
+    if (!Connection || !Connection->SQLite3Driver())
+        return false;
+    const QVersionNumber version =
+        QVersionNumber::fromString(Connection->SQLite3Driver()->sqlite3drv_libversion());
+    return !version.isNull() && version >= FirstJsonbRelease;
+}
+
+bool IsJsonText(TDLSQLiteDatabase *Connection, const QString &Text)
+{
+    if (Text.isEmpty() || !JsonConnectionOpen(Connection))
+        return false;
+    // Before JSONB, json_valid took no flags and judged RFC 8259 text alone.
+    TJsonQuestion question(*Connection, SupportsJsonb(Connection)
+                                            ? QStringLiteral("select json_valid(:v, 1)")
+                                            : QStringLiteral("select json_valid(:v)"));
+    question.BindText(Text);
+    return question.Step() && question.Integer() != 0;
+}
+
+bool IsJsonbBlob(TDLSQLiteDatabase *Connection, const QByteArray &Bytes)
+{
+    if (Bytes.isEmpty() || !JsonConnectionOpen(Connection) || !SupportsJsonb(Connection))
+        return false;
+    TJsonQuestion question(*Connection, QStringLiteral("select json_valid(:v, 8)"));
+    question.BindBytes(Bytes);
+    return question.Step() && question.Integer() != 0;
+}
+
+QString JsonbToText(TDLSQLiteDatabase *Connection, const QByteArray &Bytes)
+{
+    if (!JsonConnectionOpen(Connection) || !SupportsJsonb(Connection))
+        return {};
+    TJsonQuestion question(*Connection, QStringLiteral("select json(:v)"));
+    question.BindBytes(Bytes);
+    return question.Step() ? question.Text() : QString();
+}
+
+QByteArray TextToJsonb(TDLSQLiteDatabase *Connection, const QString &Text)
+{
+    if (!JsonConnectionOpen(Connection) || !SupportsJsonb(Connection))
+        return {};
+    TJsonQuestion question(*Connection, QStringLiteral("select jsonb(:v)"));
+    question.BindText(Text);
+    return question.Step() ? question.Bytes() : QByteArray();
+}
+
+bool TryJsonbBytesToText(System::TField *Field, const QByteArray &Bytes, QString &Text)
+{
+    TDLSQLiteDatabase *connection = ConnectionOfField(Field);
+    if (!connection || !IsJsonbBlob(connection, Bytes))
+        return false;
+    Text = JsonbToText(connection, Bytes);
+    return true;
+}
+
+bool TryFieldJsonbToText(System::TField *Field, QString &Text)
+{
+    if (!ConnectionOfField(Field))
+        return false;
+    return TryJsonbBytesToText(Field, Field->AsBytes(), Text);
+}
+
+QString FieldJsonbToTextOr(System::TField *Field, const QString &Default)
+{
+    QString text;
+    return TryFieldJsonbToText(Field, text) ? text : Default;
+}
+
+QString JsonbBytesToTextOr(System::TField *Field, const QByteArray &Bytes, const QString &Default)
+{
+    QString text;
+    return TryJsonbBytesToText(Field, Bytes, text) ? text : Default;
+}
+
+QString FormatJsonText(const QString &Text, int IndentWidth)
+{
+    QString out;
+    if (Text.isEmpty())
+        return out;
+    out.reserve(Text.size() + Text.size() / 4);
+    int level = 0;
+    bool breakPending = false;
+    const qsizetype n = Text.size();
+    auto writeBreak = [&] {
+        out += QLatin1String("\r\n");
+        out += QString(qsizetype(level) * IndentWidth, u' ');
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = Text.at(i);
+        if (IsJsonBlank(c)) {
+            ++i;
+            continue;
+        }
+        if (breakPending) {
+            writeBreak();
+            breakPending = false;
+        }
+        switch (c.unicode()) {
+        case u'"': {
+            qsizetype j = i + 1;
+            while (j < n && Text.at(j) != u'"')
+                j += Text.at(j) == u'\\' ? 2 : 1;
+            j = qMin(j + 1, n);
+            out += QStringView(Text).mid(i, j - i);
+            i = j;
+            break;
+        }
+        case u',':
+            out += c;
+            breakPending = true;
+            ++i;
+            break;
+        case u':':
+            out += QLatin1String(": ");
+            ++i;
+            break;
+        case u'{':
+        case u'[': {
+            out += c;
+            qsizetype j = i + 1;
+            while (j < n && IsJsonBlank(Text.at(j)))
+                ++j;
+            if (j < n && (Text.at(j) == u'}' || Text.at(j) == u']')) {
+                out += Text.at(j);
+                i = j + 1;
+            } else {
+                ++level;
+                breakPending = true;
+                ++i;
+            }
+            break;
+        }
+        case u'}':
+        case u']':
+            level = qMax(0, level - 1);
+            writeBreak();
+            out += c;
+            ++i;
+            break;
+        default: {
+            qsizetype j = i;
+            while (j < n) {
+                const QChar d = Text.at(j);
+                if (IsJsonBlank(d) || d == u'"' || d == u',' || d == u':' || d == u'[' || d == u']'
+                    || d == u'{' || d == u'}')
+                    break;
+                ++j;
+            }
+            out += QStringView(Text).mid(i, j - i);
+            i = j;
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+quint64 TJsonbVerdictCache::KeyOf(const QByteArray &Bytes)
+{
+    constexpr quint64 prime = 1099511628211ULL;
+    quint64 hash = 14695981039346656037ULL;
+    for (const char byte : Bytes) {
+        hash ^= quint8(byte);
+        hash *= prime;
+    }
+    hash ^= quint64(Bytes.size());
+    hash *= prime;
+    return hash;
+}
+
+bool TJsonbVerdictCache::Lookup(TDLSQLiteDatabase *Connection, const QByteArray &Bytes,
+                                bool NeedText, bool Formatted, QString &Text)
+{
+    if (!Connection || !Connection->SQLite3Driver() || Bytes.isEmpty())
+        return false;
+    const qint32 generation = qint32(Connection->SQLite3Driver()->LoadGeneration());
+    if (generation != FGeneration) {
+        FVerdicts.clear();
+        FGeneration = generation;
+    }
+    const bool cacheable = Bytes.size() <= MaxCachedBytes;
+    const quint64 key = cacheable ? KeyOf(Bytes) : 0;
+    TVerdict computed;
+    TVerdict *verdict = nullptr;
+    if (cacheable) {
+        auto found = FVerdicts.find(key);
+        if (found != FVerdicts.end())
+            verdict = &found.value();
+    }
+    if (!verdict) {
+        computed.IsJsonb = IsJsonbBlob(Connection, Bytes);
+        if (cacheable) {
+            if (FVerdicts.size() >= MaxVerdicts)
+                FVerdicts.clear();
+            verdict = &FVerdicts.insert(key, computed).value();
+        } else {
+            verdict = &computed;
+        }
+    }
+    if (NeedText && verdict->IsJsonb) {
+        if (verdict->HasText && verdict->Formatted == Formatted) {
+            Text = verdict->Text;
+        } else {
+            QString text = JsonbToText(Connection, Bytes);
+            if (Formatted)
+                text = FormatJsonText(text, 2);
+            Text = text;
+            if (cacheable && text.size() <= MaxCachedText) {
+                verdict->Text = text;
+                verdict->HasText = true;
+                verdict->Formatted = Formatted;
+            }
+        }
+    }
+    return verdict->IsJsonb;
+}
+
+} // namespace Jorv::SQLite3
