@@ -10,6 +10,7 @@ if [ "${STELVANE_SANITIZE:-0}" = 1 ]; then
   scripts/build.sh "$dir" -DSTELVANE_SANITIZE=ON -DSTELVANE_BENCHMARKS=OFF
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 else
   dir=build
   # CI's trees are never stepped through in a debugger: line tables are enough there
