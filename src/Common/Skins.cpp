@@ -283,7 +283,8 @@ private:
         painter->fillRect(option->rect, option->palette.color(QPalette::Window));
         FillRounded(painter, option->rect.adjusted(1, 1, -1, -1), OurSkinRadius,
                     Rgb(FColors.SelectionColor), Rgb(FColors.SelectionColor));
-        std::unique_ptr<QStyleOption> copy;
+        // The item's own type: QStyleOption has no virtual destructor.
+        std::unique_ptr<QStyleOptionMenuItem> copy;
         if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
             auto plain = std::make_unique<QStyleOptionMenuItem>(*item);
             plain->state &= ~State_Selected;
@@ -302,7 +303,7 @@ private:
         painter->save();
         painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
         if (element == CE_MenuBarItem) {
-            auto *item = static_cast<QStyleOptionMenuItem *>(copy.get());
+            const QStyleOptionMenuItem *item = copy.get();
             const uint alignment = Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextDontClip | Qt::TextSingleLine;
             painter->setPen(Rgb(FColors.SelectionTextColor));
             painter->drawText(item->rect, int(alignment), item->text);
