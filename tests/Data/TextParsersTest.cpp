@@ -1,12 +1,16 @@
 #include "Data/TextDetection.h"
 #include "Data/TextParsers.h"
 
+#include "BuildTree.h"
 #include "ProgramRun.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -260,12 +264,6 @@ INSTANTIATE_TEST_SUITE_P(
         TDecimalCase{"HeaderIsSkipped", "1.5;2.5\n1,5;2\n", u';', u','},
         TDecimalCase{"CommaDelimiterGivesDotUnread", "1,5\n2,5\n", u',', u'.'}),
     [](const ::testing::TestParamInfo<TDecimalCase> &info) { return std::string(info.param.name); });
-
-#include "BuildTree.h"
-
-#include <QDir>
-#include <QFile>
-#include <QJsonObject>
 
 // csv-spectrum's files with the rows each should give (objects keyed by the header).
 TEST(TextParserCsvSpectrum, EveryFileGivesItsRows)
