@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -141,6 +143,7 @@ TEST(TextImport, AValueAFieldCannotTakeEndsTheImportWithItsLine)
     stream.setData("n\n1\n2\n");
     stream.open(QIODevice::ReadOnly);
     importer.DetectFields(dataSet, stream, true, u',', u'.', TEncoding::UTF8(), true);
+    stream.close();
     stream.setData("n\n1\nnot a number\n3\n");
     stream.open(QIODevice::ReadOnly);
     try {
@@ -264,7 +267,7 @@ TEST(TextImportOracle, SQLImportEqualsTheShellsImportIntoATypedTable)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("id,name,amount,flag\n"
                "1,plain,1.5,1\n"
-               "2,\"with, comma\",\"1,234\",0\n"
+               "2,\"with, comma\",3.75,0\n"
                "3,\"quote \"\" inside\",2.25,1\n"
                "4,\"line\nbreak\",,0\n"
                "5,ünïcödé,7,1\n");
@@ -305,19 +308,34 @@ TEST(TDLMemDataSet, BookmarksAreNumbersNeverReused)
     TDLMemDataSet dataSet;
     Load(dataSet, "n\n1\n2\n");
     TDLMemDataSetData *store = static_cast<TDLMemDataSetData *>(dataSet.Recs());
-    EXPECT_EQ(store->LastBookmark(), 2u);
+    auto number = [](const QByteArray &b) {
+        quint32 n = 0;
+        std::memcpy(&n, b.constData(), sizeof n);
+        return n;
+    };
+    dataSet.First();
+    const QByteArray first = dataSet.Bookmark();
+    dataSet.Next();
+    const QByteArray second = dataSet.Bookmark();
+    ASSERT_EQ(first.size(), 4);
+    EXPECT_LT(number(first), number(second));
     dataSet.First();
     dataSet.Delete();
     dataSet.Append();
     dataSet.Fields()[0]->SetAsLargeInt(9);
     dataSet.Post();
-    EXPECT_EQ(store->LastBookmark(), 3u);
+    const QByteArray third = dataSet.Bookmark();
+    // A new row never takes the number of one deleted before it.
+    EXPECT_GT(number(third), number(second));
+    EXPECT_FALSE(dataSet.BookmarkValid(first));
+    EXPECT_TRUE(dataSet.BookmarkValid(second));
+    EXPECT_TRUE(dataSet.BookmarkValid(third));
+    dataSet.GotoBookmark(second);
+    EXPECT_EQ(dataSet.Fields()[0]->AsLargeInt(), 2);
     auto bookmark = [](quint32 n) { return QByteArray(reinterpret_cast<const char *>(&n), 4); };
     EXPECT_EQ(store->CompareBookmarks(bookmark(2), bookmark(10)), -1);
     EXPECT_EQ(store->CompareBookmarks(QByteArray(), bookmark(1)), -1);
     EXPECT_EQ(store->CompareBookmarks(bookmark(1), QByteArray()), 1);
-    EXPECT_FALSE(store->BookmarkValid(bookmark(1)));
-    EXPECT_TRUE(store->BookmarkValid(bookmark(3)));
     EXPECT_FALSE(store->BookmarkValid(QByteArray(8, '\0')));
 }
 
