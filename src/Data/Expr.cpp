@@ -334,7 +334,7 @@ QString TDLExpr::ErrorStr(int ErrorCode, const QString &Data) const
         return QStringLiteral("invalid Term");
     case SQLite3::ExprTooDeepError:
         return QStringLiteral("expression nested too deeply (more than %1 levels)")
-            .arg(SQLite3::MaxExprDepth);
+            .arg(MaxFilterDepth);
     default:
         break;
     }

@@ -51,6 +51,9 @@ enum TDLExprSymbol : int {
 
 // Errors that name no symbol.
 constexpr int ExprInvalidFactorError = 29;
+// How deep a filter's parentheses may nest. Lower than the SQL grammar's: the filter's
+// rules take more stack a level, and a filter is evaluated on worker threads too.
+constexpr int MaxFilterDepth = 1000;
 constexpr int ExprInvalidTermError = 30;
 // A number literal that does not fit its type.
 constexpr int ExprNumberError = 201;

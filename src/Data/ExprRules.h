@@ -71,7 +71,7 @@ public:
 
     bool EndedTooDeep() const { return FEndedTooDeep; }
 
-    // One level of parentheses. Past MaxExprDepth the error is recorded and the rest
+    // One level of parentheses. Past MaxFilterDepth the error is recorded and the rest
     // of the text is skipped, so that every level still open finds the end at once.
     class TNesting
     {
@@ -79,7 +79,7 @@ public:
         explicit TNesting(TFilterDriver &Driver)
             : FDriver(Driver)
         {
-            if (++FDriver.FDepth <= SQLite3::MaxExprDepth || FDriver.FEndedTooDeep)
+            if (++FDriver.FDepth <= MaxFilterDepth || FDriver.FEndedTooDeep)
                 return;
             FDriver.Record(SQLite3::ExprTooDeepError, FDriver.FNext, QString(), 0, true);
             FDriver.FEndedTooDeep = true;

@@ -193,7 +193,7 @@ TEST(ExprExecute, RunsItsEventsInOrderAndEmptiesTheSourceStream)
     EXPECT_TRUE(expr.ListStream().contains(u"invalid Term"_s)) << expr.ListStream().toStdString();
 }
 
-TEST(ExprExecute, StopsNestingAtTheSQLGrammarsDepth)
+TEST(ExprExecute, StopsNestingAtTheFilterDepth)
 {
     const int depth = 100000;
     TDLExpr expr;
@@ -205,7 +205,7 @@ TEST(ExprExecute, StopsNestingAtTheSQLGrammarsDepth)
     EXPECT_EQ(expr.ErrorList()[0].ErrorCode, Jorv::SQLite3::ExprTooDeepError);
     EXPECT_EQ(FilterExpressionToSQL(deep), u"NULL"_s);
 
-    const int allowed = Jorv::SQLite3::MaxExprDepth;
+    const int allowed = MaxFilterDepth;
     expr.SetExpression(QString(allowed, u'(') + u"TRUE"_s + QString(allowed, u')'));
     expr.Execute();
     EXPECT_TRUE(SameVariant(expr.Value(), true));

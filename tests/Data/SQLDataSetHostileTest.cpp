@@ -165,5 +165,11 @@ TEST_F(SQLDataSetHostile, HugeValuesOfAResultWithoutKeysStayOutOfTheWindow)
     const double peak = HostilePeakMiB();
     ds.reset();
     ASSERT_GT(before, 0);
+#ifdef STELVANE_SANITIZED
+    // The sanitizer's shadow memory and quarantine start the process far above the
+    // bound: what the result may add is the same.
+    EXPECT_LT(peak - before, 300) << "from " << before << " MiB";
+#else
     EXPECT_LT(peak, 300) << "from " << before << " MiB";
+#endif
 }
