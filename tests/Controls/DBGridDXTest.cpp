@@ -238,9 +238,11 @@ protected:
 
 TEST_F(DBGridDXRows, NoCountBeforeTheFirstRows)
 {
-    // The grid knows what the first window read, not the hundred thousand rows.
-    EXPECT_FALSE(m_grid->DataSet.ValidRecordCount());
-    EXPECT_LT(m_grid->Grid.DataController()->rowCount(), 100000);
+    // The grid read the first window, not the hundred thousand rows. The dataset's own
+    // count may have come back meanwhile: then the grid may show it.
+    EXPECT_LE(m_grid->DataSet.LastRecNo(), 1024);
+    if (!m_grid->DataSet.ValidRecordCount())
+        EXPECT_LT(m_grid->Grid.DataController()->rowCount(), 100000);
     EXPECT_GT(m_grid->Grid.DataController()->rowCount(), 0);
     EXPECT_EQ(m_grid->Cell(0, "name").data().toString(), QStringLiteral("row 1"));
 }
