@@ -186,6 +186,31 @@ TEST(TFieldDefsTest, AddsItemsOfTheListsClassNumberedInOrder)
     EXPECT_THROW(defs.Items(3), EListError);
 }
 
+// A long list answers from a name index; it must see renames and additions made after
+// a lookup, and of equal names (a rename can make them) answer with the first.
+TEST(TFieldDefsTest, ALongListFindsNamesAfterRenamesAndAdditions)
+{
+    TFieldDefs defs;
+    for (int i = 0; i < 100; ++i)
+        defs.Add(QStringLiteral("col%1").arg(i), ftInteger);
+    EXPECT_EQ(defs.IndexOf(QStringLiteral("COL57")), 57);
+    EXPECT_EQ(defs.IndexOf(QStringLiteral("col100")), -1);
+
+    defs.Add(QStringLiteral("Größe"), ftInteger);
+    EXPECT_EQ(defs.IndexOf(QStringLiteral("GRÖßE")), 100);
+    EXPECT_EQ(defs.IndexOf(QStringLiteral("größe")), 100);
+    EXPECT_THROW(defs.Add(QStringLiteral("COL3"), ftInteger), EDatabaseError);
+
+    defs.Items(80)->SetName(QStringLiteral("renamed"));
+    EXPECT_EQ(defs.IndexOf(QStringLiteral("col80")), -1);
+    EXPECT_EQ(defs.IndexOf(QStringLiteral("Renamed")), 80);
+    defs.Items(90)->SetName(QStringLiteral("col5"));
+    EXPECT_EQ(defs.IndexOf(QStringLiteral("col5")), 5);
+
+    defs.Clear();
+    EXPECT_EQ(defs.IndexOf(QStringLiteral("col5")), -1);
+}
+
 TEST(TCustomConnectionTest, OpensAndClosesBetweenItsEvents)
 {
     TConnectionProbe connection;

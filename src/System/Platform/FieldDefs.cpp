@@ -22,6 +22,13 @@ TFieldDef::TFieldDef(TFieldDefs *owner, const QString &name, TFieldType dataType
 
 TFieldDef::~TFieldDef() = default;
 
+void TFieldDef::SetName(const QString &name)
+{
+    m_name = name;
+    if (m_owner)
+        m_owner->NamesChanged();
+}
+
 TFieldDefs::TFieldDefs() = default;
 TFieldDefs::~TFieldDefs() = default;
 
@@ -35,6 +42,7 @@ TFieldDef *TFieldDefs::Items(int index) const
 TFieldDef *TFieldDefs::AddFieldDef()
 {
     m_items.push_back(CreateItem());
+    m_nameIndexValid = false;
     TFieldDef *item = m_items.back().get();
     item->SetFieldNo(Count());
     return item;
@@ -60,10 +68,23 @@ TFieldDef *TFieldDefs::Add(const QString &name, TFieldType dataType, int size, b
 
 int TFieldDefs::IndexOf(const QString &name) const
 {
-    for (int i = 0; i < Count(); ++i)
-        if (m_items[std::size_t(i)]->Name().compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    // A short list is searched faster than a hash is built.
+    constexpr int LinearSearchLimit = 32;
+    if (Count() <= LinearSearchLimit) {
+        for (int i = 0; i < Count(); ++i)
+            if (m_items[std::size_t(i)]->Name().compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    if (!m_nameIndexValid) {
+        m_nameIndex.clear();
+        m_nameIndex.reserve(Count());
+        // From the end, so that of equal names the first one's index stays.
+        for (int i = Count() - 1; i >= 0; --i)
+            m_nameIndex[m_items[std::size_t(i)]->Name().toCaseFolded()] = i;
+        m_nameIndexValid = true;
+    }
+    return m_nameIndex.value(name.toCaseFolded(), -1);
 }
 
 TFieldDef *TFieldDefs::Find(const QString &name) const
@@ -79,6 +100,7 @@ TFieldDef *TFieldDefs::Find(const QString &name) const
 void TFieldDefs::Clear()
 {
     m_items.clear();
+    m_nameIndexValid = false;
 }
 
 std::unique_ptr<TFieldDef> TFieldDefs::CreateItem()

@@ -3,6 +3,7 @@
 #include "System/Platform/FieldType.h"
 
 #include <QFlags>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -34,7 +35,7 @@ public:
     TFieldDefs *Collection() const { return m_owner; }
 
     const QString &Name() const { return m_name; }
-    void SetName(const QString &name) { m_name = name; }
+    void SetName(const QString &name);
     TFieldType DataType() const { return m_dataType; }
     void SetDataType(TFieldType dataType) { m_dataType = dataType; }
     int Size() const { return m_size; }
@@ -90,7 +91,15 @@ protected:
     virtual std::unique_ptr<TFieldDef> CreateItem();
 
 private:
+    friend class TFieldDef;
+    void NamesChanged() { m_nameIndexValid = false; }
+
     std::vector<std::unique_ptr<TFieldDef>> m_items;
+    // Case-folded name to the first index holding it, built on the first lookup in a
+    // long list: binding the fields of a table of thousands of columns looks up every
+    // name, which a linear search makes quadratic.
+    mutable QHash<QString, int> m_nameIndex;
+    mutable bool m_nameIndexValid = false;
 };
 
 } // namespace Jorv::System

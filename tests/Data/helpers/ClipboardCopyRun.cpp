@@ -3,10 +3,14 @@
 // line ("text" for the plain text), then whether the hourglass and the controls are
 // back to normal:
 //
-//   ClipboardCopyRun LIBRARY DATABASE [FIELD...]
+//   ClipboardCopyRun [--hold] LIBRARY DATABASE [FIELD...]
+//   ClipboardCopyRun --paths
 //
 // Named fields are copied in place of every field; a name no field has makes the
-// copy fail, which prints "failed=<message>" before the rest.
+// copy fail, which prints "failed=<message>" before the rest. With --hold the program
+// then keeps the clipboard, as the program would, until another program takes it (or a
+// minute passes), so that other programs can read it on a real X server. --paths prints
+// the bundled library and the 3.52 shell the build made, one a line.
 
 #include "Data/ExportClipboard.h"
 #include "Data/FieldClasses.h"
@@ -14,8 +18,10 @@
 #include "Data/SQLite3/Query.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTimer>
 
 #include <cstdio>
 #include <exception>
@@ -26,8 +32,19 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     Jorv::Data::RegisterDataSetFieldClasses();
+    if (argc == 2 && qstrcmp(argv[1], "--paths") == 0) {
+        const QDir here(QCoreApplication::applicationDirPath());
+        std::printf("%s\n%s\n", QDir::cleanPath(here.filePath(QStringLiteral(BUNDLED_SQLITE_FROM_HERE))).toLocal8Bit().constData(),
+                    QDir::cleanPath(here.filePath(QStringLiteral(SQLITE_SHELL_352_FROM_HERE))).toLocal8Bit().constData());
+        return 0;
+    }
+    const bool hold = argc > 1 && qstrcmp(argv[1], "--hold") == 0;
+    if (hold) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: ClipboardCopyRun LIBRARY DATABASE [FIELD...]\n");
+        std::fprintf(stderr, "usage: ClipboardCopyRun [--hold] LIBRARY DATABASE [FIELD...]\n");
         return 2;
     }
     TSQLite3Driver driver;
@@ -63,5 +80,11 @@ int main(int argc, char **argv)
     }
     std::printf("cursor=%s\n", QGuiApplication::overrideCursor() ? "override" : "default");
     std::printf("controls=%s\n", query.ControlsDisabled() ? "off" : "on");
-    return 0;
+    if (!hold)
+        return 0;
+    std::printf("holding\n");
+    std::fflush(stdout);
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &app, &QCoreApplication::quit);
+    QTimer::singleShot(60000, &app, &QCoreApplication::quit);
+    return app.exec();
 }
