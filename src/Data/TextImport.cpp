@@ -251,12 +251,14 @@ public:
 
     void WriteRow(const QStringList &Names, const TVariantArray &Values) override
     {
+        // Every row of a file names the same columns: the statement and the fields are
+        // looked up once, not for each of a million rows.
+        if (Names != FNames)
+            Prepare(Names);
         System::TParams params;
-        QStringList columns;
-        QStringList marks;
         for (qsizetype i = 0; i < Names.size(); ++i) {
-            const Variant value = i < Values.size() ? Values.at(i) : Variant::Null();
-            const TField *field = FDataSet.FindField(Names.at(i));
+            const Variant &value = i < Values.size() ? Values.at(i) : Variant::Null();
+            const TField *field = FFields.at(i);
             const QString text = value.Type() == System::varString ? value.AsString() : QString();
             System::TParam *param;
             if (value.IsNull() || value.IsEmpty()) {
@@ -282,19 +284,33 @@ public:
                 param = params.CreateParam(System::ftWideString, QString());
                 param->SetValue(Variant(value.AsString()));
             }
-            columns << QuoteIdentifier(Names.at(i));
-            marks << QStringLiteral("?");
         }
-        const QString sql = QStringLiteral("insert into %1(%2) values(%3)")
-                                .arg(RequoteQualifiedName(FTableName), columns.join(QStringLiteral(", ")),
-                                     marks.join(QStringLiteral(", ")));
-        FOnCallback(sql, params);
+        FOnCallback(FSQL, params);
     }
 
 private:
+    void Prepare(const QStringList &Names)
+    {
+        QStringList columns;
+        QStringList marks;
+        FFields.clear();
+        for (const QString &name : Names) {
+            FFields.append(FDataSet.FindField(name));
+            columns << QuoteIdentifier(name);
+            marks << QStringLiteral("?");
+        }
+        FSQL = QStringLiteral("insert into %1(%2) values(%3)")
+                   .arg(RequoteQualifiedName(FTableName), columns.join(QStringLiteral(", ")),
+                        marks.join(QStringLiteral(", ")));
+        FNames = Names;
+    }
+
     TDataSet &FDataSet;
     QString FTableName;
     TSQLCallbackEvent FOnCallback;
+    QStringList FNames;
+    QList<const TField *> FFields; // Not owned: the dataset's, null for a name it lacks.
+    QString FSQL;
 };
 
 TTextImporter::TTextImporter() = default;
