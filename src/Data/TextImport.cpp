@@ -257,7 +257,7 @@ public:
             Prepare(Names);
         System::TParams params;
         for (qsizetype i = 0; i < Names.size(); ++i) {
-            const Variant &value = i < Values.size() ? Values.at(i) : Variant::Null();
+            const Variant &value = i < Values.size() ? Values.at(i) : FNull;
             const TField *field = FFields.at(i);
             const QString text = value.Type() == System::varString ? value.AsString() : QString();
             System::TParam *param;
@@ -311,6 +311,7 @@ private:
     QStringList FNames;
     QList<const TField *> FFields; // Not owned: the dataset's, null for a name it lacks.
     QString FSQL;
+    const Variant FNull = Variant::Null(); // for a row shorter than its header
 };
 
 TTextImporter::TTextImporter() = default;
