@@ -1,2 +1,2 @@
-// Nothing of its own: the targets that make the unity trees' precompiled headers need a
-// source to compile (cmake/StelvaneLibrary.cmake).
+// Nothing of its own: the target that makes the header checks' precompiled header needs
+// a source to compile (cmake/StelvaneLibrary.cmake).

@@ -2,7 +2,6 @@
 # build-speed settings below apply to all of them alike.
 
 function(stelvane_speed_up target)
-  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
   if(STELVANE_UNITY)
     set_target_properties(${target} PROPERTIES
       UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${STELVANE_UNITY_BATCH})
@@ -10,36 +9,14 @@ function(stelvane_speed_up target)
     # for a header's and warns of types that use them; in one file per compile they
     # are what they should be.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    # Reading Qt's headers (and GoogleTest's) is most of what a batch's compile costs
-    # before its own code: the batches of every target read them from one precompiled
-    # header instead. Only the unity trees use it, where the header checks keep a
-    # missing #include from hiding.
-    if(ARG_TESTS)
-      target_precompile_headers(${target} REUSE_FROM StelvanePrecompiledTests)
-    else()
-      target_precompile_headers(${target} REUSE_FROM StelvanePrecompiled)
-    endif()
   endif()
 endfunction()
 
-# The precompiled headers of the unity trees: Qt Core's most used headers, and for the
-# test programs GoogleTest's too. Each is made by a target of its own that compiles
-# nothing else, with the tree's options, so that every target can take it.
+# The header checks' precompiled <QString> (stelvane_check_headers), made with their
+# options by a target that compiles nothing else. The unity batches take no
+# precompiled header: measured on the sanitizer tree, a batch compiled no faster from
+# one (it spends its time on its own code), and making it cost more than it saved.
 if(STELVANE_UNITY)
-  set(stelvane_precompiled
-    <algorithm> <functional> <map> <memory> <optional> <string> <utility> <vector>
-    <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QEvent> <QFile> <QFileInfo>
-    <QHash> <QList> <QLocale> <QMetaEnum> <QMetaObject> <QMetaProperty> <QObject>
-    <QPointer> <QProcess> <QRegularExpression> <QSet> <QString> <QStringList>
-    <QTemporaryDir> <QThread> <QTimer> <QUuid> <QVariant>)
-  add_library(StelvanePrecompiled OBJECT ${CMAKE_CURRENT_LIST_DIR}/Precompiled.cpp)
-  target_link_libraries(StelvanePrecompiled PRIVATE Qt6::Core)
-  target_precompile_headers(StelvanePrecompiled PRIVATE ${stelvane_precompiled})
-  add_library(StelvanePrecompiledTests OBJECT ${CMAKE_CURRENT_LIST_DIR}/Precompiled.cpp)
-  target_link_libraries(StelvanePrecompiledTests PRIVATE Qt6::Core GTest::gtest)
-  target_precompile_headers(StelvanePrecompiledTests PRIVATE
-    ${stelvane_precompiled} <gtest/gtest.h>)
-  # The header checks' own: <QString> alone, with their options (stelvane_check_headers).
   add_library(StelvaneHeaderCheckPrecompiled OBJECT ${CMAKE_CURRENT_LIST_DIR}/Precompiled.cpp)
   target_link_libraries(StelvaneHeaderCheckPrecompiled PRIVATE Qt6::Core)
   set_target_properties(StelvaneHeaderCheckPrecompiled PROPERTIES COMPILE_OPTIONS "-O0;-g0;-w")
@@ -306,7 +283,7 @@ function(stelvane_add_tests name)
   if(NOT ARG_OWN_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  stelvane_speed_up(${name} TESTS)
+  stelvane_speed_up(${name})
   stelvane_add_test_shards(${name})
 endfunction()
 
