@@ -41,16 +41,26 @@ find_package(Threads REQUIRED)
 # Set as the targets' own options, not added to them, so that whatever the project
 # adds globally (warnings, -fsanitize=...) does not reach SQLite; the ones last on
 # the command line win over the build type's -g and -O.
-set(STELVANE_SQLITE_COMPILE_OPTIONS -O2 -g0 -w -fno-sanitize=all)
+# The sanitizer trees build SQLite only for the tests, at -O1: the amalgamations are
+# the longest single compiles of those trees, and -O2 would cost them about half again.
+if(STELVANE_SANITIZE OR STELVANE_TSAN)
+  set(STELVANE_SQLITE_COMPILE_OPTIONS -O1 -g0 -w -fno-sanitize=all)
+else()
+  set(STELVANE_SQLITE_COMPILE_OPTIONS -O2 -g0 -w -fno-sanitize=all)
+endif()
 set(STELVANE_SQLITE_LINK_OPTIONS -Wl,-Bsymbolic -Wl,--no-undefined)
 # What SQLite's configure script finds on Linux.
 set(STELVANE_SQLITE_PLATFORM_DEFINITIONS
   HAVE_USLEEP=1 HAVE_LOCALTIME_R=1 HAVE_GMTIME_R=1 HAVE_FDATASYNC=1 HAVE_STRCHRNUL=1
   HAVE_MALLOC_H=1 HAVE_MALLOC_USABLE_SIZE=1 HAVE_ISNAN=1)
 
+# The tree's own definitions (STELVANE_SANITIZED) are cleared too: SQLite compiles the
+# same in both sanitizer trees, so the one CI builds second takes the first one's
+# objects from the compiler cache.
 function(stelvane_sqlite_target_defaults target)
   set_target_properties(${target} PROPERTIES
     COMPILE_OPTIONS "${STELVANE_SQLITE_COMPILE_OPTIONS}"
+    COMPILE_DEFINITIONS ""
     LINK_OPTIONS "${STELVANE_SQLITE_LINK_OPTIONS}"
     UNITY_BUILD OFF
     POSITION_INDEPENDENT_CODE ON

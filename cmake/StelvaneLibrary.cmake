@@ -12,6 +12,17 @@ function(stelvane_speed_up target)
   endif()
 endfunction()
 
+# The header checks' precompiled <QString> (stelvane_check_headers), made with their
+# options by a target that compiles nothing else. The unity batches take no
+# precompiled header: measured on the sanitizer tree, a batch compiled no faster from
+# one (it spends its time on its own code), and making it cost more than it saved.
+if(STELVANE_UNITY)
+  add_library(StelvaneHeaderCheckPrecompiled OBJECT ${CMAKE_CURRENT_LIST_DIR}/Precompiled.cpp)
+  target_link_libraries(StelvaneHeaderCheckPrecompiled PRIVATE Qt6::Core)
+  set_target_properties(StelvaneHeaderCheckPrecompiled PROPERTIES COMPILE_OPTIONS "-O0;-g0;-w")
+  target_precompile_headers(StelvaneHeaderCheckPrecompiled PRIVATE <QString>)
+endif()
+
 # One library per folder of src/. Sources are picked up from the folder (and its
 # subfolders) so that adding a unit never means editing a list; the dependencies
 # between libraries are written here once, where the build enforces them.
@@ -49,33 +60,182 @@ endfunction()
 
 # A unity batch compiles a file after others of its batch, so a header that uses what
 # it does not include still compiles there. Where batches are on, every header of the
-# library is also compiled alone, in a file that includes nothing else, with no
-# optimization or debug information: a missing #include fails the build in seconds.
+# library is also compiled alone, with no optimization or debug information: a missing
+# #include fails the build in seconds.
+#
+# Most of such a compile is the Qt and standard headers every one of ours includes, so
+# one check file takes a chain of headers, each of which includes (through others) the
+# one before it: B after A, where B includes A, sees exactly what B alone sees, since
+# everything A brings B brings too. A header and the ones it reaches are read from
+# their #include "..." lines (no header includes conditionally; all use #pragma once).
+
+# The project headers (paths below src/) that a header includes directly.
+function(_stelvane_direct_includes header result)
+  get_property(known GLOBAL PROPERTY STELVANE_INCLUDES_${header} SET)
+  if(known)
+    get_property(found GLOBAL PROPERTY STELVANE_INCLUDES_${header})
+    set(${result} "${found}" PARENT_SCOPE)
+    return()
+  endif()
+  set(found "")
+  set(file ${PROJECT_SOURCE_DIR}/src/${header})
+  if(EXISTS ${file})
+    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    file(STRINGS ${file} qt_lines REGEX "^[ \t]*#[ \t]*include[ \t]*<Q[A-Za-z]*>")
+    set(qt "")
+    foreach(line IN LISTS qt_lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*<(Q[A-Za-z]*)>.*" "\\1" name "${line}")
+      list(APPEND qt ${name})
+    endforeach()
+    set_property(GLOBAL PROPERTY STELVANE_QT_INCLUDES_${header} "${qt}")
+    get_filename_component(dir ${header} DIRECTORY)
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" name "${line}")
+      if(dir AND EXISTS ${PROJECT_SOURCE_DIR}/src/${dir}/${name})
+        cmake_path(SET beside NORMALIZE "${dir}/${name}")
+        list(APPEND found ${beside})
+      elseif(EXISTS ${PROJECT_SOURCE_DIR}/src/${name})
+        cmake_path(SET below NORMALIZE "${name}")
+        list(APPEND found ${below})
+      endif()
+    endforeach()
+  endif()
+  set_property(GLOBAL PROPERTY STELVANE_INCLUDES_${header} "${found}")
+  set(${result} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Every project header a header reaches through its includes.
+function(_stelvane_reached_headers header result)
+  get_property(known GLOBAL PROPERTY STELVANE_REACHES_${header} SET)
+  if(known)
+    get_property(reached GLOBAL PROPERTY STELVANE_REACHES_${header})
+    set(${result} "${reached}" PARENT_SCOPE)
+    return()
+  endif()
+  set(reached "")
+  _stelvane_direct_includes(${header} pending)
+  while(pending)
+    list(POP_FRONT pending next)
+    if(next IN_LIST reached)
+      continue()
+    endif()
+    list(APPEND reached ${next})
+    _stelvane_direct_includes(${next} more)
+    list(APPEND pending ${more})
+  endwhile()
+  set_property(GLOBAL PROPERTY STELVANE_REACHES_${header} "${reached}")
+  set(${result} "${reached}" PARENT_SCOPE)
+endfunction()
+
+# Whether a header, through its own includes, includes <QString>: Qt 6's headers
+# named here all do.
+set(STELVANE_QT_HEADERS_WITH_QSTRING
+  QAbstractTableModel QAction QCheckBox QCollator QColor QComboBox QCoreApplication
+  QDialog QDoubleSpinBox QFont QFrame QGroupBox QHash QIcon QImage QKeySequence QLabel
+  QLayout QLineEdit QList QListWidget QLocale QMap QMenu QMetaMethod QMetaProperty
+  QMetaType QObject QPainterPath QPalette QPlainTextEdit QPointer QProgressBar
+  QPushButton QRadioButton QRect QScrollBar QSize QStatusBar QString QStringList
+  QStyledItemDelegate QTabWidget QTableView QTextEdit QTimer QToolBar QTranslator
+  QTreeWidget QTreeWidgetItem QUrl QUuid QVarLengthArray QVariant QVariantList QWidget)
+function(_stelvane_includes_qstring header result)
+  _stelvane_reached_headers(${header} reached)
+  foreach(each IN LISTS header reached)
+    get_property(qt GLOBAL PROPERTY STELVANE_QT_INCLUDES_${each})
+    foreach(name IN LISTS qt)
+      if(name IN_LIST STELVANE_QT_HEADERS_WITH_QSTRING)
+        set(${result} ON PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+  endforeach()
+  set(${result} OFF PARENT_SCOPE)
+endfunction()
+
 function(stelvane_check_headers name sources)
   if(NOT STELVANE_UNITY)
     return()
   endif()
-  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_headers)
-  set(checks "")
+  set(headers "")
   foreach(file IN LISTS sources)
-    if(NOT file MATCHES "\\.h$")
-      continue()
+    if(file MATCHES "\\.h$")
+      file(RELATIVE_PATH header ${PROJECT_SOURCE_DIR}/src ${file})
+      list(APPEND headers ${header})
     endif()
-    file(RELATIVE_PATH header ${PROJECT_SOURCE_DIR}/src ${file})
-    string(MAKE_C_IDENTIFIER ${header} stem)
-    set(check ${dir}/${stem}.cpp)
-    # Rewritten only when it changes, so that a reconfigure compiles nothing again.
-    file(CONFIGURE OUTPUT ${check} CONTENT "#include \"${header}\"\n")
-    list(APPEND checks ${check})
   endforeach()
-  if(NOT checks)
+  if(NOT headers)
     return()
   endif()
+  # Chains start at the headers that reach the most; each goes on down to the
+  # unchained header of this library that the last one reaches and that itself reaches
+  # the most. Headers that reach each other (a cycle) are never chained together.
+  set(by_reach "")
+  foreach(header IN LISTS headers)
+    _stelvane_reached_headers(${header} reached)
+    list(LENGTH reached count)
+    math(EXPR key "100000 + ${count}")
+    list(APPEND by_reach "${key}|${header}")
+  endforeach()
+  list(SORT by_reach COMPARE NATURAL ORDER DESCENDING)
+  set(ordered "")
+  foreach(entry IN LISTS by_reach)
+    string(REGEX REPLACE "^[0-9]+\\|" "" header "${entry}")
+    list(APPEND ordered ${header})
+  endforeach()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_headers)
+  set(unchained ${ordered})
+  set(checks "")
+  set(without_qstring "")
+  while(unchained)
+    list(POP_FRONT unchained top)
+    set(chain ${top})
+    set(last ${top})
+    while(TRUE)
+      _stelvane_reached_headers(${last} below)
+      set(next "")
+      foreach(candidate IN LISTS unchained) # in order of reach, most first
+        if(candidate IN_LIST below)
+          _stelvane_reached_headers(${candidate} candidate_reaches)
+          if(NOT last IN_LIST candidate_reaches)
+            set(next ${candidate})
+            break()
+          endif()
+        endif()
+      endforeach()
+      if(NOT next)
+        break()
+      endif()
+      list(REMOVE_ITEM unchained ${next})
+      list(PREPEND chain ${next})
+      set(last ${next})
+    endwhile()
+    set(content "")
+    foreach(header IN LISTS chain)
+      string(APPEND content "#include \"${header}\"\n")
+    endforeach()
+    string(MAKE_C_IDENTIFIER ${top} stem)
+    set(check ${dir}/${stem}.cpp)
+    # Rewritten only when it changes, so that a reconfigure compiles nothing again.
+    file(CONFIGURE OUTPUT ${check} CONTENT "${content}")
+    list(APPEND checks ${check})
+    # The first header of a chain is in what every later one includes.
+    list(GET chain 0 first)
+    _stelvane_includes_qstring(${first} with_qstring)
+    if(NOT with_qstring)
+      list(APPEND without_qstring ${check})
+    endif()
+  endwhile()
   add_library(${name}HeaderCheck OBJECT ${checks})
   target_link_libraries(${name}HeaderCheck PRIVATE ${name})
   # Replaces the tree's options (sanitizers, warnings): only whether it compiles counts.
   set_target_properties(${name}HeaderCheck PROPERTIES
     UNITY_BUILD OFF AUTOMOC OFF COMPILE_OPTIONS "-O0;-g0;-w")
+  # Nearly all of a check's time is <QString> and what it brings: a chain whose headers
+  # include it anyway starts from it precompiled, which they would see first alone too.
+  target_precompile_headers(${name}HeaderCheck REUSE_FROM StelvaneHeaderCheckPrecompiled)
+  if(without_qstring)
+    set_source_files_properties(${without_qstring} TARGET_DIRECTORY ${name}HeaderCheck
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
 endfunction()
 
 # Whether a test file holds a test that the ThreadSanitizer pass runs (a suite or test
