@@ -2,6 +2,7 @@
 
 #include "Common/MainViewModel.h"
 #include "Common/StartUp.h"
+#include "System/Platform/Exception.h"
 #include "UI/Actions.h"
 #include "UI/Menus.h"
 #include "UI/ViewFactory.h"
@@ -14,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -39,8 +41,14 @@ protected:
     void closeEvent(QCloseEvent *event) override
     {
         bool canClose = true;
-        if (FViewModel)
-            FViewModel->ViewCloseQuery(this, canClose);
+        try {
+            if (FViewModel)
+                FViewModel->ViewCloseQuery(this, canClose);
+        } catch (...) {
+            // A failing commit or post: the window stays open and says why.
+            canClose = false;
+            QMessageBox::critical(this, windowTitle(), Jorv::System::ExceptionMessage(std::current_exception()));
+        }
         if (!canClose) {
             event->ignore();
             return;
