@@ -7,6 +7,11 @@ namespace Stelvane {
 TTreeViewAdapterSQLiteMetadata::TTreeViewAdapterSQLiteMetadata() = default;
 TTreeViewAdapterSQLiteMetadata::~TTreeViewAdapterSQLiteMetadata() = default;
 
+TMetadataList *TTreeViewAdapterSQLiteMetadata::MetadataList() const
+{
+    return FMetadataList;
+}
+
 void TTreeViewAdapterSQLiteMetadata::SetMetadataList(TMetadataList *value)
 {
     FMetadataList = value;

@@ -27,7 +27,7 @@ public:
     Q_INVOKABLE TTreeViewAdapterSQLiteMetadata();
     ~TTreeViewAdapterSQLiteMetadata() override;
 
-    TMetadataList *MetadataList() const { return FMetadataList; }
+    TMetadataList *MetadataList() const;
     void SetMetadataList(TMetadataList *value);
 
     QObject *GetRoot() override;
