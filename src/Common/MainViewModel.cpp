@@ -77,6 +77,23 @@ int AskOption(const char *caption, const char *prompt, const QStringList &option
     return dialog->GetOption(MainText(caption), MainText(prompt), options, 0, 2);
 }
 
+// The settings that the completion popup and the code templates follow.
+struct TCompletionBinding
+{
+    const char *Setting;
+    QObject *Target;
+    const char *Property;
+};
+
+QList<TCompletionBinding> CompletionBindings()
+{
+    return {{"CodeCompletionEnabled", &GetCompletionProposal(), "Enabled"},
+            {"CodeCompletionAutoInvoke", &GetCompletionProposal(), "AutoInvoke"},
+            {"CodeCompletionDelay", &GetCompletionProposal(), "TimerInterval"},
+            {"CodeTemplateEnabled", &AutoComplete(), "Enabled"},
+            {"CodeTemplates", &AutoComplete(), "Text"}};
+}
+
 } // namespace
 
 // --- The process-wide time of the last update check --------------------------------
@@ -317,18 +334,17 @@ void TStelvaneMainViewModel::SetUpCodeCompletion()
     proposal.SetOnGetFieldNames(TGetFieldNamesEvent(this, &M::GetFieldNames));
     proposal.SetOnGetIndexNames(TStringsEvent(this, &M::GetIndexNames));
     proposal.SetOnGetTriggerNames(TStringsEvent(this, &M::GetTriggerNames));
-    QObject *settings = &StelvaneSettings();
-    PropertyBinding().Add(settings, QStringLiteral("CodeCompletionEnabled"), &proposal, QStringLiteral("Enabled"));
-    PropertyBinding().Add(settings, QStringLiteral("CodeCompletionAutoInvoke"), &proposal,
-                          QStringLiteral("AutoInvoke"));
-    PropertyBinding().Add(settings, QStringLiteral("CodeCompletionDelay"), &proposal,
-                          QStringLiteral("TimerInterval"));
-    PropertyBinding().Add(settings, QStringLiteral("CodeTemplateEnabled"), &AutoComplete(), QStringLiteral("Enabled"));
-    PropertyBinding().Add(settings, QStringLiteral("CodeTemplates"), &AutoComplete(), QStringLiteral("Text"));
+    for (const TCompletionBinding &binding : CompletionBindings())
+        PropertyBinding().Add(&StelvaneSettings(), QString::fromLatin1(binding.Setting), binding.Target,
+                              QString::fromLatin1(binding.Property));
 }
 
 void TStelvaneMainViewModel::ClearCodeCompletionEvents()
 {
+    // The popup and the templates outlive this object: the bindings it made go with it.
+    for (const TCompletionBinding &binding : CompletionBindings())
+        PropertyBinding().Remove(&StelvaneSettings(), QString::fromLatin1(binding.Setting), binding.Target,
+                                 QString::fromLatin1(binding.Property));
     TCompletionProposal &proposal = GetCompletionProposal();
     proposal.SetOnGetDatabases({});
     proposal.SetOnGetSavepoints({});
