@@ -2,6 +2,7 @@
 
 #include "MainViewModelTestSupport.h"
 
+#include "Common/AutoComplete.h"
 #include "Common/DDLViewModel.h"
 #include "Common/SQLViewModel.h"
 #include "UI/Actions.h"
@@ -197,4 +198,18 @@ TEST_F(SQLTabs, CloseOtherTabsKeepsTheRightClickedOneAfterTheEvent)
     EXPECT_EQ(main.SQLPages().size(), 4); // not yet: after the current event
     QTRY_COMPARE(main.SQLPages().size(), 1);
     EXPECT_EQ(main.SQLPages().first(), kept);
+}
+
+TEST_F(MainViewModelLifetime, TheTemplatesFollowTheSettingsOnlyWhileTheMainViewModelLives)
+{
+    auto settings = Stelvane::StelvaneBaseSettings();
+    const QString saved = settings->CodeTemplates();
+    MakeMain();
+    settings->SetCodeTemplates(QStringLiteral("[one | first]\r\nselect 1;"));
+    EXPECT_EQ(Stelvane::AutoComplete().Text(), settings->CodeTemplates());
+    delete Main;
+    Main = nullptr;
+    settings->SetCodeTemplates(QStringLiteral("[two | second]\r\nselect 2;"));
+    EXPECT_NE(Stelvane::AutoComplete().Text(), settings->CodeTemplates());
+    settings->SetCodeTemplates(saved);
 }

@@ -6,6 +6,8 @@
 
 #include "BuildTree.h"
 
+#include "Common/AutoComplete.h"
+#include "Common/CompletionProposal.h"
 #include "Common/MainViewModel.h"
 #include "Common/Settings.h"
 #include "ObjectEditor/VclObjectEditor.h"
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -93,6 +96,13 @@ protected:
             << Jorv::System::GetUserDataFolder().toStdString();
         ASSERT_TRUE(Jorv::System::GetSettingsFolder().startsWith(FFolder.path()))
             << Jorv::System::GetSettingsFolder().toStdString();
+        // A main view model hands the settings to the process-wide templates and
+        // popup; other tests expect them as the process starts.
+        FSavedTemplates = Stelvane::AutoComplete().Text();
+        FSavedTemplatesEnabled = Stelvane::AutoComplete().Enabled();
+        FSavedCompletionEnabled = Stelvane::GetCompletionProposal().Enabled();
+        FSavedAutoInvoke = Stelvane::GetCompletionProposal().AutoInvoke();
+        FSavedTimerInterval = Stelvane::GetCompletionProposal().property("TimerInterval");
         Stelvane::TStelvaneSettings &settings = Stelvane::StelvaneSettings();
         FSavedFiles = settings.SQLFiles();
         FSavedAutoSave = settings.AutoSaveFiles();
@@ -112,6 +122,11 @@ protected:
         settings.SetSQLFiles(FSavedFiles);
         settings.SetAutoSaveFiles(FSavedAutoSave);
         settings.SetSQLiteLibrary(FSavedLibrary);
+        Stelvane::AutoComplete().SetText(FSavedTemplates);
+        Stelvane::AutoComplete().SetEnabled(FSavedTemplatesEnabled);
+        Stelvane::GetCompletionProposal().SetEnabled(FSavedCompletionEnabled);
+        Stelvane::GetCompletionProposal().SetAutoInvoke(FSavedAutoInvoke);
+        Stelvane::GetCompletionProposal().setProperty("TimerInterval", FSavedTimerInterval);
         if (FSavedDataHome.isNull())
             qunsetenv("XDG_DATA_HOME");
         else
@@ -142,6 +157,11 @@ protected:
 private:
     QTemporaryDir FFolder;
     QByteArray FSavedDataHome;
+    QString FSavedTemplates;
+    bool FSavedTemplatesEnabled = true;
+    bool FSavedCompletionEnabled = true;
+    bool FSavedAutoInvoke = false;
+    QVariant FSavedTimerInterval;
     QStringList FSavedFiles;
     bool FSavedAutoSave = false;
     QString FSavedLibrary;
