@@ -638,6 +638,12 @@ void TStelvaneMainViewPanel::SetDisableUI(bool value)
         FTreeLostFocus = FTree->hasFocus();
     FDisableUI = value;
     FTree->setEnabled(!value);
+    // Qt hands the focus of a disabled control to the next one; the tree's focus goes
+    // to the form instead, so that nothing the user did not choose takes it.
+    if (value && FTreeLostFocus && FHost && QApplication::focusWidget() != FHost) {
+        FHost->setFocusPolicy(Qt::StrongFocus);
+        FHost->setFocus(Qt::OtherFocusReason);
+    }
     if (!value && FTreeLostFocus) {
         FTreeLostFocus = false;
         QWidget *focused = QApplication::focusWidget();
