@@ -43,3 +43,20 @@ void RegisterHelpAboutViewFactory()
 }
 
 } // namespace Stelvane
+
+namespace Stelvane {
+
+QWidget *MakeSplashForm()
+{
+    RegisterHelpAboutViewFactory();
+    Jorv::UI::TViewModel *viewModel = nullptr;
+    QObject *container = nullptr;
+    Jorv::UI::CreateViewModelAndView(&TStelvaneHelpAboutViewModel::staticMetaObject, viewModel, container);
+    delete viewModel;
+    auto *form = qobject_cast<QWidget *>(container);
+    if (form)
+        form->setWindowFlags(form->windowFlags() | Qt::WindowStaysOnTopHint);
+    return form;
+}
+
+} // namespace Stelvane

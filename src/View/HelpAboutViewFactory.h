@@ -21,3 +21,13 @@ namespace Stelvane {
 void RegisterHelpAboutViewFactory();
 
 } // namespace Stelvane
+
+class QWidget;
+
+namespace Stelvane {
+
+// The about card as the splash window: its form, hidden, with the texts copied in; its
+// view model is freed at once. The caller owns the form.
+QWidget *MakeSplashForm();
+
+} // namespace Stelvane
