@@ -2,6 +2,7 @@
 
 #include "Binding/Properties.h"
 #include "Common/Settings.h"
+#include "Common/StartUp.h"
 #include "Controls/DBGridDX.h"
 #include "Controls/DockLayout.h"
 #include "Controls/GroupBox.h"
@@ -373,7 +374,7 @@ void TStelvaneMainViewPanel::FormClose(QObject *, Jorv::System::TCloseAction &)
 void TStelvaneMainViewPanel::SplashTimerTick()
 {
     FSplashTimer->stop();
-    // The splash window belongs to the start-up; it closes itself on its own timer.
+    CloseSplash(QStringLiteral("TStelvaneMainViewPanel.SplashTimerTimer"));
 }
 
 // --- Published methods
