@@ -32,6 +32,7 @@
 #include "UI/ViewFactory.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdio>
@@ -131,12 +132,16 @@ int main(int argc, char *argv[])
     QObject *mainView = nullptr;
     Jorv::UI::CreateViewModelAndView(&Stelvane::TStelvaneMainViewModel::staticMetaObject, mainViewModel,
                                      mainView);
+    const QPointer<QObject> mainWindow = mainView;
     Stelvane::InstallTestHooksAfterStart(hooks, mainViewModel);
     if (auto *mainForm = qobject_cast<QWidget *>(mainView))
         mainForm->show();
     TLogging::Log(QStringLiteral("before Application.Run"));
     ArmHangSampler();
     const int exitCode = app.exec();
+    // The main window has closed and its view model is gone; the window goes before the
+    // settings it is bound to.
+    delete mainWindow.data();
     StopHangSampler();
     TLogging::Log(QStringLiteral("Program stopping normally"));
 
