@@ -1,5 +1,8 @@
 #include "Common/MainViewModelWindowMembers.h"
 
+#include "Common/HelpAboutViewModel.h"
+#include "UI/ViewFactory.h"
+
 namespace Stelvane {
 
 // Every setter ignores the value it already holds, so that the two-way pairs of the
@@ -264,6 +267,14 @@ void TMainViewModelWindowMembers::Execute()
 void TMainViewModelWindowMembers::Close()
 {
     FOnClose(this);
+}
+
+void TMainViewModelWindowMembers::HelpAboutExecute(QObject *)
+{
+    Jorv::UI::TViewModel *viewModel = nullptr;
+    QObject *view = nullptr;
+    Jorv::UI::CreateViewModelAndView(&TStelvaneHelpAboutViewModel::staticMetaObject, viewModel, view);
+    static_cast<TStelvaneHelpAboutViewModel *>(viewModel)->Execute();
 }
 
 void TMainViewModelWindowMembers::AfterExecuteSQL(QObject *, const QString &) {}

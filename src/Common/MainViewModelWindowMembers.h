@@ -136,6 +136,9 @@ public:
     void Execute();
     void Close();
 
+    // "acHelpAbout": the about card, modal; it frees its view model when it closes.
+    void HelpAboutExecute(QObject *sender);
+
     // Handlers of the window's events that have no behaviour yet.
     Q_INVOKABLE virtual void AfterExecuteSQL(QObject *sender, const QString &sql);
     Q_INVOKABLE virtual void DropFile(QObject *sender, const QString &fileName);

@@ -75,10 +75,11 @@ void PrintMainWindowProbe()
     std::printf("probe splitter: %d %d\n", int(splitter.x() * ratio), int(splitter.y() * ratio));
     if (QMenuBar *bar = panel->BarManager()->MainMenuBar())
         for (QAction *action : bar->actions())
-            if (action->text().remove(u'&') == QLatin1String("View")) {
-                const QPoint at = bar->mapToGlobal(bar->actionGeometry(action).center());
-                std::printf("probe view menu: %d %d\n", int(at.x() * ratio), int(at.y() * ratio));
-            }
+        {
+            const QPoint at = bar->mapToGlobal(bar->actionGeometry(action).center());
+            std::printf("probe menu %s: %d %d\n", qPrintable(action->text().remove(u'&')), int(at.x() * ratio),
+                        int(at.y() * ratio));
+        }
     std::fflush(stdout);
 }
 

@@ -57,7 +57,7 @@ sleep 0.5
 screenshot "$output/main-window.png"
 
 # View > Tree panel: the first entry of the View menu.
-read -r vx vy <<<"$(wait_for_line "probe view menu: ")"
+read -r vx vy <<<"$(wait_for_line "probe menu View: ")"
 xdotool mousemove "$vx" "$vy" click 1
 sleep 0.5
 screenshot "$output/view-menu.png"
@@ -69,6 +69,32 @@ xdotool key Escape
 sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "Escape closed the main window: $(cat "$log")"
 [ "$(xwininfo -id "$id" | sed -n 's/^ *Map State: //p')" = "IsViewable" ] || fail "Escape unmapped the main window"
+
+# Help > About (the menu's last entry) shows the about card; Escape closes it.
+read -r hx hy <<<"$(wait_for_line "probe menu Help: ")"
+xdotool mousemove "$hx" "$hy" click 1
+sleep 0.5
+xdotool key Up Return
+card=""
+for _ in $(seq 50); do
+  for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
+    [ "$(window_geometry "$w" | cut -d' ' -f3-)" = "462 342" ] && card=$w
+  done
+  [ -n "$card" ] && break
+  sleep 0.1
+done
+[ -n "$card" ] || fail "Help > About showed no 462x342 card"
+sleep 0.3
+screenshot "$output/about-from-help.png"
+xdotool windowfocus --sync "$card" || true
+xdotool key Escape
+for _ in $(seq 50); do
+  [ "$(xwininfo -id "$card" 2>/dev/null | sed -n 's/^ *Map State: //p')" != "IsViewable" ] && break
+  sleep 0.1
+done
+[ "$(xwininfo -id "$card" 2>/dev/null | sed -n 's/^ *Map State: //p')" != "IsViewable" ] || fail "Escape left the about card open"
+kill -0 "$pid" 2>/dev/null || fail "closing the about card ended the program: $(cat "$log")"
+echo "Help > About: a 462x342 card, closed by Escape"
 
 # Widen the tree by dragging the splitter.
 width=$(wait_for_line "probe tree: ")
