@@ -3,6 +3,7 @@
 #include "System/Platform/Exception.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QFile>
 #include <QMessageBox>
 #include <QSysInfo>
@@ -161,6 +162,9 @@ bool TJorvApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
+        // A close whose handler failed (a commit that did not go through) keeps the window.
+        if (event->type() == QEvent::Close)
+            event->ignore();
         const TCrashReport report = TCrashReporter::Instance().HandleException(std::current_exception());
         QMessageBox::critical(activeWindow(), applicationName(), report.ExceptionMessage);
         return false;
