@@ -306,18 +306,17 @@ void TStelvaneMainViewModel::UpdateDriverDescription()
 void TStelvaneMainViewModel::SetUpCodeCompletion()
 {
     TCompletionProposal &proposal = GetCompletionProposal();
-    // The name sources answer from the current database; until they do, the lists the
-    // popup asks for stay as they are.
-    proposal.SetOnGetDatabases({});
-    proposal.SetOnGetSavepoints({});
-    proposal.SetOnGetCollations({});
-    proposal.SetOnGetFunctions({});
-    proposal.SetOnGetPragmas({});
-    proposal.SetOnGetTableNames({});
-    proposal.SetOnGetViewNames({});
-    proposal.SetOnGetFieldNames({});
-    proposal.SetOnGetIndexNames({});
-    proposal.SetOnGetTriggerNames({});
+    using M = TStelvaneMainViewModel;
+    proposal.SetOnGetDatabases(TStringsEvent(this, &M::GetDatabases));
+    proposal.SetOnGetSavepoints(TStringsEvent(this, &M::GetSavepoints));
+    proposal.SetOnGetCollations(TStringsEvent(this, &M::GetCollations));
+    proposal.SetOnGetFunctions(TStringsEvent(this, &M::GetFunctions));
+    proposal.SetOnGetPragmas(TStringsEvent(this, &M::GetPragmas));
+    proposal.SetOnGetTableNames(TStringsEvent(this, &M::GetTableNames));
+    proposal.SetOnGetViewNames(TStringsEvent(this, &M::GetViewNames));
+    proposal.SetOnGetFieldNames(TGetFieldNamesEvent(this, &M::GetFieldNames));
+    proposal.SetOnGetIndexNames(TStringsEvent(this, &M::GetIndexNames));
+    proposal.SetOnGetTriggerNames(TStringsEvent(this, &M::GetTriggerNames));
     QObject *settings = &StelvaneSettings();
     PropertyBinding().Add(settings, QStringLiteral("CodeCompletionEnabled"), &proposal, QStringLiteral("Enabled"));
     PropertyBinding().Add(settings, QStringLiteral("CodeCompletionAutoInvoke"), &proposal,

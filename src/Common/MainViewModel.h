@@ -6,7 +6,10 @@
 //                             questions before the window closes, destruction;
 //   MainViewModelActions.cpp  the action list and the six view commands;
 //   MainViewModelMenus.cpp    the ten menu layouts;
-//   MainViewModelSQLTabs.cpp  the SQL tabs: new, open, the tab files, closing.
+//   MainViewModelSQLTabs.cpp  the SQL tabs: new, open, the tab files, closing;
+//   MainViewModelFileCommands.cpp  the database file commands and remembered
+//                             databases, as far as start-up and shutdown reach them;
+//   MainViewModelNameSources.cpp  the names the SQL completion asks for.
 
 #include "Common/BaseSettingsIntf.h"
 #include "Common/FileAssociations.h"
@@ -227,6 +230,18 @@ private:
     // then selected.
     Jorv::UI::TViewModel *SelectPageOfClass(const QMetaObject *pageClass);
     TStelvaneSQLViewModel *SelectedSQLPage() const;
+
+    // --- The completion popup's name sources.
+    void GetDatabases(QObject *sender, QStringList &values);
+    void GetSavepoints(QObject *sender, QStringList &values);
+    void GetCollations(QObject *sender, QStringList &values);
+    void GetFunctions(QObject *sender, QStringList &values);
+    void GetPragmas(QObject *sender, QStringList &values);
+    void GetTableNames(QObject *sender, QStringList &values);
+    void GetViewNames(QObject *sender, QStringList &values);
+    void GetFieldNames(QObject *sender, const QString &tableName, QStringList &values);
+    void GetIndexNames(QObject *sender, QStringList &values);
+    void GetTriggerNames(QObject *sender, QStringList &values);
 
     // --- Database file commands and remembered databases.
     void OpenFromCommandLine();
