@@ -145,7 +145,7 @@ void TStelvaneMainViewModel::CreateActions()
         {"acSQLiteHomepage", QT_TRANSLATE_NOOP("Stelvane", "SQLite Homepage"), "pngSQLiteHomepage", &M::DoNothing, {}},
         {"acSendFeedback", QT_TRANSLATE_NOOP("Stelvane", "Send Feedback"), "pngSendFeedback", &M::DoNothing, {}},
         {"acCheckForNewVersion", QT_TRANSLATE_NOOP("Stelvane", "Check For New Version"), "pngCheckForNewVersion", &M::CheckForNewVersionExecute, {}},
-        {"acHelpAbout", QT_TRANSLATE_NOOP("Stelvane", "About Stelvane"), "pngHelpAbout", &M::DoNothing, {}},    };
+        {"acHelpAbout", QT_TRANSLATE_NOOP("Stelvane", "About Stelvane"), "pngHelpAbout", &M::HelpAboutExecute, {}},    };
     const TActionDescription descriptions[] = {
         {"acIntegrityCheck", QT_TRANSLATE_NOOP("Stelvane", "Look for damage in the file and the schema.")},
         {"acAdviseIndexes", QT_TRANSLATE_NOOP("Stelvane", "Suggest indexes that would speed up the statement.")},
