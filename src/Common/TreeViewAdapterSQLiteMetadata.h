@@ -36,7 +36,7 @@ class TTreeViewAdapterSQLiteMetadata : public Jorv::UI::TTreeViewAdapter
     Q_PROPERTY(bool ShowShadowTables READ ShowShadowTables WRITE SetShowShadowTables)
 
 public:
-    TTreeViewAdapterSQLiteMetadata();
+    Q_INVOKABLE TTreeViewAdapterSQLiteMetadata();
     ~TTreeViewAdapterSQLiteMetadata() override;
 
     // --- ITreeViewAdapter

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "UI/ViewFactoryVcl.h"
+
+namespace Stelvane {
+
+// Builds the about card in its own frameless form and binds it to its view model.
+class TStelvaneHelpAboutViewFactory : public Jorv::UI::TViewFactoryVcl
+{
+public:
+    const QMetaObject *ViewModelClass() const override;
+    void BindViewModelToView(Jorv::UI::TViewModel *viewModel, Jorv::UI::TViewModel *mainViewModel,
+                             QObject *view) const override;
+};
+
+} // namespace Stelvane
+
+namespace Stelvane {
+
+// Registers the factory with the view-factory registry; later calls do nothing.
+void RegisterHelpAboutViewFactory();
+
+} // namespace Stelvane
