@@ -129,7 +129,7 @@ void TStelvaneMainViewPanel::SetTreeViewAdapter(QObject *value)
         old->SetOnTextChange({});
         old->SetOnPaintNow({});
         for (const char *option : schemaTreeOptions)
-            PropertyBinding().Remove(FTreeViewAdapter, QString::fromLatin1(option), this,
+            Jorv::Binding::PropertyBinding().Remove(FTreeViewAdapter, QString::fromLatin1(option), this,
                                      QString::fromLatin1(option));
     }
     FTreeViewAdapter = value;
@@ -139,7 +139,7 @@ void TStelvaneMainViewPanel::SetTreeViewAdapter(QObject *value)
         model->SetOnPaintNow(Jorv::UI::TTextChangeEvent(this, &TStelvaneMainViewPanel::NodePaintNow));
         // Each binding copies the value at once: an option that differs rebuilds.
         for (const char *option : schemaTreeOptions)
-            PropertyBinding().Add(value, QString::fromLatin1(option), this, QString::fromLatin1(option));
+            Jorv::Binding::PropertyBinding().Add(value, QString::fromLatin1(option), this, QString::fromLatin1(option));
     }
 }
 

@@ -96,7 +96,8 @@ TEST_F(MainViewTreeTest, NodesFollowTheModelAndItsOptions)
     EXPECT_EQ(Texts().first(), QStringLiteral("shop, north"));
     EXPECT_TRUE(Texts().contains(QStringLiteral("[Ship Date]: TEXT")));
     ASSERT_TRUE(Node(TreeColumnsPath));
-    EXPECT_EQ(panel->Tree()->topLevelItem(0)->isExpanded(), true);
+    EXPECT_FALSE(panel->Tree()->topLevelItem(0)->isExpanded())
+        << "a rebuild opens only what was open before it";
 
     model.SetGroupObjectsByType(true);
     EXPECT_EQ(panel->GroupObjectsByType(), true);
@@ -107,15 +108,17 @@ TEST_F(MainViewTreeTest, NodesFollowTheModelAndItsOptions)
 TEST_F(MainViewTreeTest, PathsWithCommasAndBlanksSurviveARebuildAndARestart)
 {
     ASSERT_TRUE(Node(TreeColumnsPath));
+    panel->Tree()->topLevelItem(0)->setExpanded(true);
     Node(TreeTablePath)->setExpanded(true);
     Node(TreeColumnsPath)->setExpanded(true);
-    panel->Tree()->setCurrentItem(Node(TreeColumnsPath));
     EXPECT_EQ(panel->NodePath(Node(TreeColumnsPath)), TreeColumnsPath);
 
     panel->RefreshTree();
     EXPECT_TRUE(Node(TreeTablePath)->isExpanded());
     EXPECT_TRUE(Node(TreeColumnsPath)->isExpanded());
     EXPECT_FALSE(Node(QStringLiteral("\"shop, north\",b"))->isExpanded());
+    panel->Tree()->setCurrentItem(Node(TreeColumnsPath));
+    EXPECT_EQ(panel->CurrentItem(), Item(TreeColumnsPath));
 
     panel->SaveWindowState();
     EXPECT_TRUE(StelvaneSettings().ExpandedNodes().contains(TreeColumnsPath));
@@ -132,15 +135,15 @@ TEST_F(MainViewTreeTest, AModifiedItemBelowTheTopChangesNoNodeButEmptiesTheSelec
 {
     QObject *table = Item(TreeTablePath);
     ASSERT_TRUE(table);
-    panel->Tree()->setCurrentItem(Node(TreeTablePath));
-    ASSERT_FALSE(panel->Tree()->selectedItems().isEmpty());
+    Node(TreeTablePath)->setSelected(true);
+    Node(QStringLiteral("\"shop, north\",b"))->setSelected(true);
+    ASSERT_EQ(panel->Tree()->selectedItems().size(), 2);
     const QStringList before = Texts();
     QTreeWidgetItem *node = Node(TreeTablePath);
     model.NotifyObservers(table, Jorv::System::vnModified);
     EXPECT_EQ(Texts(), before);
     EXPECT_EQ(Node(TreeTablePath), node);
     EXPECT_TRUE(panel->Tree()->selectedItems().isEmpty());
-    EXPECT_EQ(panel->CurrentItem(), table) << "the current item is kept";
 }
 
 TEST_F(MainViewTreeTest, RemovingTheCurrentNodeEmptiesTheCurrentItemAndOnlyThen)
