@@ -83,7 +83,7 @@ void BM_TreeShowsAllCounts(benchmark::State &State)
     metadata->SetDatabase(db);
     list.AddDatabase(metadata);
     db->Open();
-    if (metadata->Tables()->Count() != CountsBenchTables)
+    if (metadata->UserTables()->Count() != CountsBenchTables)
         State.SkipWithError("the file's tables are not all in the model");
 
     double seconds = 0;

@@ -558,9 +558,27 @@ void TTreeViewAdapterSQLiteMetadata::RecordCount(QObject *, const QString &Alias
     TDLSQLiteMetadata *metadata = FMetadataList->FindAlias(AliasName);
     if (!metadata)
         return;
-    TMetadataBaseItem *object = nullptr;
-    if (metadata->FindObject(ObjectName, object) && object)
-        DoTextChange(object);
+    // The counter reports every object by the name the model gave it, so an exact match
+    // finds it without the model's parsing search, which costs a requote per object
+    // and would make a pass over thousands of tables quadratic.
+    const auto exact = [&](System::TJorvObjectListBase *list) -> QObject * {
+        for (qsizetype i = 0; i < list->Count(); ++i)
+            if (static_cast<TMetadataBaseItem *>(list->At(i))->Name() == ObjectName)
+                return list->At(i);
+        return nullptr;
+    };
+    QObject *found = exact(metadata->Tables());
+    if (!found)
+        found = exact(metadata->Views());
+    if (!found)
+        found = exact(metadata->VirtualTables());
+    if (!found) {
+        TMetadataBaseItem *object = nullptr;
+        if (metadata->FindObject(ObjectName, object))
+            found = object;
+    }
+    if (found)
+        DoTextChange(found);
 }
 
 } // namespace Stelvane
