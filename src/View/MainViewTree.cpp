@@ -235,7 +235,9 @@ void TStelvaneMainViewPanel::RefreshTree()
                                                                               QStringList &path) {
                 path.append(node->data(0, treeNodeNameRole).toString());
                 const QString text = Jorv::System::CommaText(path);
-                node->setExpanded(expanded.contains(text));
+                // Only a change is made: each costs the control a layout pass.
+                if (const bool open = expanded.contains(text); node->isExpanded() != open)
+                    node->setExpanded(open);
                 if (text == selected)
                     focus = node;
                 for (int i = 0; i < node->childCount(); ++i)

@@ -9,6 +9,7 @@
 // when a node opens. Ends when the window closes.
 
 #include "Common/MetadataList.h"
+#include "Common/Settings.h"
 #include "Common/TreeViewAdapterSQLiteMetadata.h"
 #include "Controls/TreeList.h"
 #include "Data/SQLite3/DatabaseExt.h"
@@ -25,6 +26,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -63,6 +65,9 @@ int main(int argc, char *argv[])
     list.AddDatabase(metadata);
     db->Open();
     panel->RefreshTree();
+    // As a user who had the database node open in the last run: the window's first
+    // showing restores it by its path.
+    Stelvane::StelvaneSettings().SetExpandedNodes({QFileInfo(file).completeBaseName()});
     panel->SetCurrentItem(metadata);
     form.show();
 
@@ -73,12 +78,23 @@ int main(int argc, char *argv[])
     QObject::connect(&watch, &QTimer::timeout, [&] {
         QTreeWidget *tree = panel->Tree();
         QTreeWidgetItem *database = tree->topLevelItem(0);
-        if (!database || !tree->isVisible())
+        if (!database || !tree->isVisible()) {
+            if (!printed.contains(QStringLiteral("-")))
+                std::printf("waiting: %s %d\n", database ? "node" : "no node", int(tree->isVisible()));
+            printed.insert(QStringLiteral("-"));
+            std::fflush(stdout);
             return;
+        }
         QTreeWidgetItem *tables = database->childCount() > 0 ? database->child(0) : nullptr;
         QTreeWidgetItem *table = tables && tables->childCount() > 0 ? tables->child(0) : nullptr;
         QTreeWidgetItem *columns = table && table->childCount() > 0 ? table->child(0) : nullptr;
         const qreal ratio = tree->devicePixelRatioF();
+        if (!printed.contains(QStringLiteral("=")) && std::getenv("SCHEMA_TREE_DEBUG")) {
+            printed.insert(QStringLiteral("="));
+            std::printf("top %d children %d first %s expanded %d rect %d\n", tree->topLevelItemCount(),
+                        database->childCount(), tables ? qPrintable(tables->text(0)) : "-",
+                        int(database->isExpanded()), tables ? int(tree->visualItemRect(tables).height()) : -1);
+        }
         for (QTreeWidgetItem *node : {tables, table, columns}) {
             if (!node)
                 continue;
