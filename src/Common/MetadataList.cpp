@@ -1,6 +1,8 @@
 #include "Common/MetadataList.h"
 
+#include "Data/SQLite3/DatabaseExt.h"
 #include "Data/SQLite3/Driver.h"
+#include "System/Platform/TextRoutines.h"
 
 #include <QFileInfo>
 
@@ -57,7 +59,8 @@ TDLSQLiteMetadata *TMetadataList::OpenDatabase(const QString &fileName, const QS
             return open;
         }
     }
-    auto database = std::make_unique<TDLSQLiteDatabase>();
+    // The application's connection: its query queues count the schema tree's rows.
+    auto database = std::make_unique<Jorv::SQLite3::TDLSQLiteDatabaseExt>();
     database->SetSQLite3Driver(&Jorv::SQLite3::SQLite3Driver());
     database->SetFileName(fileName);
     database->SetOpenReadOnly(openReadOnly);
@@ -66,11 +69,9 @@ TDLSQLiteMetadata *TMetadataList::OpenDatabase(const QString &fileName, const QS
         database->SetEncryptionKeys(QStringLiteral("main"), encryptionKey);
     database->Open();
     auto metadata = std::make_unique<TDLSQLiteMetadata>();
-    metadata->SetDatabase(database.get());
-    database->setParent(metadata.get());
+    metadata->SetDatabase(database.release());
     TDLSQLiteMetadata *added = metadata.release();
-    database.release();
-    Add(added);
+    AddDatabase(added);
     SetCurrentItem(added);
     return added;
 }
@@ -78,13 +79,52 @@ TDLSQLiteMetadata *TMetadataList::OpenDatabase(const QString &fileName, const QS
 void TMetadataList::CloseAllDatabases()
 {
     SetCurrent(nullptr, nullptr, nullptr);
-    while (!IsEmpty()) {
-        TDLSQLiteMetadata *metadata = Items(Count() - 1);
-        TDLSQLiteDatabase *database = metadata->Database();
-        metadata->SetDatabase(nullptr);
-        delete database;
-        Delete(Count() - 1);
-    }
+    while (!IsEmpty())
+        DeleteDatabase(Count() - 1);
+}
+
+void TMetadataList::AddDatabase(TDLSQLiteMetadata *metadata)
+{
+    if (!metadata)
+        return;
+    if (TDLSQLiteDatabase *database = metadata->Database())
+        database->setParent(metadata);
+    metadata->SetAfterRefresh(Jorv::System::TNotifyEvent(this, &TMetadataList::MetadataAfterRefresh));
+    Add(metadata);
+}
+
+void TMetadataList::DeleteDatabase(qsizetype index)
+{
+    TDLSQLiteMetadata *metadata = Items(index);
+    // The removal is reported while the model still has its connection, so that
+    // observers can tell which database goes.
+    Delete(index);
+    (void)metadata;
+}
+
+TDLSQLiteMetadata *TMetadataList::FindAlias(const QString &alias) const
+{
+    for (qsizetype i = 0; i < Count(); ++i)
+        if (Jorv::System::CompareText(Items(i)->AliasName(), alias) == 0)
+            return Items(i);
+    return nullptr;
+}
+
+void TMetadataList::DatabaseAfterExecute(QObject *sender, const QString &sql)
+{
+    FAfterExecute(sender, sql);
+}
+
+void TMetadataList::DatabaseChange(QObject *sender)
+{
+    FOnChange(sender);
+}
+
+void TMetadataList::MetadataAfterRefresh(QObject *sender)
+{
+    if (auto *metadata = qobject_cast<TDLSQLiteMetadata *>(sender); metadata && metadata->Modified())
+        Notify(metadata, Jorv::System::vnModified);
+    FAfterRefresh(sender);
 }
 
 void TMetadataList::AddObserver(const Jorv::System::TPropertyChangedEvent &event)
@@ -105,9 +145,22 @@ void TMetadataList::NotifyPropertyChanged(QObject *sender, const QString &proper
 void TMetadataList::Notify(QObject *item, Jorv::System::TJorvCollectionNotification action)
 {
     TJorvObjectList::Notify(item, action);
-    if ((action == Jorv::System::vnRemoved || action == Jorv::System::vnExtracted)
-        && item == FCurrentMetadata)
+    auto *metadata = qobject_cast<TDLSQLiteMetadata *>(item);
+    const bool leaving = action == Jorv::System::vnRemoved || action == Jorv::System::vnExtracted;
+    if (leaving && item == FCurrentMetadata)
         SetCurrent(nullptr, nullptr, nullptr);
+    if (!metadata)
+        return;
+    TDLSQLiteDatabase *database = metadata->Database();
+    if (action == Jorv::System::vnAdded) {
+        if (database)
+            database->SetAfterExecute(Jorv::SQLite3::TSQLEvent(this, &TMetadataList::DatabaseAfterExecute));
+        metadata->SetOnChange(Jorv::System::TNotifyEvent(this, &TMetadataList::DatabaseChange));
+    } else if (leaving) {
+        if (database)
+            database->SetAfterExecute({});
+        metadata->SetOnChange({});
+    }
 }
 
 } // namespace Stelvane

@@ -4,8 +4,9 @@
 // and the program's selection: the current item, the schema object it belongs to and
 // that object's schema model.
 //
-// A first form: it opens and closes databases and holds the selection; the events of
-// the open connections and schema models are relayed by the full list.
+// A first form: it opens and closes databases, holds the selection and relays the
+// events of the open connections and schema models that the schema tree and its
+// record counter follow (AfterExecute, AfterRefresh, OnChange).
 
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/MetadataModel.h"
@@ -29,6 +30,8 @@ class TMetadataList : public Jorv::System::TJorvObjectList<Jorv::SQLite3::TDLSQL
     Q_PROPERTY(QObject *CurrentObject READ CurrentObject)
     Q_PROPERTY(Jorv::SQLite3::TDLSQLiteMetadata *CurrentMetadata READ CurrentMetadata)
     Q_PROPERTY(Jorv::SQLite3::TSQLEvent AfterExecute READ AfterExecute WRITE SetAfterExecute)
+    Q_PROPERTY(Jorv::System::TNotifyEvent AfterRefresh READ AfterRefresh WRITE SetAfterRefresh)
+    Q_PROPERTY(Jorv::System::TNotifyEvent OnChange READ OnChange WRITE SetOnChange)
     Q_PROPERTY(Jorv::System::TNotifyEvent OnBeginUIUpdate READ OnBeginUIUpdate WRITE SetOnBeginUIUpdate)
     Q_PROPERTY(Jorv::System::TNotifyEvent OnEndUIUpdate READ OnEndUIUpdate WRITE SetOnEndUIUpdate)
 
@@ -47,9 +50,20 @@ public:
                                                    bool openReadOnly, const QByteArray &encryptionKey,
                                                    QStringList &failures);
     void CloseAllDatabases();
+    // Takes over a schema model with its connection (the model's Database), as an
+    // open does once the connection exists; the caller opens the connection.
+    void AddDatabase(Jorv::SQLite3::TDLSQLiteMetadata *metadata);
+    // Frees the model at index, then its connection.
+    void DeleteDatabase(qsizetype index);
+    // The first database whose alias equals alias, ignoring the case of A to Z.
+    Jorv::SQLite3::TDLSQLiteMetadata *FindAlias(const QString &alias) const;
 
     Jorv::SQLite3::TSQLEvent AfterExecute() const { return FAfterExecute; }
     void SetAfterExecute(const Jorv::SQLite3::TSQLEvent &value) { FAfterExecute = value; }
+    Jorv::System::TNotifyEvent AfterRefresh() const { return FAfterRefresh; }
+    void SetAfterRefresh(const Jorv::System::TNotifyEvent &value) { FAfterRefresh = value; }
+    Jorv::System::TNotifyEvent OnChange() const { return FOnChange; }
+    void SetOnChange(const Jorv::System::TNotifyEvent &value) { FOnChange = value; }
     Jorv::System::TNotifyEvent OnBeginUIUpdate() const { return FOnBeginUIUpdate; }
     void SetOnBeginUIUpdate(const Jorv::System::TNotifyEvent &value) { FOnBeginUIUpdate = value; }
     Jorv::System::TNotifyEvent OnEndUIUpdate() const { return FOnEndUIUpdate; }
@@ -62,6 +76,11 @@ public:
     void RemoveObserver(const Jorv::System::TPropertyChangedEvent &event) override;
     void NotifyPropertyChanged(QObject *sender, const QString &propertyName) override;
 
+    // Relays of every open connection's and schema model's events.
+    Q_INVOKABLE void DatabaseAfterExecute(QObject *sender, const QString &sql);
+    Q_INVOKABLE void DatabaseChange(QObject *sender);
+    Q_INVOKABLE void MetadataAfterRefresh(QObject *sender);
+
 protected:
     void Notify(QObject *item, Jorv::System::TJorvCollectionNotification action) override;
 
@@ -73,6 +92,8 @@ private:
     QPointer<QObject> FCurrentObject;                             // Not owned.
     QPointer<Jorv::SQLite3::TDLSQLiteMetadata> FCurrentMetadata; // Not owned: an item.
     Jorv::SQLite3::TSQLEvent FAfterExecute;
+    Jorv::System::TNotifyEvent FAfterRefresh;
+    Jorv::System::TNotifyEvent FOnChange;
     Jorv::System::TNotifyEvent FOnBeginUIUpdate;
     Jorv::System::TNotifyEvent FOnEndUIUpdate;
     bool FDestroying = false;

@@ -1,4 +1,5 @@
 #include "View/MainView.h"
+#include "View/MainViewTree.h"
 
 #include "Binding/Properties.h"
 #include "Common/Settings.h"
@@ -19,6 +20,7 @@
 #include "UI/DX.h"
 #include "UI/DragDrop.h"
 #include "UI/FormPlacement.h"
+#include "UI/Scaling.h"
 #include "UI/UxGuideIntf.h"
 
 #include <QApplication>
@@ -164,6 +166,8 @@ TStelvaneMainViewPanel::TStelvaneMainViewPanel(QWidget *host) : FHost(host)
     RegisterFileEventHandler();
     Jorv::Controls::RegisterControlEventHandlers();
     FSelection = std::make_unique<Jorv::System::TJorvObjectList<QObject>>(false);
+    FTreeNodes = std::make_unique<TSchemaTreeNodes>(Jorv::UI::SmallIconSize());
+    FTreeAsync = Jorv::System::NewAsync();
     if (const auto guide = Jorv::UI::UxGuide())
         guide->SetMainForm(host);
     mainPanelSlot() = this;
@@ -193,7 +197,8 @@ TStelvaneMainViewPanel::~TStelvaneMainViewPanel()
         if (auto notifier = std::dynamic_pointer_cast<Jorv::System::INotifyPropertyChanged>(guide))
             notifier->RemoveObserver(
                 Jorv::System::TPropertyChangedEvent(this, &TStelvaneMainViewPanel::UxGuideChanged));
-    FTreeViewAdapter.clear();
+    SetTreeViewAdapter(nullptr);
+    FTreeAsync.reset();
     if (mainPanelSlot() == this)
         mainPanelSlot().clear();
 }
@@ -451,17 +456,6 @@ TJorvTabSheet *TStelvaneMainViewPanel::CreateViewSubContainer(const QString &mai
 
 // --- Properties
 
-void TStelvaneMainViewPanel::SetCurrentItem(QObject *value)
-{
-    if (FCurrentItem == value)
-        return;
-    FCurrentItem = value;
-    // Focusing the item's node is the tree's side (MainViewTree.cpp).
-    if (QTreeWidgetItem *node = FindNodeOfItem(value); node && FTree->currentItem() != node)
-        FTree->setCurrentItem(node);
-    NotifyPropertyChanged(QStringLiteral("CurrentItem"));
-}
-
 void TStelvaneMainViewPanel::SetFileDescription(const QString &value)
 {
     if (FFileDescription == value)
@@ -543,14 +537,6 @@ void TStelvaneMainViewPanel::ApplyItemLabelCaption(const QString &caption)
 {
     FItemLabel->setText(caption);
     LayoutLabels(false);
-}
-
-void TStelvaneMainViewPanel::SetTreeViewAdapter(QObject *value)
-{
-    if (FTreeViewAdapter == value)
-        return;
-    FTreeViewAdapter = value;
-    RefreshTree();
 }
 
 void TStelvaneMainViewPanel::SetToolbarShown(bool value)

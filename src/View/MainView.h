@@ -6,12 +6,14 @@
 //                        status panels, the UX metrics, look and feel, theme selector
 //   MainViewServices.cpp progress, the popup services, the end of the session and the
 //                        crash-report edit
-//   MainViewTree.cpp     the schema tree's nodes (the tree model's side of the tree)
+//   MainViewTree.cpp     the schema tree: nodes built from the tree model, its change
+//                        notifications, node paths, the current item and selection
 
 #include "Controls/ControlEvents.h"
 #include "Controls/DBGridDX.h"
 #include "Controls/GroupBox.h"
 #include "Controls/PageControl.h"
+#include "System/Async.h"
 #include "System/Collections.h"
 #include "System/Platform/DataSet.h"
 #include "System/Platform/Fields.h"
@@ -60,6 +62,7 @@ class TCrashReport;
 namespace Stelvane {
 
 class TMainViewServices;
+class TSchemaTreeNodes;
 
 // A file named by an event: dropped, or chosen from a recent-files list.
 using TFileEvent = Jorv::System::TMethod<QObject *, const QString &>;
@@ -243,11 +246,14 @@ public:
     Jorv::Controls::TJorvTabSheet *CreateViewSubContainer(const QString &mainTitle);
 
     // --- The schema tree (MainViewTree.cpp)
-    // Rebuilds every node from the tree model.
+    // Rebuilds every node from the tree model; expanded nodes stay expanded by path.
     void RefreshTree();
     void TreeViewAdapterNotify(QObject *sender, QObject *item, Jorv::System::TJorvCollectionNotification action);
-    // A node's path in the tree as the window state stores it; empty for none.
+    // A node's path as the window state stores it: the names from the top level down,
+    // as comma text; empty for none.
     QString NodePath(QTreeWidgetItem *node) const;
+    // The key list of the tree's image cache, in the order the images were added.
+    QStringList TreeImageKeys() const;
     QTreeWidgetItem *FindNodeByPath(const QString &path) const;
     // The node that shows an item, and the item a node shows; null for none.
     QTreeWidgetItem *FindNodeOfItem(QObject *item) const;
@@ -309,6 +315,15 @@ private:
     void UxGuideChanged(QObject *sender, const QString &propertyName);
     Jorv::Controls::TJorvPageControl *MakePageControl(QWidget *parent);
     void ForgetObject(QObject *object);
+    // The schema tree's own steps (MainViewTree.cpp).
+    void ShowItemInNode(QTreeWidgetItem *node, QObject *item);
+    QTreeWidgetItem *AddSubtree(QObject *item, QTreeWidgetItem *parent, int level);
+    void SynchroniseNode(QTreeWidgetItem *node, QObject *item, int level);
+    void DeleteNode(QTreeWidgetItem *node);
+    void NodeTextChange(QObject *sender, QObject *item);
+    void NodePaintNow(QObject *sender, QObject *item);
+    void AnnounceSelection();
+    void AnnounceCurrentItem();
 
     QPointer<QWidget> FHost;
     Jorv::UI::TJorvBarManager *FBarManager = nullptr;      // Owned by the host.
@@ -337,6 +352,8 @@ private:
     Jorv::UI::TSystemThemeWatcher *FThemeWatcher = nullptr;
     std::shared_ptr<TMainViewServices> FServices;
     std::unique_ptr<Jorv::System::TJorvObjectList<QObject>> FSelection;
+    std::unique_ptr<TSchemaTreeNodes> FTreeNodes;
+    std::shared_ptr<Jorv::System::IAsync> FTreeAsync; // the deferred announcements
 
     QPointer<QObject> FCurrentItem;
     QPointer<QObject> FTreeViewAdapter;

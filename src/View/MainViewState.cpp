@@ -91,7 +91,8 @@ void TStelvaneMainViewPanel::RestoreWindowState()
         FTree->scrollToItem(FTree->topLevelItem(0), QAbstractItemView::PositionAtTop);
     const QStringList expanded = settings.ExpandedNodes();
     for (QTreeWidgetItemIterator it(FTree); *it; ++it)
-        (*it)->setExpanded(expanded.contains(NodePath(*it)));
+        if (const bool open = expanded.contains(NodePath(*it)); (*it)->isExpanded() != open)
+            (*it)->setExpanded(open);
     const Jorv::UI::IKeyValueSettings &values = settings;
     if (QTreeWidgetItem *node = FindNodeByPath(values.GetValues(QStringLiteral("SelectedNode")))) {
         FTree->setCurrentItem(node);

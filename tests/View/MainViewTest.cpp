@@ -15,6 +15,8 @@
 #include "UI/ViewFormVcl.h"
 #include "View/MainViewIntf.h"
 
+#include "TestEventLoop.h"
+
 #include <QApplication>
 #include <QPointer>
 
@@ -354,6 +356,8 @@ TEST_F(MainViewTest, TheCurrentItemPairSettlesAfterOneEcho)
 
     list.writes = 0;
     panel->SetCurrentItem(&view);
+    // The panel announces its current item on the next turn of the message loop.
+    Jorv::System::Tests::RunEventsUntil([&] { return list.CurrentItem() == &view; }, 5000);
     EXPECT_EQ(list.CurrentItem(), &view);
     EXPECT_EQ(list.writes, 1);
 }

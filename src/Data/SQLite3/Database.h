@@ -103,6 +103,8 @@ using TProgressEvent = System::TMethod<QObject *, bool &>;
 // (Remaining, PageCount, Stop): pages still to copy and pages of the source; a handler
 // that sets Stop ends the copy after the current step.
 using TProgressProc = System::TMethod<int, int, bool &>;
+// (Connection): a connection's first hold began; see TDLSQLiteDatabase::SetHoldBeginHook.
+using THoldBeginEvent = System::TMethod<TDLSQLiteDatabase *>;
 
 // The formats a key can have been applied in. The bundled library reads files keyed
 // by the current SQLCipher as they are; files of SQLCipher 3 and older open only when
@@ -687,6 +689,8 @@ public:
     bool IsUnsupportedSyntax(const QString &SQL);
     QString IntegrityCheck();
     int GetRecordCount(const QString &SQL);
+    // The same count in 64 bits, for tables of more than 2^31 - 1 rows.
+    qint64 GetRecordCount64(const QString &SQL);
     int CountSQLRows(const QString &SQL);
     TDatabaseStatus GetStatus() const;
     bool SupportsDataType(System::TFieldType DataType) const;
@@ -739,6 +743,11 @@ public:
     // Holds mark running work; they nest, and EndHold never goes below none.
     void BeginHold();
     void EndHold();
+    // One hook for the process, called on the main thread when a connection's hold
+    // depth goes from none to one: the main thread is about to be blocked, so whoever
+    // shows a busy mark must paint it now. Holds begun on other threads call nothing.
+    static THoldBeginEvent HoldBeginHook();
+    static void SetHoldBeginHook(const THoldBeginEvent &Value);
     // A dataset read a window of rows: the idle release waits a second from now.
     void NoteRead();
     // Resets every statement handle, releases every cursor and forgets the last read.

@@ -44,6 +44,42 @@ QString TDLSQLiteDatabase::CountStatementText(const QString &SQL)
     return QStringLiteral("select count(*) from (%1)").arg(SQL);
 }
 
+// As GetRecordCount: SQLite counts a plain select itself; anything else is stepped
+// through. A count that fails or is interrupted raises, so that no partial count is
+// taken for the whole.
+qint64 TDLSQLiteDatabase::GetRecordCount64(const QString &SQL)
+{
+    if (!HasSQLCursor(SQL))
+        return 0;
+    CheckConnected();
+    const TSQLite3Driver &driver = *SQLite3Driver();
+    if (TSQLiteParser::GetParser(SQL)->GetMainSQLCommand() == scSelect) {
+        const QString countSQL = CountStatementText(SQL);
+        TCountingStatement statement(driver);
+        bool prepared = false;
+        try {
+            PrepareChecked(countSQL, statement.Stmt());
+            prepared = statement.Stmt() != nullptr;
+        } catch (const std::exception &) {
+            prepared = false;
+        }
+        if (prepared && CheckResult(driver.sqlite3_step(statement.Stmt()), countSQL) == CountingRowCode) {
+            const qint64 count = driver.sqlite3_column_int64(statement.Stmt(), 0);
+            if (count >= 0)
+                return count;
+        }
+    }
+
+    TCountingStatement statement(driver);
+    PrepareChecked(SQL, statement.Stmt());
+    qint64 count = 0;
+    if (!statement.Stmt())
+        return count;
+    while (CheckResult(driver.sqlite3_step(statement.Stmt()), SQL) == CountingRowCode)
+        ++count;
+    return count;
+}
+
 int TDLSQLiteDatabase::GetRecordCount(const QString &SQL, const System::TParams *Params)
 {
     if (!HasParams(Params))

@@ -11,7 +11,9 @@
 
 #include "System/Platform/DateTime.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QThread>
 
 namespace Jorv::SQLite3 {
 
@@ -127,9 +129,33 @@ bool TDLSQLiteDatabase::Busy() const
 
 // --- Holds and reads -------------------------------------------------------------------
 
+namespace {
+THoldBeginEvent &HoldBeginHookSlot()
+{
+    static THoldBeginEvent hook;
+    return hook;
+}
+} // namespace
+
+THoldBeginEvent TDLSQLiteDatabase::HoldBeginHook()
+{
+    return HoldBeginHookSlot();
+}
+
+void TDLSQLiteDatabase::SetHoldBeginHook(const THoldBeginEvent &Value)
+{
+    HoldBeginHookSlot() = Value;
+}
+
 void TDLSQLiteDatabase::BeginHold()
 {
-    FHoldDepth.fetch_add(1);
+    if (FHoldDepth.fetch_add(1) != 0)
+        return;
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread())
+        return;
+    const THoldBeginEvent hook = HoldBeginHookSlot();
+    hook(this);
 }
 
 void TDLSQLiteDatabase::EndHold()

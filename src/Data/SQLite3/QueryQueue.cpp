@@ -144,14 +144,26 @@ TQueryQueue::~TQueryQueue()
 
 void TQueryQueue::ThreadStarted()
 {
-    FDB = nullptr;
     FLiveUser = FSQLite3Driver.AddLiveUser();
     if (!FLiveUser)
         return;
-    FSQLite3Driver.sqlite3_open_v2(SQLiteFileName(FDBFileName).toUtf8().constData(), &FDB,
+    TSQLiteDB db = nullptr;
+    FSQLite3Driver.sqlite3_open_v2(SQLiteFileName(FDBFileName).toUtf8().constData(), &db,
                                    QueryQueueOpenFlags, nullptr);
+    {
+        const std::lock_guard lock(FHandleLock);
+        FDB = db;
+    }
     if (FDB && !FEncryptionKey.isEmpty())
         ApplyKey();
+}
+
+void TQueryQueue::TerminatedSet()
+{
+    TThreadQueue::TerminatedSet();
+    const std::lock_guard lock(FHandleLock);
+    if (FDB)
+        FSQLite3Driver.sqlite3_interrupt(FDB);
 }
 
 // As the user's connection opened the file: an older format is named before the key.
@@ -173,12 +185,17 @@ void TQueryQueue::ApplyKey()
 
 void TQueryQueue::ThreadFinished()
 {
-    if (FDB) {
+    TSQLiteDB db = nullptr;
+    {
+        const std::lock_guard lock(FHandleLock);
+        db = FDB;
+        FDB = nullptr;
+    }
+    if (db) {
         try {
-            FSQLite3Driver.sqlite3_close(FDB);
+            FSQLite3Driver.sqlite3_close(db);
         } catch (...) {
         }
-        FDB = nullptr;
     }
     if (FLiveUser) {
         FLiveUser = false;

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <mutex>
+
 namespace Jorv::SQLite3 {
 
 class TQueryQueue;
@@ -48,6 +50,9 @@ public:
 
     void Execute() override;
 
+protected:
+    void SetResult(const System::Variant &Value) { FResult = Value; }
+
 private:
     System::Variant FResult = System::Variant::Null();
 };
@@ -74,6 +79,9 @@ public:
 protected:
     void ThreadStarted() override;
     void ThreadFinished() override;
+    // Also interrupts the statement running on the worker's connection, so that
+    // whoever waits for the thread waits for no long query.
+    void TerminatedSet() override;
 
 private:
     void ApplyKey();
@@ -81,7 +89,10 @@ private:
     QString FDBFileName;
     QByteArray FEncryptionKey;
     TKeyFormat FKeyFormat;
-    TSQLiteDB FDB = nullptr;             // Owned; touched only by the worker thread.
+    // Owned; opened and closed by the worker thread under FHandleLock, which another
+    // thread takes to interrupt it.
+    TSQLiteDB FDB = nullptr;
+    std::mutex FHandleLock;
     TSQLite3Driver &FSQLite3Driver;      // Not owned.
     bool FLiveUser = false;              // worker thread only
 };

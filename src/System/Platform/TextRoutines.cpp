@@ -53,4 +53,29 @@ QString QuotedStr(const QString &S)
     return result;
 }
 
+QString CommaText(const QStringList &Items)
+{
+    QString text;
+    for (qsizetype i = 0; i < Items.size(); ++i) {
+        if (i > 0)
+            text += u',';
+        const QString &item = Items.at(i);
+        const bool quoted = std::any_of(item.cbegin(), item.cend(), [](QChar c) {
+            return c == u' ' || c == u',' || c == u'"';
+        });
+        if (!quoted) {
+            text += item;
+            continue;
+        }
+        text += u'"';
+        for (QChar c : item) {
+            if (c == u'"')
+                text += u'"';
+            text += c;
+        }
+        text += u'"';
+    }
+    return text;
+}
+
 } // namespace Jorv::System

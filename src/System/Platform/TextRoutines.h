@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 namespace Jorv::System {
 
@@ -37,5 +38,10 @@ QString Trim(const QString &S);
 
 // S as an SQL string literal: between single quotes, each single quote inside doubled.
 QString QuotedStr(const QString &S);
+
+// The items joined by commas, as the platform's string list writes its comma text: an
+// item holding a blank, a comma or a double quote goes between double quotes with each
+// double quote inside doubled, so that the text splits back into the same items.
+QString CommaText(const QStringList &Items);
 
 } // namespace Jorv::System
