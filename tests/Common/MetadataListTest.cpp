@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using Jorv::SQLite3::TDLSQLiteMetadata;
@@ -220,6 +221,49 @@ TEST_F(MetadataList, ARefreshSelectsTheSavedNameOrTheDatabase)
     connection->Execute(u"drop table t"_s);
     EXPECT_EQ(list->CurrentItem(), metadata);
     EXPECT_EQ(list->CurrentMetadata(), metadata);
+}
+
+// A designer's change script holds the refresh back; once it is done the table is
+// selected under its new name, a temporary one in "temp".
+TEST_F(MetadataList, ADesignerRenameSelectsTheNewName)
+{
+    TDLSQLiteMetadata *metadata = Open(File(u"d.db"_s, u"create table t(x);"_s));
+    auto *connection = TMetadataList::ConnectionOf(metadata);
+    connection->Execute(u"create temp table tt(y)"_s);
+    for (const auto &[before, after, temporary] :
+         {std::tuple{u"t"_s, u"renamed"_s, false}, std::tuple{u"temp.tt"_s, u"tt2"_s, true}}) {
+        list->SelectItem(u"d"_s, before);
+        list->EditorBeforeApplyChanges(nullptr, nullptr, nullptr);
+        EXPECT_TRUE(list->ApplyingChanges());
+        connection->Execute(u"alter table "_s + before + u" rename to "_s + after);
+        Jorv::SQLite3::TSQLiteTableInfo target;
+        target.SetTableName(after);
+        target.SetIsTemporary(temporary);
+        list->EditorAfterApplyChanges(nullptr, nullptr, &target);
+        EXPECT_FALSE(list->ApplyingChanges());
+        Jorv::DbCommon::TBaseTableInfo *table = nullptr;
+        ASSERT_TRUE(metadata->FindTable((temporary ? u"temp."_s : QString()) + after, table)) << after.toStdString();
+        EXPECT_EQ(list->CurrentItem(), table) << after.toStdString();
+    }
+}
+
+// A refresh that changed nothing keeps the selection and tells the views nothing.
+TEST_F(MetadataList, AnUnchangedRefreshLeavesTheSelectionAlone)
+{
+    TDLSQLiteMetadata *metadata = Open(File(u"u.db"_s));
+    list->SelectItem(u"u"_s, u"t"_s);
+    QObject *selected = list->CurrentItem();
+    int uiUpdates = 0;
+    struct TCounter : QObject
+    {
+        int *Count;
+        void Begin(QObject *) { ++*Count; }
+    } counter;
+    counter.Count = &uiUpdates;
+    list->SetOnBeginUIUpdate(Jorv::System::TNotifyEvent(&counter, &TCounter::Begin));
+    metadata->Refresh();
+    EXPECT_EQ(uiUpdates, 0);
+    EXPECT_EQ(list->CurrentItem(), selected);
 }
 
 TEST_F(MetadataList, FreeingTheCurrentItemClearsIt)

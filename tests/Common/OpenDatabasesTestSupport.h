@@ -61,6 +61,7 @@ inline QString CsvTableExtension()
 } // namespace OpenDatabasesTestSupport
 
 #include "Common/ConnectionCloseQuery.h"
+#include "Common/DatabaseCommands.h"
 #include "Common/DatabaseCommandPrompts.h"
 #include "Common/DatabaseFileCommands.h"
 #include "Common/ExtensionCommands.h"
@@ -159,12 +160,14 @@ public:
 // The list with every command on it, as the main view model holds them.
 struct TCommandsRig
 {
-    TScriptedPrompts Prompts;
     std::unique_ptr<Stelvane::TMetadataList> List = std::make_unique<Stelvane::TMetadataList>();
-    Stelvane::TConnectionCloseQuery CloseQuery{Prompts};
-    Stelvane::TExtensionCommands Extensions{*List, Prompts, CloseQuery};
-    Stelvane::TDatabaseFileCommands Files{*List, Prompts, Extensions, CloseQuery};
-    Stelvane::TRememberedDatabases Remembered{*List, Prompts, Extensions, Files};
+    TScriptedPrompts *ScriptedPrompts = new TScriptedPrompts; // Owned by Commands.
+    Stelvane::TDatabaseCommands Commands{*List, std::unique_ptr<Stelvane::IDatabaseCommandPrompts>(ScriptedPrompts)};
+    TScriptedPrompts &Prompts = *ScriptedPrompts;
+    Stelvane::TConnectionCloseQuery &CloseQuery = Commands.CloseQuery();
+    Stelvane::TExtensionCommands &Extensions = Commands.Extensions();
+    Stelvane::TDatabaseFileCommands &Files = Commands.Files();
+    Stelvane::TRememberedDatabases &Remembered = Commands.Remembered();
 };
 
 // The settings the commands read, put back to their defaults around each test.
@@ -176,6 +179,8 @@ inline void ResetCommandSettings()
     settings.SetDefaultEncryptionKey(QString());
     settings.SetRecentDatabases({});
     settings.SetRememberEncryptionKeys(false);
+    settings.SetRememberOpenDatabases(false);
+    settings.AutoExtensions().Clear();
     settings.DbCache().Clear();
     settings.ColumnsCache().Clear();
     settings.ExtensionProfiles().Clear();

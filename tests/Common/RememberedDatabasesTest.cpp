@@ -144,3 +144,34 @@ TEST_F(RememberedDatabases, SavingForgetsColumnsOfDroppedTablesAndClosedDatabase
 }
 
 } // namespace
+
+namespace {
+
+// The program's own order: its end stores the automatic extensions always and the
+// databases when asked to; its next start registers the one and reopens the others
+// before the command line's file, which becomes current.
+TEST_F(RememberedDatabases, TheProgramEndsAndStartsInItsOwnOrder)
+{
+    StelvaneSettings().SetRememberOpenDatabases(true);
+    rig->Files.OpenDatabase(File(u"kept.db"_s), QString(), false);
+    Stelvane::TExtensionCommands::Driver()->sqlite3drv_auto_load_extension(PcreExtension(),
+                                                                           u"sqlite3_extension_init"_s);
+    rig->Commands.BeforeDestroy();
+    rig.reset();
+    Stelvane::TExtensionCommands::Driver()->sqlite3drv_reset_auto_extension();
+
+    rig = std::make_unique<TCommandsRig>();
+    const QString argument = File(u"argument.db"_s);
+    rig->Commands.AfterFirstShow({argument});
+    EXPECT_EQ(List().Aliases(), (QStringList{u"kept"_s, u"argument"_s}));
+    EXPECT_EQ(List().CurrentMetadata()->AliasName(), u"argument"_s);
+    EXPECT_EQ(Stelvane::TExtensionCommands::Driver()->AutoExtensions().Count(), 1);
+    try {
+        Answer(List(), u"kept"_s, u"select 'a' regexp '('"_s);
+        ADD_FAILURE() << "no error";
+    } catch (const Jorv::System::Exception &error) {
+        EXPECT_TRUE(error.Message().contains(u"missing )"_s)) << error.Message().toStdString();
+    }
+}
+
+} // namespace
