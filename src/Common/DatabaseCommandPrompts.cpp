@@ -4,6 +4,7 @@
 #include "Common/PickAlias.h"
 #include "Common/SelectAttachedDatabase.h"
 #include "Common/Settings.h"
+#include "Common/StartUp.h"
 #include "Controls/MessageDlg.h"
 #include "ObjectEditor/Base.h"
 #include "ObjectEditor/DialogsPasswordInput.h"
@@ -16,16 +17,6 @@
 #include <memory>
 
 namespace Stelvane {
-
-namespace {
-
-std::function<void()> &closeSplashHandler()
-{
-    static std::function<void()> handler;
-    return handler;
-}
-
-} // namespace
 
 bool TDatabaseCommandPrompts::ChooseDatabaseFile(const TDatabaseFileDialogRequest &request, QString &fileName)
 {
@@ -96,18 +87,12 @@ void TDatabaseCommandPrompts::ShowError(const QString &message)
 
 void TDatabaseCommandPrompts::CloseSplash()
 {
-    if (closeSplashHandler())
-        closeSplashHandler()();
+    Stelvane::CloseSplash(QStringLiteral("Encryption key"));
 }
 
 bool TDatabaseCommandPrompts::ShiftHeld()
 {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
-}
-
-void TDatabaseCommandPrompts::SetCloseSplashHandler(std::function<void()> handler)
-{
-    closeSplashHandler() = std::move(handler);
 }
 
 // The database extensions the settings know, each as a pattern, then every file.

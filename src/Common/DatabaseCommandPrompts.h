@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace Stelvane {
 
 class TExtensionOptions;
@@ -62,9 +60,6 @@ public:
     void ShowError(const QString &message) override;
     void CloseSplash() override;
     bool ShiftHeld() override;
-
-    // The splash screen's own closing, set by whoever shows it.
-    static void SetCloseSplashHandler(std::function<void()> handler);
 };
 
 // The filter of database files in the file dialogs.

@@ -6,6 +6,7 @@
 #include "Common/MetadataList.h"
 #include "Common/SelectAttachedDatabase.h"
 #include "Common/Settings.h"
+#include "Common/StartUp.h"
 #include "Data/QuoteTools.h"
 #include "Data/SQLLiterals.h"
 #include "Data/SQLite3/DatabaseExt.h"
@@ -269,20 +270,9 @@ void TDatabaseFileCommands::OpenFromParameters(const QStringList &parameters)
     }
 }
 
-bool TDatabaseFileCommands::IsDatabaseFile(const QString &fileName) const
-{
-    const QString suffix = u'.' + QFileInfo(fileName).suffix();
-    for (const QString &extension : StelvaneSettings().DefaultDBExtensions()) {
-        const QString dotted = extension.startsWith(u'.') ? extension : u'.' + extension;
-        if (dotted.compare(suffix, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return Jorv::SQLite3::TDLSQLiteDatabase::GetSQLiteFileVersion(fileName) == 3;
-}
-
 void TDatabaseFileCommands::DropFile(const QString &fileName)
 {
-    if (QFileInfo(fileName).suffix().compare(QLatin1String("sql"), Qt::CaseInsensitive) == 0) {
+    if (IsSQLScriptFile(fileName)) {
         if (OpenSQLScriptFile)
             OpenSQLScriptFile(fileName);
         return;

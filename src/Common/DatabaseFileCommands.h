@@ -75,7 +75,6 @@ private:
                            const QString &alias);
     void AddToRecent(const QString &fileName);
     void ShowOpenReports(const QStringList &failures, const QStringList &warnings);
-    bool IsDatabaseFile(const QString &fileName) const;
 
     TMetadataList &FList;
     IDatabaseCommandPrompts &FPrompts;

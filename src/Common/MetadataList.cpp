@@ -154,8 +154,9 @@ TDLSQLiteDatabaseExt *TMetadataList::ConnectionOf(const TDLSQLiteMetadata *metad
 
 // --- Opening and closing ------------------------------------------------------------
 
-void TMetadataList::OpenDatabase(const QString &fileName, const QString &alias, bool openReadOnly,
-                                 const QByteArray &encryptionKey, QStringList &failures)
+TDLSQLiteMetadata *TMetadataList::OpenDatabase(const QString &fileName, const QString &alias,
+                                               bool openReadOnly, const QByteArray &encryptionKey,
+                                               QStringList &failures)
 {
     TDLSQLiteMetadata *metadata = nullptr;
     if (!IsMemoryDatabaseName(fileName))
@@ -202,6 +203,7 @@ void TMetadataList::OpenDatabase(const QString &fileName, const QString &alias, 
         }
     }
     SetCurrentMetadata(metadata);
+    return metadata;
 }
 
 void TMetadataList::CloseCurrentDatabase()

@@ -47,7 +47,7 @@ class TMetadataList : public Jorv::System::TJorvObjectList<Jorv::SQLite3::TDLSQL
     Q_PROPERTY(Jorv::System::TNotifyEvent OnEndUIUpdate READ OnEndUIUpdate WRITE SetOnEndUIUpdate)
 
 public:
-    TMetadataList();
+    Q_INVOKABLE TMetadataList();
     ~TMetadataList() override;
 
     // The list that exists now, or null.
@@ -57,8 +57,10 @@ public:
     // arguments are ignored); ":memory:" always opens a new database. Each extension
     // remembered for the file that fails to load adds a line to Failures. Every error
     // propagates, and a database whose connection did not open leaves nothing behind.
-    void OpenDatabase(const QString &fileName, const QString &alias, bool openReadOnly,
-                      const QByteArray &encryptionKey, QStringList &failures);
+    // Answers the database, which is current now.
+    Jorv::SQLite3::TDLSQLiteMetadata *OpenDatabase(const QString &fileName, const QString &alias,
+                                                   bool openReadOnly, const QByteArray &encryptionKey,
+                                                   QStringList &failures);
     // The database above the closed one becomes current.
     void CloseCurrentDatabase();
     void CloseAllDatabases();
@@ -83,7 +85,10 @@ public:
     QString GetLayout(const QString &alias) override;
     void SetLayout(const QString &alias, const QString &value) override;
 
-    // INotifyPropertyChanged: "CurrentItem", "CurrentObject", "CurrentMetadata".
+    // INotifyPropertyChanged: "CurrentItem", "CurrentObject", "CurrentMetadata". The
+    // list's own observers stay reachable beside them.
+    using TJorvObjectListBase::AddObserver;
+    using TJorvObjectListBase::RemoveObserver;
     void NotifyPropertyChanged(QObject *sender, const QString &propertyName) override;
     void AddObserver(const Jorv::System::TPropertyChangedEvent &event) override;
     void RemoveObserver(const Jorv::System::TPropertyChangedEvent &event) override;

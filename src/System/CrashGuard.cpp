@@ -3,6 +3,9 @@
 #include "System/DebugSwitches.h"
 #include "System/DiagnosticsWriter.h"
 
+#include <QByteArray>
+
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdint>
@@ -147,7 +150,8 @@ public:
                 m_buffer[m_length++] = "0123456789ABCDEF"[(value >> shift) & 0xF];
     }
 
-    void WriteTo(int fd)
+    // Writes the text and empties it, unless it is to be written again elsewhere.
+    void WriteTo(int fd, bool keep = false)
     {
         std::size_t done = 0;
         while (done < m_length) {
@@ -156,7 +160,8 @@ public:
                 break;
             done += std::size_t(written);
         }
-        m_length = 0;
+        if (!keep)
+            m_length = 0;
     }
 
 private:
@@ -175,6 +180,8 @@ struct TCrashGuardState
     struct sigaction previous[3];
     void *frames[maxFrames];
     TSignalSafeText text;
+    // The crash report file, as the handler opens it: open(2) is safe in a handler.
+    char reportPath[4096] = {};
 };
 
 TCrashGuardState g_guard;
@@ -267,6 +274,13 @@ void WriteFaultReport(const char *name, int signal, const siginfo_t *info)
         text.AddHex(reinterpret_cast<std::uintptr_t>(g_guard.frames[i]), 16);
     }
     text.Add("\r\n  (the addresses above are return addresses inside the program)\r\n");
+    if (g_guard.reportPath[0] != 0) {
+        const int reportFd = ::open(g_guard.reportPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (reportFd >= 0) {
+            text.WriteTo(reportFd, true);
+            ::close(reportFd);
+        }
+    }
     text.WriteTo(g_guard.logFd);
 }
 
@@ -324,6 +338,14 @@ void PassFaultOn(int signal, siginfo_t *info, void *context)
 void ApplyThreadStackGuarantee()
 {
     t_signalStack.Install();
+}
+
+void ConfigureCrashReport(const QString &reportFileName)
+{
+    const QByteArray path = reportFileName.toLocal8Bit();
+    const std::size_t length = std::min<std::size_t>(std::size_t(path.size()), sizeof(g_guard.reportPath) - 1);
+    std::memcpy(g_guard.reportPath, path.constData(), length);
+    g_guard.reportPath[length] = 0;
 }
 
 void ArmCrashGuard()

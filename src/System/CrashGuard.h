@@ -13,5 +13,8 @@ void ApplyThreadStackGuarantee();
 // nothing. The first form writes into this run's log.
 void ArmCrashGuard();
 void ArmCrashGuard(const QString &logFileName);
+// Each fault's report also goes into this file (created on the first fault), beside
+// the log; it holds no command line.
+void ConfigureCrashReport(const QString &reportFileName);
 
 } // namespace Jorv::System

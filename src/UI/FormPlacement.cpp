@@ -7,6 +7,7 @@
 #include "System/Services.h"
 #include "UI/CompositedOpening.h"
 #include "UI/FormPlacementIntf.h"
+#include "UI/ModalBegin.h"
 #include "UI/Scaling.h"
 #include "UI/ToolsVcl.h"
 #include "UI/UxGuideIntf.h"
@@ -395,6 +396,14 @@ std::shared_ptr<IPlacementSettings> formPlacementSettings()
 }
 
 } // namespace
+
+int TJorvForm::exec()
+{
+    DoModalBegin(this);
+    const int result = QDialog::exec();
+    DoModalEnd(this);
+    return result;
+}
 
 TJorvForm::TJorvForm(QWidget *owner) : QDialog(owner)
 {

@@ -133,6 +133,9 @@ public:
     explicit TJorvForm(QWidget *owner = nullptr);
     ~TJorvForm() override;
 
+    // Announces the modal dialog to the application (UI/ModalBegin.h) first.
+    int exec() override;
+
     bool PersistPlacement() const { return FPersistPlacement; }
     void SetPersistPlacement(bool value);
     // The explicit key, else the form's name; a form named "ViewForm" (the name every

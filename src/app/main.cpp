@@ -20,8 +20,17 @@
 #include "UI/EditorThemesDX.h"
 #include "UI/Localization.h"
 
+#include "MinimalMainView.h"
+#include "TestHooks.h"
+
+#include "Common/MainViewModel.h"
+#include "Common/Settings.h"
+#include "Common/StartUp.h"
+#include "System/DebugSwitches.h"
+#include "UI/ViewFactory.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +77,7 @@ int main(int argc, char *argv[])
     // the diagnostics log lives below them.
     SetUpStelvaneFolders();
     TProbeHooks probes;
+    // Faults are reported in the crash report beside this run's log.
     probes.ArmCrashGuard = [] { ArmCrashGuard(); };
     probes.ArmHeapProbe = [] {
         SetUpHeapProbe();
@@ -83,13 +93,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Stelvane"));
     // Every user text is looked up from here on, so before the first window exists.
     Jorv::UI::TLocalization localization;
-    try {
-        localization.Localizer().LoadLanguages();
-    } catch (const std::exception &) {
-        TLogging::Log(QStringLiteral("Language files not loaded: %1")
-                          .arg(ExceptionMessage(std::current_exception())));
-    }
-
     // The program's own skins and the settings' way to them, once the application's
     // style can be set.
     Jorv::Common::InitializeSkins();
@@ -99,23 +102,43 @@ int main(int argc, char *argv[])
     // The settings load once the skins can follow them and before any main window,
     // since the import question of a previous version's settings comes first.
     Stelvane::SetUpSettings();
+    // The main window's view factory, as every view factory, before the main sequence.
+    Stelvane::RegisterMainViewFactory();
+    const Stelvane::TTestHooks hooks = Stelvane::ReadTestHooks();
 
+    // The main sequence.
+    TLogging::Log(QStringLiteral("dpr start"));
+    // Linux has no critical-error boxes to switch off; failures come back to the caller.
+    ConfigureCrashReport(CrashReportFileName(GetDiagnosticsLogFileName()));
     PurgeDiagnosticsLogs();
     StartWatchdog();
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Stelvane"));
-    window.resize(1024, 768);
-    window.show();
     if (!qEnvironmentVariableIsEmpty("JORV_HEAP_PROBE_SELFTEST"))
         RunHeapProbeSelfTest();
+    Stelvane::InitializeLanguage();
+    Stelvane::StelvaneSettings().ApplyThemeDefaults();
+    // The main window is a top-level window of its own; dialogs are owned by the
+    // window that is active when they open.
+    QApplication::setQuitOnLastWindowClosed(true);
+    Stelvane::InstallTestHooksBeforeSplash(hooks);
+    Stelvane::PrepareSplash(QCoreApplication::arguments(), &Stelvane::MakeSplashCard);
+
+    Jorv::UI::TViewModel *mainViewModel = nullptr;
+    QObject *mainView = nullptr;
+    Jorv::UI::CreateViewModelAndView(&Stelvane::TStelvaneMainViewModel::staticMetaObject, mainViewModel,
+                                     mainView);
+    Stelvane::InstallTestHooksAfterStart(hooks, mainViewModel);
+    if (auto *mainForm = qobject_cast<QWidget *>(mainView))
+        mainForm->show();
+    TLogging::Log(QStringLiteral("before Application.Run"));
     ArmHangSampler();
     const int exitCode = app.exec();
     StopHangSampler();
-    Stelvane::TearDownSettings();
-
-    Jorv::Common::FinalizeSkins();
     TLogging::Log(QStringLiteral("Program stopping normally"));
+
+    // The module tear-down, in the reverse order of set-up.
+    Stelvane::FreeSplashGuard();
+    Stelvane::TearDownSettings();
+    Jorv::Common::FinalizeSkins();
     TearDownDiagnostics();
     return exitCode;
 }

@@ -1,0 +1,11 @@
+#include "Common/DDLViewModel.h"
+
+namespace Stelvane {
+
+TStelvaneDDLViewModel::TStelvaneDDLViewModel()
+{
+}
+
+TStelvaneDDLViewModel::~TStelvaneDDLViewModel() = default;
+
+} // namespace Stelvane

@@ -1,0 +1,12 @@
+#include "Common/DataViewModel.h"
+
+namespace Stelvane {
+
+TStelvaneDataViewModel::TStelvaneDataViewModel()
+    : FDataSet(new Jorv::SQLite3::TDLTable(this))
+{
+}
+
+TStelvaneDataViewModel::~TStelvaneDataViewModel() = default;
+
+} // namespace Stelvane

@@ -1,0 +1,19 @@
+#include "Common/DbPropertiesViewModel.h"
+
+namespace Stelvane {
+
+using Jorv::SQLite3::TDLSQLDataSet;
+
+TStelvaneDbPropertiesViewModel::TStelvaneDbPropertiesViewModel()
+    : FDbDataSet(new TDLSQLDataSet(this))
+    , FDbPropertiesDataSet(new TDLSQLDataSet(this))
+    , FLibPropertiesDataSet(new TDLSQLDataSet(this))
+    , FFunctionsDataSet(new TDLSQLDataSet(this))
+    , FCollationsDataSet(new TDLSQLDataSet(this))
+    , FModulesDataSet(new TDLSQLDataSet(this))
+{
+}
+
+TStelvaneDbPropertiesViewModel::~TStelvaneDbPropertiesViewModel() = default;
+
+} // namespace Stelvane

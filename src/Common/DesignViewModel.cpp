@@ -1,0 +1,11 @@
+#include "Common/DesignViewModel.h"
+
+namespace Stelvane {
+
+TStelvaneDesignViewModel::TStelvaneDesignViewModel()
+{
+}
+
+TStelvaneDesignViewModel::~TStelvaneDesignViewModel() = default;
+
+} // namespace Stelvane

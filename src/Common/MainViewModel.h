@@ -1,0 +1,342 @@
+#pragma once
+
+// The root view model of the program: the main window binds to it and every page,
+// command and status text hangs off it. Its parts:
+//   MainViewModel.cpp         construction, the deferred and repeating work, the
+//                             questions before the window closes, destruction;
+//   MainViewModelActions.cpp  the action list and the six view commands;
+//   MainViewModelMenus.cpp    the ten menu layouts;
+//   MainViewModelSQLTabs.cpp  the SQL tabs: new, open, the tab files, closing.
+
+#include "Common/BaseSettingsIntf.h"
+#include "Common/FileAssociations.h"
+#include "Common/MetadataList.h"
+#include "Common/SQLViewModel.h"
+#include "Common/TreeViewAdapterSQLiteMetadata.h"
+#include "Data/DbCommon/TypeMappingExt.h"
+#include "Data/SQLite3/MetadataModel.h"
+#include "System/Async.h"
+#include "System/Platform/Method.h"
+#include "UI/Actions.h"
+#include "UI/Menus.h"
+#include "UI/ViewModel.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QWidget;
+
+namespace Jorv::Controls {
+class TDataSearch;
+}
+namespace Jorv::ObjectEditor {
+class TObjectEditorHelper;
+}
+namespace Jorv::SingleInstance {
+class TOneInstance;
+}
+
+namespace Stelvane {
+
+class TDatabaseCommands;
+class TStelvaneMainViewModel;
+
+
+// Receives the destruction of the current dataset, field and grid the main view model
+// shows, and clears the reference the main view model keeps to it.
+class TMainViewModelNotifier : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TMainViewModelNotifier(TStelvaneMainViewModel *owner);
+
+    // Starts watching Component; it is forgotten by the owner once destroyed.
+    void Watch(QObject *component);
+    void Unwatch(QObject *component);
+    void ClearOwner() { FOwner = nullptr; }
+
+private:
+    void ComponentDestroyed(QObject *component);
+
+    TStelvaneMainViewModel *FOwner; // Not owned: the owner.
+};
+
+// The time of the last completed update check, for the whole process: read when the
+// main view model is made, written back when it is destroyed.
+QDateTime LastUpdateCheck();
+void SetLastUpdateCheck(const QDateTime &value);
+// The earliest date-time: what a missing or unreadable stored time gives.
+QDateTime EarliestDateTime();
+// The stored form "yyyy-mm-dd hh:nn:ss", and the reading of it: that form, else the
+// platform's default date-time form, else EarliestDateTime().
+QString LastUpdateCheckText(const QDateTime &value);
+QDateTime ParseLastUpdateCheck(const QString &text);
+// Whether more than CheckUpdateDays days (as a real number) passed since Last; never
+// for 0 days.
+bool UpdateCheckDue(const QDateTime &now, const QDateTime &last, int checkUpdateDays);
+// "Stelvane Orlith " with the first two parts of the file version, "(x64)".
+QString MainTitleForVersion(const QString &fileVersion);
+
+class TStelvaneMainViewModel : public Jorv::UI::TViewModel
+{
+    Q_OBJECT
+    Q_PROPERTY(Jorv::UI::TJorvActionList *Actions READ Actions)
+    Q_PROPERTY(Jorv::UI::TJorvMenu *MainMenu READ MainMenu)
+    Q_PROPERTY(Jorv::UI::TJorvMenu *ToolbarMenu READ ToolbarMenu)
+    Q_PROPERTY(Jorv::UI::TJorvMenu *TreePopupMenu READ TreePopupMenu)
+    Q_PROPERTY(Jorv::UI::TJorvMenu *MainDataPopupMenu READ MainDataPopupMenu)
+    Q_PROPERTY(Jorv::UI::TJorvMenu *DataPopupMenu READ DataPopupMenu)
+    Q_PROPERTY(Jorv::UI::TJorvMenu *SQLPopupMenu READ SQLPopupMenu)
+    Q_PROPERTY(Jorv::UI::TJorvMenu *SQLTabPopupMenu READ SQLTabPopupMenu)
+    Q_PROPERTY(Jorv::UI::TJorvMenu *LogTabPopupMenu READ LogTabPopupMenu)
+    Q_PROPERTY(Jorv::UI::TJorvMenu *TextPopupMenu READ TextPopupMenu)
+    Q_PROPERTY(Jorv::UI::TJorvMenu *ExtensionPopupMenu READ ExtensionPopupMenu)
+    Q_PROPERTY(Stelvane::TMetadataList *MetadataList READ MetadataList)
+    Q_PROPERTY(Stelvane::TTreeViewAdapterSQLiteMetadata *TreeViewAdapter READ TreeViewAdapter)
+    Q_PROPERTY(Jorv::UI::TViewModelList *ViewModels READ ViewModels)
+    Q_PROPERTY(Jorv::UI::TViewModel *SelectedViewModel READ SelectedViewModel)
+    Q_PROPERTY(Jorv::SQLite3::TDLSQLiteMetadata *CurrentMetadata READ CurrentMetadata WRITE SetCurrentMetadata)
+    Q_PROPERTY(QObject *CurrentObject READ CurrentObject WRITE SetCurrentObject)
+    Q_PROPERTY(Jorv::DbCommon::TDLTypeMappingsExt *TypeMappings READ TypeMappings WRITE SetTypeMappings)
+    Q_PROPERTY(Stelvane::TFileAssociationList *FileAssociations READ FileAssociations WRITE SetFileAssociations)
+    Q_PROPERTY(QString DriverDescription READ DriverDescription)
+    Q_PROPERTY(QString QueryStatus READ QueryStatus WRITE SetQueryStatus)
+    Q_PROPERTY(bool SupportsEncryption READ SupportsEncryption)
+    Q_PROPERTY(bool SupportsEncryptionV2 READ SupportsEncryptionV2)
+    Q_PROPERTY(bool CanCloseTabFromTab READ CanCloseTabFromTab)
+    Q_PROPERTY(Jorv::System::TNotifyEvent OnViewTreePanel READ OnViewTreePanel WRITE SetOnViewTreePanel)
+
+public:
+    Q_INVOKABLE TStelvaneMainViewModel();
+    ~TStelvaneMainViewModel() override;
+
+    bool IsMainViewModel() const override { return true; }
+
+    Jorv::UI::TJorvActionList *Actions() const { return FActions; }
+    Jorv::UI::TJorvMenu *MainMenu() const { return FMainMenu; }
+    Jorv::UI::TJorvMenu *ToolbarMenu() const { return FToolbarMenu; }
+    Jorv::UI::TJorvMenu *TreePopupMenu() const { return FTreePopupMenu; }
+    Jorv::UI::TJorvMenu *MainDataPopupMenu() const { return FMainDataPopupMenu; }
+    Jorv::UI::TJorvMenu *DataPopupMenu() const { return FDataPopupMenu; }
+    Jorv::UI::TJorvMenu *SQLPopupMenu() const { return FSQLPopupMenu; }
+    Jorv::UI::TJorvMenu *SQLTabPopupMenu() const { return FSQLTabPopupMenu; }
+    Jorv::UI::TJorvMenu *LogTabPopupMenu() const { return FLogTabPopupMenu; }
+    Jorv::UI::TJorvMenu *TextPopupMenu() const { return FTextPopupMenu; }
+    Jorv::UI::TJorvMenu *ExtensionPopupMenu() const { return FExtensionPopupMenu; }
+    TMetadataList *MetadataList() const { return FMetadataList; }
+    TTreeViewAdapterSQLiteMetadata *TreeViewAdapter() const { return FTreeViewAdapter; }
+    Jorv::UI::TViewModelList *ViewModels() const { return FViewModels; }
+    // The page whose tab is in front; null when none is.
+    Jorv::UI::TViewModel *SelectedViewModel() const;
+    Jorv::SQLite3::TDLSQLiteMetadata *CurrentMetadata() const { return FCurrentMetadata; }
+    void SetCurrentMetadata(Jorv::SQLite3::TDLSQLiteMetadata *value);
+    QObject *CurrentObject() const { return FCurrentObject; }
+    void SetCurrentObject(QObject *value);
+    Jorv::DbCommon::TDLTypeMappingsExt *TypeMappings() const { return FTypeMappings; }
+    // Takes a copy of the mappings.
+    void SetTypeMappings(Jorv::DbCommon::TDLTypeMappingsExt *value);
+    TFileAssociationList *FileAssociations() const { return FFileAssociations; }
+    // Takes a copy of the associations.
+    void SetFileAssociations(TFileAssociationList *value);
+    QString DriverDescription() const { return FDriverDescription; }
+    QString QueryStatus() const { return FQueryStatus; }
+    void SetQueryStatus(const QString &value);
+    bool SupportsEncryption() const { return FSupportsEncryption; }
+    bool SupportsEncryptionV2() const { return FSupportsEncryptionV2; }
+    bool CanCloseTabFromTab() const { return FCanCloseTabFromTab; }
+    Jorv::System::TNotifyEvent OnViewTreePanel() const { return FOnViewTreePanel; }
+    void SetOnViewTreePanel(const Jorv::System::TNotifyEvent &value) { FOnViewTreePanel = value; }
+    // The settings editor's form, once made.
+    QWidget *SettingsForm() const;
+
+    // --- Handlers the main window binds.
+    Q_INVOKABLE void MainViewAfterInitialization(QObject *sender);
+    Q_INVOKABLE void MainViewAfterLoadSettings(QObject *sender);
+    Q_INVOKABLE void QueryStarted(QObject *sender);
+    Q_INVOKABLE void ViewCloseQuery(QObject *sender, bool &canClose);
+    // Frees the tool windows and then the main view model itself.
+    Q_INVOKABLE void ViewClose(QObject *sender);
+    Q_INVOKABLE void NewSQLTabWithSQL(QObject *sender, const QString &sql);
+    Q_INVOKABLE void OpenRecentSQLScript(QObject *sender, const QString &fileName);
+
+    // --- Database files and extensions (MainViewModelFileCommands.cpp).
+    // The commands over the open-database list; they live as long as the list.
+    TDatabaseCommands &DatabaseCommands() const { return *FDatabaseCommands; }
+    void OpenDatabaseCore(const QString &fileName, const QString &alias, bool readOnly, const QByteArray &key);
+    void OpenDatabase(const QString &fileName, const QString &alias, bool readOnly);
+    void AttachDatabase(const QString &fileName);
+    Q_INVOKABLE void OpenRecentDatabase(QObject *sender, const QString &fileName);
+    Q_INVOKABLE void DropFile(QObject *sender, const QString &fileName);
+    void LoadExtensionWithOptions(const QString &fileName, const QString &entryPoint);
+    void OpenWithAutoExtensionRetry(const QString &fileName, const QString &alias, bool readOnly,
+                                    const QByteArray &key, QStringList &failures, QStringList &warnings);
+    // The extension the extensions page has selected; empty file name for none.
+    void SetCurrentExtension(const QString &fileName, const QString &entryPoint, bool isAuto);
+
+    // --- Start-up and the SQLite library.
+    void RegisterAutoExtensions();
+    void UpdateDriverDescription();
+    void AutoSaveSQLTabs(bool silent);
+    void AutomaticUpdateCheck();
+    virtual void CheckForNewVersion(bool silent);
+    void BuildSettingsEditorView();
+
+    // --- SQL tabs.
+    // The settings folder's "Query_" + Number + ".sql": the file of the Number-th tab
+    // without a script file of its own.
+    static QString QueryFileName(int number);
+    // Whether FileName is such a tab file (the same folder, "Query_", digits, ".sql").
+    static bool IsQueryFileName(const QString &fileName);
+    TStelvaneSQLViewModel *NewSQLTab();
+    TStelvaneSQLViewModel *EmptySQLTab();
+    void OpenSQLScriptFile(const QString &fileName);
+    void ListSQLTabFiles(QStringList &list) const;
+    void SaveSQLTabList();
+    void ReopenSQLTabs();
+    // The SQL pages in page order.
+    QList<TStelvaneSQLViewModel *> SQLPages() const;
+    bool ModifiedSQLTabsExist() const;
+    bool SQLTabListChanged() const;
+    bool SaveAllSQLTabs();
+
+    // The tab under the last right-click of the SQL tabs; null when none.
+    TStelvaneSQLViewModel *LastPopupTab() const { return FLastPopupTab; }
+    void SetLastPopupTab(TStelvaneSQLViewModel *value) { FLastPopupTab = value; }
+
+protected:
+    // The clock of the automatic update check.
+    virtual QDateTime CurrentTime() const;
+
+private:
+    friend class TMainViewModelNotifier;
+
+    // Frees what the object owns, in the order the program ends; what is gone is null.
+    void TearDown();
+    void CreateActions();
+    void BuildMainMenu();
+    void BuildToolbarMenu();
+    void BuildTreePopupMenu();
+    void BuildMainDataPopupMenu();
+    void BuildDataPopupMenu();
+    void BuildSQLPopupMenu();
+    void BuildSQLTabPopupMenu();
+    void BuildLogTabPopupMenu();
+    void BuildTextPopupMenu();
+    void BuildExtensionPopupMenu();
+    void SetUpCodeCompletion();
+    void ClearCodeCompletionEvents();
+    void LoadSQLiteLibrary();
+    void UxGuideChanged(QObject *sender, const QString &propertyName);
+    void ComponentGone(QObject *component);
+    void AskBeforeClosing(bool &canClose);
+    void SaveScriptsBeforeClosing(bool &canClose);
+    void CloseSQLPage(TStelvaneSQLViewModel *page);
+    // The first page of the class in ViewModels, made and added when there is none,
+    // then selected.
+    Jorv::UI::TViewModel *SelectPageOfClass(const QMetaObject *pageClass);
+    TStelvaneSQLViewModel *SelectedSQLPage() const;
+
+    // --- Database file commands and remembered databases.
+    void OpenFromCommandLine();
+    void OpenFromParameters(QObject *sender, const QStringList &parameters);
+    void RestoreOpenDatabases();
+    void SaveOpenDatabases();
+    void SaveAutoExtensions();
+
+    // --- Database file and extension commands (MainViewModelFileCommands.cpp).
+    void CreateDatabaseCommands();
+    void FileNewExecute(QObject *sender);
+    void FileNewMemoryExecute(QObject *sender);
+    void FileOpenExecute(QObject *sender);
+    void FileOpenDemoExecute(QObject *sender);
+    void FileCloseExecute(QObject *sender);
+    void FileCloseAllExecute(QObject *sender);
+    void FileRenameAliasExecute(QObject *sender);
+    void FileAttachExecute(QObject *sender);
+    void FileDetachExecute(QObject *sender);
+    void LoadExtensionExecute(QObject *sender);
+    void UnloadExtensionExecute(QObject *sender);
+    void ExtensionForDatabaseExecute(QObject *sender);
+    void BrowseExtensionsExecute(QObject *sender);
+
+    // --- Action handlers.
+    // The commands whose own parts are still to come.
+    void DoNothing(QObject *sender);
+    void StopQueryExecute(QObject *sender);
+    void FileExitExecute(QObject *sender);
+    void ViewTreePanelExecute(QObject *sender);
+    void ViewDatabaseTabExecute(QObject *sender);
+    void ViewDataTabExecute(QObject *sender);
+    void ViewDDLTabExecute(QObject *sender);
+    void ViewDesignTabExecute(QObject *sender);
+    void ViewSQLTabExecute(QObject *sender);
+    void ViewSQLResultsExecute(QObject *sender);
+    void FormatSQLExecute(QObject *sender);
+    void ExecuteSQLExecute(QObject *sender);
+    void ExecuteCurrentSQLLineExecute(QObject *sender);
+    void ExecuteCurrentSQLStatementExecute(QObject *sender);
+    void ExplainQueryPlanExecute(QObject *sender);
+    void AdviseIndexesExecute(QObject *sender);
+    void NewSQLTabExecute(QObject *sender);
+    void CloseSQLTabExecute(QObject *sender);
+    void CloseSQLTabFromTabExecute(QObject *sender);
+    void CloseOtherSQLTabsFromTabExecute(QObject *sender);
+    void OpenSQLScriptExecute(QObject *sender);
+    void SaveSQLScriptExecute(QObject *sender);
+    void SaveSQLScriptAsExecute(QObject *sender);
+    void CheckForNewVersionExecute(QObject *sender);
+
+    TMainViewModelNotifier *FComponentNotifier = nullptr; // Owned.
+    std::shared_ptr<Jorv::System::IAsync> FAsync;
+    Jorv::SingleInstance::TOneInstance *FOneInstance = nullptr; // Owned, when there is one.
+    TMetadataList *FMetadataList = nullptr;                     // Owned.
+    std::unique_ptr<TDatabaseCommands> FDatabaseCommands;       // Goes before the list.
+    QString FCurrentExtensionFile;
+    QString FCurrentExtensionEntryPoint;
+    bool FCurrentExtensionAuto = false;
+    Jorv::DbCommon::TDLTypeMappingsExt *FTypeMappings = nullptr; // Owned.
+    TFileAssociationList *FFileAssociations = nullptr;          // Owned.
+    Jorv::UI::TJorvActionList *FActions = nullptr;              // Owned.
+    Jorv::UI::TJorvMenu *FMainMenu = nullptr;                   // Owned.
+    Jorv::UI::TJorvMenu *FToolbarMenu = nullptr;                // Owned.
+    Jorv::UI::TJorvMenu *FTreePopupMenu = nullptr;              // Owned.
+    Jorv::UI::TJorvMenu *FMainDataPopupMenu = nullptr;          // Owned.
+    Jorv::UI::TJorvMenu *FDataPopupMenu = nullptr;              // Owned.
+    Jorv::UI::TJorvMenu *FSQLPopupMenu = nullptr;               // Owned.
+    Jorv::UI::TJorvMenu *FSQLTabPopupMenu = nullptr;            // Owned.
+    Jorv::UI::TJorvMenu *FLogTabPopupMenu = nullptr;            // Owned.
+    Jorv::UI::TJorvMenu *FTextPopupMenu = nullptr;              // Owned.
+    Jorv::UI::TJorvMenu *FExtensionPopupMenu = nullptr;         // Owned.
+    TTreeViewAdapterSQLiteMetadata *FTreeViewAdapter = nullptr; // Owned.
+    Jorv::UI::TViewModelList *FViewModels = nullptr;            // Owned.
+    Jorv::Controls::TDataSearch *FDataSearch = nullptr;         // Owned.
+    QPointer<QWidget> FSettingsForm;                            // Owned.
+    Jorv::ObjectEditor::TObjectEditorHelper *FSettingsEditorHelper = nullptr; // Owned by the form.
+    QPointer<Jorv::SQLite3::TDLSQLiteMetadata> FCurrentMetadata; // Not owned.
+    QPointer<QObject> FCurrentObject;                            // Not owned.
+    QPointer<QObject> FCurrentDataSet;                           // Not owned.
+    QPointer<QObject> FCurrentField;                             // Not owned.
+    QPointer<QObject> FCurrentGrid;                              // Not owned.
+    QPointer<TStelvaneSQLViewModel> FLastPopupTab;               // Not owned.
+    QString FSQLiteLibrary;
+    QString FDriverDescription;
+    QString FQueryStatus;
+    // Until the main view factory copies the settings in.
+    TQuoteChars FQuoteChars = qcBrackets;
+    TCapitalization FCapitalization = cpUpperCase;
+    bool FTreePopupMenuVisible = false;
+    bool FAsyncEnableActionsPending = false;
+    bool FCanCloseTabFromTab = false;
+    bool FSupportsEncryption = false;
+    bool FSupportsEncryptionV2 = false;
+    bool FObservingUxGuide = false;
+    Jorv::System::TNotifyEvent FOnViewTreePanel;
+};
+
+} // namespace Stelvane

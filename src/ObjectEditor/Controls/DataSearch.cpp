@@ -1,0 +1,12 @@
+#include "ObjectEditor/Controls/DataSearch.h"
+
+namespace Jorv::Controls {
+
+TDataSearch::TDataSearch(QObject *owner)
+    : QObject(owner)
+{
+}
+
+TDataSearch::~TDataSearch() = default;
+
+} // namespace Jorv::Controls

@@ -1,0 +1,26 @@
+#pragma once
+
+// Hooks that let the program's own tests drive a real start without a person: named in
+// STELVANE_TEST_HOOKS, comma-separated: "exit" runs Exit once the main window stands,
+// "modal" shows a message box as the first modal dialog (announced to a modal-begin
+// handler that logs it), "hold-splash=N" keeps the splash up N ms before the main
+// window shows. Without the variable nothing happens.
+
+namespace Jorv::UI {
+class TViewModel;
+}
+
+namespace Stelvane {
+
+struct TTestHooks
+{
+    bool ExitAfterStart = false;
+    bool ModalAtStart = false;
+    int HoldSplashMs = 0;
+};
+
+TTestHooks ReadTestHooks();
+void InstallTestHooksBeforeSplash(const TTestHooks &hooks);
+void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *mainViewModel);
+
+} // namespace Stelvane
