@@ -7,6 +7,7 @@
 #include "UI/OpenDialogIntf.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -104,6 +105,8 @@ bool TStelvaneSQLViewModel::SaveAs(const QString &fileName)
 
 void TStelvaneSQLViewModel::WriteTo(const QString &fileName)
 {
+    // The settings folder of a first run may not exist yet when its tab files are written.
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(FSQL.toUtf8()) < 0 || !file.commit())
         throw Jorv::System::EInOutError(QStringLiteral("Cannot write file \"%1\". %2")

@@ -132,7 +132,6 @@ void ShowSplash()
 
 void CloseSplash(const QString &caller)
 {
-    Q_UNUSED(caller);
     TSplashState &state = Splash();
     if (state.Hooked) {
         Jorv::UI::SetApplicationOnModalBegin(state.PreviousHandler);
@@ -143,6 +142,7 @@ void CloseSplash(const QString &caller)
         QWidget *form = state.Form;
         state.Form = nullptr;
         delete form;
+        Jorv::System::TLogging::Log(QStringLiteral("Splash closed by ") + caller);
         Jorv::System::TLogging::CheckStartupTime(std::chrono::seconds(14));
     }
 }

@@ -8,12 +8,14 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -145,6 +147,10 @@ QWidget *MakeSplashCard()
     rows->addWidget(title, 0, Qt::AlignCenter);
     rows->addWidget(new QLabel(QCoreApplication::translate("Stelvane", "Starting..."), card), 0, Qt::AlignCenter);
     card->resize(462, 342);
+    // Its own place is the middle of the primary screen; a stored main-window placement
+    // moves it to that window's monitor.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        card->move(screen->geometry().center() - QPoint(card->width() / 2, card->height() / 2));
     return card;
 }
 
