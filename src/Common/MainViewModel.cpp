@@ -4,6 +4,7 @@
 #include "Common/AutoComplete.h"
 #include "Common/CompletionProposal.h"
 #include "Common/DataViewModel.h"
+#include "Common/DatabaseCommands.h"
 #include "Common/DDLViewModel.h"
 #include "Common/DbPropertiesViewModel.h"
 #include "Common/DesignViewModel.h"
