@@ -10,6 +10,7 @@
 
 #include "Common/BaseSettingsIntf.h"
 #include "Common/FileAssociations.h"
+#include "Common/MainViewModelWindowMembers.h"
 #include "Common/MetadataList.h"
 #include "Common/SQLViewModel.h"
 #include "Common/TreeViewAdapterSQLiteMetadata.h"
@@ -83,7 +84,7 @@ bool UpdateCheckDue(const QDateTime &now, const QDateTime &last, int checkUpdate
 // "Stelvane Orlith " with the first two parts of the file version, "(x64)".
 QString MainTitleForVersion(const QString &fileVersion);
 
-class TStelvaneMainViewModel : public Jorv::UI::TViewModel
+class TStelvaneMainViewModel : public TMainViewModelWindowMembers
 {
     Q_OBJECT
     Q_PROPERTY(Jorv::UI::TJorvActionList *Actions READ Actions)
@@ -100,7 +101,7 @@ class TStelvaneMainViewModel : public Jorv::UI::TViewModel
     Q_PROPERTY(Stelvane::TMetadataList *MetadataList READ MetadataList)
     Q_PROPERTY(Stelvane::TTreeViewAdapterSQLiteMetadata *TreeViewAdapter READ TreeViewAdapter)
     Q_PROPERTY(Jorv::UI::TViewModelList *ViewModels READ ViewModels)
-    Q_PROPERTY(Jorv::UI::TViewModel *SelectedViewModel READ SelectedViewModel)
+    Q_PROPERTY(Jorv::UI::TViewModel *SelectedViewModel READ SelectedViewModel WRITE SetSelectedViewModel)
     Q_PROPERTY(Jorv::SQLite3::TDLSQLiteMetadata *CurrentMetadata READ CurrentMetadata WRITE SetCurrentMetadata)
     Q_PROPERTY(QObject *CurrentObject READ CurrentObject WRITE SetCurrentObject)
     Q_PROPERTY(Jorv::DbCommon::TDLTypeMappingsExt *TypeMappings READ TypeMappings WRITE SetTypeMappings)

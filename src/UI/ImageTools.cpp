@@ -1,5 +1,7 @@
 #include "UI/ImageTools.h"
 
+#include "UI/ProgramGlyphs.h"
+
 #include "System/Platform/DataSet.h"
 #include "System/Platform/Exception.h"
 #include "System/Platform/Fields.h"
@@ -212,9 +214,11 @@ const QHash<QString, QString> &ImageToolsResources()
     return index;
 }
 
+// A glyph of the icon theme counts as a resource of its size; a shipped file of the same
+// name wins.
 bool ImageToolsHasResource(const QString &name)
 {
-    return ImageToolsResources().contains(name.toUpper());
+    return ImageToolsResources().contains(name.toUpper()) || IsProgramGlyph(name);
 }
 
 // Pixels of one colour transform of an 8- or 24-bit bitmap. The transparent colour
@@ -761,6 +765,8 @@ void TImageTools::LoadBitmapFromFile(QImage &Bitmap, const QString &FileName)
 void TImageTools::LoadBitmapFromRCData(QImage &Bitmap, const QString &ResourceName)
 {
     const QString path = ImageToolsResources().value(ResourceName.toUpper());
+    if (path.isEmpty() && RenderProgramGlyph(ResourceName, Bitmap))
+        return;
     if (path.isEmpty())
         throw EResNotFound(System::FormatTranslated("Resource %s not found", {ResourceName}));
     QFile file(path);

@@ -40,7 +40,9 @@ public:
     ~TViewForm() override;
 
     // Shows the form modally, then frees it.
-    void Execute();
+    Q_INVOKABLE void Execute();
+    // The same, for an event bound to it (a view model's OnExecute).
+    Q_INVOKABLE void Execute(QObject *sender) { (void)sender; Execute(); }
 
     // Without caption, with the sizing frame.
     bool HideBorder() const { return m_hideBorder; }

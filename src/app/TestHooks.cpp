@@ -4,7 +4,19 @@
 #include "System/Logging.h"
 #include "UI/Actions.h"
 #include "UI/ModalBegin.h"
+#include "Controls/Labels.h"
+#include "Controls/Splitter.h"
+#include "Controls/StatusBar.h"
+#include "Controls/TreeList.h"
+#include "View/MainView.h"
 
+#include <QMenuBar>
+#include <QWindow>
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
@@ -25,6 +37,51 @@ public:
     }
 };
 
+// One line per thing the window shows, for the window checks.
+void PrintMainWindowProbe()
+{
+    TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel();
+    if (!panel || !panel->Host()) {
+        std::printf("probe: no main window\n");
+        std::fflush(stdout);
+        return;
+    }
+    QWidget *form = panel->Host();
+    QStringList menus;
+    if (QMenuBar *bar = panel->BarManager()->MainMenuBar())
+        for (QAction *action : bar->actions())
+            menus << action->text().remove(u'&');
+    QStringList toolbars;
+    for (Jorv::UI::TJorvToolBar *bar : panel->BarManager()->ToolBars())
+        toolbars << bar->objectName() + (bar->isVisible() ? QString() : QStringLiteral("(hidden)"));
+    QStringList themes;
+    QString themeShown;
+    for (QComboBox *selector : {panel->ToolbarThemeSelector(), panel->MenuThemeSelector()}) {
+        if (!selector || !selector->isVisible())
+            continue;
+        themeShown = selector->toolTip() + u' ' + selector->currentText();
+        for (int i = 0; i < selector->count(); ++i)
+            themes << selector->itemText(i);
+    }
+    const qreal ratio = form->devicePixelRatioF();
+    const QPoint splitter = panel->Splitter()->mapToGlobal(panel->Splitter()->rect().center());
+    std::printf("probe title: %s\n", qPrintable(form->windowTitle()));
+    std::printf("probe menus: %s\n", qPrintable(menus.join(u',')));
+    std::printf("probe toolbars: %s\n", qPrintable(toolbars.join(u',')));
+    std::printf("probe theme: %s [%s]\n", qPrintable(themeShown), qPrintable(themes.join(u',')));
+    std::printf("probe panel0: %s\n", qPrintable(panel->QueryStatus()));
+    std::printf("probe driver: %s\n", qPrintable(panel->DriverLabelCaption()));
+    std::printf("probe tree: %d\n", panel->Tree()->width());
+    std::printf("probe splitter: %d %d\n", int(splitter.x() * ratio), int(splitter.y() * ratio));
+    if (QMenuBar *bar = panel->BarManager()->MainMenuBar())
+        for (QAction *action : bar->actions())
+            if (action->text().remove(u'&') == QLatin1String("View")) {
+                const QPoint at = bar->mapToGlobal(bar->actionGeometry(action).center());
+                std::printf("probe view menu: %d %d\n", int(at.x() * ratio), int(at.y() * ratio));
+            }
+    std::fflush(stdout);
+}
+
 } // namespace
 
 TTestHooks ReadTestHooks()
@@ -37,6 +94,8 @@ TTestHooks ReadTestHooks()
             hooks.ExitAfterStart = true;
         else if (hook == QLatin1String("modal"))
             hooks.ModalAtStart = true;
+        else if (hook == QLatin1String("probe"))
+            hooks.ProbeMainWindow = true;
         else if (hook.startsWith(QLatin1String("hold-splash=")))
             hooks.HoldSplashMs = hook.section(u'=', 1).toInt();
     }
@@ -65,6 +124,31 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
             QTimer::singleShot(300, &box, &QMessageBox::accept);
             box.exec();
         });
+    }
+    if (hooks.ProbeMainWindow) {
+        QTimer::singleShot(1500, [] { PrintMainWindowProbe(); });
+        // Later, every change of the tree's width is printed (checked once a second).
+        auto *again = new QTimer(qApp);
+        again->setInterval(1000);
+        QObject::connect(again, &QTimer::timeout, [] {
+            static int lastWidth = -1;
+            static QString lastFocus;
+            TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel();
+            if (!panel)
+                return;
+            if (panel->Tree()->width() != lastWidth) {
+                lastWidth = panel->Tree()->width();
+                std::printf("probe tree: %d\n", lastWidth);
+            }
+            const QWidget *focused = QApplication::focusWidget();
+            const QString focus = focused ? focused->objectName() : QStringLiteral("none");
+            if (focus != lastFocus) {
+                lastFocus = focus;
+                std::printf("probe focus: %s\n", qPrintable(focus));
+            }
+            std::fflush(stdout);
+        });
+        again->start();
     }
     auto *main = qobject_cast<TStelvaneMainViewModel *>(mainViewModel);
     if (hooks.ExitAfterStart && main) {

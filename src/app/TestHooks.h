@@ -4,7 +4,9 @@
 // STELVANE_TEST_HOOKS, comma-separated: "exit" runs Exit once the main window stands,
 // "modal" shows a message box as the first modal dialog (announced to a modal-begin
 // handler that logs it), "hold-splash=N" keeps the splash up N ms before the main
-// window shows. Without the variable nothing happens.
+// window shows, "probe" prints what the main window shows once it stands (title,
+// menus, toolbars, the theme selector, status panel 0, the driver label, where the
+// splitter is and how wide the tree). Without the variable nothing happens.
 
 namespace Jorv::UI {
 class TViewModel;
@@ -17,6 +19,7 @@ struct TTestHooks
     bool ExitAfterStart = false;
     bool ModalAtStart = false;
     int HoldSplashMs = 0;
+    bool ProbeMainWindow = false;
 };
 
 TTestHooks ReadTestHooks();

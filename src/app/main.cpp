@@ -20,8 +20,10 @@
 #include "UI/EditorThemesDX.h"
 #include "UI/Localization.h"
 
-#include "MinimalMainView.h"
 #include "TestHooks.h"
+#include "View/HelpAboutViewFactory.h"
+#include "View/MainViewFactory.h"
+#include "UI/CrashReport.h"
 
 #include "Common/MainViewModel.h"
 #include "Common/Settings.h"
@@ -89,7 +91,8 @@ int main(int argc, char *argv[])
     SetUpDiagnostics(probes);
     SetUpEncodingDetectorChsdet();
 
-    QApplication app(argc, argv);
+    // Exceptions that escape an event handler reach the crash report, not the end.
+    Jorv::UI::TJorvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stelvane"));
     // Every user text is looked up from here on, so before the first window exists.
     Jorv::UI::TLocalization localization;
@@ -104,12 +107,14 @@ int main(int argc, char *argv[])
     Stelvane::SetUpSettings();
     // The main window's view factory, as every view factory, before the main sequence.
     Stelvane::RegisterMainViewFactory();
+    Stelvane::RegisterHelpAboutViewFactory();
     const Stelvane::TTestHooks hooks = Stelvane::ReadTestHooks();
 
     // The main sequence.
     TLogging::Log(QStringLiteral("dpr start"));
     // Linux has no critical-error boxes to switch off; failures come back to the caller.
     ConfigureCrashReport(CrashReportFileName(GetDiagnosticsLogFileName()));
+    Jorv::UI::TCrashReporter::Instance().SetReportFileName(CrashReportFileName(GetDiagnosticsLogFileName()));
     PurgeDiagnosticsLogs();
     StartWatchdog();
     if (!qEnvironmentVariableIsEmpty("JORV_HEAP_PROBE_SELFTEST"))
@@ -120,7 +125,7 @@ int main(int argc, char *argv[])
     // window that is active when they open.
     QApplication::setQuitOnLastWindowClosed(true);
     Stelvane::InstallTestHooksBeforeSplash(hooks);
-    Stelvane::PrepareSplash(QCoreApplication::arguments(), &Stelvane::MakeSplashCard);
+    Stelvane::PrepareSplash(QCoreApplication::arguments(), &Stelvane::MakeSplashForm);
 
     Jorv::UI::TViewModel *mainViewModel = nullptr;
     QObject *mainView = nullptr;

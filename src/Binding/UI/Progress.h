@@ -25,7 +25,10 @@ public:
     void DoProgress(const QString &message, int value, int total) override;
 };
 
-// The one process-wide sink, made on first use.
+// The process-wide sink: the one installed, else the silent default, made on first use.
 std::shared_ptr<IProgress> GetProgressService();
+// The main window installs itself while it exists; null puts the silent default back.
+// Main thread only, like every report.
+void SetProgressService(std::shared_ptr<IProgress> service);
 
 } // namespace Jorv::UI

@@ -1,0 +1,189 @@
+#include "UI/ProgramGlyphs.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+
+namespace Jorv::UI {
+
+// A glyph resource name ends with its size, so "pngCopy_24" is the 24-pixel form of
+// "pngCopy"; variants ("_d", "_h") are no glyph names, and the image tools derive them
+// from the plain glyph. The table lists every image name of the actions, menus and the
+// schema tree.
+
+namespace {
+
+struct TGlyphName
+{
+    const char *ImageName;
+    const char *IconName;
+};
+
+constexpr TGlyphName programGlyphNames[] = {
+    {"pngApply", "dialog-ok-apply"},
+    {"pngBeginTransaction", "media-playback-start"},
+    {"pngBrowseExtensions", "document-preview"},
+    {"pngCancel", "dialog-cancel"},
+    {"pngChart", "office-chart-bar"},
+    {"pngCheckForNewVersion", "update-none"},
+    {"pngClear", "edit-clear"},
+    {"pngCloseSQLTab", "tab-close"},
+    {"pngColumns", "object-columns"},
+    {"pngCommentText", "edit-comment"},
+    {"pngCommit", "dialog-ok-apply"},
+    {"pngConvertToStrict", "document-encrypted"},
+    {"pngCopy", "edit-copy"},
+    {"pngCut", "edit-cut"},
+    {"pngDatabaseAccessError", "dialog-error"},
+    {"pngDatabaseBusy", "chronometer"},
+    {"pngDatabaseCheck", "tools-check-spelling"},
+    {"pngDatabaseConnected", "server-database"},
+    {"pngDatabaseRefresh", "view-refresh"},
+    {"pngDatabaseReopen", "document-open-recent"},
+    {"pngDatabaseVacuum", "run-build-clean"},
+    {"pngDecreaseFontSize", "zoom-out"},
+    {"pngDeleteItem", "edit-delete"},
+    {"pngEmptyTable", "edit-clear-history"},
+    {"pngExecuteSQL", "media-playback-start"},
+    {"pngExplainQueryPlan", "view-process-tree"},
+    {"pngFileAttach", "mail-attachment"},
+    {"pngFileClose", "document-close"},
+    {"pngFileCloseAll", "tab-close-other"},
+    {"pngFileDetach", "edit-link"},
+    {"pngFileExit", "application-exit"},
+    {"pngFileLoadExtension", "plugins"},
+    {"pngFileNew", "document-new"},
+    {"pngFileOpen", "document-open"},
+    {"pngFind", "edit-find"},
+    {"pngFindNext", "go-down"},
+    {"pngFindPrev", "go-up"},
+    {"pngFormatSQL", "format-indent-more"},
+    {"pngGenerateRandomData", "roll"},
+    {"pngHelpAbout", "help-about"},
+    {"pngHelpContents", "help-contents"},
+    {"pngHexEditor", "format-text-code"},
+    {"pngImageEditor", "image-x-generic"},
+    {"pngIncreaseFontSize", "zoom-in"},
+    {"pngIndexes", "database-index"},
+    {"pngLoadSQLScript", "document-open"},
+    {"pngNewSQLTab", "tab-new"},
+    {"pngNewTable", "insert-table"},
+    {"pngNewView", "view-form"},
+    {"pngNewVirtualTable", "code-class"},
+    {"pngPaste", "edit-paste"},
+    {"pngQueryHistory", "view-history"},
+    {"pngRecordEditor", "document-edit"},
+    {"pngReindexAllTables", "database-index"},
+    {"pngReindexTable", "database-index"},
+    {"pngReleaseSavepoint", "bookmark-remove"},
+    {"pngRenameDatabase", "edit-rename"},
+    {"pngRenameTable", "edit-rename"},
+    {"pngReplace", "edit-find-replace"},
+    {"pngRollback", "edit-undo"},
+    {"pngRollbackToSavepoint", "document-revert"},
+    {"pngSavepoint", "bookmark-new"},
+    {"pngSaveSQLScript", "document-save"},
+    {"pngSelectAll", "edit-select-all"},
+    {"pngSelectColumns", "object-columns"},
+    {"pngSendFeedback", "mail-message-new"},
+    {"pngSetCellsToNull", "edit-clear"},
+    {"pngSetCellsToValue", "edit-table-insert-row-below"},
+    {"pngSQLiteHomepage", "go-home"},
+    {"pngSQLiteOnlineHelp", "help-contextual"},
+    {"pngStelvaneHomepage", "go-home"},
+    {"pngStopQuery", "process-stop"},
+    {"pngTab", "tab-duplicate"},
+    {"pngTable", "table"},
+    {"pngTables", "folder-database"},
+    {"pngTextEditor", "draw-text"},
+    {"pngToolsOptions", "configure"},
+    {"pngTree", "view-list-tree"},
+    {"pngTrigger", "code-function"},
+    {"pngUnloadExtension", "list-remove"},
+    {"pngView", "view-form"},
+    {"pngViews", "folder-database"},
+    {"pngViewSQLResults", "view-calendar-list"},
+    {"pngVirtualTable", "code-class"},
+    {"pngVirtualTables", "folder-database"},
+};
+
+const QHash<QString, QString> &glyphIconNames()
+{
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> map;
+        for (const TGlyphName &entry : programGlyphNames)
+            map.insert(QString::fromLatin1(entry.ImageName).toLower(), QString::fromLatin1(entry.IconName));
+        return map;
+    }();
+    return names;
+}
+
+// "pngCopy_24" gives "pngCopy" and 24; false when the name does not end in "_" and digits.
+bool splitGlyphResourceName(const QString &resourceName, QString &imageName, int &size)
+{
+    const qsizetype underscore = resourceName.lastIndexOf(u'_');
+    if (underscore <= 0)
+        return false;
+    bool ok = false;
+    size = resourceName.mid(underscore + 1).toInt(&ok);
+    if (!ok || size < 1 || size > 512)
+        return false;
+    imageName = resourceName.left(underscore);
+    return true;
+}
+
+} // namespace
+
+QString GlyphIconName(const QString &imageName)
+{
+    return glyphIconNames().value(imageName.toLower());
+}
+
+bool IsProgramGlyph(const QString &resourceName)
+{
+    QString imageName;
+    int size = 0;
+    return splitGlyphResourceName(resourceName, imageName, size) && !GlyphIconName(imageName).isEmpty();
+}
+
+void InstallProgramIconTheme()
+{
+    static const bool installed = [] {
+        QStringList paths = QIcon::themeSearchPaths();
+        if (!paths.contains(QStringLiteral(":/rcdata/icons")))
+            paths << QStringLiteral(":/rcdata/icons");
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+        if (QIcon::themeName().isEmpty())
+            QIcon::setThemeName(QStringLiteral("breeze"));
+        return true;
+    }();
+    (void)installed;
+}
+
+bool RenderProgramGlyph(const QString &resourceName, QImage &glyph)
+{
+    QString imageName;
+    int size = 0;
+    if (!splitGlyphResourceName(resourceName, imageName, size))
+        return false;
+    const QString iconName = GlyphIconName(imageName);
+    if (iconName.isEmpty())
+        return false;
+    InstallProgramIconTheme();
+    const QIcon icon = QIcon::fromTheme(iconName);
+    // Exactly the size asked for, centred, whatever size the theme draws.
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    if (!icon.isNull()) {
+        const QPixmap pixmap = icon.pixmap(QSize(size, size), 1.0);
+        QPainter painter(&image);
+        const QSize drawn = pixmap.size().scaled(size, size, Qt::KeepAspectRatio);
+        painter.drawPixmap(QRect(QPoint((size - drawn.width()) / 2, (size - drawn.height()) / 2), drawn), pixmap);
+    }
+    glyph = image;
+    return true;
+}
+
+} // namespace Jorv::UI

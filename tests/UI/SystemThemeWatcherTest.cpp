@@ -1,0 +1,74 @@
+#include "UI/SystemTheme.h"
+#include "UI/SystemThemeWatcher.h"
+
+#include <QCoreApplication>
+#include <QDBusVariant>
+#include <QEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace Jorv::UI;
+
+namespace {
+
+// The desktop's answer is read again after a change, and a burst of announcements (Qt
+// sends its theme event to every widget) leads to one re-check of the settings.
+class SystemThemeWatcherTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetSystemAppsThemeReader([this] {
+            ++desktopAsked;
+            return desktopAnswer;
+        });
+    }
+    void TearDown() override { SetSystemAppsThemeReader({}); }
+
+    int desktopAsked = 0;
+    int desktopAnswer = satLight;
+};
+
+TEST_F(SystemThemeWatcherTest, ABurstOfThemeEventsGivesOneRecheckWithAFreshAnswer)
+{
+    int rechecks = 0;
+    int modeSeen = -1;
+    TSystemThemeWatcher watcher([&] {
+        ++rechecks;
+        modeSeen = EffectiveThemeMode(tmSystem);
+    });
+    EXPECT_EQ(EffectiveThemeMode(tmSystem), tmLight);
+    const int askedBefore = desktopAsked;
+
+    desktopAnswer = satDark;
+    QWidget first;
+    QWidget second;
+    QEvent change(QEvent::ThemeChange);
+    QCoreApplication::sendEvent(&first, &change);
+    QCoreApplication::sendEvent(&second, &change);
+    EXPECT_EQ(rechecks, 0); // never inside the announcement
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(rechecks, 1);
+    EXPECT_EQ(modeSeen, tmDark);
+    EXPECT_EQ(desktopAsked, askedBefore + 1);
+}
+
+TEST_F(SystemThemeWatcherTest, OnlyThePortalsColourSchemeCounts)
+{
+    int rechecks = 0;
+    TSystemThemeWatcher watcher([&] { ++rechecks; });
+    const QDBusVariant value(QVariant(1u));
+
+    watcher.PortalSettingChanged(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("accent-color"), value);
+    watcher.PortalSettingChanged(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("color-scheme"), value);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rechecks, 0);
+
+    watcher.PortalSettingChanged(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), value);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rechecks, 1);
+}
+
+} // namespace
