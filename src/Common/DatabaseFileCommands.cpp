@@ -34,7 +34,7 @@ using Jorv::SQLite3::ESQLiteException;
 
 namespace {
 
-QString tr(const char *text)
+QString fileCommandText(const char *text)
 {
     return QCoreApplication::translate("Stelvane", text);
 }
@@ -152,9 +152,9 @@ bool TDatabaseFileCommands::AskKey(const QString &fileName, QByteArray &key)
 {
     FPrompts.CloseSplash();
     QString text;
-    if (!FPrompts.AskEncryptionKey(tr("File is encrypted or not a database") + QStringLiteral(": ")
+    if (!FPrompts.AskEncryptionKey(fileCommandText("File is encrypted or not a database") + QStringLiteral(": ")
                                        + QFileInfo(fileName).fileName(),
-                                   tr("Enter Encryption Key"), text))
+                                   fileCommandText("Enter Encryption Key"), text))
         return false;
     key = Jorv::Data::SQLValueTextToBytes(text);
     return true;
@@ -217,10 +217,10 @@ void TDatabaseFileCommands::NewDatabase()
     if (!ChooseFile(false, fileName))
         return;
     if (QFileInfo::exists(fileName))
-        throw Jorv::System::Exception(tr("File already exists:") + u' ' + fileName);
+        throw Jorv::System::Exception(fileCommandText("File already exists:") + u' ' + fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw Jorv::System::Exception(tr("Cannot create file %1: %2").arg(fileName, file.errorString()));
+        throw Jorv::System::Exception(fileCommandText("Cannot create file %1: %2").arg(fileName, file.errorString()));
     file.close();
     OpenDatabaseCore(fileName, QString(), false, {});
 }
@@ -243,7 +243,7 @@ void TDatabaseFileCommands::OpenDemoDatabase()
 void TDatabaseFileCommands::OpenRecentDatabase(const QString &fileName)
 {
     if (!IsMemoryDatabaseName(fileName) && !QFileInfo::exists(fileName)) {
-        FPrompts.ShowWarning(tr("File not found") + QStringLiteral(":\n\n") + fileName);
+        FPrompts.ShowWarning(fileCommandText("File not found") + QStringLiteral(":\n\n") + fileName);
         return;
     }
     try {
@@ -413,10 +413,10 @@ void TDatabaseFileCommands::AddToRecent(const QString &fileName)
 void TDatabaseFileCommands::ShowOpenReports(const QStringList &failures, const QStringList &warnings)
 {
     if (!failures.isEmpty())
-        FPrompts.ShowWarning(tr("These extensions could not be loaded with the database:") + QStringLiteral("\n\n")
+        FPrompts.ShowWarning(fileCommandText("These extensions could not be loaded with the database:") + QStringLiteral("\n\n")
                              + failures.join(u'\n'));
     if (!warnings.isEmpty())
-        FPrompts.ShowWarning(tr("Databases opened without the extensions that could not initialise on them:")
+        FPrompts.ShowWarning(fileCommandText("Databases opened without the extensions that could not initialise on them:")
                              + QStringLiteral("\n\n") + warnings.join(u'\n'));
 }
 

@@ -50,7 +50,7 @@ struct TExtensionEntry
     QString EntryPoint;
 };
 
-QString tr(const char *text)
+QString extensionCommandText(const char *text)
 {
     return QCoreApplication::translate("Stelvane", text);
 }
@@ -120,7 +120,7 @@ void TExtensionCommands::RegisterAuto(const QString &fileName, const QString &en
 {
     auto *driver = Driver();
     if (!driver)
-        throw Jorv::System::Exception(tr("SQLite Library not loaded"));
+        throw Jorv::System::Exception(extensionCommandText("SQLite Library not loaded"));
     if (!entryPoint.isEmpty()) {
         driver->sqlite3drv_auto_load_extension(fileName, entryPoint);
         return;
@@ -144,7 +144,7 @@ void TExtensionCommands::LoadExtensionWithOptions(const QString &fileName, const
         return;
     const QString file = options.FileName();
     if (!QFileInfo(file).isFile())
-        throw Jorv::System::Exception(tr("Could not open file: %1.").arg(file));
+        throw Jorv::System::Exception(extensionCommandText("Could not open file: %1.").arg(file));
     StelvaneSettings().SetValues(QStringLiteral("LastExtensionDirectory"),
                                  QDir::toNativeSeparators(QFileInfo(file).absolutePath()) + QDir::separator());
     TKeepSelection keep(FList);
@@ -161,7 +161,7 @@ void TExtensionCommands::LoadExtensionWithOptions(const QString &fileName, const
             } catch (...) {
             }
             throw Jorv::System::Exception(
-                tr("The extension %1 could not be loaded into every connection, so it has not been "
+                extensionCommandText("The extension %1 could not be loaded into every connection, so it has not been "
                    "registered.\n\n%2\n\nYou can load it for a single database instead.")
                     .arg(file, message));
         }
@@ -169,7 +169,7 @@ void TExtensionCommands::LoadExtensionWithOptions(const QString &fileName, const
     }
     TDLSQLiteDatabaseExt *connection = TMetadataList::ConnectionOf(FList.CurrentMetadata());
     if (!connection) {
-        FPrompts.ShowWarning(tr("Only auto extensions are allowed if no database is opened."));
+        FPrompts.ShowWarning(extensionCommandText("Only auto extensions are allowed if no database is opened."));
         return;
     }
     connection->LoadExtension(file, options.EntryPoint());

@@ -252,6 +252,9 @@ private:
 
     // --- Database file and extension commands (MainViewModelFileCommands.cpp).
     void CreateDatabaseCommands();
+    // The header's database and file texts of the current database.
+    void UpdateDatabaseStatusTexts();
+    void DatabaseSelectionChanged(QObject *sender, const QString &propertyName);
     void FileNewExecute(QObject *sender);
     void FileNewMemoryExecute(QObject *sender);
     void FileOpenExecute(QObject *sender);

@@ -8,6 +8,7 @@
 #include "Common/DataViewModel.h"
 #include "Common/DatabaseCommands.h"
 #include "Common/SQLViewModel.h"
+#include "Data/SQLite3/DatabaseExt.h"
 #include "Data/SQLite3/SQLDataSet.h"
 #include "Data/SQLite3/Table.h"
 #include "System/Platform/Exception.h"
@@ -45,7 +46,9 @@ void TStelvaneMainViewModel::CreateDatabaseCommands()
     FDatabaseCommands = std::make_unique<TDatabaseCommands>(*FMetadataList);
     TDatabaseFileCommands &files = FDatabaseCommands->Files();
     files.OpenSQLScriptFile = [this](const QString &fileName) { OpenSQLScriptFile(fileName); };
-    files.StatusTextsChanged = [this] { NotifyPropertyChanged(QStringLiteral("CurrentMetadata")); };
+    files.StatusTextsChanged = [this] { UpdateDatabaseStatusTexts(); };
+    FMetadataList->AddObserver(
+        Jorv::System::TPropertyChangedEvent(this, &TStelvaneMainViewModel::DatabaseSelectionChanged));
     TConnectionCloseQuery &closeQuery = FDatabaseCommands->CloseQuery();
     closeQuery.HasPendingEdits = [this](const TConnectionCloseQuery::TConnections &connections) {
         return FViewModels && !fileCommandPendingEdits(*FViewModels, connections).isEmpty();
@@ -56,6 +59,32 @@ void TStelvaneMainViewModel::CreateDatabaseCommands()
                 dataSet->Post();
         }
     };
+}
+
+void TStelvaneMainViewModel::DatabaseSelectionChanged(QObject *, const QString &propertyName)
+{
+    if (propertyName == QLatin1String("CurrentMetadata"))
+        UpdateDatabaseStatusTexts();
+}
+
+void TStelvaneMainViewModel::UpdateDatabaseStatusTexts()
+{
+    Jorv::SQLite3::TDLSQLiteMetadata *metadata = FMetadataList ? FMetadataList->CurrentMetadata() : nullptr;
+    Jorv::SQLite3::TDLSQLiteDatabaseExt *connection = TMetadataList::ConnectionOf(metadata);
+    if (!connection) {
+        SetDatabaseDescription(QCoreApplication::translate("Stelvane", "No database"));
+        SetFileDescription(QString());
+        return;
+    }
+    QString database = QCoreApplication::translate("Stelvane", "Database") + QStringLiteral(": ")
+                       + connection->AliasName();
+    if (connection->GetConnected() && connection->GetDatabaseReadOnly(QStringLiteral("main")))
+        database += QCoreApplication::translate("Stelvane", " (read-only)");
+    SetDatabaseDescription(database);
+    SetFileDescription(QCoreApplication::translate("Stelvane", "File") + QStringLiteral(": ")
+                       + (IsMemoryDatabaseName(connection->FileName())
+                              ? QCoreApplication::translate("Stelvane", "<none>")
+                              : connection->FileName()));
 }
 
 // --- The operations others call ---------------------------------------------------------
