@@ -182,3 +182,30 @@ TEST_F(ExtensionCommands, AnExtensionRememberedForTheFileReturnsWithIt)
 }
 
 } // namespace
+
+namespace {
+
+// Unloading reconnects, which would roll an open transaction back: the user is asked,
+// Cancel keeps everything as it was, Commit keeps the row.
+TEST_F(ExtensionCommands, AReconnectionAsksAboutAnOpenTransaction)
+{
+    const QString file = File(u"tx.db"_s);
+    rig->Files.OpenDatabase(file, QString(), false);
+    Connection(u"tx"_s).LoadExtension(CsvTableExtension(), QString());
+    Connection(u"tx"_s).Execute(u"begin; insert into t values(2);"_s);
+
+    rig->Prompts.Options.enqueue(2);
+    rig->Extensions.UnloadExtension(CsvTableExtension(), QString(), false);
+    EXPECT_TRUE(Connection(u"tx"_s).InTransaction());
+    EXPECT_EQ(Connection(u"tx"_s).GetStringValue(u"select count(*) from pragma_module_list where name = 'csvtable'"_s),
+              u"1"_s);
+
+    rig->Prompts.Options.enqueue(0);
+    rig->Extensions.UnloadExtension(CsvTableExtension(), QString(), false);
+    EXPECT_EQ(rig->Prompts.Lines(u"option:"_s).size(), 2);
+    EXPECT_EQ(Connection(u"tx"_s).GetStringValue(u"select count(*) from pragma_module_list where name = 'csvtable'"_s),
+              u"0"_s);
+    EXPECT_EQ(Shell(file, u"select count(*) from t"_s), u"2"_s);
+}
+
+} // namespace
