@@ -1,7 +1,6 @@
 #include "Common/DatabaseCommands.h"
 
 #include "Common/MetadataList.h"
-#include "Common/Settings.h"
 
 namespace Stelvane {
 
@@ -14,20 +13,5 @@ TDatabaseCommands::TDatabaseCommands(TMetadataList &list, std::unique_ptr<IDatab
 {}
 
 TDatabaseCommands::~TDatabaseCommands() = default;
-
-void TDatabaseCommands::AfterFirstShow(const QStringList &commandLine)
-{
-    FExtensions.RegisterSavedAutoExtensions();
-    if (StelvaneSettings().RememberOpenDatabases())
-        FRemembered.RestoreOpenDatabases();
-    FFiles.OpenFromParameters(commandLine);
-}
-
-void TDatabaseCommands::BeforeDestroy()
-{
-    FExtensions.SaveAutoExtensions();
-    if (StelvaneSettings().RememberOpenDatabases())
-        FRemembered.SaveOpenDatabases();
-}
 
 } // namespace Stelvane

@@ -30,14 +30,6 @@ public:
     TDatabaseFileCommands &Files() { return FFiles; }
     TRememberedDatabases &Remembered() { return FRemembered; }
 
-    // What the main view model does once its window has shown: the saved automatic
-    // extensions registered, the remembered databases reopened when the setting says
-    // so, then the command-line file.
-    void AfterFirstShow(const QStringList &commandLine);
-    // What it does when it goes: the automatic extensions are always stored, the open
-    // databases only when the setting says so.
-    void BeforeDestroy();
-
 private:
     std::unique_ptr<IDatabaseCommandPrompts> FPrompts;
     TConnectionCloseQuery FCloseQuery;

@@ -325,19 +325,4 @@ void TExtensionCommands::SaveAutoExtensions()
     }
 }
 
-void TExtensionCommands::RegisterSavedAutoExtensions()
-{
-    const TExtensionListExt &saved = StelvaneSettings().AutoExtensions();
-    std::vector<TExtensionEntry> entries;
-    for (qsizetype i = 0; i < saved.Count(); ++i)
-        entries.push_back({saved.Items(i)->FileName(), saved.Items(i)->EntryPoint()});
-    for (const TExtensionEntry &entry : entries) {
-        try {
-            RegisterAuto(entry.FileName, entry.EntryPoint);
-        } catch (...) {
-            FPrompts.ShowError(Jorv::System::ExceptionMessage(std::current_exception()));
-        }
-    }
-}
-
 } // namespace Stelvane

@@ -47,9 +47,6 @@ public:
                                     const QByteArray &key, QStringList &failures, QStringList &warnings);
     // The settings' AutoExtensions := the driver's list.
     void SaveAutoExtensions();
-    // Registers every extension of the settings' AutoExtensions; each failure is shown
-    // and the next one tried.
-    void RegisterSavedAutoExtensions();
 
     static Jorv::SQLite3::TSQLite3DriverHackExtensions *Driver();
 

@@ -6,7 +6,10 @@
 //                             questions before the window closes, destruction;
 //   MainViewModelActions.cpp  the action list and the six view commands;
 //   MainViewModelMenus.cpp    the ten menu layouts;
-//   MainViewModelSQLTabs.cpp  the SQL tabs: new, open, the tab files, closing.
+//   MainViewModelSQLTabs.cpp  the SQL tabs: new, open, the tab files, closing;
+//   MainViewModelFileCommands.cpp  the database file and extension commands, the
+//                             remembered databases and the header's database texts,
+//                             handed to the database commands (DatabaseCommands.h).
 
 #include "Common/BaseSettingsIntf.h"
 #include "Common/FileAssociations.h"

@@ -3,6 +3,7 @@
 // The schema tree's content over the open-database list: for now one node per open
 // database; the settings that shape the tree are held for the full adapter.
 
+#include "Common/MetadataList.h"
 #include "UI/TreeViewAdapter.h"
 
 #include <QObject>
@@ -10,8 +11,6 @@
 #include <QString>
 
 namespace Stelvane {
-
-class TMetadataList;
 
 class TTreeViewAdapterSQLiteMetadata : public Jorv::UI::TTreeViewAdapter
 {

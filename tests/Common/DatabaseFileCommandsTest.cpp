@@ -37,7 +37,7 @@ protected:
     {
         const QString path = folder.filePath(name);
         QDir().mkpath(QFileInfo(path).absolutePath());
-        Shell(path, sql);
+        SqliteShell(path, sql);
         return path;
     }
     // Debian's sqlcipher writes it: SQLCipher 3's format, key s3cret, one row of 42.
@@ -62,7 +62,7 @@ TEST_F(FileCommands, TheDefaultKeyOpensAnEncryptedFileWithoutAQuestion)
     StelvaneSettings().SetDefaultEncryptionKey(u"'s3cret'"_s);
     rig->Files.OpenDatabase(file, QString(), false);
     EXPECT_TRUE(rig->Prompts.Lines(u"key:"_s).isEmpty());
-    EXPECT_EQ(Answer(List(), u"enc"_s, u"select x from t"_s), u"42"_s);
+    EXPECT_EQ(ConnectionAnswer(List(), u"enc"_s, u"select x from t"_s), u"42"_s);
 }
 
 // A wrong default key brings the question, once the splash has gone; a key typed as a
@@ -76,7 +76,7 @@ TEST_F(FileCommands, AWrongDefaultKeyAsksAfterTheSplashHasClosed)
     const QStringList expected{u"close splash"_s,
                                u"key: File is encrypted or not a database: enc.db / Enter Encryption Key"_s};
     EXPECT_EQ(rig->Prompts.Log, expected);
-    EXPECT_EQ(Answer(List(), u"enc"_s, u"select x from t"_s), u"42"_s);
+    EXPECT_EQ(ConnectionAnswer(List(), u"enc"_s, u"select x from t"_s), u"42"_s);
     EXPECT_EQ(StelvaneSettings().RecentDatabases(), QStringList{file});
 }
 
@@ -96,7 +96,7 @@ TEST_F(FileCommands, TheOpenCommandAsksForAKeyToo)
     rig->Prompts.Files.enqueue(file);
     rig->Prompts.Keys.enqueue(u"'s3cret'"_s);
     rig->Files.OpenDatabaseCommand();
-    EXPECT_EQ(Answer(List(), u"enc"_s, u"select x from t"_s), u"42"_s);
+    EXPECT_EQ(ConnectionAnswer(List(), u"enc"_s, u"select x from t"_s), u"42"_s);
     EXPECT_EQ(StelvaneSettings().GetValues(u"LastDatabaseFolder"_s), folder.path() + u'/');
 }
 
@@ -107,11 +107,11 @@ TEST_F(FileCommands, AttachingFollowsTheSameKeyRule)
     const QString file = EncryptedFile();
     rig->Prompts.Keys.enqueue(u"'s3cret'"_s);
     rig->Files.AttachDatabase(file);
-    EXPECT_EQ(Answer(List(), u"plain"_s, u"select x from enc.t"_s), u"42"_s);
+    EXPECT_EQ(ConnectionAnswer(List(), u"plain"_s, u"select x from enc.t"_s), u"42"_s);
 
     // Cancelled, nothing is attached.
     rig->Files.AttachDatabase(file); // alias enc(1)
-    EXPECT_EQ(Answer(List(), u"plain"_s, u"select count(*) from pragma_database_list where name like 'enc%'"_s),
+    EXPECT_EQ(ConnectionAnswer(List(), u"plain"_s, u"select count(*) from pragma_database_list where name like 'enc%'"_s),
               u"1"_s);
 }
 
@@ -206,7 +206,7 @@ TEST_F(FileCommands, DropsOpenScriptsAndDatabases)
     // A database file by its header, whatever its name, attached with Shift.
     rig->Files.DropFile(File(u"second.bin"_s));
     EXPECT_EQ(List().Count(), 1);
-    EXPECT_EQ(Answer(List(), u"first"_s, u"select count(*) from second.t"_s), u"1"_s);
+    EXPECT_EQ(ConnectionAnswer(List(), u"first"_s, u"select count(*) from second.t"_s), u"1"_s);
     // Anything else is ignored.
     QFile text(folder.filePath(u"notes.txt"_s));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
@@ -238,7 +238,7 @@ TEST_F(FileCommands, NewRefusesAnExistingFile)
     rig->Prompts.Files.enqueue(folder.filePath(u"fresh.db3"_s));
     rig->Files.NewDatabase();
     Stelvane::TMetadataList::ConnectionOf(List().FindAlias(u"fresh"_s))->Execute(u"create table n(x)"_s);
-    EXPECT_EQ(Shell(folder.filePath(u"fresh.db3"_s), u"select name from sqlite_schema"_s), u"n"_s);
+    EXPECT_EQ(SqliteShell(folder.filePath(u"fresh.db3"_s), u"select name from sqlite_schema"_s), u"n"_s);
 }
 
 // --- Detach, close, rename --------------------------------------------------------------
@@ -252,7 +252,7 @@ TEST_F(FileCommands, DetachOffersOnlyAttachedSchemas)
     rig->Prompts.AttachedChoices.enqueue(u"aux"_s);
     rig->Files.DetachDatabaseCommand();
     EXPECT_EQ(rig->Prompts.OfferedAttached, QStringList{u"aux"_s});
-    EXPECT_EQ(Answer(List(), u"main"_s, u"select count(*) from pragma_database_list where name = 'aux'"_s),
+    EXPECT_EQ(ConnectionAnswer(List(), u"main"_s, u"select count(*) from pragma_database_list where name = 'aux'"_s),
               u"0"_s);
 }
 
@@ -275,7 +275,7 @@ TEST_F(FileCommands, CloseAsksAboutAnOpenTransaction)
     rig->Prompts.Options.enqueue(1);
     rig->Files.CloseDatabase();
     EXPECT_EQ(List().Count(), 0);
-    EXPECT_EQ(Shell(file, u"select count(*) from t"_s), u"1"_s);
+    EXPECT_EQ(SqliteShell(file, u"select count(*) from t"_s), u"1"_s);
     EXPECT_EQ(StelvaneSettings().ColumnsCache().Count(), 0);
 }
 

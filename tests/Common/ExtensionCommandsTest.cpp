@@ -38,7 +38,7 @@ protected:
     QString File(const QString &name)
     {
         const QString path = folder.filePath(name);
-        Shell(path, u"create table t(x); insert into t values(1);"_s);
+        SqliteShell(path, u"create table t(x); insert into t values(1);"_s);
         return path;
     }
     Stelvane::TMetadataList &List() { return *rig->List; }
@@ -205,7 +205,7 @@ TEST_F(ExtensionCommands, AReconnectionAsksAboutAnOpenTransaction)
     EXPECT_EQ(rig->Prompts.Lines(u"option:"_s).size(), 2);
     EXPECT_EQ(Connection(u"tx"_s).GetStringValue(u"select count(*) from pragma_module_list where name = 'csvtable'"_s),
               u"0"_s);
-    EXPECT_EQ(Shell(file, u"select count(*) from t"_s), u"2"_s);
+    EXPECT_EQ(SqliteShell(file, u"select count(*) from t"_s), u"2"_s);
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 
 using namespace Qt::StringLiterals;
 using Jorv::SQLite3::TDLSQLiteMetadata;
-using OpenDatabasesTestSupport::Shell;
+using OpenDatabasesTestSupport::SqliteShell;
 using Stelvane::TMetadataList;
 
 namespace {
@@ -40,7 +40,7 @@ protected:
     QString File(const QString &name, const QString &sql = u"create table t(x); insert into t values(1);"_s)
     {
         const QString path = folder.filePath(name);
-        Shell(path, sql);
+        SqliteShell(path, sql);
         return path;
     }
     TDLSQLiteMetadata *Open(const QString &fileName, const QString &alias = {})
@@ -293,7 +293,7 @@ TEST_F(MetadataList, RelaysTheStatementsOfEveryConnection)
     TMetadataList::ConnectionOf(a)->Execute(u"insert into t values(2)"_s);
     TMetadataList::ConnectionOf(b)->Execute(u"insert into t values(3)"_s);
     EXPECT_EQ(recorder.Lines, (QStringList{u"a: insert into t values(2)"_s, u"b: insert into t values(3)"_s}));
-    EXPECT_EQ(Shell(folder.filePath(u"b.db"_s), u"select count(*) from t"_s), u"2"_s);
+    EXPECT_EQ(SqliteShell(folder.filePath(u"b.db"_s), u"select count(*) from t"_s), u"2"_s);
 }
 
 } // namespace

@@ -36,7 +36,7 @@ inline Jorv::SQLite3::TSQLite3Driver &ProcessDriver()
 }
 
 // Runs SQL in Debian's sqlite3 shell on the file; its output, trimmed.
-inline QString Shell(const QString &fileName, const QString &sql)
+inline QString SqliteShell(const QString &fileName, const QString &sql)
 {
     const TProgramRun run = RunProgram(QStringLiteral("sqlite3"), {fileName, sql});
     EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
@@ -189,7 +189,7 @@ inline void ResetCommandSettings()
 }
 
 // The first column of the first row, on a connection of the list.
-inline QString Answer(Stelvane::TMetadataList &list, const QString &alias, const QString &sql)
+inline QString ConnectionAnswer(Stelvane::TMetadataList &list, const QString &alias, const QString &sql)
 {
     auto *connection = Stelvane::TMetadataList::ConnectionOf(list.FindAlias(alias));
     return connection ? connection->GetStringValue(sql) : QStringLiteral("<not open>");

@@ -34,7 +34,7 @@ protected:
     QString File(const QString &name, const QString &sql = u"create table t(x); insert into t values(1);"_s)
     {
         const QString path = folder.filePath(name);
-        Shell(path, sql);
+        SqliteShell(path, sql);
         return path;
     }
     Stelvane::TMetadataList &List() { return *rig->List; }
@@ -64,7 +64,7 @@ TEST_F(RememberedDatabases, ARestartBringsBackAliasesAttachmentsAndLayouts)
 
     EXPECT_EQ(List().Aliases(), (QStringList{u"first"_s, u"second"_s}));
     EXPECT_EQ(List().CurrentMetadata()->AliasName(), u"second"_s);
-    EXPECT_EQ(Answer(List(), u"first"_s, u"select y from third.t3"_s), u"3"_s);
+    EXPECT_EQ(ConnectionAnswer(List(), u"first"_s, u"select y from third.t3"_s), u"3"_s);
     EXPECT_EQ(List().GetLayout(u"first"_s), u"builder of first"_s);
     EXPECT_EQ(List().GetLayout(Stelvane::DiagramLayoutKey(u"second"_s)), u"diagram of second"_s);
     EXPECT_TRUE(rig->Prompts.Log.isEmpty()) << rig->Prompts.Log.join(u'|').toStdString();
@@ -102,14 +102,14 @@ TEST_F(RememberedDatabases, KeysAreRememberedOnlyWhenAllowed)
     rig->Prompts.Keys.enqueue(u"'s3cret'"_s);
     rig->Remembered.RestoreOpenDatabases();
     EXPECT_EQ(rig->Prompts.Lines(u"key:"_s).size(), 1);
-    EXPECT_EQ(Answer(List(), u"enc"_s, u"select x from t"_s), u"42"_s);
+    EXPECT_EQ(ConnectionAnswer(List(), u"enc"_s, u"select x from t"_s), u"42"_s);
 
     StelvaneSettings().SetRememberEncryptionKeys(true);
     Restart();
     EXPECT_EQ(StelvaneSettings().DbCache().Items(0)->EncryptionKey(),
               u"x'"_s + QString::fromLatin1(QByteArray("s3cret").toHex().toUpper()) + u"'"_s);
     EXPECT_TRUE(rig->Prompts.Lines(u"key:"_s).isEmpty());
-    EXPECT_EQ(Answer(List(), u"enc"_s, u"select x from t"_s), u"42"_s);
+    EXPECT_EQ(ConnectionAnswer(List(), u"enc"_s, u"select x from t"_s), u"42"_s);
 }
 
 // A database opened read-only comes back writable; the flag set by hand is honoured.
@@ -147,27 +147,32 @@ TEST_F(RememberedDatabases, SavingForgetsColumnsOfDroppedTablesAndClosedDatabase
 
 namespace {
 
-// The program's own order: its end stores the automatic extensions always and the
-// databases when asked to; its next start registers the one and reopens the others
-// before the command line's file, which becomes current.
+// The program's own order: its end stores the automatic extensions and the databases;
+// its next start registers the one and reopens the others before the command line's
+// file, which becomes current; the reopened database runs the automatic extension.
 TEST_F(RememberedDatabases, TheProgramEndsAndStartsInItsOwnOrder)
 {
-    StelvaneSettings().SetRememberOpenDatabases(true);
     rig->Files.OpenDatabase(File(u"kept.db"_s), QString(), false);
     Stelvane::TExtensionCommands::Driver()->sqlite3drv_auto_load_extension(PcreExtension(),
                                                                            u"sqlite3_extension_init"_s);
-    rig->Commands.BeforeDestroy();
+    rig->Extensions.SaveAutoExtensions();
+    rig->Remembered.SaveOpenDatabases();
     rig.reset();
     Stelvane::TExtensionCommands::Driver()->sqlite3drv_reset_auto_extension();
 
     rig = std::make_unique<TCommandsRig>();
     const QString argument = File(u"argument.db"_s);
-    rig->Commands.AfterFirstShow({argument});
+    const Stelvane::TExtensionListExt &saved = StelvaneSettings().AutoExtensions();
+    ASSERT_EQ(saved.Count(), 1);
+    Stelvane::TExtensionCommands::Driver()->sqlite3drv_auto_load_extension(saved.Items(0)->FileName(),
+                                                                           saved.Items(0)->EntryPoint());
+    rig->Remembered.RestoreOpenDatabases();
+    rig->Files.OpenFromParameters({argument});
     EXPECT_EQ(List().Aliases(), (QStringList{u"kept"_s, u"argument"_s}));
     EXPECT_EQ(List().CurrentMetadata()->AliasName(), u"argument"_s);
     EXPECT_EQ(Stelvane::TExtensionCommands::Driver()->AutoExtensions().Count(), 1);
     try {
-        Answer(List(), u"kept"_s, u"select 'a' regexp '('"_s);
+        ConnectionAnswer(List(), u"kept"_s, u"select 'a' regexp '('"_s);
         ADD_FAILURE() << "no error";
     } catch (const Jorv::System::Exception &error) {
         EXPECT_TRUE(error.Message().contains(u"missing )"_s)) << error.Message().toStdString();
