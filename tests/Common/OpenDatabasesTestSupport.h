@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <dlfcn.h>
+
 namespace OpenDatabasesTestSupport {
 
 // The process's driver, of the program's class, loaded once with the bundled library.
@@ -51,11 +55,23 @@ inline void SQLCipherFile(const QString &fileName, const QString &key, const QSt
     EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
 }
 
-// Debian's extension files the extension tests load.
-inline QString PcreExtension() { return QStringLiteral("/usr/lib/sqlite3/pcre.so"); }
+// Debian's extension files the extension tests load. Each stays mapped until the
+// process ends, so that the leak check can name it (tests/lsan.supp).
+inline QString KeptMapped(const char *fileName)
+{
+    static std::vector<void *> handles;
+    handles.push_back(dlopen(fileName, RTLD_NOW | RTLD_NODELETE));
+    return QString::fromLatin1(fileName);
+}
+inline QString PcreExtension()
+{
+    static const QString file = KeptMapped("/usr/lib/sqlite3/pcre.so");
+    return file;
+}
 inline QString CsvTableExtension()
 {
-    return QStringLiteral("/usr/lib/x86_64-linux-gnu/libsqlite3_mod_csvtable.so");
+    static const QString file = KeptMapped("/usr/lib/x86_64-linux-gnu/libsqlite3_mod_csvtable.so");
+    return file;
 }
 
 } // namespace OpenDatabasesTestSupport
