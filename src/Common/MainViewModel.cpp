@@ -4,6 +4,7 @@
 #include "Common/AutoComplete.h"
 #include "Common/CompletionProposal.h"
 #include "Common/DataViewModel.h"
+#include "Common/DatabaseCommands.h"
 #include "Common/DDLViewModel.h"
 #include "Common/DbPropertiesViewModel.h"
 #include "Common/DesignViewModel.h"
@@ -194,6 +195,7 @@ TStelvaneMainViewModel::TStelvaneMainViewModel()
         }
 
         FMetadataList = new TMetadataList;
+        CreateDatabaseCommands();
         LoadSQLiteLibrary();
         FTypeMappings = new Jorv::DbCommon::TDLTypeMappingsExt;
         FFileAssociations = new TFileAssociationList;
@@ -627,6 +629,7 @@ void TStelvaneMainViewModel::TearDown()
     }
     delete FTreeViewAdapter;
     FTreeViewAdapter = nullptr;
+    FDatabaseCommands.reset();
     delete FMetadataList;
     FMetadataList = nullptr;
     delete FActions;

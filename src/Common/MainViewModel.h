@@ -7,8 +7,9 @@
 //   MainViewModelActions.cpp  the action list and the six view commands;
 //   MainViewModelMenus.cpp    the ten menu layouts;
 //   MainViewModelSQLTabs.cpp  the SQL tabs: new, open, the tab files, closing;
-//   MainViewModelFileCommands.cpp  the database file commands and remembered
-//                             databases, as far as start-up and shutdown reach them;
+//   MainViewModelFileCommands.cpp  the database file and extension commands, the
+//                             remembered databases and the header's database texts,
+//                             handed to the database commands (DatabaseCommands.h).
 //   MainViewModelNameSources.cpp  the names the SQL completion asks for.
 
 #include "Common/BaseSettingsIntf.h"
@@ -47,6 +48,7 @@ class TOneInstance;
 
 namespace Stelvane {
 
+class TDatabaseCommands;
 class TStelvaneMainViewModel;
 
 
@@ -168,6 +170,20 @@ public:
     Q_INVOKABLE void NewSQLTabWithSQL(QObject *sender, const QString &sql);
     Q_INVOKABLE void OpenRecentSQLScript(QObject *sender, const QString &fileName);
 
+    // --- Database files and extensions (MainViewModelFileCommands.cpp).
+    // The commands over the open-database list; they live as long as the list.
+    TDatabaseCommands &DatabaseCommands() const { return *FDatabaseCommands; }
+    void OpenDatabaseCore(const QString &fileName, const QString &alias, bool readOnly, const QByteArray &key);
+    void OpenDatabase(const QString &fileName, const QString &alias, bool readOnly);
+    void AttachDatabase(const QString &fileName);
+    Q_INVOKABLE void OpenRecentDatabase(QObject *sender, const QString &fileName);
+    Q_INVOKABLE void DropFile(QObject *sender, const QString &fileName);
+    void LoadExtensionWithOptions(const QString &fileName, const QString &entryPoint);
+    void OpenWithAutoExtensionRetry(const QString &fileName, const QString &alias, bool readOnly,
+                                    const QByteArray &key, QStringList &failures, QStringList &warnings);
+    // The extension the extensions page has selected; empty file name for none.
+    void SetCurrentExtension(const QString &fileName, const QString &entryPoint, bool isAuto);
+
     // --- Start-up and the SQLite library.
     void RegisterAutoExtensions();
     void UpdateDriverDescription();
@@ -250,6 +266,25 @@ private:
     void SaveOpenDatabases();
     void SaveAutoExtensions();
 
+    // --- Database file and extension commands (MainViewModelFileCommands.cpp).
+    void CreateDatabaseCommands();
+    // The header's database and file texts of the current database.
+    void UpdateDatabaseStatusTexts();
+    void DatabaseSelectionChanged(QObject *sender, const QString &propertyName);
+    void FileNewExecute(QObject *sender);
+    void FileNewMemoryExecute(QObject *sender);
+    void FileOpenExecute(QObject *sender);
+    void FileOpenDemoExecute(QObject *sender);
+    void FileCloseExecute(QObject *sender);
+    void FileCloseAllExecute(QObject *sender);
+    void FileRenameAliasExecute(QObject *sender);
+    void FileAttachExecute(QObject *sender);
+    void FileDetachExecute(QObject *sender);
+    void LoadExtensionExecute(QObject *sender);
+    void UnloadExtensionExecute(QObject *sender);
+    void ExtensionForDatabaseExecute(QObject *sender);
+    void BrowseExtensionsExecute(QObject *sender);
+
     // --- Action handlers.
     // The commands whose own parts are still to come.
     void DoNothing(QObject *sender);
@@ -281,6 +316,10 @@ private:
     std::shared_ptr<Jorv::System::IAsync> FAsync;
     Jorv::SingleInstance::TOneInstance *FOneInstance = nullptr; // Owned, when there is one.
     TMetadataList *FMetadataList = nullptr;                     // Owned.
+    std::unique_ptr<TDatabaseCommands> FDatabaseCommands;       // Goes before the list.
+    QString FCurrentExtensionFile;
+    QString FCurrentExtensionEntryPoint;
+    bool FCurrentExtensionAuto = false;
     Jorv::DbCommon::TDLTypeMappingsExt *FTypeMappings = nullptr; // Owned.
     TFileAssociationList *FFileAssociations = nullptr;          // Owned.
     Jorv::UI::TJorvActionList *FActions = nullptr;              // Owned.

@@ -5,6 +5,7 @@
 // counts of the record counter in the texts and a busy mark on databases whose
 // connection works.
 
+#include "Common/MetadataList.h"
 #include "Common/RecordCounter.h"
 #include "System/Async.h"
 #include "UI/TreeViewAdapter.h"
@@ -22,8 +23,6 @@ class TDLSQLiteMetadata;
 } // namespace Jorv::SQLite3
 
 namespace Stelvane {
-
-class TMetadataList;
 
 class TTreeViewAdapterSQLiteMetadata : public Jorv::UI::TTreeViewAdapter
 {

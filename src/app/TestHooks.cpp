@@ -10,6 +10,7 @@
 #include "Controls/TreeList.h"
 #include "View/MainView.h"
 
+#include <QMenu>
 #include <QMenuBar>
 #include <QWindow>
 
@@ -74,11 +75,21 @@ void PrintMainWindowProbe()
     std::printf("probe tree: %d\n", panel->Tree()->width());
     std::printf("probe splitter: %d %d\n", int(splitter.x() * ratio), int(splitter.y() * ratio));
     if (QMenuBar *bar = panel->BarManager()->MainMenuBar())
-        for (QAction *action : bar->actions())
-        {
+        for (QAction *action : bar->actions()) {
+            const QString text = action->text().remove(u'&');
             const QPoint at = bar->mapToGlobal(bar->actionGeometry(action).center());
-            std::printf("probe menu %s: %d %d\n", qPrintable(action->text().remove(u'&')), int(at.x() * ratio),
-                        int(at.y() * ratio));
+            std::printf("probe menu %s: %d %d\n", qPrintable(text), int(at.x() * ratio), int(at.y() * ratio));
+            if (text == QLatin1String("View") || text == QLatin1String("File"))
+                std::printf("probe %s menu: %d %d\n", qPrintable(text.toLower()), int(at.x() * ratio),
+                            int(at.y() * ratio));
+            // The entries a keyboard walk through the File menu meets, in order.
+            if (text == QLatin1String("File") && action->menu()) {
+                QStringList entries;
+                for (QAction *entry : action->menu()->actions())
+                    if (!entry->isSeparator() && entry->isVisible() && entry->isEnabled())
+                        entries << entry->text().remove(u'&');
+                std::printf("probe file entries: %s\n", qPrintable(entries.join(u'|')));
+            }
         }
     std::fflush(stdout);
 }
@@ -140,6 +151,14 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
             if (panel->Tree()->width() != lastWidth) {
                 lastWidth = panel->Tree()->width();
                 std::printf("probe tree: %d\n", lastWidth);
+            }
+            static QString lastDatabase;
+            static QString lastFile;
+            if (panel->DatabaseLabelCaption() != lastDatabase || panel->FileDescription() != lastFile) {
+                lastDatabase = panel->DatabaseLabelCaption();
+                lastFile = panel->FileDescription();
+                std::printf("probe database: %s\n", qPrintable(lastDatabase));
+                std::printf("probe file: %s\n", qPrintable(lastFile));
             }
             const QWidget *focused = QApplication::focusWidget();
             const QString focus = focused ? focused->objectName() : QStringLiteral("none");

@@ -1,3 +1,6 @@
+#include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/DriverHack.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -12,5 +15,8 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The process's driver is of the program's class, which lists the automatic
+    // extensions, whichever test asks for it first.
+    Jorv::SQLite3::SQLite3DriverList().SetDriverClass(&Jorv::SQLite3::TSQLite3DriverHackExtensions::Create);
     return RUN_ALL_TESTS();
 }

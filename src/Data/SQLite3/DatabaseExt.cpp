@@ -250,7 +250,8 @@ void TDLSQLiteDatabaseExt::NoteLoadedExtensions(const QString &SQL)
 void TDLSQLiteDatabaseExt::AddAutoExtensions()
 {
     const auto *driver = dynamic_cast<const TSQLite3DriverHackExtensions *>(SQLite3Driver());
-    if (!driver)
+    // While they are suspended the library ran none of them on this connection.
+    if (!driver || driver->Suspended())
         return;
     const TExtensionList &automatic = driver->AutoExtensions();
     for (qsizetype i = 0; i < automatic.Count(); ++i)

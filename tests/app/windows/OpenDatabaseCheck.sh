@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# A database named on the command line in the real program: the header shows its alias
+# and its file; File > Close Database closes it; File > Open Recent Database brings it
+# back from the recent list.
+set -euo pipefail
+source "$WINDOW_CHECK_LIB"
+program=$1 output=$2
+
+home=$output/home
+rm -rf "$home"
+mkdir -p "$home"
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export XDG_RUNTIME_DIR=$home/runtime
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+database=$home/data.db3
+sqlite3 "$database" "create table orders(id integer primary key, item text); insert into orders(item) values('pen');"
+
+log=$output/run.txt
+STELVANE_TEST_HOOKS=probe "$program" "$database" >"$log" 2>&1 &
+pid=$!
+
+wait_for_line() {
+  local prefix=$1
+  for _ in $(seq 300); do
+    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
+    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
+    sleep 0.1
+  done
+  fail "no line '$prefix' in: $(cat "$log")"
+}
+wait_for_value() {
+  local prefix=$1 want=$2
+  for _ in $(seq 100); do
+    [ "$(grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//")" = "$want" ] && return 0
+    sleep 0.1
+  done
+  fail "'$prefix' is not '$want': $(grep "^$prefix" "$log" | tail -n1)"
+}
+# Opens File and walks down to the entry, counting the enabled entries before it.
+choose_file_entry() {
+  local wanted=$1 entries steps=0 entry
+  entries=$(wait_for_line "probe file entries: ")
+  IFS='|' read -ra list <<<"$entries"
+  for entry in "${list[@]}"; do
+    steps=$((steps + 1))
+    [ "$entry" = "$wanted" ] && break
+  done
+  [ "$entry" = "$wanted" ] || fail "no '$wanted' in the File menu: $entries"
+  xdotool mousemove $file_menu click 1
+  sleep 0.5
+  for _ in $(seq "$steps"); do xdotool key Down; done
+}
+
+title=$(wait_for_line "probe title: ")
+id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
+wait_for_value "probe database: " "Database: data"
+wait_for_value "probe file: " "File: $database"
+sleep 0.5
+screenshot "$output/opened.png"
+echo "opened: $(wait_for_line "probe database: ") / $(wait_for_line "probe file: ")"
+file_menu=$(wait_for_line "probe file menu: ")
+
+xdotool windowfocus --sync "$id" || true
+choose_file_entry "Close Database"
+screenshot "$output/file-menu.png"
+xdotool key Return
+wait_for_value "probe database: " "No database"
+wait_for_value "probe file: " ""
+sleep 0.5
+screenshot "$output/closed.png"
+echo "closed: $(wait_for_line "probe database: ")"
+
+choose_file_entry "Open Recent Database"
+xdotool key Right
+sleep 0.5
+screenshot "$output/recent-menu.png"
+xdotool key Return
+wait_for_value "probe database: " "Database: data"
+wait_for_value "probe file: " "File: $database"
+sleep 0.5
+screenshot "$output/reopened.png"
+echo "reopened: $(wait_for_line "probe database: ") / $(wait_for_line "probe file: ")"
+
+kill -TERM "$pid"
+wait_for_exit "$pid" || fail "the program did not end: $(cat "$log")"
+settings=$(find "$XDG_DATA_HOME" -name Settings.json | head -n1)
+grep -q "data.db3" "$settings" || fail "Settings.json lacks the recent database"
+echo "recent list kept in $settings"
