@@ -7,6 +7,7 @@
 #include "BuildTree.h"
 
 #include "Common/AutoComplete.h"
+#include "Common/CodeTemplatesText.h"
 #include "Common/CompletionProposal.h"
 #include "Common/MainViewModel.h"
 #include "Common/Settings.h"
@@ -124,6 +125,10 @@ protected:
         settings.SetSQLiteLibrary(FSavedLibrary);
         Stelvane::AutoComplete().SetText(FSavedTemplates);
         Stelvane::AutoComplete().SetEnabled(FSavedTemplatesEnabled);
+        // Writing an empty Text empties the list; the process's object starts with the
+        // built-in list under an empty Text.
+        if (FSavedTemplates.isEmpty())
+            Stelvane::AutoComplete().SetAutoCompleteList(Stelvane::DefaultCodeTemplates());
         Stelvane::GetCompletionProposal().SetEnabled(FSavedCompletionEnabled);
         Stelvane::GetCompletionProposal().SetAutoInvoke(FSavedAutoInvoke);
         Stelvane::GetCompletionProposal().setProperty("TimerInterval", FSavedTimerInterval);
