@@ -7,6 +7,7 @@
 // file that is gone). Every count has a time limit, so that a view without end holds
 // up neither the window nor the end of the program.
 
+#include "Common/MetadataList.h"
 #include "Data/SQLite3/QueryQueue.h"
 #include "System/Async.h"
 #include "System/Platform/DateTime.h"
