@@ -357,8 +357,12 @@ TEST_F(DBGridDXRows, ScrollingMovesTheDatasetAndReadsMoreRows)
         bar->setValue(bar->maximum());
         QApplication::processEvents();
     }
-    EXPECT_GT(m_grid->Grid.DataController()->rowCount(), before);
+    // The dataset's own count can come back before the scrolling starts: then the grid
+    // knows every row already, and only the move is left to see.
+    if (before < 100000)
+        EXPECT_GT(m_grid->Grid.DataController()->rowCount(), before);
     const int top = m_grid->Grid.View()->TopRow();
+    EXPECT_GT(top, 0);
     EXPECT_EQ(m_grid->Cell(top, "name").data().toString(), QStringLiteral("row %1").arg(top + 1));
     // The current record is one of the rows shown.
     EXPECT_GE(RecNo() - 1, top);
