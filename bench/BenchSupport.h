@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #ifdef BUNDLED_SQLITE_PATH
@@ -81,6 +82,19 @@ inline QString MadeByShell(const QString &Path, const QString &SQL)
         std::exit(1);
     }
     return Path;
+}
+
+// A memory figure of this process from /proc/self/status ("VmRSS", "VmHWM"), in MiB;
+// 0 when the key is missing.
+inline double StatusMiB(const char *Key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(Key) + ':';
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(key.size())) / 1024.0;
+    return 0;
 }
 
 } // namespace BenchSupport

@@ -108,18 +108,6 @@ Stelvane::TSQLTokenTypes CompletionBenchOpen(Stelvane::TCompletionContext &conte
     return context.Analyze(lines, caretY, caretX);
 }
 
-// From /proc/self/status, in MiB.
-double CompletionBenchStatusMiB(const char *Key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(Key) + ':';
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(key.size())) / 1024.0;
-    return 0;
-}
-
 double completionBenchCompleteSeconds = 0;
 
 void BM_SQLite3Complete(benchmark::State &state)
@@ -165,8 +153,8 @@ void BM_CompletionContext(benchmark::State &state)
     std::ofstream("/proc/self/clear_refs") << "5";
     for (int opening = 0; opening < 50; ++opening)
         benchmark::DoNotOptimize(CompletionBenchOpen(context));
-    state.counters["peak_MiB_after_50"] = CompletionBenchStatusMiB("VmHWM");
-    state.counters["rss_MiB_after_50"] = CompletionBenchStatusMiB("VmRSS");
+    state.counters["peak_MiB_after_50"] = BenchSupport::StatusMiB("VmHWM");
+    state.counters["rss_MiB_after_50"] = BenchSupport::StatusMiB("VmRSS");
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include "System/Platform/DataLink.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
 
 #include <benchmark/benchmark.h>
@@ -117,18 +116,6 @@ void BM_DataSetLast(benchmark::State &State)
 }
 BENCHMARK(BM_DataSetLast)->Unit(benchmark::kMillisecond);
 
-// The resident set in MiB, from /proc/self/status.
-double GridBenchResidentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
 // The grid made, opened over the table and its first window painted.
 void BM_GridFirstWindow(benchmark::State &State)
 {
@@ -161,12 +148,12 @@ void BM_GridCtrlEnd(benchmark::State &State)
         QApplication::processEvents();
         // What Ctrl+End adds to the memory of the first window: the grid must keep a
         // window of rows, not every row it passed.
-        const double before = GridBenchResidentMiB();
+        const double before = BenchSupport::StatusMiB("VmRSS");
         QKeyEvent key(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QApplication::sendEvent(grid.View(), &key);
         QApplication::processEvents();
         benchmark::DoNotOptimize(grid.grab());
-        State.counters["rss_growth_MiB"] = GridBenchResidentMiB() - before;
+        State.counters["rss_growth_MiB"] = BenchSupport::StatusMiB("VmRSS") - before;
         if (big.Table.Fields()[0]->AsInteger() != 10000000)
             State.SkipWithError("Ctrl+End did not reach the last row");
     }

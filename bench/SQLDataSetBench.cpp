@@ -146,18 +146,7 @@ double DataSetBenchMedianSeconds(int Runs, Call &&call)
     return times[times.size() / 2];
 }
 
-// From /proc/self/status, in MiB: VmRSS now, or VmHWM, the peak since the last reset.
-double DataSetBenchStatusMiB(const char *Key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(Key) + ':';
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(key.size())) / 1024.0;
-    return 0;
-}
-
+// Starts VmHWM (the peak resident set) over from the resident set now.
 void DataSetBenchResetPeak()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -228,7 +217,7 @@ void BM_NextWalk1M(benchmark::State &State)
     double total = 0;
     qint64 runs = 0;
     for (auto _ : State) {
-        before = DataSetBenchStatusMiB("VmRSS");
+        before = BenchSupport::StatusMiB("VmRSS");
         const auto start = Clock::now();
         TDLSQLDataSet ds;
         DataSetBenchOpen(ds, db, QStringLiteral("select * from big"));
@@ -240,7 +229,7 @@ void BM_NextWalk1M(benchmark::State &State)
         }
         benchmark::DoNotOptimize(sum);
         total += std::chrono::duration<double>(Clock::now() - start).count();
-        after = DataSetBenchStatusMiB("VmRSS");
+        after = BenchSupport::StatusMiB("VmRSS");
         ds.Close();
         ++runs;
     }
@@ -312,7 +301,7 @@ void BM_BlobBrowse(benchmark::State &State)
             ++rows;
             ds.Next();
         }
-        peak = DataSetBenchStatusMiB("VmHWM");
+        peak = BenchSupport::StatusMiB("VmHWM");
         ds.Close();
     }
     State.counters["rows"] = double(rows);
