@@ -284,6 +284,12 @@ function(stelvane_add_tests name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   stelvane_speed_up(${name})
+  # A test body is a long run of assertion macros that runs once: in the sanitizer
+  # trees the optimiser took half of a test batch's compile for nothing, while the code
+  # under test, which the tests spend their time in, stays at the tree's -O1.
+  if(STELVANE_SANITIZE OR STELVANE_TSAN)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   stelvane_add_test_shards(${name})
 endfunction()
 

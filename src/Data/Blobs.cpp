@@ -6,6 +6,8 @@
 #include "System/Platform/Exception.h"
 #include <QCoreApplication>
 
+#include <optional>
+
 namespace Jorv::Data {
 
 using System::TField;
@@ -26,6 +28,17 @@ void blobFieldClear(TField &Field)
 {
     if (Field.FieldKind() == System::fkData || Field.FieldKind() == System::fkInternalCalc)
         System::FieldDataSet(Field).SetFieldData(&Field, System::TValueBuffer());
+}
+
+// What a BLOB stream opened for reading would hold, without the stream: copying the
+// value into a stream and out again cost more than the cell itself.
+std::optional<QByteArray> blobFieldBytes(const System::TBlobField &Field)
+{
+    auto *dataSet = qobject_cast<TDLDataSet *>(Field.DataSet());
+    if (!dataSet)
+        return std::nullopt;
+    TDLRecData *record = GetActiveRecData(dataSet);
+    return record ? record->GetBlobData(const_cast<System::TBlobField *>(&Field)) : QByteArray();
 }
 
 QString blobFieldUtf16(const QByteArray &Bytes)
@@ -51,6 +64,13 @@ void TDLBlobField::Clear()
 Variant TDLBlobField::GetAsVariant() const
 {
     return IsNull() ? Variant::Null() : Variant::ByteArray(GetAsBytes());
+}
+
+QByteArray TDLBlobField::GetAsBytes() const
+{
+    if (auto bytes = blobFieldBytes(*this))
+        return *std::move(bytes);
+    return TBlobField::GetAsBytes();
 }
 
 bool TDLBlobField::GetIsNull() const
@@ -86,6 +106,13 @@ Variant TDLMemoField::GetAsVariant() const
     return IsNull() ? Variant::Null() : TMemoField::GetAsVariant();
 }
 
+QByteArray TDLMemoField::GetAsBytes() const
+{
+    if (auto bytes = blobFieldBytes(*this))
+        return *std::move(bytes);
+    return TMemoField::GetAsBytes();
+}
+
 bool TDLMemoField::GetIsNull() const
 {
     return blobFieldIsNull(*this);
@@ -116,6 +143,13 @@ Variant TDLWideMemoField::GetAsVariant() const
 QString TDLWideMemoField::GetAsWideString() const
 {
     return blobFieldUtf16(GetAsBytes());
+}
+
+QByteArray TDLWideMemoField::GetAsBytes() const
+{
+    if (auto bytes = blobFieldBytes(*this))
+        return *std::move(bytes);
+    return TWideMemoField::GetAsBytes();
 }
 
 bool TDLWideMemoField::GetIsNull() const

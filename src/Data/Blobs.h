@@ -22,6 +22,7 @@ public:
 
 protected:
     System::Variant GetAsVariant() const override;
+    QByteArray GetAsBytes() const override;
     bool GetIsNull() const override;
     // The bytes as UTF-16 text; an odd last byte is no part of it.
     QString GetAsWideString() const override;
@@ -45,6 +46,7 @@ public:
 
 protected:
     System::Variant GetAsVariant() const override;
+    QByteArray GetAsBytes() const override;
     bool GetIsNull() const override;
     void GetText(QString &text, bool displayText) const override;
 };
@@ -59,6 +61,7 @@ public:
 
 protected:
     System::Variant GetAsVariant() const override;
+    QByteArray GetAsBytes() const override;
     QString GetAsWideString() const override;
     bool GetIsNull() const override;
     void GetText(QString &text, bool displayText) const override;

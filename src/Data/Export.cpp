@@ -221,6 +221,11 @@ void TTextExporter::WriteString(QIODevice &Stream, const QString &Text)
     if (Text.isEmpty())
         return;
     FPending += Text;
+    FlushIfFull(Stream);
+}
+
+void TTextExporter::FlushIfFull(QIODevice &Stream)
+{
     if (FPending.size() >= ExportChunkChars)
         FlushText(Stream);
 }
@@ -231,7 +236,8 @@ void TTextExporter::FlushText(QIODevice &Stream)
         return;
     const TEncoding &encoding = FEncoding ? *FEncoding : TEncoding::UTF8();
     const QByteArray bytes = encoding.GetBytes(FPending);
-    FPending.clear();
+    // Kept allocated: the next chunk grows to the same size.
+    FPending.resize(0);
     if (Stream.write(bytes) != bytes.size())
         throw Exception(QCoreApplication::translate("Stelvane", "Cannot write the exported data: %1")
                             .arg(Stream.errorString()));
@@ -328,15 +334,22 @@ void TCSVExporter::WriteHeader(QIODevice &Stream)
 
 void TCSVExporter::WriteRecord(QIODevice &Stream, int)
 {
-    QString line;
+    QString &line = PendingText();
+    const qsizetype recordStart = line.size();
     const QList<TField *> &fields = RecordFields();
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            line += FDelimiter;
-        AppendValue(line, fields[i]);
+    try {
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                line += FDelimiter;
+            AppendValue(line, fields[i]);
+        }
+    } catch (...) {
+        // What reaches the file after a failure is whole records only.
+        line.truncate(recordStart);
+        throw;
     }
     line += QLatin1String("\r\n");
-    WriteString(Stream, line);
+    FlushIfFull(Stream);
 }
 
 // --- TTSVExporter -------------------------------------------------------------------

@@ -125,6 +125,9 @@ protected:
     void WriteString(QIODevice &Stream, const QString &Text);
     // Converts what was collected and writes it.
     void FlushText(QIODevice &Stream);
+    // A record may be written straight into what is collected, then flushed when full.
+    QString &PendingText() { return FPending; }
+    void FlushIfFull(QIODevice &Stream);
 
     bool FWriteEncodingPreamble = false;
     QChar FDelimiter = u',';

@@ -253,35 +253,36 @@ public:
     {
         // Every row of a file names the same columns: the statement and the fields are
         // looked up once, not for each of a million rows.
-        if (Names != FNames)
+        if (Names != FNames || FParams.Count() != Names.size())
             Prepare(Names);
-        System::TParams params;
+        // The parameters are kept from row to row and each gets its type and value anew.
+        System::TParams &params = FParams;
         for (qsizetype i = 0; i < Names.size(); ++i) {
+            System::TParam *param = params.Items(int(i));
             const Variant &value = i < Values.size() ? Values.at(i) : FNull;
             const TField *field = FFields.at(i);
             const QString text = value.Type() == System::varString ? value.AsString() : QString();
-            System::TParam *param;
             if (value.IsNull() || value.IsEmpty()) {
-                param = params.CreateParam(System::ftWideString, QString());
+                param->SetDataType(System::ftWideString);
                 param->SetValue(Variant::Null());
             } else if (value.Type() == System::varString && field
                        && (IsIntegerFieldType(field->DataType()) || field->DataType() == System::ftBoolean)
                        && (text.compare(u"TRUE", Qt::CaseInsensitive) == 0
                            || text.compare(u"FALSE", Qt::CaseInsensitive) == 0)) {
-                param = params.CreateParam(System::ftLargeint, QString());
+                param->SetDataType(System::ftLargeint);
                 param->SetValue(Variant(qint64(text.compare(u"TRUE", Qt::CaseInsensitive) == 0 ? 1 : 0)));
             } else if (value.Type() >= System::varShortInt && value.Type() <= System::varUInt64) {
-                param = params.CreateParam(System::ftLargeint, QString());
+                param->SetDataType(System::ftLargeint);
                 param->SetValue(Variant(value.AsInt64()));
             } else if (value.Type() == System::varSingle || value.Type() == System::varDouble
                        || value.Type() == System::varCurrency) {
-                param = params.CreateParam(System::ftFloat, QString());
+                param->SetDataType(System::ftFloat);
                 param->SetValue(Variant(value.AsDouble()));
             } else if (value.Type() == System::varString && IsBlobLiteral(text)) {
-                param = params.CreateParam(System::ftBlob, QString());
+                param->SetDataType(System::ftBlob);
                 param->SetValue(Variant::ByteArray(SQLValueTextToBytes(text)));
             } else {
-                param = params.CreateParam(System::ftWideString, QString());
+                param->SetDataType(System::ftWideString);
                 param->SetValue(Variant(value.AsString()));
             }
         }
@@ -299,6 +300,9 @@ private:
             columns << QuoteIdentifier(name);
             marks << QStringLiteral("?");
         }
+        FParams.Clear();
+        for (qsizetype i = 0; i < Names.size(); ++i)
+            FParams.AddParam();
         FSQL = QStringLiteral("insert into %1(%2) values(%3)")
                    .arg(RequoteQualifiedName(FTableName), columns.join(QStringLiteral(", ")),
                         marks.join(QStringLiteral(", ")));
@@ -311,6 +315,7 @@ private:
     QStringList FNames;
     QList<const TField *> FFields; // Not owned: the dataset's, null for a name it lacks.
     QString FSQL;
+    System::TParams FParams;
     const Variant FNull = Variant::Null(); // for a row shorter than its header
 };
 
@@ -434,6 +439,12 @@ void TTextImporter::Import(TTarget &Target, TDataSet &DataSet, QIODevice &Stream
         }
     }
 
+    // The fields of the names, looked up once for all rows.
+    QList<const TField *> namedFields;
+    namedFields.reserve(names.size());
+    for (const QString &name : std::as_const(names))
+        namedFields.append(DataSet.FindField(name));
+
     while (!FCanceled && !parser->Eof()) {
         parser->ReadValues(values);
         ++recordNo;
@@ -449,7 +460,7 @@ void TTextImporter::Import(TTarget &Target, TDataSet &DataSet, QIODevice &Stream
             continue;
         try {
             for (qsizetype i = 0; i < std::min(values.size(), names.size()); ++i) {
-                const TField *field = DataSet.FindField(names.at(i));
+                const TField *field = namedFields.at(i);
                 if (!field || values.at(i).IsNull())
                     continue;
                 const QString text = values.at(i).AsString();

@@ -11,14 +11,19 @@ namespace Jorv::Data {
 
 namespace {
 
-// Rows grow by doubling from this capacity and are cut to their length at the end.
+// Room for this many values is kept from row to row, so that a row costs no allocation.
 constexpr qsizetype RowCapacity = 64;
+
+void StartRow(TVariantArray &Values)
+{
+    Values.clear();
+    Values.reserve(RowCapacity);
+}
 
 void AppendToRow(TVariantArray &Values, qsizetype &Count, System::Variant Value)
 {
-    if (Count == Values.size())
-        Values.resize(Values.size() * 2);
-    Values[Count++] = std::move(Value);
+    Values.append(std::move(Value));
+    ++Count;
 }
 
 } // namespace
@@ -44,7 +49,7 @@ void TCSVParser::ReadValues(TVariantArray &Values)
     enum State { RowStart, AfterDelimiter, Quoted, Unquoted, AfterQuote };
     FEof = false;
     FLastError.clear();
-    Values.resize(RowCapacity);
+    StartRow(Values);
     qsizetype count = 0;
     State state = RowStart;
     bool rowDone = false;
@@ -99,7 +104,6 @@ void TCSVParser::ReadValues(TVariantArray &Values)
     }
     if (state != RowStart)
         endValue(RowStart);
-    Values.resize(count);
     if (failed) {
         Values.clear();
         FLastError = QCoreApplication::translate("Stelvane", "CSV parser error: unexpected double-quote character.");
@@ -116,7 +120,7 @@ void TTSVParser::ReadValues(TVariantArray &Values)
 {
     enum State { RowStart, AfterTab, InValue };
     FEof = false;
-    Values.resize(RowCapacity);
+    StartRow(Values);
     qsizetype count = 0;
     State state = RowStart;
     bool rowDone = false;
@@ -150,7 +154,6 @@ void TTSVParser::ReadValues(TVariantArray &Values)
     }
     if (FEof && state != RowStart)
         value(RowStart);
-    Values.resize(count);
 }
 
 } // namespace Jorv::Data

@@ -29,14 +29,6 @@ TBuffer::TBuffer(QIODevice &stream, const TEncoding &encoding)
 
 TBuffer::~TBuffer() = default;
 
-bool TBuffer::GetChar(QChar &character)
-{
-    if (FCurrent >= FChars.size() && !ReadBlock())
-        return false;
-    character = FChars.at(FCurrent++);
-    return true;
-}
-
 bool TBuffer::ReadBlock()
 {
     FChars.clear();

@@ -37,7 +37,14 @@ public:
     // The next unit, or false at the end of the text. Raises ETextDecodeError once every
     // character before bytes the encoding rejects has been handed out, and again on
     // every call after that.
-    bool GetChar(QChar &character);
+    bool GetChar(QChar &character)
+    {
+        // Inline: parsers ask for every character of the text.
+        if (FCurrent >= FChars.size() && !ReadBlock())
+            return false;
+        character = FChars.constData()[FCurrent++];
+        return true;
+    }
 
 protected:
     // Decodes the next block into FChars; false at the end of the text.

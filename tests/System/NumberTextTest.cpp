@@ -10,9 +10,11 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <locale.h>
 #include <random>
+#include <vector>
 
 using namespace Jorv::System;
 
@@ -126,6 +128,37 @@ TEST(NumberTextTest, GeneralFormat)
     EXPECT_EQ(FloatToStrF(2.0 / 3, ffGeneral, 4, 0, c), QStringLiteral("0.6667"));
     EXPECT_EQ(FloatToStrF(0.1, ffGeneral, 17, 0, c), QStringLiteral("0.10000000000000001"));
     EXPECT_EQ(FloatToStrF(12345, ffGeneral, 3, 0, c), QStringLiteral("1.23E4"));
+}
+
+// The general text's digits are those of QString::number's exact rounding, also for
+// values whose shortest reading-back text is short (prices, quarters, whole numbers),
+// near powers of ten, and a tie that only an exact rounding breaks away from zero.
+TEST(NumberTextTest, GeneralDigitsAreTheExactRounding)
+{
+    std::mt19937_64 random(7);
+    std::vector<double> values = {1000000000000005.0, 0.125, 2.5, 1e15, 999999999999999.0,
+                                  9.999999999999999e14, 0.30000000000000004, 1.0 / 3,
+                                  5e-324, 1.7976931348623157e308, 123456789012345.6};
+    for (int k = 1; k < 3000; ++k) {
+        values.push_back(k * 0.25);
+        values.push_back(k / 100.0);
+        values.push_back(double(random() % 100000000) / 1000);
+        const std::uint64_t bits = random() & 0x7FEFFFFFFFFFFFFFull;
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        values.push_back(any);
+    }
+    // Up to 15 digits a decimal reads back to a double that prints as the same digits,
+    // so comparing the printed digits of both readings compares the digits themselves.
+    for (const int precision : {1, 6, 15})
+        for (const double x : values) {
+            const QString exact = QString::number(x, 'e', precision - 1);
+            if (std::isinf(CLocaleStrtod(exact)))
+                continue; // rounded past the largest double: no reading to compare
+            const QString text = FloatToStrF(x, ffGeneral, precision, 0, TFormatSettings::Invariant());
+            ASSERT_EQ(QString::number(CLocaleStrtod(text), 'e', precision - 1), exact)
+                << x << " " << precision << " " << text.toStdString();
+        }
 }
 
 TEST(NumberTextTest, FixedAndCurrencyFormats)

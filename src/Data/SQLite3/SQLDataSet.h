@@ -184,7 +184,8 @@ public:
     System::Variant GetActualOldValue(const System::TField *Field) const override;
     bool TryGetFieldAsStoredText(System::TField *Field, QString &Text);
     void SetFieldAsStoredText(System::TField *Field, const QString &Value);
-    QString GetDeclaredType(System::TField *Field);
+    // The reference lasts while the field definitions stay as they are.
+    const QString &GetDeclaredType(System::TField *Field);
 
     // ---- counting (SQLDataSetCounting.cpp)
     // Counts on a thread of its own unless a count of this SQL runs or ran already; the

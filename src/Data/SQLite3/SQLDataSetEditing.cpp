@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <typeinfo>
+
 namespace Jorv::SQLite3 {
 
 namespace {
@@ -564,15 +566,36 @@ void TDLSQLDataSet::SetFieldAsStoredText(System::TField *Field, const QString &V
     DataEvent(System::deFieldChange, qintptr(Field));
 }
 
-QString TDLSQLDataSet::GetDeclaredType(System::TField *Field)
+namespace {
+
+// Asked per cell: the exact class, the common case, is told apart without a dynamic_cast.
+const TSQLiteFieldDef *AsSQLiteFieldDef(const System::TFieldDef *Def)
 {
+    if (Def && typeid(*Def) == typeid(TSQLiteFieldDef))
+        return static_cast<const TSQLiteFieldDef *>(Def);
+    return dynamic_cast<const TSQLiteFieldDef *>(Def);
+}
+
+} // namespace
+
+const QString &TDLSQLDataSet::GetDeclaredType(System::TField *Field)
+{
+    static const QString none;
     if (!Field)
-        return {};
+        return none;
+    // A data field is bound to its own definition by number: asked per cell, the name
+    // lookup would cost more than the cell's text.
+    const int own = Field->FieldNo() - 1;
+    if (own >= 0 && own < FieldDefs().Count()) {
+        const TSQLiteFieldDef *def = AsSQLiteFieldDef(FieldDefs().Items(own));
+        if (def && def->Name() == Field->FieldName())
+            return def->FullSQLType();
+    }
     const int index = FieldDefs().IndexOf(Field->FieldName());
     if (index < 0)
-        return {};
-    const auto *def = dynamic_cast<const TSQLiteFieldDef *>(FieldDefs().Items(index));
-    return def ? def->FullSQLType() : QString();
+        return none;
+    const TSQLiteFieldDef *def = AsSQLiteFieldDef(FieldDefs().Items(index));
+    return def ? def->FullSQLType() : none;
 }
 
 } // namespace Jorv::SQLite3

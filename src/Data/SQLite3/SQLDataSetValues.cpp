@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <typeinfo>
+
 namespace Jorv::SQLite3 {
 
 // SQLite keeps each value in its own storage class whatever the column says, so a
@@ -65,7 +67,11 @@ bool SQLValuesKeepIntegerText(const Variant &Value, TField *Field)
 
 TDLSQLiteRecData *SQLValuesRecord(TDLSQLDataSet &DataSet)
 {
-    return dynamic_cast<TDLSQLiteRecData *>(Data::GetActiveRecData(&DataSet));
+    // Asked per cell: the exact class, the common case, skips the dynamic_cast.
+    Data::TDLRecData *record = Data::GetActiveRecData(&DataSet);
+    if (record && typeid(*record) == typeid(TDLSQLiteRecData))
+        return static_cast<TDLSQLiteRecData *>(record);
+    return dynamic_cast<TDLSQLiteRecData *>(record);
 }
 
 } // namespace

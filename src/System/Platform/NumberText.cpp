@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <QCoreApplication>
 
@@ -32,8 +33,44 @@ struct TDecimalDigits
     int Exponent = 0;
 };
 
+// Up to 15 digits, every decimal of that many digits is farther apart than two
+// neighbouring doubles, so the shortest text that reads back as the value, when it is
+// no longer than the count, is the value rounded to the count: to_chars finds it without
+// the big-number arithmetic that an exact rounding costs.
+std::optional<TDecimalDigits> ShortSignificantDigits(double magnitude, int count)
+{
+    constexpr int ShortestIsRoundedUpTo = 15;
+    if (count > ShortestIsRoundedUpTo)
+        return std::nullopt;
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                            std::chars_format::scientific);
+    if (error != std::errc())
+        return std::nullopt;
+    const std::string_view text(buffer, std::size_t(end - buffer));
+    const std::size_t exponentAt = text.find('e');
+    if (exponentAt == std::string_view::npos)
+        return std::nullopt;
+    TDecimalDigits result;
+    result.Digits.reserve(qsizetype(exponentAt));
+    for (std::size_t i = 0; i < exponentAt; ++i)
+        if (text[i] != '.')
+            result.Digits += QLatin1Char(text[i]);
+    if (result.Digits.size() > count)
+        return std::nullopt;
+    const std::string_view exponent = text.substr(exponentAt + 1);
+    const std::size_t signLength = exponent.front() == '+' ? 1 : 0;
+    std::from_chars(exponent.data() + signLength, exponent.data() + exponent.size(),
+                    result.Exponent);
+    while (result.Digits.size() > 1 && result.Digits.endsWith(u'0'))
+        result.Digits.chop(1);
+    return result;
+}
+
 TDecimalDigits SignificantDigits(double magnitude, int count)
 {
+    if (auto shortDigits = ShortSignificantDigits(magnitude, count))
+        return std::move(*shortDigits);
     const QString scientific = QString::number(magnitude, 'e', count - 1);
     const qsizetype exponentAt = scientific.indexOf(u'e');
     TDecimalDigits result;
@@ -59,23 +96,41 @@ QString GeneralText(double value, int precision, int exponentDigits,
     if (value == 0)
         return QStringLiteral("0");
     const TDecimalDigits d = SignificantDigits(std::fabs(value), precision);
-    QString text = value < 0 ? QStringLiteral("-") : QString();
+    const QStringView digits(d.Digits);
     const QChar point = settings.DecimalSeparator;
+    QString text;
+    // Written once into a buffer of the final size: this runs per cell of an export.
+    text.reserve(digits.size() + std::max(std::abs(d.Exponent), 4) + 8);
+    if (value < 0)
+        text += u'-';
     if (d.Exponent >= precision || d.Exponent < -4) {
-        text += d.Digits.front();
-        if (d.Digits.size() > 1)
-            text += point + d.Digits.mid(1);
+        text += digits.front();
+        if (digits.size() > 1) {
+            text += point;
+            text += digits.mid(1);
+        }
         text += u'E';
         if (d.Exponent < 0)
             text += u'-';
-        text += QString::number(std::abs(d.Exponent)).rightJustified(exponentDigits, u'0');
+        const QString exponent = QString::number(std::abs(d.Exponent));
+        for (qsizetype i = exponent.size(); i < exponentDigits; ++i)
+            text += u'0';
+        text += exponent;
     } else if (d.Exponent < 0) {
-        text += u'0' + point + QString(-d.Exponent - 1, u'0') + d.Digits;
+        text += u'0';
+        text += point;
+        for (int i = 0; i < -d.Exponent - 1; ++i)
+            text += u'0';
+        text += digits;
     } else {
         const qsizetype whole = d.Exponent + 1;
-        text += d.Digits.left(whole).leftJustified(whole, u'0');
-        if (d.Digits.size() > whole)
-            text += point + d.Digits.mid(whole);
+        text += digits.left(whole);
+        for (qsizetype i = digits.size(); i < whole; ++i)
+            text += u'0';
+        if (digits.size() > whole) {
+            text += point;
+            text += digits.mid(whole);
+        }
     }
     return text;
 }

@@ -118,6 +118,35 @@ bool TEncoding::IsStrict() const
     }
 }
 
+// UTF-8, the common case, through Qt's vectorised decoder: several times faster than
+// iconv. Only a block that decodes without an error is taken; one with an error goes
+// through iconv, which finds where the error starts.
+bool TEncoding::DecodeValidUtf8(QByteArrayView bytes, bool atEnd, TDecodedPrefix &result)
+{
+    qsizetype whole = bytes.size();
+    if (!atEnd) {
+        // A character the block ends inside starts the next block.
+        qsizetype lead = whole;
+        while (lead > 0 && whole - lead < 3 && (uchar(bytes[lead - 1]) & 0xC0) == 0x80)
+            --lead;
+        if (lead > 0) {
+            const uchar first = uchar(bytes[lead - 1]);
+            const qsizetype length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+            if (length > whole - lead + 1)
+                whole = lead - 1;
+        }
+    }
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless
+                                                     | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes.first(whole));
+    if (decoder.hasError())
+        return false;
+    result.Text = std::move(text);
+    result.BytesDecoded = whole;
+    result.Rejected = false;
+    return true;
+}
+
 // glibc's iconv stops at the first sequence it rejects (EILSEQ) and before a character
 // the input ends inside (EINVAL), leaving the input pointer at its first byte: exactly
 // the longest decodable prefix, without decoding again byte by byte. UTF-16 in the
@@ -130,6 +159,8 @@ TEncoding::TDecodedPrefix TEncoding::DecodePrefix(QByteArrayView bytes, bool atE
         result.BytesDecoded = bytes.size();
         return result;
     }
+    if (m_codePage == 65001 && DecodeValidUtf8(bytes, atEnd, result))
+        return result;
     const char *target = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
     iconv_t converter = iconv_open(target, m_codec);
     if (converter == reinterpret_cast<iconv_t>(-1))

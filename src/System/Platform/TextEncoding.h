@@ -62,6 +62,7 @@ public:
 
 private:
     TEncoding(int codePage, const char *codec, QByteArray preamble);
+    static bool DecodeValidUtf8(QByteArrayView bytes, bool atEnd, TDecodedPrefix &result);
 
     int m_codePage;
     const char *m_codec; // Not owned: a name in a static table.
