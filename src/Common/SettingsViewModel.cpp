@@ -100,6 +100,7 @@ QStringList texts(std::initializer_list<const char *> sources)
 } // namespace
 
 TStelvaneSettingsViewModel::TStelvaneSettingsViewModel()
+    : LibraryFolder(QCoreApplication::applicationDirPath())
 {
     SetTitle(optionsText("Options"));
     ShowApplyButton = false;
@@ -264,7 +265,7 @@ void TStelvaneSettingsViewModel::RefreshSQLiteLibraries(TProperty *property)
     library->EditorType = plRadioGroup;
     QStringList names;
     QStringList descriptions;
-    Jorv::SQLite3::FindSQLiteLibraries(QCoreApplication::applicationDirPath(), names, &descriptions);
+    Jorv::SQLite3::FindSQLiteLibraries(LibraryFolder, names, &descriptions);
     for (qsizetype i = 0; i < names.size(); ++i) {
         library->Items().Add(names[i]);
         library->DisplayValues().Add(i < descriptions.size() ? descriptions[i] : names[i]);

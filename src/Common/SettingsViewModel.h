@@ -5,6 +5,8 @@
 
 #include "ObjectEditor/ViewModel.h"
 
+#include <QString>
+
 namespace Stelvane {
 
 class TStelvaneSettingsViewModel : public Jorv::ObjectEditor::TObjectViewModel
@@ -15,8 +17,10 @@ public:
     Q_INVOKABLE TStelvaneSettingsViewModel();
     const QMetaObject *SourceClassType() const override;
 
-    // Refills the SQLite library choices from the program's folder.
+    // Refills the SQLite library choices from LibraryFolder.
     void RefreshSQLiteLibraries(Jorv::ObjectEditor::TProperty *property);
+    // Where the SQLite libraries are looked for: the program's folder.
+    QString LibraryFolder;
     // Deletes the diagnostics files except this run's log; failures are ignored.
     void ClearDiagnosticFiles(QObject *sender);
 };

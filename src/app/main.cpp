@@ -23,6 +23,7 @@
 #include "TestHooks.h"
 #include "View/HelpAboutViewFactory.h"
 #include "View/MainViewFactory.h"
+#include "View/SettingsThemeProp.h"
 #include "UI/CrashReport.h"
 
 #include "Common/MainViewModel.h"
@@ -73,7 +74,9 @@ int main(int argc, char *argv[])
     Jorv::Data::RegisterDataSetFieldClasses();
     // Every edit form of the program is built by the windowed object editor.
     Jorv::ObjectEditor::RegisterVclObjectEditor();
-    // ...with the program's property editors, and the file and option dialogs they use.
+    // ...with the program's property editors (the Options form's theme editor among
+    // them), and the file and option dialogs they use.
+    Stelvane::RegisterThemePropertyEditor();
     Jorv::ObjectEditor::RegisterVclPropertyEditors();
 
     // Set-up before the main sequence: the data folders and portable mode first, since
