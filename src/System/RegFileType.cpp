@@ -221,14 +221,15 @@ QStringList readLines(const QString &fileName)
     return QString::fromUtf8(file.readAll()).split(u'\n');
 }
 
-// The desktop entries of the [Default Applications] line of the type, first first.
-QStringList defaultApplications(const QString &fileName, const QString &mimeType)
+// The desktop entries of the type's line in the section, first first.
+QStringList defaultApplications(const QString &fileName, const QString &mimeType,
+                                QLatin1String section = QLatin1String("[Default Applications]"))
 {
     bool inDefaults = false;
     for (const QString &raw : readLines(fileName)) {
         const QString line = raw.trimmed();
         if (line.startsWith(u'[')) {
-            inDefaults = line == QLatin1String("[Default Applications]");
+            inDefaults = line == section;
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
@@ -436,6 +437,12 @@ QString FileTypeDefaultProgram(const QString &progId)
     QStringList defaults = defaultApplications(userMimeAppsList(), mimeType);
     if (defaults.isEmpty())
         defaults = defaultApplications(applicationsFolder() + QStringLiteral("/mimeapps.list"), mimeType);
+    // Without a chosen default, xdg-mime takes the first entry that lists the type, as
+    // update-desktop-database's cache has it.
+    if (defaults.isEmpty()) {
+        defaults = defaultApplications(applicationsFolder() + QStringLiteral("/mimeinfo.cache"), mimeType,
+                                       QLatin1String("[MIME Cache]"));
+    }
     if (defaults.isEmpty() || defaults.first() != desktopId(id))
         return {};
     return execProgram(desktopEntryValue(applicationsFolder() + u'/' + desktopId(id), QStringLiteral("Exec")));

@@ -28,7 +28,8 @@ bool FileTypeProgramExists(const QString &progId);
 // MIME database maps to the program id's type.
 QStringList FileTypeExtensions(const QString &progId);
 // The program that the type's default application runs, when that default is the
-// program id's own desktop entry; empty otherwise.
+// program id's own desktop entry; empty otherwise. The default is the user's choice in
+// mimeapps.list, else the first entry of the user's desktop cache that lists the type.
 QString FileTypeDefaultProgram(const QString &progId);
 
 } // namespace Jorv::System

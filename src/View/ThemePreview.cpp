@@ -143,8 +143,12 @@ void TThemePreview::PaintPreview(QPainter &painter) const
         option.state = QStyle::State_Enabled | QStyle::State_Raised | QStyle::State_Horizontal;
         option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
         option.position = QStyleOptionHeader::Middle;
-        if (style)
+        option.fontMetrics = painter.fontMetrics();
+        if (style) {
+            painter.save();
             style->drawControl(QStyle::CE_Header, &option, &painter);
+            painter.restore();
+        }
         drawCellText(painter, columns[column], previewText("Column %1").arg(column + 1), colors.HeaderText);
     }
 
@@ -160,23 +164,38 @@ void TThemePreview::PaintPreview(QPainter &painter) const
 
     if (!style)
         return;
+    // The style's scroll bar places its parts from the option's origin, as in a widget
+    // of its own: both are drawn translated to their place.
     QStyleOptionSlider bar;
-    bar.rect = scroll;
+    bar.rect = QRect(QPoint(0, 0), scroll.size());
     bar.palette = skin->Palette();
     bar.orientation = Qt::Vertical;
     bar.state = QStyle::State_Enabled;
     bar.subControls = QStyle::SC_ScrollBarGroove;
-    bar.minimum = 0;
-    bar.maximum = 100;
-    bar.pageStep = 40;
-    bar.sliderPosition = bar.sliderValue = 20;
+    bar.minimum = bar.maximum = bar.sliderPosition = bar.sliderValue = 0;
+    bar.pageStep = 1;
+    painter.save();
+    painter.translate(scroll.topLeft());
     style->drawComplexControl(QStyle::CC_ScrollBar, &bar, &painter);
+    painter.restore();
+
     const int thumbTop = int(std::nearbyint(scroll.height() * 0.2));
     const int thumbBottom = int(std::nearbyint(scroll.height() * 0.6));
+    const QRect target(scroll.left(), scroll.top() + thumbTop, scroll.width(), thumbBottom - thumbTop);
+    // The style puts its thumb between the arrows: the bar is stretched until the thumb
+    // it draws (with nothing to scroll, as long as the groove) covers the target.
     QStyleOptionSlider thumb = bar;
-    thumb.rect = QRect(scroll.left(), scroll.top() + thumbTop, scroll.width(), thumbBottom - thumbTop);
     thumb.subControls = QStyle::SC_ScrollBarSlider;
-    style->drawControl(QStyle::CE_ScrollBarSlider, &thumb, &painter);
+    thumb.rect = QRect(QPoint(0, 0), target.size());
+    const QRect drawn = style->subControlRect(QStyle::CC_ScrollBar, &thumb, QStyle::SC_ScrollBarSlider);
+    const int above = drawn.top();
+    const int below = target.height() - 1 - drawn.bottom();
+    thumb.rect = QRect(0, 0, target.width(), target.height() + above + below);
+    painter.save();
+    painter.setClipRect(target);
+    painter.translate(target.left(), target.top() - above);
+    style->drawComplexControl(QStyle::CC_ScrollBar, &thumb, &painter);
+    painter.restore();
 }
 
 } // namespace Stelvane

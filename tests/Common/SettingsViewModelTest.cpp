@@ -5,6 +5,7 @@
 #include "BuildTree.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -120,8 +121,14 @@ TEST(SettingsViewModel, LibraryPageListsLoadableLibrariesAndRefreshFindsNewOnes)
     ASSERT_NE(row, nullptr);
     ASSERT_TRUE(row->OnRefreshItems.IsAssigned());
     row->OnRefreshItems(row);
-    QStringList names = row->Items().Texts();
-    names.sort();
+    const auto fileNames = [row] {
+        QStringList names;
+        for (const QString &path : row->Items().Texts())
+            names << QFileInfo(path).fileName();
+        names.sort();
+        return names;
+    };
+    const QStringList names = fileNames();
     EXPECT_EQ(names, (QStringList{"libsqlite3.so.0", "libsqlite3mc.so"}));
     EXPECT_EQ(row->EditorType, plRadioGroup);
     ASSERT_EQ(row->DisplayValues().Count(), 2);
@@ -132,8 +139,7 @@ TEST(SettingsViewModel, LibraryPageListsLoadableLibrariesAndRefreshFindsNewOnes)
 
     ASSERT_TRUE(QFile::copy(debian, folder.filePath("libsqlite3-copy.so")));
     row->OnRefreshItems(row);
-    EXPECT_TRUE(row->Items().Texts().contains(QStringLiteral("libsqlite3-copy.so")));
-    EXPECT_EQ(row->Items().Count(), 3);
+    EXPECT_EQ(fileNames(), (QStringList{"libsqlite3-copy.so", "libsqlite3.so.0", "libsqlite3mc.so"}));
 }
 
 TEST(TypeMappingViewModel, OffersTheFourteenSupportedTypesSorted)
