@@ -14,8 +14,6 @@
 #include <QStandardPaths>
 #include <QWidget>
 
-#include <cstdlib>
-
 #include <unistd.h>
 
 // The original platform's shared block, semaphore and window message become a local
@@ -61,6 +59,11 @@ void bringApplicationToFront()
 }
 
 } // namespace
+
+EInstanceHandedOver::EInstanceHandedOver()
+    : System::Exception(oneInstanceText("The arguments were handed over to the running copy"))
+{
+}
 
 TOneInstance::TOneInstance(QObject *owner)
     : QObject(owner)
@@ -158,7 +161,7 @@ void TOneInstance::End()
     if (FOnHandedOver.IsAssigned())
         FOnHandedOver(this);
     if (FUseHaltToExit)
-        std::exit(0);
+        throw EInstanceHandedOver();
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 

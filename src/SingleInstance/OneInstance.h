@@ -5,6 +5,7 @@
 // OneInstance.h/.cpp (the component and its two paths), OneInstanceMessage.h/.cpp (the
 // hand-over message and the check of who sent it).
 
+#include "System/Platform/Exception.h"
 #include "System/Platform/Method.h"
 
 #include <QLockFile>
@@ -19,6 +20,14 @@ class QLocalServer;
 class QLocalSocket;
 
 namespace Jorv::SingleInstance {
+
+// Raised by Init in a second start that handed its arguments over, with UseHaltToExit
+// on: the start ends there; the program's main block runs its tear-down and exits 0.
+class EInstanceHandedOver : public System::Exception
+{
+public:
+    EInstanceHandedOver();
+};
 
 // Called in the running copy with the arguments a second start handed over.
 using TOnInstanceStarted = System::TMethod<QObject *, const QStringList &>;
@@ -40,8 +49,8 @@ public:
 
     bool ShowOnNewInstance() const { return FShowOnNewInstance; }
     void SetShowOnNewInstance(bool value) { FShowOnNewInstance = value; }
-    // True: a second start ends the process at once with exit code 0; false: it asks
-    // the application to quit as soon as its loop starts.
+    // True: a second start ends its start at once (EInstanceHandedOver from Init);
+    // false: it asks the application to quit as soon as its loop starts.
     bool UseHaltToExit() const { return FUseHaltToExit; }
     void SetUseHaltToExit(bool value) { FUseHaltToExit = value; }
     // Whether this process serves as the running copy.

@@ -29,6 +29,7 @@
 #include "Common/MainViewModel.h"
 #include "Common/Settings.h"
 #include "Common/StartUp.h"
+#include "SingleInstance/OneInstance.h"
 #include "System/DebugSwitches.h"
 #include "UI/ViewFactory.h"
 
@@ -133,8 +134,19 @@ int main(int argc, char *argv[])
 
     Jorv::UI::TViewModel *mainViewModel = nullptr;
     QObject *mainView = nullptr;
-    Jorv::UI::CreateViewModelAndView(&Stelvane::TStelvaneMainViewModel::staticMetaObject, mainViewModel,
-                                     mainView);
+    try {
+        Jorv::UI::CreateViewModelAndView(&Stelvane::TStelvaneMainViewModel::staticMetaObject, mainViewModel,
+                                         mainView);
+    } catch (const Jorv::SingleInstance::EInstanceHandedOver &) {
+        // A second start: the running copy has its arguments. The tear-down runs, and
+        // saves no settings over the running copy's file.
+        TLogging::Log(QStringLiteral("Program stopping normally"));
+        Stelvane::FreeSplashGuard();
+        Stelvane::TearDownSettings();
+        Jorv::Common::FinalizeSkins();
+        TearDownDiagnostics();
+        return EXIT_SUCCESS;
+    }
     const QPointer<QObject> mainWindow = mainView;
     Stelvane::InstallTestHooksAfterStart(hooks, mainViewModel);
     if (auto *mainForm = qobject_cast<QWidget *>(mainView))

@@ -1,7 +1,7 @@
 // A program that does nothing but the single-instance check, for the tests: as the
 // running copy it prints "running copy" and then one line per hand-over ("received",
 // the count, and each argument with its length); an argument "quit" among them ends
-// it. As a second start it ends through the component (exit code 0) once handed over.
+// it. As a second start it ends with exit code 0 once the component says it handed over.
 
 #include "SingleInstance/OneInstance.h"
 
@@ -37,9 +37,13 @@ int main(int argc, char *argv[])
     instance.SetOnInstanceStarted(
         Jorv::SingleInstance::TOnInstanceStarted(&receiver, &TReceiver::InstanceStarted));
     instance.SetUseHaltToExit(true);
-    if (!instance.Init()) {
-        std::printf("neither\n");
-        return 3;
+    try {
+        if (!instance.Init()) {
+            std::printf("neither\n");
+            return 3;
+        }
+    } catch (const Jorv::SingleInstance::EInstanceHandedOver &) {
+        return 0;
     }
     std::printf("running copy\n");
     std::fflush(stdout);
