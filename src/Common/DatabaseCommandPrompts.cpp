@@ -95,24 +95,4 @@ bool TDatabaseCommandPrompts::ShiftHeld()
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
 }
 
-// The database extensions the settings know, each as a pattern, then every file.
-QString DatabaseFileFilter()
-{
-    QStringList patterns;
-    for (const QString &extension : StelvaneSettings().DefaultDBExtensions())
-        patterns.append(u'*' + (extension.startsWith(u'.') ? extension : u'.' + extension));
-    QString filter;
-    if (!patterns.isEmpty())
-        filter = QCoreApplication::translate("Stelvane", "SQLite databases") + u'|' + patterns.join(u';') + u'|';
-    return filter + QCoreApplication::translate("Stelvane", "All files") + QStringLiteral("|*");
-}
-
-void AddRecentItem(QStringList &list, const QString &fileName)
-{
-    list.removeAll(fileName);
-    list.prepend(fileName);
-    while (list.size() > 10)
-        list.removeLast();
-}
-
 } // namespace Stelvane

@@ -62,9 +62,4 @@ public:
     bool ShiftHeld() override;
 };
 
-// The filter of database files in the file dialogs.
-QString DatabaseFileFilter();
-// Puts FileName at the top of the recent list (at most ten entries, no duplicates).
-void AddRecentItem(QStringList &list, const QString &fileName);
-
 } // namespace Stelvane

@@ -7,6 +7,7 @@
 #include "Common/SelectAttachedDatabase.h"
 #include "Common/Settings.h"
 #include "Common/StartUp.h"
+#include "Common/Tools.h"
 #include "Data/QuoteTools.h"
 #include "Data/SQLLiterals.h"
 #include "Data/SQLite3/DatabaseExt.h"
@@ -391,7 +392,7 @@ bool TDatabaseFileCommands::ChooseFile(bool mustExist, QString &fileName)
 {
     TStelvaneSettings &settings = StelvaneSettings();
     TDatabaseFileDialogRequest request;
-    request.DefaultExt = QStringLiteral(".db3");
+    request.DefaultExt = DefaultDatabaseExt();
     request.Filter = DatabaseFileFilter();
     request.InitialDir = settings.GetValues(QStringLiteral("LastDatabaseFolder"));
     if (mustExist)
@@ -406,7 +407,7 @@ void TDatabaseFileCommands::AddToRecent(const QString &fileName)
 {
     TStelvaneSettings &settings = StelvaneSettings();
     QStringList recent = settings.RecentDatabases();
-    AddRecentItem(recent, fileName);
+    AddRecentItem(fileName, recent);
     settings.SetRecentDatabases(recent);
 }
 

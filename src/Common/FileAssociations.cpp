@@ -1,6 +1,11 @@
 #include "Common/FileAssociations.h"
 
+#include "Common/BaseSettingsIntf.h"
+#include "Common/Tools.h"
 #include "System/Platform/ClassRegistry.h"
+#include "System/RegFileType.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -13,6 +18,13 @@ const bool fileAssociationClassesRegistered = [] {
     Jorv::System::RegisterClass(&TFileAssociationList::staticMetaObject);
     return true;
 }();
+
+const char *const ProgramId = "sqlitedb";
+
+QString programExecutable()
+{
+    return QCoreApplication::applicationFilePath();
+}
 
 } // namespace
 
@@ -48,6 +60,53 @@ int CompareFileAssociations(const TFileAssociation &a, const TFileAssociation &b
 }
 
 TFileAssociationList::TFileAssociationList() = default;
+
+void TFileAssociationList::Refresh()
+{
+    GetAssociatedExtensions(QString::fromLatin1(ProgramId), programExecutable(), FFileExtensions);
+    QStringList all;
+    const auto addOnce = [&all](const QString &extension) {
+        if (!extension.isEmpty() && !all.contains(extension, Qt::CaseInsensitive))
+            all.append(extension);
+    };
+    for (const QString &extension : FFileExtensions)
+        addOnce(extension);
+    for (const QString &extension : StelvaneBaseSettings()->DefaultDBExtensions())
+        addOnce(extension);
+    std::sort(all.begin(), all.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    Clear();
+    for (const QString &extension : all)
+        Add(new TFileAssociation(extension, FFileExtensions.contains(extension, Qt::CaseInsensitive)));
+}
+
+void TFileAssociationList::Apply()
+{
+    const QString executable = programExecutable();
+    // What the desktop holds now, not at the last Refresh: a copied list has none.
+    GetAssociatedExtensions(QString::fromLatin1(ProgramId), executable, FFileExtensions);
+    bool anySelected = false;
+    for (qsizetype i = 0; i < Count(); ++i) {
+        const TFileAssociation *item = Items(i);
+        const bool associated = FFileExtensions.contains(item->Extension(), Qt::CaseInsensitive);
+        anySelected = anySelected || item->Selected();
+        if (item->Selected() && !associated) {
+            Jorv::System::RegisterFileType(item->Extension(), QString::fromLatin1(ProgramId),
+                                           QCoreApplication::translate("Stelvane", "SQLite Database"),
+                                           QString(), executable);
+        } else if (!item->Selected() && associated) {
+            Jorv::System::UnregisterFileType(item->Extension());
+        }
+    }
+    if (!anySelected) {
+        try {
+            Jorv::System::UnregisterFileTypeProgram(QString::fromLatin1(ProgramId));
+        } catch (const std::exception &) {
+            // As the registry's deletions here: what cannot go stays.
+        }
+    }
+    Refresh();
+}
 
 void TFileAssociationList::Sort()
 {

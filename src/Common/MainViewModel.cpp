@@ -9,6 +9,7 @@
 #include "Common/DbPropertiesViewModel.h"
 #include "Common/DesignViewModel.h"
 #include "Common/FileAssociations.h"
+#include "Common/SettingsViewModel.h"
 #include "Common/SQLViewModel.h"
 #include "Common/Settings.h"
 #include "Common/SettingsFile.h"
@@ -186,6 +187,8 @@ TStelvaneMainViewModel::TStelvaneMainViewModel()
             FOneInstance = new Jorv::SingleInstance::TOneInstance;
             FOneInstance->SetOnInstanceStarted(Jorv::SingleInstance::TOnInstanceStarted(
                 this, &TStelvaneMainViewModel::OpenFromParameters));
+            FOneInstance->SetOnHandedOver(
+                Jorv::System::TNotifyEvent(this, &TStelvaneMainViewModel::InstanceHandedOver));
             FOneInstance->SetUseHaltToExit(true);
             FOneInstance->Init();
             if (FOneInstance->IsFirstInstance())
@@ -250,6 +253,7 @@ TStelvaneMainViewModel::TStelvaneMainViewModel()
         SetUpCodeCompletion();
         FDataSearch = new Jorv::Controls::TDataSearch;
 
+        RegisterSettingsViewModels();
         FSettingsForm = Jorv::ObjectEditor::ObjectEditor().CreateFormContainer(QStringLiteral("Settings_Editor"));
         if (FSettingsForm) {
             FSettingsForm->setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
@@ -267,6 +271,7 @@ TStelvaneMainViewModel::TStelvaneMainViewModel()
         PropertyBinding().Add(settings, QStringLiteral("TypeMappings"), this, QStringLiteral("TypeMappings"));
         PropertyBinding().Add(settings, QStringLiteral("FileAssociations"), this,
                               QStringLiteral("FileAssociations"));
+        FApplyFileAssociations = true;
 
         SetLastUpdateCheck(
             ParseLastUpdateCheck(Jorv::UI::KeyValueSettings()->GetValues(QString::fromLatin1(LastUpdateCheckKey))));
@@ -440,8 +445,28 @@ void TStelvaneMainViewModel::SetFileAssociations(TFileAssociationList *value)
 {
     if (!value || value == FFileAssociations || !FFileAssociations)
         return;
+    bool same = value->Count() == FFileAssociations->Count();
+    for (qsizetype i = 0; same && i < value->Count(); ++i) {
+        same = value->Items(i)->Extension() == FFileAssociations->Items(i)->Extension()
+               && value->Items(i)->Selected() == FFileAssociations->Items(i)->Selected();
+    }
     FFileAssociations->CopyFrom(*value);
     NotifyPropertyChanged(QStringLiteral("FileAssociations"));
+    // The desktop follows the Options form at once.
+    if (FApplyFileAssociations && !same)
+        FFileAssociations->Apply();
+}
+
+void TStelvaneMainViewModel::ToolsOptions(QObject *)
+{
+    if (!FSettingsEditorHelper)
+        BuildSettingsEditorView();
+    if (!FSettingsForm || !FSettingsEditorHelper)
+        return;
+    StelvaneSettings().FileAssociationsObject()->Refresh();
+    FSettingsEditorHelper->SetBuffered(false);
+    FSettingsEditorHelper->SetSource(&StelvaneSettings());
+    Jorv::ObjectEditor::ObjectEditor().ShowFormContainer(FSettingsForm);
 }
 
 void TStelvaneMainViewModel::SetQueryStatus(const QString &value)

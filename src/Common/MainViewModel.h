@@ -262,6 +262,11 @@ private:
     // --- Database file commands and remembered databases.
     void OpenFromCommandLine();
     void OpenFromParameters(QObject *sender, const QStringList &parameters);
+    // A second start has handed its command line over and ends: its settings stay unsaved.
+    void InstanceHandedOver(QObject *sender);
+    // Tools > Options: the file associations re-read, then the Options form on the live
+    // settings.
+    void ToolsOptions(QObject *sender);
     void RestoreOpenDatabases();
     void SaveOpenDatabases();
     void SaveAutoExtensions();
@@ -322,6 +327,7 @@ private:
     bool FCurrentExtensionAuto = false;
     Jorv::DbCommon::TDLTypeMappingsExt *FTypeMappings = nullptr; // Owned.
     TFileAssociationList *FFileAssociations = nullptr;          // Owned.
+    bool FApplyFileAssociations = false; // Set once constructed: only later changes reach the desktop.
     Jorv::UI::TJorvActionList *FActions = nullptr;              // Owned.
     Jorv::UI::TJorvMenu *FMainMenu = nullptr;                   // Owned.
     Jorv::UI::TJorvMenu *FToolbarMenu = nullptr;                // Owned.

@@ -136,7 +136,7 @@ void TStelvaneMainViewModel::CreateActions()
         {"acReleaseSavepoint", QT_TRANSLATE_NOOP("Stelvane", "Release Savepoint"), "pngReleaseSavepoint", &M::DoNothing, {}},
         {"acRollback", QT_TRANSLATE_NOOP("Stelvane", "Rollback"), "pngRollback", &M::DoNothing, {}},
         {"acRollbackToSavepoint", QT_TRANSLATE_NOOP("Stelvane", "Rollback To Savepoint"), "pngRollbackToSavepoint", &M::DoNothing, {}},
-        {"acToolsOptions", QT_TRANSLATE_NOOP("Stelvane", "Options"), "pngToolsOptions", &M::DoNothing, {}},
+        {"acToolsOptions", QT_TRANSLATE_NOOP("Stelvane", "Options"), "pngToolsOptions", &M::ToolsOptions, {}},
         {"acIncreaseFontSize", QT_TRANSLATE_NOOP("Stelvane", "Increase Font Size"), "pngIncreaseFontSize", &M::DoNothing, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Plus)},
         {"acDecreaseFontSize", QT_TRANSLATE_NOOP("Stelvane", "Decrease Font Size"), "pngDecreaseFontSize", &M::DoNothing, QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Minus)},
         {"acHelpContents", QT_TRANSLATE_NOOP("Stelvane", "Contents"), "pngHelpContents", &M::DoNothing, {}},

@@ -8,6 +8,7 @@
 #include "Common/DataViewModel.h"
 #include "Common/DatabaseCommands.h"
 #include "Common/SQLViewModel.h"
+#include "Common/SettingsFile.h"
 #include "Data/SQLite3/DatabaseExt.h"
 #include "Data/SQLite3/SQLDataSet.h"
 #include "Data/SQLite3/Table.h"
@@ -139,6 +140,11 @@ void TStelvaneMainViewModel::SetCurrentExtension(const QString &fileName, const 
 void TStelvaneMainViewModel::OpenFromCommandLine()
 {
     OpenFromParameters(this, QCoreApplication::arguments().mid(1));
+}
+
+void TStelvaneMainViewModel::InstanceHandedOver(QObject *)
+{
+    SkipSavingSettings();
 }
 
 void TStelvaneMainViewModel::OpenFromParameters(QObject *, const QStringList &parameters)

@@ -719,4 +719,22 @@ void TStelvaneSettings::ApplyThemeDefaults(const QString &previousSettingsFolder
         TSettingsHooks::FixBuiltInSkin(FLookAndFeel);
 }
 
+void TStelvaneSettings::SetApplicationFontObject(Jorv::UI::TFont *value)
+{
+    if (value && value != FApplicationFont)
+        SetApplicationFont(*value);
+}
+
+void TStelvaneSettings::SetMenuFontObject(Jorv::UI::TFont *value)
+{
+    if (value && value != FMenuFont)
+        SetMenuFont(*value);
+}
+
+void TStelvaneSettings::SetEditorFontObject(Jorv::UI::TFont *value)
+{
+    if (value && value != FEditorFont)
+        SetEditorFont(*value);
+}
+
 } // namespace Stelvane

@@ -37,9 +37,9 @@ class TStelvaneSettings : public TStelvaneBaseSettings,
                           public Jorv::UI::IUISettings
 {
     Q_OBJECT
-    Q_PROPERTY(Jorv::UI::TFont *ApplicationFont READ ApplicationFontObject)
-    Q_PROPERTY(Jorv::UI::TFont *MenuFont READ MenuFontObject)
-    Q_PROPERTY(Jorv::UI::TFont *EditorFont READ EditorFontObject)
+    Q_PROPERTY(Jorv::UI::TFont *ApplicationFont READ ApplicationFontObject WRITE SetApplicationFontObject)
+    Q_PROPERTY(Jorv::UI::TFont *MenuFont READ MenuFontObject WRITE SetMenuFontObject)
+    Q_PROPERTY(Jorv::UI::TFont *EditorFont READ EditorFontObject WRITE SetEditorFontObject)
     Q_PROPERTY(bool ShowToolbar READ ShowToolbar WRITE SetShowToolbar)
     Q_PROPERTY(bool ExplainCommands READ ExplainCommands WRITE SetExplainCommands)
     Q_PROPERTY(bool LargeToolbarIcons READ LargeToolbarIcons WRITE SetLargeToolbarIcons)
@@ -210,6 +210,10 @@ public:
     Jorv::UI::TFont &MenuFont() override { return *FMenuFont; }
     Jorv::UI::TFont &EditorFont() override { return *FEditorFont; }
     Jorv::UI::TFont *ApplicationFontObject() const { return FApplicationFont; }
+    // The Options form's font editor writes a font back: its values are taken over.
+    void SetApplicationFontObject(Jorv::UI::TFont *value);
+    void SetMenuFontObject(Jorv::UI::TFont *value);
+    void SetEditorFontObject(Jorv::UI::TFont *value);
     Jorv::UI::TFont *MenuFontObject() const { return FMenuFont; }
     Jorv::UI::TFont *EditorFontObject() const { return FEditorFont; }
 

@@ -469,8 +469,19 @@ void SetUpSettings()
                                          QStringLiteral("Highlighters"));
 }
 
+namespace {
+bool settingsSaveSkipped = false;
+}
+
+void SkipSavingSettings()
+{
+    settingsSaveSkipped = true;
+}
+
 void TearDownSettings()
 {
+    if (settingsSaveSkipped)
+        return;
     try {
         SaveSettings();
     } catch (const std::exception &) {

@@ -49,7 +49,10 @@ void SaveSettings();
 // object exists): the query history follows the settings, the file is loaded, and the
 // tooltip rules, scroll bars and editors' highlighters take the loaded values.
 void SetUpSettings();
-// Saves the process's settings as the program ends; a failure is logged.
+// Saves the process's settings as the program ends; a failure is logged. Nothing is
+// saved once SkipSavingSettings ran: a second start that handed its arguments over
+// must not write its settings over the running copy's file.
 void TearDownSettings();
+void SkipSavingSettings();
 
 } // namespace Stelvane

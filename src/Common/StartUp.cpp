@@ -1,6 +1,7 @@
 #include "Common/StartUp.h"
 
 #include "Common/BaseSettingsIntf.h"
+#include "Common/Tools.h"
 #include "Data/SQLite3/Database.h"
 #include "System/Logging.h"
 #include "System/Platform/Exception.h"
@@ -62,15 +63,6 @@ void CentreSplashOnMainWindowMonitor(QWidget *form)
     const QRect &m = monitor->Bounds;
     const QSize size = form->frameGeometry().size();
     form->move(m.left() + (m.width() - size.width()) / 2, m.top() + (m.height() - size.height()) / 2);
-}
-
-// The extensions the desktop opens with this program under the program id; the file
-// associations bring them.
-QStringList AssociatedExtensions(const QString &programId, const QString &executable)
-{
-    Q_UNUSED(programId);
-    Q_UNUSED(executable);
-    return {};
 }
 
 QString Extension(const QString &fileName)
@@ -184,8 +176,8 @@ bool IsDatabaseFile(const QString &fileName)
         if (extension.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
             return true;
     }
-    const QStringList associated = AssociatedExtensions(QStringLiteral("sqlitedb"),
-                                                        QCoreApplication::applicationFilePath());
+    QStringList associated;
+    GetAssociatedExtensions(QStringLiteral("sqlitedb"), QCoreApplication::applicationFilePath(), associated);
     if (!extension.isEmpty() && associated.contains(extension, Qt::CaseInsensitive))
         return true;
     return Jorv::SQLite3::TDLSQLiteDatabase::GetSQLiteFileVersion(fileName) == 3;

@@ -20,6 +20,20 @@
 
 namespace Jorv::ObjectEditor {
 
+namespace {
+const QMetaObject *themePropertyEditorClass = nullptr; // Not owned: a static meta-object.
+}
+
+void SetVclThemePropertyEditorClass(const QMetaObject *editorClass)
+{
+    themePropertyEditorClass = editorClass;
+}
+
+const QMetaObject *VclThemePropertyEditorClass()
+{
+    return themePropertyEditorClass;
+}
+
 void RegisterVclPropertyEditors(const std::function<void(const QMetaObject *)> &registerEditor)
 {
     const auto add = [&registerEditor](const QMetaObject &editorClass) {
@@ -49,7 +63,8 @@ void RegisterVclPropertyEditors(const std::function<void(const QMetaObject *)> &
     // 11: the object-list grid's editor registers here.
     add(TVclRadioPropertyEditor::staticMetaObject);          // 12
     add(TVclCommandPropertyEditor::staticMetaObject);        // 13
-    // 14: the settings dialog's theme editor registers here.
+    if (themePropertyEditorClass)                                // 14
+        add(*themePropertyEditorClass);
     add(TVclFontPropertyEditor::staticMetaObject);           // 15
     add(TVclHighlighterListPropertyEditor::staticMetaObject); // 16
 }

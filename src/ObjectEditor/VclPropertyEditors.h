@@ -13,4 +13,10 @@ namespace Jorv::ObjectEditor {
 void RegisterVclPropertyEditors(
     const std::function<void(const QMetaObject *editorClass)> &registerEditor = {});
 
+// The Options form's theme editor belongs to a later library; that library hands its
+// class over here before RegisterVclPropertyEditors runs, which then registers it in its
+// place among the others. Null (the start) leaves the place empty.
+void SetVclThemePropertyEditorClass(const QMetaObject *editorClass);
+const QMetaObject *VclThemePropertyEditorClass();
+
 } // namespace Jorv::ObjectEditor

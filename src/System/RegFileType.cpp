@@ -203,6 +203,133 @@ void updateMimeDatabase()
     runTool(QStringLiteral("update-mime-database"), {mimeFolder()}, QStringLiteral("shared-mime-info"));
 }
 
+QString mimeTypeOf(const QString &progId)
+{
+    return QStringLiteral("application/x-") + progId.toLower();
+}
+
+QString userMimeAppsList()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mimeapps.list");
+}
+
+QStringList readLines(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n');
+}
+
+// The desktop entries of the type's line in the section, first first.
+QStringList defaultApplications(const QString &fileName, const QString &mimeType,
+                                QLatin1String section = QLatin1String("[Default Applications]"))
+{
+    bool inDefaults = false;
+    for (const QString &raw : readLines(fileName)) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u'[')) {
+            inDefaults = line == section;
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (inDefaults && equals > 0 && line.left(equals).trimmed() == mimeType)
+            return line.mid(equals + 1).split(u';', Qt::SkipEmptyParts);
+    }
+    return {};
+}
+
+// A desktop entry's value with its escapes undone.
+QString unescapedValue(const QString &value)
+{
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != u'\\' || i + 1 >= value.size()) {
+            out += value[i];
+            continue;
+        }
+        switch (value[++i].unicode()) {
+        case u's': out += u' '; break;
+        case u'n': out += u'\n'; break;
+        case u't': out += u'\t'; break;
+        case u'r': out += u'\r'; break;
+        default: out += value[i]; break;
+        }
+    }
+    return out;
+}
+
+// The program an Exec line starts: its first argument, quoted or bare.
+QString execProgram(const QString &exec)
+{
+    QString program;
+    qsizetype i = 0;
+    if (exec.startsWith(u'"')) {
+        for (i = 1; i < exec.size() && exec[i] != u'"'; ++i) {
+            if (exec[i] == u'\\' && i + 1 < exec.size())
+                ++i;
+            program += exec[i];
+        }
+    } else {
+        const qsizetype blank = exec.indexOf(u' ');
+        program = blank < 0 ? exec : exec.left(blank);
+    }
+    return program.replace(QLatin1String("%%"), QLatin1String("%"));
+}
+
+QString desktopEntryValue(const QString &fileName, const QString &key)
+{
+    bool inEntry = false;
+    for (const QString &raw : readLines(fileName)) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u'[')) {
+            inEntry = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (inEntry && equals > 0 && line.left(equals).trimmed() == key)
+            return unescapedValue(line.mid(equals + 1).trimmed());
+    }
+    return {};
+}
+
+// Takes the desktop entry out of every line of the user's list that names it; a line
+// left empty goes. Answers whether the file changed.
+bool removeFromMimeAppsList(const QString &application)
+{
+    const QString fileName = userMimeAppsList();
+    const QStringList lines = readLines(fileName);
+    QStringList kept;
+    bool changed = false;
+    for (const QString &line : lines) {
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0 || line.trimmed().startsWith(u'[')) {
+            kept.append(line);
+            continue;
+        }
+        QStringList entries = line.mid(equals + 1).trimmed().split(u';', Qt::SkipEmptyParts);
+        if (entries.removeAll(application) == 0) {
+            kept.append(line);
+            continue;
+        }
+        changed = true;
+        if (!entries.isEmpty())
+            kept.append(line.left(equals + 1) + entries.join(u';') + u';');
+    }
+    if (changed)
+        writeIfChanged(fileName, kept.join(u'\n').toUtf8());
+    return changed;
+}
+
+void removeFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (file.exists() && !file.remove()) {
+        throw EInOutError(QCoreApplication::translate("Stelvane", "Cannot delete file \"%1\". %2")
+                              .arg(fileName, file.errorString()));
+    }
+}
+
 } // namespace
 
 void RegisterFileType(const QString &extension, const QString &progId,
@@ -251,6 +378,74 @@ void UnregisterFileType(const QString &extension)
                               .arg(package.fileName(), package.errorString()));
     }
     updateMimeDatabase();
+}
+
+void UnregisterFileTypeProgram(const QString &progId)
+{
+    const QString id = progId.toLower();
+    if (id.isEmpty() || !consistsOf(id, u"_-."))
+        return;
+    const QString package = typePackage(id);
+    const QString entry = applicationsFolder() + u'/' + desktopId(id);
+    const bool hadPackage = QFile::exists(package);
+    const bool hadEntry = QFile::exists(entry);
+    removeFile(package);
+    removeFile(entry);
+    removeFromMimeAppsList(desktopId(id));
+    if (hadPackage)
+        updateMimeDatabase();
+    if (hadEntry) {
+        runTool(QStringLiteral("update-desktop-database"), {applicationsFolder()},
+                QStringLiteral("desktop-file-utils"));
+    }
+}
+
+bool FileTypeProgramExists(const QString &progId)
+{
+    const QString id = progId.toLower();
+    if (id.isEmpty() || !consistsOf(id, u"_-."))
+        return false;
+    return QFile::exists(typePackage(id)) || QFile::exists(applicationsFolder() + u'/' + desktopId(id));
+}
+
+QStringList FileTypeExtensions(const QString &progId)
+{
+    // globs2, which update-mime-database writes: "weight:type:glob[:flags]" lines.
+    const QString mimeType = mimeTypeOf(progId);
+    QStringList extensions;
+    for (const QString &line : readLines(mimeFolder() + QStringLiteral("/globs2"))) {
+        if (line.startsWith(u'#'))
+            continue;
+        const QStringList fields = line.split(u':');
+        if (fields.size() < 3 || fields[1] != mimeType)
+            continue;
+        const QString &glob = fields[2];
+        if (!glob.startsWith(QLatin1String("*.")) || glob.size() < 3)
+            continue;
+        const QString extension = glob.mid(1).toLower();
+        if (!consistsOf(extension.mid(1), u"_-") || extensions.contains(extension))
+            continue;
+        extensions.append(extension);
+    }
+    return extensions;
+}
+
+QString FileTypeDefaultProgram(const QString &progId)
+{
+    const QString id = progId.toLower();
+    const QString mimeType = mimeTypeOf(id);
+    QStringList defaults = defaultApplications(userMimeAppsList(), mimeType);
+    if (defaults.isEmpty())
+        defaults = defaultApplications(applicationsFolder() + QStringLiteral("/mimeapps.list"), mimeType);
+    // Without a chosen default, xdg-mime takes the first entry that lists the type, as
+    // update-desktop-database's cache has it.
+    if (defaults.isEmpty()) {
+        defaults = defaultApplications(applicationsFolder() + QStringLiteral("/mimeinfo.cache"), mimeType,
+                                       QLatin1String("[MIME Cache]"));
+    }
+    if (defaults.isEmpty() || defaults.first() != desktopId(id))
+        return {};
+    return execProgram(desktopEntryValue(applicationsFolder() + u'/' + desktopId(id), QStringLiteral("Exec")));
 }
 
 } // namespace Jorv::System

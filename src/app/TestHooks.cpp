@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace Stelvane {
 
@@ -82,16 +83,37 @@ void PrintMainWindowProbe()
             if (text == QLatin1String("View") || text == QLatin1String("File"))
                 std::printf("probe %s menu: %d %d\n", qPrintable(text.toLower()), int(at.x() * ratio),
                             int(at.y() * ratio));
-            // The entries a keyboard walk through the File menu meets, in order.
-            if (text == QLatin1String("File") && action->menu()) {
+            // The entries a keyboard walk through the File and Tools menus meets, in order.
+            if ((text == QLatin1String("File") || text == QLatin1String("Tools")) && action->menu()) {
                 QStringList entries;
                 for (QAction *entry : action->menu()->actions())
                     if (!entry->isSeparator() && entry->isVisible() && entry->isEnabled())
                         entries << entry->text().remove(u'&');
-                std::printf("probe file entries: %s\n", qPrintable(entries.join(u'|')));
+                std::printf("probe %s entries: %s\n", qPrintable(text.toLower()), qPrintable(entries.join(u'|')));
             }
         }
     std::fflush(stdout);
+}
+
+// Once the Options form shows: its title and where each entry of its page list is.
+void PrintOptionsFormProbe()
+{
+    static QPointer<QWidget> printed;
+    QWidget *const form = QApplication::activeModalWidget();
+    if (!form || form == printed || form->objectName() != QLatin1String("Settings_Editor"))
+        return;
+    const auto *const list = form->findChild<QTreeWidget *>();
+    if (!list)
+        return;
+    printed = form;
+    const qreal ratio = form->devicePixelRatioF();
+    std::printf("probe options: %s\n", qPrintable(form->windowTitle()));
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *const item = list->topLevelItem(i);
+        const QPoint at = list->viewport()->mapToGlobal(list->visualItemRect(item).center());
+        std::printf("probe options page %s: %d %d\n", qPrintable(item->text(0)), int(at.x() * ratio),
+                    int(at.y() * ratio));
+    }
 }
 
 } // namespace
@@ -160,6 +182,7 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
                 std::printf("probe database: %s\n", qPrintable(lastDatabase));
                 std::printf("probe file: %s\n", qPrintable(lastFile));
             }
+            PrintOptionsFormProbe();
             const QWidget *focused = QApplication::focusWidget();
             const QString focus = focused ? focused->objectName() : QStringLiteral("none");
             if (focus != lastFocus) {

@@ -23,11 +23,13 @@
 #include "TestHooks.h"
 #include "View/HelpAboutViewFactory.h"
 #include "View/MainViewFactory.h"
+#include "View/SettingsThemeProp.h"
 #include "UI/CrashReport.h"
 
 #include "Common/MainViewModel.h"
 #include "Common/Settings.h"
 #include "Common/StartUp.h"
+#include "SingleInstance/OneInstance.h"
 #include "System/DebugSwitches.h"
 #include "UI/ViewFactory.h"
 
@@ -73,7 +75,9 @@ int main(int argc, char *argv[])
     Jorv::Data::RegisterDataSetFieldClasses();
     // Every edit form of the program is built by the windowed object editor.
     Jorv::ObjectEditor::RegisterVclObjectEditor();
-    // ...with the program's property editors, and the file and option dialogs they use.
+    // ...with the program's property editors (the Options form's theme editor among
+    // them), and the file and option dialogs they use.
+    Stelvane::RegisterThemePropertyEditor();
     Jorv::ObjectEditor::RegisterVclPropertyEditors();
 
     // Set-up before the main sequence: the data folders and portable mode first, since
@@ -130,8 +134,19 @@ int main(int argc, char *argv[])
 
     Jorv::UI::TViewModel *mainViewModel = nullptr;
     QObject *mainView = nullptr;
-    Jorv::UI::CreateViewModelAndView(&Stelvane::TStelvaneMainViewModel::staticMetaObject, mainViewModel,
-                                     mainView);
+    try {
+        Jorv::UI::CreateViewModelAndView(&Stelvane::TStelvaneMainViewModel::staticMetaObject, mainViewModel,
+                                         mainView);
+    } catch (const Jorv::SingleInstance::EInstanceHandedOver &) {
+        // A second start: the running copy has its arguments. The tear-down runs, and
+        // saves no settings over the running copy's file.
+        TLogging::Log(QStringLiteral("Program stopping normally"));
+        Stelvane::FreeSplashGuard();
+        Stelvane::TearDownSettings();
+        Jorv::Common::FinalizeSkins();
+        TearDownDiagnostics();
+        return EXIT_SUCCESS;
+    }
     const QPointer<QObject> mainWindow = mainView;
     Stelvane::InstallTestHooksAfterStart(hooks, mainViewModel);
     if (auto *mainForm = qobject_cast<QWidget *>(mainView))
