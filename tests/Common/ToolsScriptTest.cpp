@@ -118,11 +118,11 @@ protected:
     {
         Folder = new QTemporaryDir;
         const QString db = Folder->filePath(QStringLiteral("dump.db"));
-        // About 12.5 MiB of dump.
+        // A little over 12 MiB of dump.
         const TProgramRun make = RunProgram(
             QStringLiteral("sqlite3"),
             {db, QStringLiteral("create table t(id integer primary key, c text);"
-                                "with recursive k(i) as (select 1 union all select i+1 from k where i<200000) "
+                                "with recursive k(i) as (select 1 union all select i+1 from k where i<215000) "
                                 "insert into t select i, printf('row %08d with some text', i) from k;")});
         ASSERT_EQ(make.ExitCode, 0) << make.Errors.toStdString();
         const TProgramRun dump = RunProgram(QStringLiteral("sh"),

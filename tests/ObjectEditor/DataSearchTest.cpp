@@ -5,6 +5,7 @@
 #include "Controls/ModalAnswerer.h"
 #include "ObjectEditor/Controls/DataSearch.h"
 #include "ObjectEditor/Controls/DataSearchDialog.h"
+#include "Controls/CheckBox.h"
 #include "Controls/ComboBox.h"
 #include "System/Platform/Fields.h"
 

@@ -5,6 +5,7 @@
 // the first hit, focuses its column and highlights the text in the grid's cells.
 
 #include "Binding/Action.h"
+#include "Controls/DBGridDX.h"
 #include "System/Platform/DataSet.h"
 
 #include <QObject>
@@ -17,8 +18,6 @@ class TField;
 }
 
 namespace Jorv::Controls {
-
-class TJorvDBGridDX;
 
 struct TSearchOptions
 {
