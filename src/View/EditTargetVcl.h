@@ -4,12 +4,11 @@
 
 #include "Common/EditTarget.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
-
-class QLineEdit;
-class QPlainTextEdit;
-class QTextEdit;
-class QsciScintilla;
+#include <QTextEdit>
+#include <Qsci/qsciscintilla.h>
 
 namespace Stelvane {
 

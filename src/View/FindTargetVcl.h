@@ -4,19 +4,19 @@
 // driver of the memos, and the find dialog of the rich edit.
 
 #include "Common/FindTarget.h"
+#include "Controls/SynMemo.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QRect>
+#include <QTextEdit>
 
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTextEdit;
 
 namespace Jorv::Controls {
-class TJorvSynMemo;
 class TSynSearch;
 } // namespace Jorv::Controls
 
