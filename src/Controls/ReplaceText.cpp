@@ -15,6 +15,7 @@ TfrmTextReplaceDialog::TfrmTextReplaceDialog(QWidget *owner) : TfrmTextSearchDia
     pnlReplace = new TJorvPanel(this);
     lblReplace = new TJorvLabel(pnlReplace);
     lblReplace->setText(QCoreApplication::translate("Stelvane", "Replace with:"));
+    lblReplace->SetLayout(tlCenter);
     cbReplaceText = new TJorvComboBox(pnlReplace);
     cbReplaceText->SetStyle(csDropDown);
     AddPanelBelowSearch(pnlReplace);

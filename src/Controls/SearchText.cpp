@@ -9,7 +9,10 @@
 #include "Controls/RadioButton.h"
 #include "UI/UxGuideIntf.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFontMetrics>
 #include <QStringList>
 
@@ -21,7 +24,7 @@ namespace {
 constexpr int MaxHistoryItems = 10;
 const QString HistoryLineBreak = QStringLiteral("\r\n");
 
-QString tr(const char *text)
+QString searchDialogText(const char *text)
 {
     return QCoreApplication::translate("Stelvane", text);
 }
@@ -29,7 +32,7 @@ QString tr(const char *text)
 TJorvCheckBox *makeOptionBox(QWidget *parent, const char *caption)
 {
     auto *box = new TJorvCheckBox(parent);
-    box->setText(tr(caption));
+    box->setText(searchDialogText(caption));
     return box;
 }
 } // namespace
@@ -75,20 +78,21 @@ TfrmTextSearchDialog::TfrmTextSearchDialog(QWidget *owner) : UI::TViewForm(owner
 {
     setObjectName(QStringLiteral("frmTextSearchDialog"));
     SetPersistPlacement(false);
-    setWindowTitle(tr("Search Text"));
+    setWindowTitle(searchDialogText("Search Text"));
     setFont(UI::UxGuide()->GetMainFont());
     setAutoFillBackground(true);
 
     pnlSearch = new TJorvPanel(this);
     lblSearch = new TJorvLabel(pnlSearch);
-    lblSearch->setText(tr("Search for:"));
+    lblSearch->setText(searchDialogText("Search for:"));
+    lblSearch->SetLayout(tlCenter);
     cbSearchText = new TJorvComboBox(pnlSearch);
     cbSearchText->SetStyle(csDropDown);
 
     pnlOptions = new TJorvPanel(this);
     gbOptions = new TJorvGroupBox(pnlOptions);
     gbOptions->SetAutoSize(false);
-    gbOptions->setTitle(tr("Options"));
+    gbOptions->setTitle(searchDialogText("Options"));
     cbCaseSensitive = makeOptionBox(gbOptions, "Case sensitive");
     cbWholeWords = makeOptionBox(gbOptions, "Whole words only");
     cbFromCursor = makeOptionBox(gbOptions, "Search from cursor");
@@ -96,18 +100,18 @@ TfrmTextSearchDialog::TfrmTextSearchDialog(QWidget *owner) : UI::TViewForm(owner
     cbRegularExpression = makeOptionBox(gbOptions, "Regular expression");
     gbDirection = new TJorvGroupBox(pnlOptions);
     gbDirection->SetAutoSize(false);
-    gbDirection->setTitle(tr("Direction"));
+    gbDirection->setTitle(searchDialogText("Direction"));
     rbForward = new TJorvRadioButton(gbDirection);
-    rbForward->setText(tr("Forward"));
+    rbForward->setText(searchDialogText("Forward"));
     rbForward->setChecked(true);
     rbBackward = new TJorvRadioButton(gbDirection);
-    rbBackward->setText(tr("Backward"));
+    rbBackward->setText(searchDialogText("Backward"));
     btnOK = new TJorvButton(pnlOptions);
-    btnOK->SetCaption(tr("OK"));
+    btnOK->SetCaption(searchDialogText("OK"));
     btnOK->SetDefault(true);
     btnOK->SetModalResult(UI::mrOk);
     btnCancel = new TJorvButton(pnlOptions);
-    btnCancel->SetCaption(tr("Cancel"));
+    btnCancel->SetCaption(searchDialogText("Cancel"));
     btnCancel->SetCancel(true);
     btnCancel->SetModalResult(UI::mrCancel);
     cbSearchText->setFocus();
@@ -164,6 +168,16 @@ void TfrmTextSearchDialog::AlignLabelWidths(const QList<TJorvLabel *> &Labels)
 void TfrmTextSearchDialog::showEvent(QShowEvent *event)
 {
     LayoutControls();
+    // Made without an owner, the dialog centres on the window the user works in.
+    QWidget *over = QApplication::activeWindow();
+    if (!over || over == this)
+        over = UI::UxGuide()->GetMainForm();
+    QRect area = over && over != this ? over->frameGeometry() : QRect();
+    if (!area.isValid())
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            area = screen->availableGeometry();
+    if (area.isValid())
+        move(area.center() - QPoint(width() / 2, height() / 2));
     UI::TViewForm::showEvent(event);
 }
 

@@ -22,7 +22,7 @@
 namespace Stelvane {
 
 namespace {
-QString tr(const char *text)
+QString findDialogText(const char *text)
 {
     return QCoreApplication::translate("Stelvane", text);
 }
@@ -87,12 +87,12 @@ TFindDialogHandler &SharedFindDialogHandler() { return *sharedFindObjects().Hand
 TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FindDialog"));
-    setWindowTitle(tr("Find"));
+    setWindowTitle(findDialogText("Find"));
     setModal(false);
     auto *layout = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
     auto *textRow = new QHBoxLayout;
-    auto *label = new QLabel(tr("Fi&nd what:"), this);
+    auto *label = new QLabel(findDialogText("Fi&nd what:"), this);
     edFindText = new QLineEdit(this);
     label->setBuddy(edFindText);
     textRow->addWidget(label);
@@ -100,15 +100,15 @@ TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
     left->addLayout(textRow);
     auto *optionsRow = new QHBoxLayout;
     auto *checks = new QVBoxLayout;
-    cbWholeWord = new QCheckBox(tr("Match &whole word only"), this);
-    cbMatchCase = new QCheckBox(tr("Match &case"), this);
+    cbWholeWord = new QCheckBox(findDialogText("Match &whole word only"), this);
+    cbMatchCase = new QCheckBox(findDialogText("Match &case"), this);
     checks->addWidget(cbWholeWord);
     checks->addWidget(cbMatchCase);
     optionsRow->addLayout(checks);
-    auto *direction = new QGroupBox(tr("Direction"), this);
+    auto *direction = new QGroupBox(findDialogText("Direction"), this);
     auto *directionLayout = new QHBoxLayout(direction);
-    rbUp = new QRadioButton(tr("&Up"), direction);
-    rbDown = new QRadioButton(tr("&Down"), direction);
+    rbUp = new QRadioButton(findDialogText("&Up"), direction);
+    rbDown = new QRadioButton(findDialogText("&Down"), direction);
     rbDown->setChecked(true);
     directionLayout->addWidget(rbUp);
     directionLayout->addWidget(rbDown);
@@ -116,9 +116,9 @@ TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
     left->addLayout(optionsRow);
     layout->addLayout(left);
     auto *buttons = new QVBoxLayout;
-    btnFindNext = new QPushButton(tr("&Find Next"), this);
+    btnFindNext = new QPushButton(findDialogText("&Find Next"), this);
     btnFindNext->setDefault(true);
-    auto *cancel = new QPushButton(tr("Cancel"), this);
+    auto *cancel = new QPushButton(findDialogText("Cancel"), this);
     buttons->addWidget(btnFindNext);
     buttons->addWidget(cancel);
     buttons->addStretch();
@@ -169,7 +169,7 @@ void TFindDialogHandler::Find()
     const QTextCursor found = FEdit->document()->find(FDialog->FindText(), from, flags);
     QGuiApplication::restoreOverrideCursor();
     if (found.isNull()) {
-        Jorv::Controls::JorvMessageDlg(tr("Text not found"), Jorv::Controls::mtInformation,
+        Jorv::Controls::JorvMessageDlg(findDialogText("Text not found"), Jorv::Controls::mtInformation,
                                        {Jorv::Controls::mbOK}, 0);
         return;
     }

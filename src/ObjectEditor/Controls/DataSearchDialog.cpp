@@ -20,6 +20,7 @@ TfrmDataSearchDialog::TfrmDataSearchDialog(QWidget *owner) : TfrmTextSearchDialo
     pnlFields = new TJorvPanel(this);
     lblFields = new TJorvLabel(pnlFields);
     lblFields->setText(QCoreApplication::translate("Stelvane", "Search in fields:"));
+    lblFields->SetLayout(tlCenter);
     cbFieldsText = new TJorvComboBox(pnlFields);
     cbFieldsText->SetStyle(csDropDown);
     btnSelectFields = new TJorvButton(pnlFields);
