@@ -4,7 +4,7 @@
 #include "Common/EditTarget.h"
 #include "Common/FindTarget.h"
 #include "Common/MainViewModel.h"
-#include "Controls/DBGridDX.h"
+#include "Controls/DBGrid.h"
 #include "ObjectEditor/Controls/DataSearch.h"
 #include "System/Platform/DataLink.h"
 
@@ -21,10 +21,18 @@ QWidget *activeControlOf(const TStelvaneMainViewModel &model)
 }
 } // namespace
 
+namespace {
+// The data search works on the program's own grids.
+Jorv::Controls::TJorvDBGrid *searchGridOf(const TStelvaneMainViewModel &model)
+{
+    return qobject_cast<Jorv::Controls::TJorvDBGrid *>(model.CurrentGrid());
+}
+} // namespace
+
 bool TStelvaneMainViewModel::GridHasData() const
 {
     Jorv::System::TDataSet *dataSet = CurrentDataSet();
-    Jorv::Controls::TJorvDBGridDX *grid = CurrentGrid();
+    Jorv::Controls::TJorvDBGrid *grid = searchGridOf(*this);
     return dataSet && grid && dataSet->Active() && !dataSet->IsEmpty() && grid->DataSource()
            && grid->DataSource()->DataSet() == dataSet;
 }
@@ -36,7 +44,7 @@ void TStelvaneMainViewModel::FindExecute(QObject *sender)
     if (target && target->TakesPrecedence())
         target->Find();
     else if (GridHasData() && FDataSearch)
-        FDataSearch->ShowSearchDialog(CurrentDataSet(), CurrentGrid(), CurrentGrid()->SelectedField());
+        FDataSearch->ShowSearchDialog(CurrentDataSet(), searchGridOf(*this), CurrentGrid()->SelectedField());
     else if (target)
         target->Find();
 }
@@ -48,7 +56,7 @@ void TStelvaneMainViewModel::FindNextExecute(QObject *sender)
     if (target && target->TakesPrecedence())
         target->FindNext();
     else if (GridHasData() && FDataSearch)
-        FDataSearch->SearchNext(CurrentDataSet(), CurrentGrid(), CurrentGrid()->SelectedField());
+        FDataSearch->SearchNext(CurrentDataSet(), searchGridOf(*this), CurrentGrid()->SelectedField());
     else if (target)
         target->FindNext();
 }
@@ -60,7 +68,7 @@ void TStelvaneMainViewModel::FindPrevExecute(QObject *sender)
     if (target && target->TakesPrecedence())
         target->FindPrev();
     else if (GridHasData() && FDataSearch)
-        FDataSearch->SearchPrev(CurrentDataSet(), CurrentGrid(), CurrentGrid()->SelectedField());
+        FDataSearch->SearchPrev(CurrentDataSet(), searchGridOf(*this), CurrentGrid()->SelectedField());
     else if (target)
         target->FindPrev();
 }

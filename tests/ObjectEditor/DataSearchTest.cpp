@@ -15,9 +15,38 @@
 
 using namespace Jorv::Controls;
 using DBGridTestSupport::Shell;
-using DBGridTestSupport::TGridOverSQL;
 
 namespace {
+
+// The program's grid shown offscreen over an SQL dataset on a connection of its own.
+struct TSearchGridOverSQL
+{
+    TSearchGridOverSQL(const QString &FileName, const QString &SQL)
+    {
+        Database.SetSQLite3Driver(&DBGridTestSupport::GridDriver());
+        Database.SetFileName(FileName);
+        Database.Open();
+        DataSet.SetDatabase(&Database);
+        DataSet.SetSQLStr(SQL);
+        Source.SetDataSet(&DataSet);
+        Grid.resize(600, 300);
+        Grid.SetDataSource(&Source);
+        DataSet.Open();
+        Grid.show();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    ~TSearchGridOverSQL()
+    {
+        Grid.SetDataSource(nullptr);
+        DataSet.Close();
+    }
+
+    Jorv::SQLite3::TDLSQLiteDatabase Database;
+    Jorv::SQLite3::TDLSQLDataSet DataSet;
+    Jorv::System::TDataSource Source;
+    TJorvDBGrid Grid;
+};
 
 class DataSearchTest : public testing::Test
 {
@@ -63,7 +92,7 @@ protected:
 
     static inline QTemporaryDir *Folder = nullptr;
     static inline QString File;
-    TGridOverSQL Grid{File, QStringLiteral("select rowid as rid, c, d from t order by rowid")};
+    TSearchGridOverSQL Grid{File, QStringLiteral("select rowid as rid, c, d from t order by rowid")};
 };
 
 TEST_F(DataSearchTest, FindNextVisitsTheRowsTheShellSelectsAndFindPreviousReversesThem)

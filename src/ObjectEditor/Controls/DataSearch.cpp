@@ -1,6 +1,5 @@
 #include "ObjectEditor/Controls/DataSearch.h"
 
-#include "Controls/DBGridDX.h"
 #include "Controls/MessageDlg.h"
 #include "Data/DataSetData.h"
 #include "Data/QuoteTools.h"
@@ -144,12 +143,12 @@ TDataSearch::~TDataSearch()
     UnbindBeforeClose();
 }
 
-bool TDataSearch::Continues(System::TDataSet *DataSet, TJorvDBGridDX *Grid, System::TField *Field) const
+bool TDataSearch::Continues(System::TDataSet *DataSet, TJorvDBGrid *Grid, System::TField *Field) const
 {
     return DataSet && DataSet == FLastDataSet && Grid == FLastGrid && Field && Field == FLastField;
 }
 
-void TDataSearch::ClearOtherHighlight(TJorvDBGridDX *Grid)
+void TDataSearch::ClearOtherHighlight(TJorvDBGrid *Grid)
 {
     if (FLastGrid && FLastGrid != Grid)
         FLastGrid->SetHighlight(QString(), false, false, false);
@@ -168,17 +167,17 @@ void TDataSearch::UnbindBeforeClose()
         Binding::ActionBinding().Remove(FLastDataSet, BeforeCloseEvent, this, BeforeCloseHandler);
 }
 
-void TDataSearch::SearchNext(System::TDataSet *DataSet, TJorvDBGridDX *Grid, System::TField *Field)
+void TDataSearch::SearchNext(System::TDataSet *DataSet, TJorvDBGrid *Grid, System::TField *Field)
 {
     FieldSearch(DataSet, Grid, Field, SearchOptions.gsFieldsText, false, Continues(DataSet, Grid, Field));
 }
 
-void TDataSearch::SearchPrev(System::TDataSet *DataSet, TJorvDBGridDX *Grid, System::TField *Field)
+void TDataSearch::SearchPrev(System::TDataSet *DataSet, TJorvDBGrid *Grid, System::TField *Field)
 {
     FieldSearch(DataSet, Grid, Field, SearchOptions.gsFieldsText, true, Continues(DataSet, Grid, Field));
 }
 
-bool TDataSearch::FieldSearch(System::TDataSet *DataSet, TJorvDBGridDX *Grid, System::TField *StartField,
+bool TDataSearch::FieldSearch(System::TDataSet *DataSet, TJorvDBGrid *Grid, System::TField *StartField,
                               const QString &FieldsText, bool Backwards, bool FromCursor)
 {
     if (!DataSet)
@@ -245,7 +244,7 @@ bool TDataSearch::FieldSearch(System::TDataSet *DataSet, TJorvDBGridDX *Grid, Sy
     return found;
 }
 
-void TDataSearch::ShowSearchDialog(System::TDataSet *DataSet, TJorvDBGridDX *Grid, System::TField *Field)
+void TDataSearch::ShowSearchDialog(System::TDataSet *DataSet, TJorvDBGrid *Grid, System::TField *Field)
 {
     if (!DataSet)
         return;
@@ -286,7 +285,7 @@ void TDataSearch::ShowSearchDialog(System::TDataSet *DataSet, TJorvDBGridDX *Gri
         FieldSearch(DataSet, Grid, Field, o.gsFieldsText, o.gbSearchBackwards, o.gbSearchFromCursor);
 }
 
-void TDataSearch::NoteFound(System::TDataSet *ASource, TJorvDBGridDX *Grid, System::TField *Field)
+void TDataSearch::NoteFound(System::TDataSet *ASource, TJorvDBGrid *Grid, System::TField *Field)
 {
     ClearOtherHighlight(Grid);
     if (FLastDataSet && FLastDataSet != ASource)

@@ -5,7 +5,7 @@
 // the first hit, focuses its column and highlights the text in the grid's cells.
 
 #include "Binding/Action.h"
-#include "Controls/DBGridDX.h"
+#include "Controls/DBGrid.h"
 #include "System/Platform/DataSet.h"
 
 #include <QObject>
@@ -61,30 +61,30 @@ public:
 
     TSearchOptions SearchOptions;
 
-    void SearchNext(System::TDataSet *DataSet, TJorvDBGridDX *Grid, System::TField *Field);
-    void SearchPrev(System::TDataSet *DataSet, TJorvDBGridDX *Grid, System::TField *Field);
-    void ShowSearchDialog(System::TDataSet *DataSet, TJorvDBGridDX *Grid, System::TField *Field);
+    void SearchNext(System::TDataSet *DataSet, TJorvDBGrid *Grid, System::TField *Field);
+    void SearchPrev(System::TDataSet *DataSet, TJorvDBGrid *Grid, System::TField *Field);
+    void ShowSearchDialog(System::TDataSet *DataSet, TJorvDBGrid *Grid, System::TField *Field);
     // Makes a hit found elsewhere the last one, so that find next goes on from it.
-    void NoteFound(System::TDataSet *ASource, TJorvDBGridDX *Grid, System::TField *Field);
+    void NoteFound(System::TDataSet *ASource, TJorvDBGrid *Grid, System::TField *Field);
     // Bound to the last dataset's BeforeClose.
     Q_INVOKABLE void DataSetBeforeClose(Jorv::System::TDataSet *DataSet);
 
     System::TDataSet *LastDataSet() const { return FLastDataSet; }
-    TJorvDBGridDX *LastGrid() const { return FLastGrid; }
+    TJorvDBGrid *LastGrid() const { return FLastGrid; }
     System::TField *LastField() const { return FLastField; }
 
     // The field search. True on a hit; "Text not found" otherwise.
-    bool FieldSearch(System::TDataSet *DataSet, TJorvDBGridDX *Grid, System::TField *StartField,
+    bool FieldSearch(System::TDataSet *DataSet, TJorvDBGrid *Grid, System::TField *StartField,
                      const QString &FieldsText, bool Backwards, bool FromCursor);
 
 private:
-    bool Continues(System::TDataSet *DataSet, TJorvDBGridDX *Grid, System::TField *Field) const;
-    void ClearOtherHighlight(TJorvDBGridDX *Grid);
+    bool Continues(System::TDataSet *DataSet, TJorvDBGrid *Grid, System::TField *Field) const;
+    void ClearOtherHighlight(TJorvDBGrid *Grid);
     void BindBeforeClose(System::TDataSet *DataSet);
     void UnbindBeforeClose();
 
     QPointer<System::TDataSet> FLastDataSet; // Not owned.
-    QPointer<TJorvDBGridDX> FLastGrid;        // Not owned.
+    QPointer<TJorvDBGrid> FLastGrid;        // Not owned.
     QPointer<System::TField> FLastField;      // Not owned.
 };
 

@@ -10,7 +10,7 @@
 // the program prints "closed <mode>" and ends.
 
 #include "BuildTree.h"
-#include "Controls/DBGridDX.h"
+#include "Controls/DBGrid.h"
 #include "Controls/SynMemo.h"
 #include "Controls/SynSearch.h"
 #include "Data/SQLite3/Database.h"
@@ -92,7 +92,7 @@ int runDataSearch(const QString &databaseFile, const QString &tableName)
     QWidget window;
     window.setWindowTitle(QStringLiteral("Data grid"));
     window.setFont(mainFont());
-    Controls::TJorvDBGridDX grid(&window);
+    Controls::TJorvDBGrid grid(&window);
     grid.SetDataSource(&source);
     table.Open();
     grid.setGeometry(0, 0, 900, 600);
