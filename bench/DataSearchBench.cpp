@@ -5,8 +5,9 @@
 //     first record, through an SQL dataset of the bundled library, beside the sqlite3
 //     shell running "select rowid from t where c like '%x%'" on the same file;
 //   SQLFileContainsBegin on a dump of about 500 MB without a BEGIN (the whole file is
-//     read), beside "grep -c '^BEGIN' file", and the same scan with the statements
-//     classified by their first keyword, which tells how much the parser costs.
+//     read), beside "grep -c '^BEGIN' file"; and the same chunked scan split only, with
+//     the statements classified by the parser, and by their first keyword, which tells
+//     what each part costs.
 //
 // Run with --benchmark_repetitions=5; the files are made once below the temporary folder.
 
@@ -15,12 +16,15 @@
 #include "Data/FieldClasses.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/SQLDataSet.h"
+#include "Data/SQLite3/ScriptSplitter.h"
 #include "ObjectEditor/Controls/DataSearch.h"
 #include "System/Platform/TextEncoding.h"
+#include "System/TextBuffers.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -113,6 +117,54 @@ void BM_SQLFileContainsBegin(benchmark::State &state)
     state.counters["MB"] = double(QFileInfo(dump).size()) / 1e6;
 }
 BENCHMARK(BM_SQLFileContainsBegin)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same chunked scan as SQLFileContainsBegin, with Classify in place of its own test
+// of each statement: null splits only. Tells what the classification costs.
+bool scanDump(const QString &path, bool (*Classify)(const QString &))
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        std::exit(1);
+    Jorv::System::TStringBuffer reader(file, Jorv::System::TEncoding::UTF8());
+    QString chunk(262144, QChar());
+    QString pending;
+    QStringList statements;
+    for (int read; (read = reader.ReadBuffer(chunk)) > 0;) {
+        pending += QStringView(chunk).left(read);
+        Jorv::SQLite3::SplitSQLScript(pending, statements);
+        for (qsizetype i = 0; i + 1 < statements.size(); ++i)
+            if (Classify && Classify(statements.at(i)))
+                return true;
+        pending = statements.isEmpty() ? QString() : statements.constLast();
+    }
+    return Classify && !pending.isEmpty() && Classify(pending);
+}
+
+void BM_ScanSplitOnly(benchmark::State &state)
+{
+    const QString dump = bigDump();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scanDump(dump, nullptr));
+}
+BENCHMARK(BM_ScanSplitOnly)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScanByFirstKeyword(benchmark::State &state)
+{
+    const QString dump = bigDump();
+    for (auto _ : state)
+        if (scanDump(dump, &Stelvane::IsBeginStatementByKeyword))
+            state.SkipWithError("the dump has no BEGIN");
+}
+BENCHMARK(BM_ScanByFirstKeyword)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScanByParser(benchmark::State &state)
+{
+    const QString dump = bigDump();
+    for (auto _ : state)
+        if (scanDump(dump, &Stelvane::IsBeginStatementParsed))
+            state.SkipWithError("the dump has no BEGIN");
+}
+BENCHMARK(BM_ScanByParser)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GrepBegin(benchmark::State &state)
 {
