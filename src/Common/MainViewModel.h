@@ -293,6 +293,18 @@ private:
     // --- Action handlers.
     // The commands whose own parts are still to come.
     void DoNothing(QObject *sender);
+    // Text and find commands on the focused control and the current grid.
+    void FindExecute(QObject *sender);
+    void FindNextExecute(QObject *sender);
+    void FindPrevExecute(QObject *sender);
+    void ReplaceExecute(QObject *sender);
+    void CutTextExecute(QObject *sender);
+    void CopyTextExecute(QObject *sender);
+    void PasteTextExecute(QObject *sender);
+    void SelectAllTextExecute(QObject *sender);
+    void DeleteTextExecute(QObject *sender);
+    // The current grid shows the current dataset, which is open and has records.
+    bool GridHasData() const;
     void StopQueryExecute(QObject *sender);
     void FileExitExecute(QObject *sender);
     void ViewTreePanelExecute(QObject *sender);

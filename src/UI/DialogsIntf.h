@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace Jorv::UI {
 
 // Asks the user to choose one of a few options, each a button.
@@ -18,5 +20,9 @@ public:
     virtual int GetOption(const QString &caption, const QString &prompt, const QStringList &options,
                           int defaultAction, int cancelAction) = 0;
 };
+
+// The registered option dialog; raises "Service factory not found for " and the
+// identifier when nothing serves it.
+std::shared_ptr<IOptionDialog> GetOptionDialog();
 
 } // namespace Jorv::UI

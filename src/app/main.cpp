@@ -21,6 +21,8 @@
 #include "UI/Localization.h"
 
 #include "TestHooks.h"
+#include "View/EditTargetVcl.h"
+#include "View/FindTargetVcl.h"
 #include "View/HelpAboutViewFactory.h"
 #include "View/MainViewFactory.h"
 #include "View/SettingsThemeProp.h"
@@ -113,6 +115,9 @@ int main(int argc, char *argv[])
     // The main window's view factory, as every view factory, before the main sequence.
     Stelvane::RegisterMainViewFactory();
     Stelvane::RegisterHelpAboutViewFactory();
+    // The text and find commands reach the focused control through these.
+    Stelvane::RegisterEditTargetProviders();
+    Stelvane::RegisterFindTargetProviders();
     const Stelvane::TTestHooks hooks = Stelvane::ReadTestHooks();
 
     // The main sequence.
