@@ -21,6 +21,27 @@ void TListHolder::SetIndexes(TIndexList *value)
         m_indexes.CopyFrom(*value);
 }
 
+namespace {
+
+// The editors are chosen here rather than registered, so that the test program's other
+// tests still see an empty registry.
+const QMetaObject *chooseEditor(const QMetaObject *sourceClass, TProperty *property)
+{
+    static const QList<const QMetaObject *> classes = [] {
+        QList<const QMetaObject *> list;
+        RegisterVclPropertyEditors([&list](const QMetaObject *editorClass) { list.append(editorClass); });
+        return list;
+    }();
+    const QMetaProperty propInfo =
+        sourceClass->property(sourceClass->indexOfProperty(property->Name().toLatin1().constData()));
+    for (auto it = classes.rbegin(); it != classes.rend(); ++it)
+        if (PropertyEditorClass(*it)->HandlesProperty(propInfo, property))
+            return *it;
+    return nullptr;
+}
+
+} // namespace
+
 TObjectViewModel *TListContext::CreateViewModel(const QMetaObject *sourceClass)
 {
     auto *const model = new TObjectViewModel;
@@ -39,6 +60,9 @@ TObjectViewModel *TListContext::CreateViewModel(const QMetaObject *sourceClass)
         return model;
     }
     model->AddPublishedProperties(sourceClass);
+    for (qsizetype i = 0; i < model->Properties().Count(); ++i)
+        if (const QMetaObject *editor = chooseEditor(sourceClass, model->Properties().Items(i)))
+            model->Properties().Items(i)->SetEditorClass(editor);
     if (TProperty *name = model->GetPropertyByName(QStringLiteral("Name")))
         name->SetValue(QStringLiteral("ColumnTitle"), QStringLiteral("Column name"));
     return model;
@@ -47,7 +71,6 @@ TObjectViewModel *TListContext::CreateViewModel(const QMetaObject *sourceClass)
 TListView::TListView(const TListOptions &options)
     : container(std::make_unique<QWidget>())
 {
-    RegisterVclPropertyEditors();
     VclEditFormTests::ObjectEditorMainForm();
     auto context = std::make_shared<TListContext>();
     context->Options = options;
