@@ -148,9 +148,11 @@ QString setText(const QMetaProperty &Property, int Value)
 // their text goes into the record directly.
 void setFieldText(TField *Field, TDLRecData *Record, const QString &Text)
 {
-    if (Field->DataType() == ftWideMemo || Field->DataType() == ftMemo)
+    if (Field->DataType() == ftWideMemo || Field->DataType() == ftMemo) {
         Record->SetText(Field, Text);
-    else
+        // The whole text is there: the grid must not mark it as cut.
+        Record->SetFullData(Field, true);
+    } else
         Field->SetAsWideString(Text);
 }
 

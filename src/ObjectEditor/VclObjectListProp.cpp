@@ -84,6 +84,13 @@ void bindSetting(const char *Setting, QObject *Target, const QString &TargetProp
     Binding::PropertyBinding().Add(settingsObject, QString::fromLatin1(Setting), Target, TargetProperty);
 }
 
+// The grid keeps room for a few columns however narrow the form's other rows are.
+void layoutListGrid(QObject *Control)
+{
+    if (auto *const grid = qobject_cast<QWidget *>(Control))
+        grid->setMinimumWidth(3 * UI::UxGuide()->GetCommandButtonWidth());
+}
+
 bool isObjectProperty(const QMetaProperty &Property)
 {
     return Property.metaType().flags().testFlag(QMetaType::PointerToQObject);
@@ -570,6 +577,7 @@ void TVclObjectListPropertyEditor::AddPropertyEditor(const QMetaObject *sourceCl
     listHelper->FPasteButton = addButton("Paste", nullptr, &TListPropertyHelper::PasteClick);
     helper->LayoutNotifier().Add(panel, &layoutListButtonPanel);
     PropEditDockControl(row, grid, Controls::alClient);
+    helper->LayoutNotifier().Add(grid, &layoutListGrid);
 
     // 4: moving needs a list whose order means something.
     const bool sortable = property && property->IsTrue(QStringLiteral("Sortable"));

@@ -110,6 +110,11 @@ TEST_F(ListEditorGrid, ColumnsFollowTheItemDescription)
     ASSERT_NE(recNo, nullptr);
     EXPECT_FALSE(recNo->Visible());
     EXPECT_EQ(list->DataSet()->FindField(QStringLiteral("Name"))->DisplayLabel(), QStringLiteral("Column name"));
+    list->DataSet()->First();
+    const auto &columns = list->Grid()->Columns();
+    ASSERT_FALSE(columns.empty());
+    EXPECT_EQ(columns[0].Field->FieldName(), QStringLiteral("Name"));
+    EXPECT_EQ(list->Grid()->CellDisplayText(0), QStringLiteral("id"));
 }
 
 TEST(ListEditorButtons, WithoutSortableTheMoveButtonsAreHidden)

@@ -7,7 +7,20 @@ namespace ObjectListSample {
 using namespace Jorv::ObjectEditor;
 using namespace ObjectDataSetTest;
 
-TListHolder::TListHolder() = default;
+TListHolder::TListHolder()
+{
+    const Jorv::System::TJorvCollectionNotifyEvent changed(this, &TListHolder::ListChanged);
+    m_columns.AddObserver(changed);
+    m_indexes.AddObserver(changed);
+}
+
+void TListHolder::ListChanged(Jorv::System::TJorvObjectListBase *sender, QObject *,
+                              Jorv::System::TJorvCollectionNotification action)
+{
+    if (action == Jorv::System::vnBeginUpdate || action == Jorv::System::vnEndUpdate)
+        return;
+    NotifyPropertyChanged(sender == &m_columns ? QStringLiteral("Columns") : QStringLiteral("Indexes"));
+}
 
 void TListHolder::SetColumns(TColumnList *value)
 {
@@ -47,7 +60,7 @@ TObjectViewModel *TListContext::CreateViewModel(const QMetaObject *sourceClass)
     auto *const model = new TObjectViewModel;
     model->ShowApplyButton = false;
     if (sourceClass == &TListHolder::staticMetaObject) {
-        model->ShowOkButton = false;
+        model->SetTitle(QStringLiteral("Table design"));
         QString columns = QStringLiteral("Label=Columns,AllowCopyPaste=True");
         if (Options.Sortable)
             columns += QStringLiteral(",Sortable=True");
@@ -59,6 +72,7 @@ TObjectViewModel *TListContext::CreateViewModel(const QMetaObject *sourceClass)
             ->SetEditorClass(&TVclObjectListPropertyEditor::staticMetaObject);
         return model;
     }
+    model->SetTitle(QStringLiteral("Column"));
     model->AddPublishedProperties(sourceClass);
     for (qsizetype i = 0; i < model->Properties().Count(); ++i)
         if (const QMetaObject *editor = chooseEditor(sourceClass, model->Properties().Items(i)))

@@ -32,6 +32,11 @@ public:
     void SetIndexes(ObjectDataSetTest::TIndexList *value);
 
 private:
+    // A design announces a change of its lists as a change of itself, so the form's
+    // OK follows list edits.
+    void ListChanged(Jorv::System::TJorvObjectListBase *sender, QObject *item,
+                     Jorv::System::TJorvCollectionNotification action);
+
     ObjectDataSetTest::TColumnList m_columns;
     ObjectDataSetTest::TIndexList m_indexes;
 };
