@@ -132,7 +132,7 @@ QTime timeOf(TDateTime Value)
     return QTime(parts.Hour, parts.Minute, parts.Second, parts.MilliSecond);
 }
 
-QString setText(const QMetaProperty &Property, int Value)
+QString setElementsText(const QMetaProperty &Property, int Value)
 {
     return QString::fromLatin1(Property.enumerator().valueToKeys(Value)).replace(u'|', u',');
 }
@@ -179,7 +179,7 @@ void writeFieldValue(TField *Field, TDLRecData *Record, const QMetaProperty &Pro
         break;
     }
     case TObjectPropertyKind::Set:
-        setFieldText(Field, Record, setText(Property, value.toInt()));
+        setFieldText(Field, Record, setElementsText(Property, value.toInt()));
         break;
     case TObjectPropertyKind::String:
         if (Field->DataType() == ftString)
@@ -312,7 +312,7 @@ QMetaProperty propertyOfField(const QMetaObject *Class, const TField *Field)
     return Class->property(index);
 }
 
-const QString RecNoFieldName = QStringLiteral("RecNo");
+const QString ObjectRecNoFieldName = QStringLiteral("RecNo");
 
 } // namespace
 
@@ -377,7 +377,7 @@ void TBaseObjectDataSet::InternalInitFieldDefs()
     if (FieldDefs().Count() > 0)
         return;
     if (FShowRecNo)
-        FieldDefs().Add(RecNoFieldName, ftInteger);
+        FieldDefs().Add(ObjectRecNoFieldName, ftInteger);
     for (const QMetaProperty &property : PublishedProperties(itemClass)) {
         const QString name = QString::fromLatin1(property.name());
         switch (fieldPropertyKind(property)) {
@@ -440,7 +440,7 @@ void TBaseObjectDataSet::LoadRecords()
 
 void TBaseObjectDataSet::RenumberRecords(int First)
 {
-    TField *recNo = FShowRecNo ? FindField(RecNoFieldName) : nullptr;
+    TField *recNo = FShowRecNo ? FindField(ObjectRecNoFieldName) : nullptr;
     if (!recNo || !FRecs)
         return;
     TDLRecData *const savedBuffer = FFilterBuffer;

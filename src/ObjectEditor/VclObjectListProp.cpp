@@ -47,8 +47,6 @@ QString listText(const char *Text)
     return QCoreApplication::translate(ListTexts, Text);
 }
 
-int listButtonMargin() { return UI::UxGuide()->GetSpacingUnrelatedControlsHorz(); }
-
 void layoutListButton(QObject *Control)
 {
     auto *const button = qobject_cast<QWidget *>(Control);

@@ -70,18 +70,21 @@ TEST_P(ObjectDataSetKinds, FieldTypeAndValueOutAndBack)
     TField *field = dataSet.FindField(QString::fromLatin1(c.Property));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->DataType(), c.Type);
-    if (c.Size)
+    if (c.Size) {
         EXPECT_EQ(field->Size(), c.Size);
-    if (c.Text)
+    }
+    if (c.Text) {
         EXPECT_EQ(field->AsString(), QString::fromUtf8(c.Text));
+    }
 
     std::unique_ptr<QObject> back(dataSet.ActiveRecordToObject());
     const QMetaObject *meta = back->metaObject();
     const QMetaProperty property = meta->property(meta->indexOfProperty(c.Property));
-    if (property.metaType().flags().testFlag(QMetaType::PointerToQObject))
+    if (property.metaType().flags().testFlag(QMetaType::PointerToQObject)) {
         EXPECT_EQ(property.read(back.get()).value<TItemDetail *>()->Note(), item->Detail()->Note());
-    else
+    } else {
         EXPECT_EQ(property.read(back.get()), property.read(item));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ObjectDataSetKinds, testing::ValuesIn(KindCases),

@@ -89,7 +89,7 @@ TListView::TListView(const TListOptions &options)
     auto context = std::make_shared<TListContext>();
     context->Options = options;
     container->resize(700, 500);
-    helper = ObjectEditor().MakeObjectView(&TListHolder::staticMetaObject, container.get(), context);
+    helper = Jorv::ObjectEditor::ObjectEditor().MakeObjectView(&TListHolder::staticMetaObject, container.get(), context);
     if (options.WithColumns)
         AddSampleColumns(*source.Columns());
     helper->SetSource(&source);
