@@ -43,6 +43,17 @@ void CancelNextModalForm(bool &shown)
     });
 }
 
+// The next modal window is accepted as its OK button would.
+void AcceptNextModalForm(bool &shown)
+{
+    QTimer::singleShot(0, [&shown] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        shown = dialog != nullptr;
+        if (dialog)
+            dialog->accept();
+    });
+}
+
 class ListEditorGrid : public testing::Test
 {
 protected:
@@ -87,6 +98,21 @@ TEST_F(ListEditorGrid, DownOnTheLastRowOpensAnItemFormAndCancelKeepsTheList)
     EXPECT_TRUE(shown);
     EXPECT_EQ(columnNames(*view.Buffer().Columns()), (QStringList{"id", "name", "note"}));
     EXPECT_EQ(list->DataSet()->RecordCount(), 3);
+}
+
+TEST_F(ListEditorGrid, InsertPutsTheAcceptedItemAtTheCurrentRow)
+{
+    list->DataSet()->SetRecNoValue(2);
+    bool shown = false;
+    AcceptNextModalForm(shown);
+    list->InsertClick();
+    EXPECT_TRUE(shown);
+    const TColumnList &columns = *view.Buffer().Columns();
+    ASSERT_EQ(columns.Count(), 4);
+    EXPECT_EQ(columns[0]->Name(), QStringLiteral("id"));
+    EXPECT_EQ(columns[1]->Name(), QString());
+    EXPECT_EQ(columns[2]->Name(), QStringLiteral("name"));
+    EXPECT_EQ(list->DataSet()->RecordCount(), 4);
 }
 
 TEST_F(ListEditorGrid, TogglingABooleanCellChangesTheObjectAtOnce)
