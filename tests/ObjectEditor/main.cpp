@@ -1,3 +1,5 @@
+#include "Data/FieldClasses.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -11,5 +13,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The program's field classes, as the program registers them at start-up.
+    Jorv::Data::RegisterDataSetFieldClasses();
     return RUN_ALL_TESTS();
 }
