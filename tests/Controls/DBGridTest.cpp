@@ -226,7 +226,7 @@ struct TBlobPasteCase
 {
     const char *Name;
     const char *Value; // JSON text of the value
-    const char *Expected; // the shell's "select coalesce(hex(b), 'NULL') ..."
+    const char *Expected; // the shell's "select iif(b is null, 'NULL', hex(b)) ..."
 };
 
 class JorvDBGridBlobPaste : public testing::TestWithParam<TBlobPasteCase>
@@ -243,7 +243,7 @@ TEST_P(JorvDBGridBlobPaste, StoresWhatTheValueStandsFor)
     System::SetClipboardBytes(System::CF_JSON_DATASET, json);
     TRowGrid grid(fixture.File, QStringLiteral("select * from p"));
     grid.Grid.PasteData({}, false);
-    EXPECT_EQ(Shell(fixture.File, QStringLiteral("select coalesce(hex(b), 'NULL') || ':' || typeof(b) from p")),
+    EXPECT_EQ(Shell(fixture.File, QStringLiteral("select iif(b is null, 'NULL', hex(b)) || ':' || typeof(b) from p")),
               QString::fromUtf8(GetParam().Expected));
 }
 
