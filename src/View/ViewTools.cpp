@@ -1,6 +1,7 @@
 #include "View/ViewTools.h"
 
 #include "Controls/DBGridDX.h"
+#include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/SQLDataSet.h"
 #include "System/Platform/DataSet.h"
 #include "System/Services.h"
@@ -112,6 +113,18 @@ void SetControlMargins(QWidget *Control, int Left, int Top, int Right, int Botto
 
 // ---- sorting
 
+namespace {
+
+bool StatementTakesOrderClause(Jorv::SQLite3::TDLSQLDataSet &DataSet, const QString &Clause)
+{
+    Jorv::SQLite3::TDLSQLiteDatabase *database = DataSet.Database();
+    if (!DataSet.Active() || !database || !database->GetConnected() || database->HasOrderBy(DataSet.CurrentSQL()))
+        return false;
+    return database->IsPreparableSQL(Jorv::SQLite3::StripTrailingSemicolons(DataSet.CurrentSQL()) + u' ' + Clause);
+}
+
+} // namespace
+
 void ApplyGridSortOrder(Jorv::Controls::TJorvDBGridDX *Grid)
 {
     if (!Grid || !Grid->DataSource())
@@ -123,8 +136,10 @@ void ApplyGridSortOrder(Jorv::Controls::TJorvDBGridDX *Grid)
     try {
         const QString clause = Grid->OrderClause();
         dataSet->SetOrderClause(clause);
-        // The dataset keeps a clause its statement does not take, with the old order.
-        failed = !clause.isEmpty() && !dataSet->Sortable();
+        // The dataset keeps a clause its statement does not take, with the old order;
+        // its Sortable() answers whether the rows it holds could be sorted in memory,
+        // so the statement itself is asked.
+        failed = !clause.isEmpty() && !StatementTakesOrderClause(*dataSet, clause);
         if (!failed)
             Grid->ClearSelection();
     } catch (const std::exception &) {
