@@ -1,5 +1,7 @@
 #include "Controls/DBGridDX.h"
 
+#include "Controls/DBGridDXFilterRow.h"
+#include "Controls/DBGridDXFormatRules.h"
 #include "Controls/DBGridDXPainting.h"
 #include "Controls/MessageDlg.h"
 #include "Data/SQLite3/SQLDataSet.h"
@@ -492,6 +494,15 @@ TJorvDBGridDX::TJorvDBGridDX(QWidget *AOwner)
     FController = new TJorvGridDBDataController(this);
     FView->setModel(FController);
     layout->addWidget(FView);
+    FFilterRow = new TJorvGridFilterRow(this, FView);
+    FFilterRow->hide();
+    FFilterBar = new TJorvGridFilterBar(this);
+    FFilterBar->hide();
+    layout->addWidget(FFilterBar);
+    FFilterCriteria.OnChanged = [this] { FilterChanged(); };
+    FFormatRules = std::make_unique<TJorvFormatRules>();
+    connect(FView->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { FFilterRow->LayoutEditors(); });
+    connect(FView->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { FFilterRow->LayoutEditors(); });
     connect(FView->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int Section) {
         if (FSorting)
             SortByColumn(Section, QApplication::keyboardModifiers() & Qt::ShiftModifier);
@@ -571,6 +582,7 @@ void TJorvDBGridDX::RebuildColumns()
                 FColWidths.SetWidthsByName(FColumns[i].Field->FieldName(), FView->columnWidth(int(i)));
         FColumns.clear();
         FController->ColumnsChanged();
+        FFilterRow->RebuildEditors();
     }
     if (FAsync)
         FAsync->DoLater(System::TThreadProcedure([this] {
@@ -811,15 +823,6 @@ void TJorvDBGridDX::SetColumnAutoWidth(bool Value)
     FView->horizontalHeader()->setSectionResizeMode(Value ? QHeaderView::Stretch : QHeaderView::Interactive);
 }
 
-void TJorvDBGridDX::SetShowFilter(bool Value)
-{
-    if (Value == FShowFilter)
-        return;
-    FShowFilter = Value;
-    for (TJorvGridColumn &column : FColumns)
-        column.Filtering = Value;
-}
-
 void TJorvDBGridDX::SetHighlightSuspiciousValues(bool Value)
 {
     FHighlightSuspiciousValues = Value;
@@ -881,12 +884,6 @@ int TJorvDBGridDX::VisibleRowCount() const
     const int rowHeight = std::max(1, FView->verticalHeader()->defaultSectionSize());
     const int fully = std::max(1, FView->viewport()->height() / rowHeight);
     return std::max(0, std::min(fully, FController->rowCount() - top));
-}
-
-bool TJorvDBGridDX::IsFilterRowFocused() const
-{
-    // The filter row belongs with the grid's columns; until it exists it has no focus.
-    return false;
 }
 
 void TJorvDBGridDX::DeleteSelected(bool Confirm)

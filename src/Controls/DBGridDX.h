@@ -5,6 +5,13 @@
 //   DBGridDX.cpp          the grid, its view and its link: construction, options,
 //                         rebuild requests, keys, mouse, scroll positions, deletion;
 //   DBGridDXColumns.cpp   the columns from the fields, their widths, the sorting;
+//   DBGridDXFiltering.cpp the filter handler, the filter row's texts, the dialogs'
+//                         entry points;
+//   DBGridDXFilter.h      the filter conditions and the filter text they make;
+//   DBGridDXFilterRow.h   the filter row and the filter bar;
+//   DBGridDXFilterDialogs.h the custom filter and the filter builder;
+//   DBGridDXFormatRules.h the rules that colour cells, and their dialog;
+//   DBGridDXColumnWidths.h the stored widths by field name;
 //   DBGridDXModel.cpp     the record window the view reads, the row count the dataset
 //                         knows, moving the dataset as the view scrolls;
 //   DBGridDXCellRules.cpp display texts, editor choice, the cell tests;
@@ -14,6 +21,7 @@
 
 #include "Controls/DBGridDXCells.h"
 #include "Controls/DBGridDXColumnWidths.h"
+#include "Controls/DBGridDXFilter.h"
 #include "System/Async.h"
 #include "System/Platform/DataLink.h"
 #include "System/Platform/DataSet.h"
@@ -38,6 +46,9 @@ namespace Jorv::Controls {
 
 class TJorvDBGridDX;
 class TJorvGridDBTableView;
+class TJorvGridFilterRow;
+class TJorvGridFilterBar;
+class TJorvFormatRules;
 
 // The kinds of cell editor the grid chooses among per cell.
 enum TJorvCellEditorKind : quint8 {
@@ -203,6 +214,12 @@ public:
     void AdoptCellPainter(QAbstractItemDelegate *Painter);
     // The width the shown rows of the column need.
     int ShownContentWidth(int Column) const { return sizeHintForColumn(Column); }
+    // The filter row sits between the header and the rows.
+    void SetFilterRowShown(bool Value);
+
+protected:
+    void updateGeometries() override;
+    void scrollContentsBy(int Dx, int Dy) override;
 
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
@@ -221,6 +238,8 @@ private:
 
     TJorvDBGridDX *FGrid;
     bool FFollowing = false;
+    bool FFilterRowShown = false;
+    bool FPlacingFilterRow = false;
 };
 
 class TJorvDBGridDX : public QWidget
@@ -345,6 +364,21 @@ public:
     int MaxColumnWidth() const;
     int WidestCharWidth() const { return FWidestCharWidth; }
 
+    // ---- filtering
+    TJorvFilterCriteria &FilterCriteria() { return FFilterCriteria; }
+    const TJorvFilterCriteria &FilterCriteria() const { return FFilterCriteria; }
+    // The column's editor of the filter row took Text; Entry when it is one of the
+    // list's entries ("(Empty)", "(Null)" and the others), else a value to equal.
+    void ApplyFilterRowText(int Column, const QString &Text, bool Entry);
+    void ShowCustomFilterDialog(int Column);
+    void ShowFilterBuilder();
+    void ClearFilter();
+    void SetFilterActive(bool Value);
+    TJorvGridFilterRow *FilterRow() const { return FFilterRow; }
+    TJorvGridFilterBar *FilterBar() const { return FFilterBar; }
+    // The criteria changed: the dataset filters by their text.
+    void FilterChanged();
+
     // ---- sorting
     const std::vector<TJorvSortColumn> &SortedColumns() const { return FSortedColumns; }
     // A header click: without Add the column becomes the only sorted one; a column that
@@ -366,8 +400,9 @@ public:
     void DeleteSelected(bool Confirm);
     void EnableEditing(bool Value);
     bool IsFilterRowFocused() const;
-    // Conditional formatting belongs with the grid's columns; nothing to show here yet.
-    void ShowCustomFormatDialog() {}
+    // The rules that colour the cells, in their dialog.
+    void ShowCustomFormatDialog();
+    TJorvFormatRules &FormatRules() { return *FFormatRules; }
     // The text a BLOB-type field's current value shows.
     QString BlobCellText(System::TField *Field);
     int SaveScrollPosition() const;
@@ -483,6 +518,11 @@ private:
     QColor FEvenRowColor;
     bool FDynamicColumns = true;
     bool FAdjustColumnByText = false;
+    TJorvFilterCriteria FFilterCriteria;
+    TJorvGridFilterRow *FFilterRow = nullptr; // Owned by the view.
+    TJorvGridFilterBar *FFilterBar = nullptr; // Owned, as a child.
+    bool FLabellingFilterValues = false;
+    std::unique_ptr<TJorvFormatRules> FFormatRules;
     std::vector<TJorvSortColumn> FSortedColumns;
     System::TNotifyEvent FOnSortingChanged;
     bool FRecordEditorOnDblClick = false;

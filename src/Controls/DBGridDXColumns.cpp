@@ -2,6 +2,8 @@
 // are, and the user's sorting as an ORDER BY clause.
 #include "Controls/DBGridDX.h"
 
+#include "Controls/DBGridDXFilterRow.h"
+
 #include "Data/SQLite3/SQLDataSet.h"
 
 #include <QApplication>
@@ -127,6 +129,8 @@ void TJorvDBGridDX::BuildColumns()
                                ? 0 : FColWidths.GetWidthsByName(FColumns[size_t(i)].Field->FieldName());
         FView->setColumnWidth(i, stored > 0 ? stored : 8);
     }
+    if (created || changed)
+        FFilterRow->RebuildEditors();
     if (!changed)
         ForgetSortingTheDataSetDropped();
     else
