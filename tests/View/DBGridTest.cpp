@@ -177,6 +177,29 @@ TEST_F(SQLiteDBGridTest, AValueTheParentLacksStartsOnTheFirstRowAndEachKeyAsksOn
     EXPECT_EQ(Field("pid")->AsLargeInt(), 100);
 }
 
+TEST_F(SQLiteDBGridTest, SortingTheSelectorKeepsTheRowOfTheValue)
+{
+    Show(QStringLiteral("select * from aux.child"));
+    TfrmTableValueSelector::SetModalRunner([](TfrmTableValueSelector &form) {
+        Jorv::Controls::TJorvDBGrid *selectorGrid = form.DataGrid();
+        form.show();
+        for (QApplication::processEvents(); selectorGrid->Columns().size() < 2;)
+            selectorGrid->ProcessMessageLoop();
+        // Twice on "name": descending, so the current row 100 ("aux a") comes last.
+        selectorGrid->SortByColumn(1, false);
+        selectorGrid->SortByColumn(1, false);
+        EXPECT_TRUE(form.Query()->OrderClause().contains(QStringLiteral("desc"), Qt::CaseInsensitive))
+            << form.Query()->OrderClause().toStdString();
+        EXPECT_EQ(form.Query()->FieldByName(QStringLiteral("id"))->AsLargeInt(), 100);
+        EXPECT_EQ(form.Query()->RecNo(), 3);
+        QApplication::processEvents();
+        EXPECT_EQ(selectorGrid->View()->currentIndex().row(), 2);
+        return int(Jorv::UI::mrCancel);
+    });
+    Focus("pid");
+    grid->EditButtonClick();
+}
+
 TEST_F(SQLiteDBGridTest, DefaultAlignmentFollowsTheFieldAndCentresVertically)
 {
     Show(QStringLiteral("select * from child"));
