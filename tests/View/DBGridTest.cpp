@@ -15,7 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
-using namespace SchemaTreeFixture;
+
 using namespace Stelvane;
 using Jorv::System::TField;
 
@@ -34,15 +34,15 @@ protected:
             "create table pair(a, b, primary key(a, b));"
             "create table child(id integer primary key, pid integer references parent(id),"
             " x, y, note text, foreign key(x, y) references pair(a, b));");
-        Shell(mainFile, schema + QStringLiteral("insert into parent values (1, 'main one'), (2, 'main two');"
+        SchemaTreeFixture::Shell(mainFile, schema + QStringLiteral("insert into parent values (1, 'main one'), (2, 'main two');"
                                                 "insert into child values (1, 1, null, null, 'n');"));
-        Shell(auxFile, schema + QStringLiteral("insert into parent values (100, 'aux a'), (200, 'aux b'), (300, 'aux c');"
+        SchemaTreeFixture::Shell(auxFile, schema + QStringLiteral("insert into parent values (100, 'aux a'), (200, 'aux b'), (300, 'aux c');"
                                                "insert into child values (1, 100, null, null, 'n');"
                                                "create table twice(id integer primary key, pid integer,"
                                                " foreign key(pid) references parent(id),"
                                                " foreign key(pid) references parent);"
                                                "insert into twice values (1, 999);"));
-        metadata = OpenInto(list, mainFile, QStringLiteral("main db"));
+        metadata = SchemaTreeFixture::OpenInto(list, mainFile, QStringLiteral("main db"));
         connection = metadata->Database();
         connection->Execute(QStringLiteral("attach '%1' as aux").arg(auxFile));
         metadata->Refresh();
@@ -138,8 +138,8 @@ TEST_F(SQLiteDBGridTest, TheSelectorListsTheParentOfTheChildsSchemaAndPickingWri
     EXPECT_EQ(listed, (QStringList{QStringLiteral("aux a"), QStringLiteral("aux b"), QStringLiteral("aux c")}));
     EXPECT_EQ(dataSet->State(), Jorv::System::dsEdit);
     dataSet->Post();
-    EXPECT_EQ(Shell(auxFile, QStringLiteral("select pid from child")), QStringLiteral("200"));
-    EXPECT_EQ(Shell(mainFile, QStringLiteral("select pid from child")), QStringLiteral("1"));
+    EXPECT_EQ(SchemaTreeFixture::Shell(auxFile, QStringLiteral("select pid from child")), QStringLiteral("200"));
+    EXPECT_EQ(SchemaTreeFixture::Shell(mainFile, QStringLiteral("select pid from child")), QStringLiteral("1"));
 }
 
 TEST_F(SQLiteDBGridTest, PickingTheCurrentValueOrEscapeChangesNothing)
