@@ -6,6 +6,8 @@
 #include "Data/ExportClipboard.h"
 #include "Data/SQLite3/SQLDataSet.h"
 
+#include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QResizeEvent>
@@ -38,7 +40,16 @@ TJorvDBGrid::TJorvDBGrid(QWidget *AOwner)
 {
 }
 
-TJorvDBGrid::~TJorvDBGrid() = default;
+TJorvDBGrid::~TJorvDBGrid()
+{
+    // A cell editor that still has the focus commits its text when it loses it, which
+    // happens as the view goes: by then the view cannot take it any more.
+    if (QWidget *focus = QApplication::focusWidget(); focus && View()->isAncestorOf(focus)) {
+        if (QAbstractItemDelegate *delegate = View()->itemDelegateForIndex(View()->currentIndex()))
+            delegate->disconnect(View());
+        View()->itemDelegate()->disconnect(View());
+    }
+}
 
 QString TJorvDBGrid::MapFieldsPrompt()
 {

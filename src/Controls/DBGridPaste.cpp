@@ -85,14 +85,20 @@ public:
         if (!FSQL)
             return;
         // A posted insert writes NULL columns explicitly, and one refresh follows the
-        // last row instead of one per row.
+        // last row instead of one per row. Nor does each posted row need finding
+        // again among the rows read (a search of up to thousands of rows per post):
+        // the refresh puts every row where it belongs.
         FSQL->SetInsertNulls(true);
         FSQL->SetRefreshAfterPost(false);
+        FKeyFieldNames = FSQL->KeyFieldNames();
+        FSQL->SetKeyFieldNames(QString());
     }
     void Restore()
     {
-        if (!FSQL)
+        if (!FSQL || FRestored)
             return;
+        FRestored = true;
+        FSQL->SetKeyFieldNames(FKeyFieldNames);
         FSQL->SetRefreshAfterPost(true);
         FSQL->SetInsertNulls(false);
     }
@@ -115,6 +121,8 @@ public:
 
 private:
     SQLite3::TDLSQLDataSet *FSQL;
+    QString FKeyFieldNames;
+    bool FRestored = false;
 };
 
 } // namespace

@@ -84,7 +84,13 @@ TSQLiteDBGrid::TSQLiteDBGrid(QWidget *AOwner)
     View()->viewport()->installEventFilter(this);
 }
 
-TSQLiteDBGrid::~TSQLiteDBGrid() = default;
+TSQLiteDBGrid::~TSQLiteDBGrid()
+{
+    // An editor still open goes with the view, after this part of the grid is gone.
+    View()->viewport()->removeEventFilter(this);
+    for (QLineEdit *editor : View()->viewport()->findChildren<QLineEdit *>())
+        editor->removeEventFilter(this);
+}
 
 void TSQLiteDBGrid::SetShowEditButtons(bool Value)
 {
@@ -293,8 +299,15 @@ void TSQLiteDBGrid::AddEditButton(QLineEdit *Editor)
     const int width = Editor->height() > 0 ? Editor->height() : Editor->sizeHint().height();
     button->setGeometry(Editor->width() - width, 0, width, Editor->height());
     Editor->setTextMargins(0, 0, width, 0);
-    connect(button, &QToolButton::clicked, this, [this] {
+    // The button belongs to the cell being edited, whichever column the grid last
+    // reported as focused.
+    QPointer<TField> field;
+    if (const QModelIndex current = View()->currentIndex(); current.isValid() && size_t(current.column()) < Columns().size())
+        field = Columns()[size_t(current.column())].Field;
+    connect(button, &QToolButton::clicked, this, [this, field] {
         try {
+            if (field)
+                SetSelectedField(field);
             EditButtonClick();
         } catch (const std::exception &error) {
             ShowDataError(QString::fromUtf8(error.what()));

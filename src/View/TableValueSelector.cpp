@@ -8,6 +8,7 @@
 #include "UI/Scaling.h"
 #include "UI/SettingsIntfVcl.h"
 #include "UI/UxGuideIntf.h"
+#include "View/ViewTools.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -94,10 +95,7 @@ TfrmTableValueSelector::TfrmTableValueSelector(QWidget *AOwner)
         FDataGrid->SetShowHyperlinks(settings->ShowHyperlinks());
         FDataGrid->SetHighlightSuspiciousValues(settings->HighlightSuspiciousValues());
     }
-    QHeaderView *header = FDataGrid->View()->horizontalHeader();
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(-1, Qt::AscendingOrder);
-    connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { GridSortingChanged(); });
+    FDataGrid->SetOnSortingChanged(Jorv::System::TNotifyEvent(this, &TfrmTableValueSelector::GridSortingChanged));
 
     setTabOrder(FDataGrid, FOKButton);
     setTabOrder(FOKButton, FCancelButton);
@@ -156,28 +154,33 @@ void TfrmTableValueSelector::keyPressEvent(QKeyEvent *Event)
     TViewForm::keyPressEvent(Event);
 }
 
-void TfrmTableValueSelector::ApplySortOrder()
-{
-    // The sorting the user chose in the grid, as the query's order clause.
-    const QHeaderView *header = FDataGrid->View()->horizontalHeader();
-    const int column = header->sortIndicatorSection();
-    QString clause;
-    if (column >= 0 && size_t(column) < FDataGrid->Columns().size() && FDataGrid->Columns()[size_t(column)].Field)
-        clause = Jorv::Data::QuoteIdentifierAlways(FDataGrid->Columns()[size_t(column)].Field->FieldName())
-                 + (header->sortIndicatorOrder() == Qt::DescendingOrder ? QStringLiteral(" desc")
-                                                                        : QStringLiteral(" asc"));
-    FQuery->SetOrderClause(clause);
-}
-
-void TfrmTableValueSelector::GridSortingChanged()
+void TfrmTableValueSelector::GridSortingChanged(QObject *)
 {
     if (!FQuery->Active())
         return;
     Jorv::System::TField *field = FQuery->FindField(FFieldName);
     const Jorv::System::Variant current = field ? field->AsVariant() : Jorv::System::Variant();
-    ApplySortOrder();
-    if (field && !current.IsEmpty())
-        FQuery->Locate(FFieldName, current, {});
+    ApplyGridSortOrder(FDataGrid);
+    if (field && !current.IsEmpty()) {
+        // The window of records still holds the rows read before the order changed,
+        // and the view, told of the change, puts the dataset back on the row it
+        // focused.
+        FQuery->DisableControls();
+        int row = 0;
+        try {
+            FQuery->Resync({});
+            FQuery->First();
+            if (FQuery->Locate(FFieldName, current, {}))
+                row = FQuery->RecNo();
+        } catch (...) {
+            FQuery->EnableControls();
+            throw;
+        }
+        FQuery->EnableControls();
+        // Moved with the view listening, the view follows.
+        if (row > 0 && FQuery->RecNo() != row)
+            FQuery->MoveBy(row - FQuery->RecNo());
+    }
 }
 
 bool TfrmTableValueSelector::SelectTableValue(Jorv::SQLite3::TDLSQLiteDatabase *Database, const QString &TableName,

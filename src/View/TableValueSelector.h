@@ -59,9 +59,7 @@ protected:
 
 private:
     // The grid's sort order goes to the query, and the picked row stays current.
-    void GridSortingChanged();
-    // The grid's sorting as the query's order; the one place it is handed over.
-    void ApplySortOrder();
+    void GridSortingChanged(QObject *Sender);
 
     Jorv::Controls::TJorvPanel *FPanelMain = nullptr;  // Owned by the form, as all below.
     Jorv::Controls::TJorvPanel *FPanelRight = nullptr;

@@ -12,13 +12,17 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QDialog>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include "Controls/UI/ViewPanelVcl.h"
+#include "UI/ViewFormVcl.h"
 
 using namespace Jorv;
 using namespace Jorv::Controls;
@@ -226,7 +230,7 @@ struct TBlobPasteCase
 {
     const char *Name;
     const char *Value; // JSON text of the value
-    const char *Expected; // the shell's "select coalesce(hex(b), 'NULL') ..."
+    const char *Expected; // the shell's "select iif(b is null, 'NULL', hex(b)) ..."
 };
 
 class JorvDBGridBlobPaste : public testing::TestWithParam<TBlobPasteCase>
@@ -243,7 +247,7 @@ TEST_P(JorvDBGridBlobPaste, StoresWhatTheValueStandsFor)
     System::SetClipboardBytes(System::CF_JSON_DATASET, json);
     TRowGrid grid(fixture.File, QStringLiteral("select * from p"));
     grid.Grid.PasteData({}, false);
-    EXPECT_EQ(Shell(fixture.File, QStringLiteral("select coalesce(hex(b), 'NULL') || ':' || typeof(b) from p")),
+    EXPECT_EQ(Shell(fixture.File, QStringLiteral("select iif(b is null, 'NULL', hex(b)) || ':' || typeof(b) from p")),
               QString::fromUtf8(GetParam().Expected));
 }
 
@@ -472,6 +476,50 @@ TEST(JorvDBGridDelete, ARowDeletedElsewhereStopsTheDelete)
     EXPECT_THROW(grid.Grid.DeleteSelectedRows(), std::exception);
     EXPECT_EQ(Shell(file, QStringLiteral("select group_concat(id) from t")), QStringLiteral("3,4,5"));
     EXPECT_FALSE(grid.Database.GetInTransaction());
+}
+
+// The question the next modal dialog asks, answered with Answer.
+class TDialogAnswer
+{
+public:
+    explicit TDialogAnswer(int Answer)
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, [this, Answer] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            for (QLabel *label : dialog->findChildren<QLabel *>())
+                Asked += label->text();
+            dialog->done(Answer);
+        });
+        FTimer.start();
+    }
+    QString Asked;
+
+private:
+    QTimer FTimer;
+};
+
+TEST(JorvDBGridDelete, TheQuestionCountsTheRowsAndNoKeepsThem)
+{
+    QTemporaryDir folder;
+    const QString file = PeopleFile(folder);
+    TRowGrid grid(file, QStringLiteral("select * from t"));
+    grid.SelectRows({0, 1, 2, 3, 4});
+    {
+        TDialogAnswer no(UI::mrNo);
+        grid.Grid.PromptDeleteSelectedRows();
+        EXPECT_TRUE(no.Asked.contains(QStringLiteral("Delete the 5 selected records?"))) << no.Asked.toStdString();
+    }
+    EXPECT_EQ(Shell(file, QStringLiteral("select count(*) from t")), QStringLiteral("5"));
+    grid.SelectRows({2});
+    {
+        TDialogAnswer yes(UI::mrYes);
+        grid.Grid.PromptDeleteSelectedRows();
+        EXPECT_TRUE(yes.Asked.contains(QStringLiteral("Delete record?"))) << yes.Asked.toStdString();
+    }
+    EXPECT_EQ(Shell(file, QStringLiteral("select group_concat(id) from t")), QStringLiteral("1,2,4,5"));
 }
 
 // ---- fields of the pages
