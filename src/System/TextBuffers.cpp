@@ -49,8 +49,7 @@ bool TBuffer::ReadBlock()
     if (filled == 0)
         return false;
     const bool atEnd = read == 0 || FStream.atEnd();
-    TEncoding::TDecodedPrefix decoded =
-        FEncoding.DecodePrefix(QByteArrayView(FBytes.constData(), filled), atEnd);
+    TEncoding::TDecodedPrefix decoded = DecodeBlock(QByteArrayView(FBytes.constData(), filled), atEnd);
     if (decoded.Rejected)
         FErrorOffset = FBlockOffset + decoded.BytesDecoded;
     // What the block ends inside starts the next one.
@@ -68,6 +67,11 @@ bool TBuffer::ReadBlock()
         throw ETextDecodeError(FEncoding.Name(), FErrorOffset);
     // Only a preamble, or a block that held nothing but the start of a character.
     return ReadBlock();
+}
+
+TEncoding::TDecodedPrefix TBuffer::DecodeBlock(QByteArrayView bytes, bool atEnd)
+{
+    return FEncoding.DecodePrefix(bytes, atEnd);
 }
 
 int TStringBuffer::ReadBuffer(QString &Buffer)

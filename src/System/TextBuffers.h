@@ -49,6 +49,10 @@ public:
 protected:
     // Decodes the next block into FChars; false at the end of the text.
     bool ReadBlock();
+    // The one decoding of a block, however far into it rejected bytes lie: a large text
+    // costs a call per mebibyte. Virtual so that a reader can watch the calls (the
+    // tests count them).
+    virtual TEncoding::TDecodedPrefix DecodeBlock(QByteArrayView bytes, bool atEnd);
 
     QString FChars;
     qsizetype FCurrent = 0;

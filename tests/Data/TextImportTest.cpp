@@ -1,11 +1,16 @@
 #include "Data/MemDataSet.h"
 #include "Data/MemDataSetData.h"
+#include "Data/TextDetection.h"
 #include "Data/TextImport.h"
+#include "System/Encoding.h"
+#include "System/EncodingChsdet.h"
 
 #include "ProgramRun.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QObject>
 #include <QTemporaryDir>
 
@@ -302,6 +307,134 @@ TEST(TextImportOracle, SQLImportEqualsTheShellsImportIntoATypedTable)
                    .arg(theirs)});
     EXPECT_EQ(differences, QStringLiteral("0\n0"));
 }
+
+namespace {
+
+// Writes one accented semicolon text with Python's csv module (values with commas,
+// quotes and line breaks, decimal commas, an empty value) in the form its first
+// argument names, to the file its second names.
+const char *const PasteTextWriter = R"PY(
+import codecs, csv, io, sys
+names = ['Zoë Dubois', 'Jürgen Müller', 'François "Fanfan" Lefèvre', 'Ærøskøbing Ålborg', 'Œdipe Roi',
+         'Señor Ñandú', 'Ça, c’est la vie', 'Maître Corbeau', 'Björk Guðmundsdóttir', 'naïve façade']
+cities = ['Zürich', 'Besançon', 'Göteborg', 'Málaga', 'Île-de-France', 'Köln', 'São Paulo', 'Reykjavík']
+notes = ['prix: 12 €, livré', 'dit "déjà vu", puis part', 'crème brûlée; à emporter',
+         'première\nligne, deuxième', '', 'über alles — «très» bien', 'coût 5 € — payé']
+rows = [['id', 'nom', 'ville', 'remarque', 'montant']]
+for i in range(1, 61):
+    rows.append([str(i), names[i % len(names)], cities[i % len(cities)], notes[i % len(notes)],
+                 '%d,%02d' % (i * 37 % 1000, i * 13 % 100)])
+out = io.StringIO(newline='')
+csv.writer(out, delimiter=';').writerows(rows)
+text = out.getvalue()
+form = sys.argv[1]
+data = {'utf-8': text.encode('utf-8'),
+        'utf-8-bom': codecs.BOM_UTF8 + text.encode('utf-8'),
+        'utf-16le-bom': codecs.BOM_UTF16_LE + text.encode('utf-16-le'),
+        'utf-16be-bom': codecs.BOM_UTF16_BE + text.encode('utf-16-be'),
+        'windows-1252': text.encode('cp1252')}[form]
+open(sys.argv[2], 'wb').write(data)
+)PY";
+
+// The rows of the UTF-8 text on standard input, as JSON.
+const char *const PasteTextReader = R"PY(
+import csv, io, json, sys
+text = sys.stdin.buffer.read().decode('utf-8-sig')
+sys.stdout.write(json.dumps(list(csv.reader(io.StringIO(text, newline=''), delimiter=';'))))
+)PY";
+
+QByteArray RunChecked(const QString &program, const QStringList &arguments, const QByteArray &input = {})
+{
+    const TProgramRun run = RunProgram(program, arguments, input);
+    EXPECT_EQ(run.ExitCode, 0) << program.toStdString() << ": " << run.Errors.toStdString();
+    return run.Output;
+}
+
+} // namespace
+
+struct TPasteCase
+{
+    const char *name;
+    const char *form;
+};
+
+class TextImportPasteChain : public ::testing::TestWithParam<TPasteCase>
+{
+protected:
+    void SetUp() override { Jorv::System::SetUpEncodingDetectorChsdet(); }
+    QTemporaryDir dir;
+};
+
+// What a paste does with the bytes it is given: detect their encoding, then the
+// delimiter and the decimal separator, then load. The oracle is the text that iconv
+// makes of the file in the encoding uchardet names, as Python's csv reads it.
+TEST_P(TextImportPasteChain, RowsEqualPythonsReadingOfTheIconvText)
+{
+    const QString path = dir.filePath(QStringLiteral("paste.csv"));
+    RunChecked(QStringLiteral("python3"),
+               {QStringLiteral("-c"), QString::fromUtf8(PasteTextWriter), QString::fromLatin1(GetParam().form), path});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GT(bytes.size(), 3000);
+    const QString charset = QString::fromLatin1(RunChecked(QStringLiteral("uchardet"), {path})).trimmed();
+    const QByteArray utf8 = RunChecked(QStringLiteral("iconv"), {QStringLiteral("-f"), charset,
+                                                                 QStringLiteral("-t"), QStringLiteral("UTF-8"), path});
+    const QJsonArray expected =
+        QJsonDocument::fromJson(RunChecked(QStringLiteral("python3"),
+                                           {QStringLiteral("-c"), QString::fromUtf8(PasteTextReader)}, utf8))
+            .array();
+    ASSERT_EQ(expected.size(), 61) << charset.toStdString();
+
+    const TEncoding encoding = Jorv::System::DetectBytesEncoding(bytes.constData(), int(bytes.size()));
+    QBuffer stream;
+    stream.setData(bytes);
+    stream.open(QIODevice::ReadOnly);
+    const QChar delimiter = DetectDelimiter(stream, &encoding);
+    stream.seek(0);
+    const QChar decimal = DetectDecimalSeparator(stream, &encoding, delimiter, true);
+    stream.seek(0);
+    TDLMemDataSet dataSet;
+    dataSet.LoadFromDelimitedText(stream, encoding, delimiter, decimal);
+    EXPECT_EQ(delimiter, u';');
+    EXPECT_EQ(decimal, u',');
+
+    QStringList header;
+    for (const QJsonValue &name : expected.at(0).toArray())
+        header << name.toString();
+    QStringList fieldNames;
+    for (int i = 0; i < dataSet.FieldCount(); ++i)
+        fieldNames << dataSet.Fields()[i]->FieldName();
+    ASSERT_EQ(fieldNames, header) << encoding.Name().toStdString();
+    // The amounts are numbers now: written back with two decimals and the separator
+    // found, they are the text again.
+    EXPECT_EQ(dataSet.FieldByName("montant")->DataType(), Jorv::System::ftFloat);
+    QList<QStringList> actualRows, expectedRows;
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+        QStringList values;
+        for (int i = 0; i < dataSet.FieldCount(); ++i) {
+            const TField *field = dataSet.Fields()[i];
+            values << (field->DataType() == Jorv::System::ftFloat
+                           ? QString::number(field->AsFloat(), 'f', 2).replace(u'.', decimal)
+                           : field->AsString());
+        }
+        actualRows << values;
+    }
+    for (qsizetype row = 1; row < expected.size(); ++row) {
+        QStringList values;
+        for (const QJsonValue &value : expected.at(row).toArray())
+            values << value.toString();
+        expectedRows << values;
+    }
+    EXPECT_EQ(actualRows, expectedRows) << encoding.Name().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, TextImportPasteChain,
+    ::testing::Values(TPasteCase{"Utf8", "utf-8"}, TPasteCase{"Utf8WithBom", "utf-8-bom"},
+                      TPasteCase{"Utf16LeWithBom", "utf-16le-bom"}, TPasteCase{"Utf16BeWithBom", "utf-16be-bom"},
+                      TPasteCase{"Windows1252", "windows-1252"}),
+    [](const ::testing::TestParamInfo<TPasteCase> &info) { return std::string(info.param.name); });
 
 TEST(TDLMemDataSet, BookmarksAreNumbersNeverReused)
 {

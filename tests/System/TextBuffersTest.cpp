@@ -154,3 +154,89 @@ TEST(TStringBuffer, FillsUpToTheBufferOrWhatRemains)
     EXPECT_EQ(chunk.left(30), QString(30, u'q'));
     EXPECT_EQ(buffer.ReadBuffer(chunk), 0);
 }
+
+namespace {
+
+// Counts the buffer's decodings: the cost of a large text is in them.
+class TCountingBuffer : public TBuffer
+{
+public:
+    using TBuffer::TBuffer;
+    int DecodeCalls = 0;
+
+protected:
+    TEncoding::TDecodedPrefix DecodeBlock(QByteArrayView bytes, bool atEnd) override
+    {
+        ++DecodeCalls;
+        return TBuffer::DecodeBlock(bytes, atEnd);
+    }
+};
+
+constexpr qsizetype ThreeMebibytes = 3 * TBuffer::BlockSize;
+
+} // namespace
+
+struct TDecodeCallCase
+{
+    const char *name;
+    int codePage;
+    QByteArray bytes;
+    QString expected;
+    qint64 errorOffset;
+    int decodeCalls;
+};
+
+class TBufferDecodeCalls : public ::testing::TestWithParam<TDecodeCallCase>
+{};
+
+TEST_P(TBufferDecodeCalls, DecodeOncePerBlockWhereverRejectedBytesLie)
+{
+    const TDecodeCallCase &c = GetParam();
+    QBuffer stream;
+    stream.setData(c.bytes);
+    stream.open(QIODevice::ReadOnly);
+    const TEncoding encoding = TEncoding::GetEncoding(c.codePage);
+    TCountingBuffer buffer(stream, encoding);
+    QString text;
+    qint64 errorOffset = -1;
+    QChar ch;
+    try {
+        while (buffer.GetChar(ch))
+            text.append(ch);
+    } catch (const ETextDecodeError &e) {
+        errorOffset = e.Offset();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("offset %1").arg(c.errorOffset)))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(errorOffset, c.errorOffset);
+    EXPECT_EQ(text.size(), c.expected.size());
+    EXPECT_TRUE(text == c.expected);
+    EXPECT_EQ(buffer.DecodeCalls, c.decodeCalls);
+    // Asking again after the end or the error decodes nothing more.
+    if (c.errorOffset >= 0)
+        EXPECT_THROW(buffer.GetChar(ch), ETextDecodeError);
+    else
+        EXPECT_FALSE(buffer.GetChar(ch));
+    EXPECT_EQ(buffer.DecodeCalls, c.decodeCalls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, TBufferDecodeCalls,
+    ::testing::Values(
+        TDecodeCallCase{"ThreeMebibytesOfAsciiInThreeCalls", 65001, QByteArray(ThreeMebibytes, 'a'),
+                        QString(ThreeMebibytes, u'a'), -1, 3},
+        // "é€a" is six bytes: the first and third blocks end inside a euro sign, whose
+        // first bytes the next block carries, so two bytes are left for a fourth.
+        TDecodeCallCase{"ThreeMebibytesSplittingCharactersInFourCalls", 65001,
+                        QByteArray("\xC3\xA9\xE2\x82\xAC" "a").repeated(ThreeMebibytes / 6),
+                        QStringLiteral("é€a").repeated(ThreeMebibytes / 6), -1, 4},
+        // Two mebibytes follow the bad byte: shortening the block a byte at a time until
+        // it decodes would take a million calls.
+        TDecodeCallCase{"BadByteAtOffsetTenInOneCall", 65001,
+                        QByteArray("0123456789\xFF") + QByteArray(2 * TBuffer::BlockSize, 'a'),
+                        QStringLiteral("0123456789"), 10, 1},
+        TDecodeCallCase{"LoneSurrogateAtOffsetTenInOneCall", 1200,
+                        "\xFF\xFE" + Utf16(QStringLiteral("0123"), false) + QByteArray("\x00\xDC", 2)
+                            + Utf16(QString(TBuffer::BlockSize, u'a'), false),
+                        QStringLiteral("0123"), 10, 1}),
+    [](const ::testing::TestParamInfo<TDecodeCallCase> &info) { return std::string(info.param.name); });
