@@ -23,6 +23,7 @@
 #include "TestHooks.h"
 #include "View/HelpAboutViewFactory.h"
 #include "View/MainViewFactory.h"
+#include "View/PageViewFactories.h"
 #include "UI/CrashReport.h"
 
 #include "Common/MainViewModel.h"
@@ -109,6 +110,7 @@ int main(int argc, char *argv[])
     // The main window's view factory, as every view factory, before the main sequence.
     Stelvane::RegisterMainViewFactory();
     Stelvane::RegisterHelpAboutViewFactory();
+    Stelvane::RegisterPageViewFactories();
     const Stelvane::TTestHooks hooks = Stelvane::ReadTestHooks();
 
     // The main sequence.
