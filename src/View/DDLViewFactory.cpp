@@ -25,10 +25,10 @@ void TStelvaneDDLViewFactory::BindViewModelToView(Jorv::UI::TViewModel *viewMode
     auto *vm = qobject_cast<TStelvaneDDLViewModel *>(viewModel);
     auto *main = qobject_cast<TStelvaneMainViewModel *>(mainViewModel);
     auto *container = qobject_cast<QWidget *>(view);
-    if (!vm || !main || !container)
+    if (!vm || !container || (mainViewModel && !main))
         throw Jorv::System::EInvalidCast(QStringLiteral("Invalid class typecast"));
     QObject *settings = SettingsObject();
-    QObject *list = main->MetadataList();
+    QObject *list = main ? main->MetadataList() : nullptr;
 
     BindProperty(vm, "Title", container, "Caption");                                   // 1
     auto *ddlView = new TStelvaneDDLView(container);                                   // 2

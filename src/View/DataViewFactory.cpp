@@ -24,10 +24,10 @@ void TStelvaneDataViewFactory::BindViewModelToView(Jorv::UI::TViewModel *viewMod
     auto *vm = qobject_cast<TStelvaneDataViewModel *>(viewModel);
     auto *main = qobject_cast<TStelvaneMainViewModel *>(mainViewModel);
     auto *container = qobject_cast<QWidget *>(view);
-    if (!vm || !main || !container)
+    if (!vm || !container || (mainViewModel && !main))
         throw Jorv::System::EInvalidCast(QStringLiteral("Invalid class typecast"));
     QObject *settings = SettingsObject();
-    QObject *list = main->MetadataList();
+    QObject *list = main ? main->MetadataList() : nullptr;
 
     BindProperty(vm, "Title", container, "Caption");                                   // 1
     auto *dataView = new TStelvaneDataView(container);                                 // 2

@@ -2,20 +2,29 @@
 
 #include "View/DDLViewFactory.h"
 #include "View/DataViewFactory.h"
+#include "View/DbPropertiesViewFactory.h"
 #include "View/SQLViewFactory.h"
 
 namespace Stelvane {
 
+namespace {
+
+template <class Factory>
+void registerOnce()
+{
+    const Factory factory;
+    if (!Jorv::UI::TViewFactory::GetViewFactoryClass(factory.ViewModelClass()))
+        Jorv::UI::TViewFactory::RegisterViewFactoryClass<Factory>();
+}
+
+} // namespace
+
 void RegisterPageViewFactories()
 {
-    static const bool registered = [] {
-        using Jorv::UI::TViewFactory;
-        TViewFactory::RegisterViewFactoryClass<TStelvaneDataViewFactory>();
-        TViewFactory::RegisterViewFactoryClass<TStelvaneSQLViewFactory>();
-        TViewFactory::RegisterViewFactoryClass<TStelvaneDDLViewFactory>();
-        return true;
-    }();
-    (void)registered;
+    registerOnce<TStelvaneDataViewFactory>();
+    registerOnce<TStelvaneSQLViewFactory>();
+    registerOnce<TStelvaneDDLViewFactory>();
+    registerOnce<TStelvaneDbPropertiesViewFactory>();
 }
 
 } // namespace Stelvane

@@ -20,6 +20,8 @@ namespace Stelvane::PageViewTools {
 void BindProperty(QObject *source, const char *sourceProperty, QObject *target, const char *targetProperty,
                   const char *changeEvent)
 {
+    if (!source || !target)
+        return;
     Jorv::Binding::PropertyBinding().Add(source, QString::fromLatin1(sourceProperty), target,
                                          QString::fromLatin1(targetProperty),
                                          changeEvent ? QString::fromLatin1(changeEvent) : QString());
@@ -27,6 +29,8 @@ void BindProperty(QObject *source, const char *sourceProperty, QObject *target, 
 
 void BindEvent(QObject *source, const char *event, QObject *target, const char *method)
 {
+    if (!source || !target)
+        return;
     Jorv::Binding::ActionBinding().Add(source, QString::fromLatin1(event), target, QString::fromLatin1(method));
 }
 

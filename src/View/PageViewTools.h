@@ -22,7 +22,8 @@ class TViewModel;
 namespace Stelvane::PageViewTools {
 
 // A property row: copies at once and after every change. A change event names the
-// source's notify event that announces its changes instead of notifications.
+// source's notify event that announces its changes instead of notifications. A row
+// whose object is not there (no main view model yet) is left out.
 void BindProperty(QObject *source, const char *sourceProperty, QObject *target, const char *targetProperty,
                   const char *changeEvent = nullptr);
 // An event row: the source's event calls the target's published method.

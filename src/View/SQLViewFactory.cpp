@@ -27,10 +27,10 @@ void TStelvaneSQLViewFactory::BindViewModelToView(Jorv::UI::TViewModel *viewMode
     auto *vm = qobject_cast<TStelvaneSQLViewModel *>(viewModel);
     auto *main = qobject_cast<TStelvaneMainViewModel *>(mainViewModel);
     auto *container = qobject_cast<QWidget *>(view);
-    if (!vm || !main || !container)
+    if (!vm || !container || (mainViewModel && !main))
         throw Jorv::System::EInvalidCast(QStringLiteral("Invalid class typecast"));
     QObject *settings = SettingsObject();
-    QObject *list = main->MetadataList();
+    QObject *list = main ? main->MetadataList() : nullptr;
 
     BindProperty(vm, "Title", container, "Caption");                                   // 1
     auto *sqlView = new TStelvaneSQLView(container);                                   // 2
@@ -46,8 +46,9 @@ void TStelvaneSQLViewFactory::BindViewModelToView(Jorv::UI::TViewModel *viewMode
     AssignAction(sqlView->ExecuteButton(), QStringLiteral("acExecuteSQL"));            // 12
     AssignAction(sqlView->ExplainButton(), QStringLiteral("acExplainQueryPlan"));      // 13
     AssignAction(sqlView->AdviseButton(), QStringLiteral("acAdviseIndexes"));          // 14
-    Jorv::UI::BindMenuToPopupMenu(main->Actions(), main->SQLPopupMenu(), sqlView->SQLPopupMenu(),
-                                  MainForm());                                         // 15
+    if (main)
+        Jorv::UI::BindMenuToPopupMenu(main->Actions(), main->SQLPopupMenu(), sqlView->SQLPopupMenu(),
+                                      MainForm());                                     // 15
     BindProperty(list, "CurrentMetadata", vm, "Metadata");                             // 16
     BindProperty(main, "MetadataList", sqlView, "MetadataList");                       // 17
     for (const char *name :
