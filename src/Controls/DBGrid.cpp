@@ -1,0 +1,128 @@
+#include "Controls/DBGrid.h"
+
+#include "Controls/DBGridSavepoint.h"
+#include "Controls/MessageDlg.h"
+#include "Data/DataSet.h"
+#include "Data/ExportClipboard.h"
+#include "Data/SQLite3/SQLDataSet.h"
+
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QResizeEvent>
+
+namespace Jorv::Controls {
+
+using System::TDataSet;
+using System::TField;
+
+namespace {
+
+SQLite3::TDLSQLiteDatabase *GridRowsDatabase(TDataSet *DataSet)
+{
+    auto *sql = qobject_cast<SQLite3::TDLSQLDataSet *>(DataSet);
+    return sql ? sql->Database() : nullptr;
+}
+
+// Enables the dataset's controls again on every way out.
+struct TGridControlsDisabled
+{
+    explicit TGridControlsDisabled(TDataSet *DataSet) : FDataSet(DataSet) { FDataSet->DisableControls(); }
+    ~TGridControlsDisabled() { FDataSet->EnableControls(); }
+    TDataSet *FDataSet;
+};
+
+} // namespace
+
+TJorvDBGrid::TJorvDBGrid(QWidget *AOwner)
+    : TJorvDBGridDX(AOwner)
+{
+}
+
+TJorvDBGrid::~TJorvDBGrid() = default;
+
+QString TJorvDBGrid::MapFieldsPrompt()
+{
+    return QCoreApplication::translate("Stelvane",
+                                       "Please review the field mapping for the Paste operation:");
+}
+
+void TJorvDBGrid::resizeEvent(QResizeEvent *Event)
+{
+    TJorvDBGridDX::resizeEvent(Event);
+    FOnResize(this);
+}
+
+void TJorvDBGrid::CopySelection(const QString &ClipboardFormat, const QStringList *ExtraFieldNames)
+{
+    TDataSet *dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (!dataSet)
+        return;
+    QStringList names;
+    Data::TBookmarkArray bookmarks = GetSelectedBookmarks(this);
+    // Every row selected: the copy reads them in order, without looking each one up.
+    if (bookmarks.size() == dataSet->RecordCount())
+        bookmarks.clear();
+    if (CellSelect()) {
+        QStringList selected;
+        GetSelectedFieldNames(this, selected);
+        // Without cells selected the focused column is not a choice of columns.
+        if (View()->selectionModel()->hasSelection())
+            names = selected;
+    }
+    if (ExtraFieldNames && !ExtraFieldNames->isEmpty()) {
+        if (names.isEmpty())
+            for (int i = 0; i < dataSet->FieldCount(); ++i)
+                names.append(dataSet->Fields()[i]->FieldName());
+        for (const QString &extra : *ExtraFieldNames)
+            if (!names.contains(extra, Qt::CaseInsensitive))
+                names.append(extra);
+    }
+    Data::CopyRowsToClipboard(dataSet, bookmarks, names, ClipboardFormat);
+}
+
+void TJorvDBGrid::DeleteSelectedRows()
+{
+    TDataSet *dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (!dataSet || !dataSet->Active() || !dataSet->CanModify())
+        return;
+    const Data::TBookmarkArray bookmarks = GetSelectedBookmarks(this);
+    {
+        TGridControlsDisabled disabled(dataSet);
+        // One savepoint for all the rows makes one commit of them. It is released also
+        // after a failure: the rows deleted before it stay deleted.
+        TGridSavepoint savepoint(GridRowsDatabase(dataSet), QStringLiteral("stelvane_delete_rows"));
+        try {
+            if (bookmarks.isEmpty()) {
+                if (dataSet->RecordCount() > 0)
+                    dataSet->Delete();
+            } else {
+                for (const System::TBookmark &bookmark : bookmarks) {
+                    if (!dataSet->BookmarkValid(bookmark))
+                        continue;
+                    dataSet->GotoBookmark(bookmark);
+                    dataSet->Delete();
+                }
+            }
+        } catch (...) {
+            savepoint.ReleaseIfOpen();
+            throw;
+        }
+        savepoint.ReleaseIfOpen();
+    }
+    View()->clearSelection();
+}
+
+void TJorvDBGrid::PromptDeleteSelectedRows()
+{
+    TDataSet *dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (!dataSet || !dataSet->Active() || !dataSet->CanModify() || dataSet->RecordCount() <= 0)
+        return;
+    const int selected = GetSelectedBookmarks(this).size();
+    const QString question =
+        selected > 1 ? QCoreApplication::translate("Stelvane", "Delete the %1 selected records?").arg(selected)
+                     : QCoreApplication::translate("Stelvane", "Delete record?");
+    if (JorvMessageDlg(question, mtConfirmation, {mbYes, mbNo}, 0) == UI::mrYes)
+        DeleteSelectedRows();
+}
+
+} // namespace Jorv::Controls
