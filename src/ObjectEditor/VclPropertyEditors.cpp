@@ -15,6 +15,7 @@
 #include "ObjectEditor/VclHighlighterList.h"
 #include "ObjectEditor/VclIntegerProp.h"
 #include "ObjectEditor/VclMemoProp.h"
+#include "ObjectEditor/VclObjectListProp.h"
 #include "ObjectEditor/VclRadioProp.h"
 #include "ObjectEditor/VclStringProp.h"
 
@@ -46,7 +47,7 @@ void RegisterVclPropertyEditors(const std::function<void(const QMetaObject *)> &
     add(TVclMemoPropertyEditor::staticMetaObject);           // 8
     add(TVclFieldListPropertyEditor::staticMetaObject);      // 9
     add(TVclFileNamePropertyEditor::staticMetaObject);       // 10
-    // 11: the object-list grid's editor registers here.
+    add(TVclObjectListPropertyEditor::staticMetaObject);     // 11
     add(TVclRadioPropertyEditor::staticMetaObject);          // 12
     add(TVclCommandPropertyEditor::staticMetaObject);        // 13
     // 14: the settings dialog's theme editor registers here.

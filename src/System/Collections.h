@@ -41,6 +41,8 @@ public:
     qsizetype Remove(QObject *item);
     void Delete(qsizetype index) override;
     void Clear() override;
+    // Swaps two items; announced as vnListModified.
+    void Exchange(qsizetype index1, qsizetype index2) { ExchangeItems(index1, index2); }
 
     void BeginUpdate();
     void EndUpdate();
@@ -103,7 +105,6 @@ public:
     void Insert(qsizetype index, T *item) { TJorvObjectListBase::Insert(index, item); }
     T *Extract(T *item) { return static_cast<T *>(TJorvObjectListBase::Extract(item)); }
     qsizetype Remove(T *item) { return TJorvObjectListBase::Remove(item); }
-    void Exchange(qsizetype index1, qsizetype index2) { ExchangeItems(index1, index2); }
 };
 
 } // namespace Jorv::System

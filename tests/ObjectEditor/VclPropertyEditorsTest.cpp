@@ -21,6 +21,7 @@
 #include "ObjectEditor/VclHighlighterList.h"
 #include "ObjectEditor/VclIntegerProp.h"
 #include "ObjectEditor/VclMemoProp.h"
+#include "ObjectEditor/VclObjectListProp.h"
 #include "ObjectEditor/VclRadioProp.h"
 #include "ObjectEditor/VclStringProp.h"
 #include "System/Platform/Exception.h"
@@ -102,14 +103,15 @@ TEST(VclPropertyEditorsTest, EachKindOfPropertyGetsItsEditorInRegistrationOrder)
     EXPECT_EQ(PropEditChoose(QStringLiteral("Kind"), dropDown), &TVclComboPropertyEditor::staticMetaObject);
 }
 
-TEST(VclPropertyEditorsTest, TheRegistrationLeavesTheGridAndThemeSlotsToOthers)
+TEST(VclPropertyEditorsTest, TheRegistrationLeavesTheThemeSlotToOthers)
 {
     const QList<const QMetaObject *> &classes = PropEditEditorClasses();
-    ASSERT_EQ(classes.size(), 14);
+    ASSERT_EQ(classes.size(), 15);
     EXPECT_EQ(classes.at(9), &TVclFileNamePropertyEditor::staticMetaObject);
-    EXPECT_EQ(classes.at(10), &TVclRadioPropertyEditor::staticMetaObject);
-    EXPECT_EQ(classes.at(11), &TVclCommandPropertyEditor::staticMetaObject);
-    EXPECT_EQ(classes.at(12), &TVclFontPropertyEditor::staticMetaObject);
+    EXPECT_EQ(classes.at(10), &TVclObjectListPropertyEditor::staticMetaObject);
+    EXPECT_EQ(classes.at(11), &TVclRadioPropertyEditor::staticMetaObject);
+    EXPECT_EQ(classes.at(12), &TVclCommandPropertyEditor::staticMetaObject);
+    EXPECT_EQ(classes.at(13), &TVclFontPropertyEditor::staticMetaObject);
 }
 
 TEST(VclPropertyEditorsTest, TextRowsCarryEveryKeystrokeAndShowEveryBufferChange)
