@@ -3,6 +3,8 @@
 #include "View/DDLViewFactory.h"
 #include "View/DataViewFactory.h"
 #include "View/DbPropertiesViewFactory.h"
+#include "View/ExtensionsViewFactory.h"
+#include "View/SchemaViewFactory.h"
 #include "View/SQLViewFactory.h"
 
 namespace Stelvane {
@@ -25,6 +27,8 @@ void RegisterPageViewFactories()
     registerOnce<TStelvaneSQLViewFactory>();
     registerOnce<TStelvaneDDLViewFactory>();
     registerOnce<TStelvaneDbPropertiesViewFactory>();
+    registerOnce<TStelvaneSchemaViewFactory>();
+    registerOnce<TStelvaneExtensionsViewFactory>();
 }
 
 } // namespace Stelvane
