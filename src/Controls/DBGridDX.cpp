@@ -1,5 +1,7 @@
 #include "Controls/DBGridDX.h"
 
+#include "Controls/DBGridDXFilterRow.h"
+#include "Controls/DBGridDXFormatRules.h"
 #include "Controls/DBGridDXPainting.h"
 #include "Controls/MessageDlg.h"
 #include "Data/SQLite3/SQLDataSet.h"
@@ -126,7 +128,9 @@ void TJorvtDataLink::DataSetChanged()
         return;
     if (FDisabledStateChanged) {
         FDisabledStateChanged = false;
-        FGrid->RebuildColumns();
+        // The column build's own scan of the first rows disables the controls too.
+        if (!FGrid->FAdjustingColumns)
+            FGrid->RebuildColumns();
     }
     FGrid->FController->DataSetChanged();
     FGrid->FView->FollowDataSet();
@@ -449,6 +453,13 @@ TJorvDBGridDX::TJorvDBGridDX(QWidget *AOwner)
     FShowImages = true;
     FRecordEditorOnDblClick = false;
     FHintTimer.setSingleShot(true);
+    FWidthTimer.setSingleShot(true);
+    FWidthTimer.setInterval(100);
+    connect(&FWidthTimer, &QTimer::timeout, this, [this] {
+        FWidthApplyPending = false;
+        if (!FDestroying)
+            ApplyColumnWidths();
+    });
     connect(&FHintTimer, &QTimer::timeout, this, [this] { HintTimerFired(); });
     FFiltering = false;
     FDynamicColumns = true;
@@ -483,6 +494,19 @@ TJorvDBGridDX::TJorvDBGridDX(QWidget *AOwner)
     FController = new TJorvGridDBDataController(this);
     FView->setModel(FController);
     layout->addWidget(FView);
+    FFilterRow = new TJorvGridFilterRow(this, FView);
+    FFilterRow->hide();
+    FFilterBar = new TJorvGridFilterBar(this);
+    FFilterBar->hide();
+    layout->addWidget(FFilterBar);
+    FFilterCriteria.OnChanged = [this] { FilterChanged(); };
+    FFormatRules = std::make_unique<TJorvFormatRules>();
+    connect(FView->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { FFilterRow->LayoutEditors(); });
+    connect(FView->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { FFilterRow->LayoutEditors(); });
+    connect(FView->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int Section) {
+        if (FSorting)
+            SortByColumn(Section, QApplication::keyboardModifiers() & Qt::ShiftModifier);
+    });
     setFocusProxy(FView);
     for (const auto &painter : FDelegates)
         FView->AdoptCellPainter(painter.get());
@@ -506,8 +530,10 @@ TJorvDBGridDX::TJorvDBGridDX(QWidget *AOwner)
 TJorvDBGridDX::~TJorvDBGridDX()
 {
     // Nothing queued may run on a grid that is going.
+    FDestroying = true;
     FAsync.reset();
     FHintTimer.stop();
+    FWidthTimer.stop();
     FDataLink->SetDataSource(nullptr);
     // The view goes before the painters it uses.
     delete FView;
@@ -550,43 +576,20 @@ void TJorvDBGridDX::RebuildColumns()
         return;
     }
     if (!dataSet && !FColumns.empty()) {
+        // The widths stay by field name for the fields that come back.
+        for (size_t i = 0; i < FColumns.size(); ++i)
+            if (FColumns[i].Field && int(i) != FStretchColumn)
+                FColWidths.SetWidthsByName(FColumns[i].Field->FieldName(), FView->columnWidth(int(i)));
         FColumns.clear();
         FController->ColumnsChanged();
+        FFilterRow->RebuildEditors();
     }
     if (FAsync)
         FAsync->DoLater(System::TThreadProcedure([this] {
-                            if (!FColumns.empty() && ActiveDataSet()) {
-                                FColumns.clear();
+                            if (ActiveDataSet())
                                 BuildColumns();
-                            } else if (ActiveDataSet()) {
-                                BuildColumns();
-                            }
                         }),
                         System::toIfNotQueued, nullptr);
-}
-
-void TJorvDBGridDX::BuildColumns()
-{
-    TDataSet *dataSet = ActiveDataSet();
-    if (!dataSet || !FDynamicColumns || FAdjustingColumns)
-        return;
-    FAdjustingColumns = true;
-    FColumns.clear();
-    for (int i = 0; i < dataSet->FieldCount(); ++i) {
-        TField *field = dataSet->Fields()[i];
-        if (!field->Visible())
-            continue;
-        TJorvGridColumn column;
-        column.Field = field;
-        column.Caption = field->DisplayLabel();
-        FColumns.push_back(column);
-    }
-    InitColumns();
-    FAdjustingColumns = false;
-    FController->ColumnsChanged();
-    QueueColumnWidths();
-    FView->SyncWithDataSet();
-    FView->FollowDataSet();
 }
 
 void TJorvDBGridDX::InitColumns()
@@ -628,60 +631,6 @@ void TJorvDBGridDX::AdjustCellProperties(const TJorvGridColumn &, TJorvCellPrope
 void TJorvDBGridDX::DoDblClick()
 {
     FOnDblClick(this);
-}
-
-void TJorvDBGridDX::QueueColumnWidths()
-{
-    FWidthsPending = true;
-    if (FAsync)
-        FAsync->DoLater(System::TThreadProcedure([this] { ApplyColumnWidths(); }),
-                        System::toIfNotQueued, nullptr);
-}
-
-void TJorvDBGridDX::ApplyColumnWidths()
-{
-    if (!FWidthsPending)
-        return;
-    FWidthsPending = false;
-    // Widths fitted to the rows shown, at least ten characters wide so that the rows
-    // further down fit too; the column store refines them.
-    const int limit = 300;
-    const int least = FView->fontMetrics().horizontalAdvance(QStringLiteral("0000000000"));
-    for (int column = 0; column < int(FColumns.size()); ++column) {
-        const int hint = std::max(FView->horizontalHeader()->sectionSizeHint(column),
-                                  FView->ShownContentWidth(column));
-        FView->setColumnWidth(column, std::min(limit, std::max(least, hint + 8)));
-    }
-    if (FStretchColumn >= 0 && FStretchColumn < int(FColumns.size())) {
-        int others = 0;
-        for (int column = 0; column < int(FColumns.size()); ++column)
-            if (column != FStretchColumn)
-                others += FView->columnWidth(column);
-        const int room = FView->viewport()->width() - others;
-        if (room > 40)
-            FView->setColumnWidth(FStretchColumn, room);
-    }
-}
-
-void TJorvDBGridDX::ProcessMessageLoop()
-{
-    ApplyColumnWidths();
-}
-
-void TJorvDBGridDX::resizeEvent(QResizeEvent *Event)
-{
-    QWidget::resizeEvent(Event);
-    if (FStretchColumn >= 0 && !FColumns.empty())
-        QueueColumnWidths();
-}
-
-void TJorvDBGridDX::changeEvent(QEvent *Event)
-{
-    QWidget::changeEvent(Event);
-    if (Event->type() == QEvent::FontChange) {
-        FView->verticalHeader()->setDefaultSectionSize(FView->fontMetrics().height() + 6);
-        QueueColumnWidths();
-    }
 }
 
 // ---- options
@@ -874,15 +823,6 @@ void TJorvDBGridDX::SetColumnAutoWidth(bool Value)
     FView->horizontalHeader()->setSectionResizeMode(Value ? QHeaderView::Stretch : QHeaderView::Interactive);
 }
 
-void TJorvDBGridDX::SetShowFilter(bool Value)
-{
-    if (Value == FShowFilter)
-        return;
-    FShowFilter = Value;
-    for (TJorvGridColumn &column : FColumns)
-        column.Filtering = Value;
-}
-
 void TJorvDBGridDX::SetHighlightSuspiciousValues(bool Value)
 {
     FHighlightSuspiciousValues = Value;
@@ -944,12 +884,6 @@ int TJorvDBGridDX::VisibleRowCount() const
     const int rowHeight = std::max(1, FView->verticalHeader()->defaultSectionSize());
     const int fully = std::max(1, FView->viewport()->height() / rowHeight);
     return std::max(0, std::min(fully, FController->rowCount() - top));
-}
-
-bool TJorvDBGridDX::IsFilterRowFocused() const
-{
-    // The filter row belongs with the grid's columns; until it exists it has no focus.
-    return false;
 }
 
 void TJorvDBGridDX::DeleteSelected(bool Confirm)

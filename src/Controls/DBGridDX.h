@@ -4,6 +4,14 @@
 // are split by subject:
 //   DBGridDX.cpp          the grid, its view and its link: construction, options,
 //                         rebuild requests, keys, mouse, scroll positions, deletion;
+//   DBGridDXColumns.cpp   the columns from the fields, their widths, the sorting;
+//   DBGridDXFiltering.cpp the filter handler, the filter row's texts, the dialogs'
+//                         entry points;
+//   DBGridDXFilter.h      the filter conditions and the filter text they make;
+//   DBGridDXFilterRow.h   the filter row and the filter bar;
+//   DBGridDXFilterDialogs.h the custom filter and the filter builder;
+//   DBGridDXFormatRules.h the rules that colour cells, and their dialog;
+//   DBGridDXColumnWidths.h the stored widths by field name;
 //   DBGridDXModel.cpp     the record window the view reads, the row count the dataset
 //                         knows, moving the dataset as the view scrolls;
 //   DBGridDXCellRules.cpp display texts, editor choice, the cell tests;
@@ -12,6 +20,8 @@
 //   DBGridDXCells.h       the rules that need no grid (limits, ranges, hints).
 
 #include "Controls/DBGridDXCells.h"
+#include "Controls/DBGridDXColumnWidths.h"
+#include "Controls/DBGridDXFilter.h"
 #include "System/Async.h"
 #include "System/Platform/DataLink.h"
 #include "System/Platform/DataSet.h"
@@ -36,6 +46,9 @@ namespace Jorv::Controls {
 
 class TJorvDBGridDX;
 class TJorvGridDBTableView;
+class TJorvGridFilterRow;
+class TJorvGridFilterBar;
+class TJorvFormatRules;
 
 // The kinds of cell editor the grid chooses among per cell.
 enum TJorvCellEditorKind : quint8 {
@@ -77,6 +90,14 @@ struct TJorvCellProperties
 
 bool IsPictureEditor(TJorvCellEditorKind Kind);
 bool IsLabelEditor(TJorvCellEditorKind Kind);
+
+// One column of the user's sorting, in sort order.
+struct TJorvSortColumn
+{
+    QString FieldName;
+    bool Descending = false;
+    bool operator==(const TJorvSortColumn &) const = default;
+};
 
 // One column of the view: a field of the dataset and the editor it has of its own.
 struct TJorvGridColumn
@@ -193,6 +214,12 @@ public:
     void AdoptCellPainter(QAbstractItemDelegate *Painter);
     // The width the shown rows of the column need.
     int ShownContentWidth(int Column) const { return sizeHintForColumn(Column); }
+    // The filter row sits between the header and the rows.
+    void SetFilterRowShown(bool Value);
+
+protected:
+    void updateGeometries() override;
+    void scrollContentsBy(int Dx, int Dy) override;
 
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
@@ -211,6 +238,8 @@ private:
 
     TJorvDBGridDX *FGrid;
     bool FFollowing = false;
+    bool FFilterRowShown = false;
+    bool FPlacingFilterRow = false;
 };
 
 class TJorvDBGridDX : public QWidget
@@ -267,7 +296,8 @@ public:
     void SetDynamicColumns(bool Value) { FDynamicColumns = Value; }
     bool AdjustColumnByText() const { return FAdjustColumnByText; }
     void SetAdjustColumnByText(bool Value) { FAdjustColumnByText = Value; }
-    const QString &OrderClause() const { return FOrderClause; }
+    // "order by [A] DESC, [B]" from the sorted columns; empty without any.
+    QString OrderClause() const;
     bool RecordEditorOnDblClick() const { return FRecordEditorOnDblClick; }
     void SetRecordEditorOnDblClick(bool Value) { FRecordEditorOnDblClick = Value; }
     // Reading first takes the field of the focused column.
@@ -278,7 +308,8 @@ public:
     bool CellAutoHeight() const { return FCellAutoHeight; }
     void SetCellAutoHeight(bool Value);
     bool WrapHeaders() const { return FWrapHeaders; }
-    void SetWrapHeaders(bool Value) { FWrapHeaders = Value; }
+    // Header widths then count words; the columns are built again.
+    void SetWrapHeaders(bool Value);
     int MaxDisplayTextLength() const { return FMaxDisplayTextLength; }
     void SetMaxDisplayTextLength(int Value);
     int MaxCellLines() const { return FMaxCellLines; }
@@ -320,6 +351,47 @@ public:
     bool ColumnAutoWidth() const;
     void SetColumnAutoWidth(bool Value);
 
+    // ---- column widths
+    const TColumnWidths &ColWidths() const { return FColWidths; }
+    // NUL, name, NUL, display name, NUL, type, NUL, size for every visible field.
+    static QString VisibleFieldsSignature(System::TDataSet *DataSet);
+    // Widens the column's stored width to the text (the cell's final text when
+    // FinalText); a wider width is applied 100 ms later, once for many calls.
+    void MeasureColumn(int Column, const QString &Text, bool FinalText);
+    // The pixels a cell and a header need around their text.
+    int CellAllowance() const;
+    int HeaderAllowance() const;
+    int MaxColumnWidth() const;
+    int WidestCharWidth() const { return FWidestCharWidth; }
+
+    // ---- filtering
+    TJorvFilterCriteria &FilterCriteria() { return FFilterCriteria; }
+    const TJorvFilterCriteria &FilterCriteria() const { return FFilterCriteria; }
+    // The column's editor of the filter row took Text; Entry when it is one of the
+    // list's entries ("(Empty)", "(Null)" and the others), else a value to equal.
+    void ApplyFilterRowText(int Column, const QString &Text, bool Entry);
+    void ShowCustomFilterDialog(int Column);
+    void ShowFilterBuilder();
+    void ClearFilter();
+    void SetFilterActive(bool Value);
+    TJorvGridFilterRow *FilterRow() const { return FFilterRow; }
+    TJorvGridFilterBar *FilterBar() const { return FFilterBar; }
+    // The criteria changed: the dataset filters by their text.
+    void FilterChanged();
+
+    // ---- sorting
+    const std::vector<TJorvSortColumn> &SortedColumns() const { return FSortedColumns; }
+    // A header click: without Add the column becomes the only sorted one; a column that
+    // already sorts turns round (ascending, then descending). Raises OnSortingChanged.
+    void SortByColumn(int Column, bool Add);
+    // Sets the sorting and raises OnSortingChanged.
+    void SetSortedColumns(const std::vector<TJorvSortColumn> &Value);
+    // Forgets the sorting and its indicators, without raising OnSortingChanged.
+    void ClearSorting();
+    // The user changed the sorting; the owner hands it to the dataset (ApplyGridSortOrder).
+    System::TNotifyEvent OnSortingChanged() const { return FOnSortingChanged; }
+    void SetOnSortingChanged(const System::TNotifyEvent &Value) { FOnSortingChanged = Value; }
+
     // ---- public operations
     void ClearSelection();
     int GetSelectedCount() const;
@@ -328,8 +400,9 @@ public:
     void DeleteSelected(bool Confirm);
     void EnableEditing(bool Value);
     bool IsFilterRowFocused() const;
-    // Conditional formatting belongs with the grid's columns; nothing to show here yet.
-    void ShowCustomFormatDialog() {}
+    // The rules that colour the cells, in their dialog.
+    void ShowCustomFormatDialog();
+    TJorvFormatRules &FormatRules() { return *FFormatRules; }
     // The text a BLOB-type field's current value shows.
     QString BlobCellText(System::TField *Field);
     int SaveScrollPosition() const;
@@ -394,10 +467,19 @@ private:
 
     // The columns from the dataset's visible fields.
     void BuildColumns();
+    void ShowSortIndicators();
+    void ForgetSortingTheDataSetDropped();
     void ApplyRowStyles();
     void ApplyEditTriggers();
     void ApplyColumnWidths();
     void QueueColumnWidths();
+    void ComputeStretchWidth();
+    void MeasureOverheads();
+    void MeasureCurrentRecord();
+    void ScanFirstRows();
+    QString MeasuringText(System::TField *Field);
+    QString ScanningText(System::TField *Field, bool &OwnerText);
+    int HeaderWidth(const QString &Caption) const;
     void UpdateSelectedField();
     void UpdateRowHeights();
     // The dataset's active record is on the cell's row.
@@ -421,13 +503,28 @@ private:
     QPointer<System::TField> FSelectedField;
     bool FFiltering = false;
     bool FAdjustingColumns = false;
-    bool FWidthsPending = false;
+    TColumnWidths FColWidths;
+    QString FFieldsSignature;
+    bool FWidthApplyPending = false;
+    QTimer FWidthTimer;
+    int FWidestCharWidth = 0;
+    int FCellTextOverhead = 0;
+    int FCellEditOverhead = 0;
+    int FHeaderTextOverhead = 0;
+    int FStretchNaturalWidth = 0;
+    bool FDestroying = false;
     bool FAlternateRowColor = false;
     QColor FOddRowColor;
     QColor FEvenRowColor;
     bool FDynamicColumns = true;
     bool FAdjustColumnByText = false;
-    QString FOrderClause;
+    TJorvFilterCriteria FFilterCriteria;
+    TJorvGridFilterRow *FFilterRow = nullptr; // Owned by the view.
+    TJorvGridFilterBar *FFilterBar = nullptr; // Owned, as a child.
+    bool FLabellingFilterValues = false;
+    std::unique_ptr<TJorvFormatRules> FFormatRules;
+    std::vector<TJorvSortColumn> FSortedColumns;
+    System::TNotifyEvent FOnSortingChanged;
     bool FRecordEditorOnDblClick = false;
     bool FCellSelect = false;
     bool FCellAutoHeight = false;

@@ -1,6 +1,7 @@
 // The record window the grid's view reads: rows are the dataset's records, read through
 // the grid link's window of buffers, which the view keeps on the rows it shows.
 #include "Controls/DBGridDX.h"
+#include "Controls/DBGridDXFormatRules.h"
 
 #include "Data/DataSet.h"
 #include "Data/SQLite3/SQLDataSet.h"
@@ -305,6 +306,12 @@ QVariant TJorvGridDBDataController::data(const QModelIndex &Index, int Role) con
                     QColor text, background;
                     FGrid->SuspiciousColors(text, background);
                     result = QBrush(Role == Qt::ForegroundRole ? text : background);
+                } else if (Role == Qt::BackgroundRole && field && !FGrid->FormatRules().Rules.empty()) {
+                    const System::Variant value = FGrid->CellValue(field);
+                    QColor color;
+                    const QVariant plain = value.IsNull() || value.IsArray() ? QVariant() : QVariant(value.AsString());
+                    if (FGrid->FormatRules().CellColor(field->FieldName(), plain, color))
+                        result = QBrush(color);
                 }
                 break;
             default:

@@ -11,7 +11,7 @@ namespace Jorv::UI {
 class IJorvTextPopup : public virtual System::IInterface
 {
 public:
-    JORV_INTERFACE_ID("{6B0E3D57-2C4A-4F0B-9E61-3A8D5C1F7B24}")
+    JORV_INTERFACE_ID("{684F671C-B0E8-4751-9787-B1EC573C0EE5}")
 
     // Shows the menu at the mouse cursor.
     virtual void Popup() = 0;

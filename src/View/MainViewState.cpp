@@ -15,6 +15,7 @@
 #include "UI/SkinFixerDX.h"
 #include "UI/SystemTheme.h"
 #include "UI/UxGuideIntf.h"
+#include "View/ViewTools.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -133,9 +134,8 @@ void TStelvaneMainViewPanel::LayoutLabels(bool withStatusPanels)
     const QMargins margins = FFileLabel->contentsMargins();
     const int fileWidth = qMax(0, FHost->width() - databaseWidth - itemWidth - driverWidth - margins.left() - 32
                                       - margins.right() - 5);
-    // Elided in the middle, so the file's name and the start of its folder both show.
-    const QFontMetrics formMetrics(FHost->font());
-    FFileLabel->setText(formMetrics.elidedText(FFileDescription, Qt::ElideMiddle, fileWidth));
+    // Folders give way first, the file's name stays whole.
+    FFileLabel->setText(ShortenPathToWidth(FFileDescription, fileWidth, FHost, FHost->font()));
     FFileLabel->setToolTip(FFileDescription);
     FFileLabel->setFixedWidth(fileWidth + margins.left() + margins.right());
     if (!withStatusPanels)

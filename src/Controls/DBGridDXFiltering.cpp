@@ -1,0 +1,178 @@
+// The grid's filter: the row and the bar that show it, the handler that hands the
+// criteria's text to the dataset, and the dialogs that edit the criteria.
+#include "Controls/DBGridDX.h"
+
+#include "Controls/DBGridDXFilterDialogs.h"
+#include "Controls/DBGridDXFilterRow.h"
+#include "Data/SQLite3/SQLDataSet.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QScopeGuard>
+
+namespace Jorv::Controls {
+
+using System::TDataSet;
+using System::TField;
+
+// ---- the view's room for the filter row
+
+void TJorvGridDBTableView::SetFilterRowShown(bool Value)
+{
+    FFilterRowShown = Value;
+    FGrid->FilterRow()->setVisible(Value);
+    updateGeometries();
+}
+
+void TJorvGridDBTableView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (!FFilterRowShown || FPlacingFilterRow)
+        return;
+    FPlacingFilterRow = true;
+    auto done = qScopeGuard([this] { FPlacingFilterRow = false; });
+    TJorvGridFilterRow *row = FGrid->FilterRow();
+    const int rowHeight = row->RowHeight();
+    const int left = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
+    const int headerHeight = horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0;
+    setViewportMargins(left, headerHeight + rowHeight, 0, 0);
+    const QRect area = viewport()->geometry();
+    horizontalHeader()->setGeometry(area.left(), area.top() - rowHeight - headerHeight, area.width(), headerHeight);
+    row->setGeometry(area.left(), area.top() - rowHeight, area.width(), rowHeight);
+    row->LayoutEditors();
+}
+
+void TJorvGridDBTableView::scrollContentsBy(int Dx, int Dy)
+{
+    QTableView::scrollContentsBy(Dx, Dy);
+    if (Dx != 0 && FFilterRowShown)
+        FGrid->FilterRow()->LayoutEditors();
+}
+
+// ---- options
+
+void TJorvDBGridDX::SetShowFilter(bool Value)
+{
+    if (Value == FShowFilter)
+        return;
+    FShowFilter = Value;
+    FView->SetFilterRowShown(Value);
+    FFilterBar->setVisible(Value);
+    InitColumns();
+    FFilterRow->RebuildEditors();
+}
+
+bool TJorvDBGridDX::IsFilterRowFocused() const
+{
+    return FFilterRow && FFilterRow->isVisible() && FFilterRow->HasFocusedEditor();
+}
+
+// ---- the handler
+
+namespace {
+
+// An empty-string test is labelled by what it tests; the NULL tests keep their own.
+void LabelEmptyStringTests(TJorvFilterItem &Item)
+{
+    if (Item.IsGroup) {
+        for (auto &inner : Item.Items)
+            LabelEmptyStringTests(*inner);
+        return;
+    }
+    if (Item.Value.typeId() != QMetaType::QString || !Item.Value.toString().isEmpty() || IsNullTest(Item.Operator))
+        return;
+    const QString label = Item.Operator == foNotEqual ? QString(FilterNotEmptyEntry) : QString(FilterEmptyEntry);
+    if (Item.DisplayText != label)
+        Item.DisplayText = label;
+}
+
+} // namespace
+
+void TJorvDBGridDX::FilterChanged()
+{
+    if (FLabellingFilterValues)
+        return;
+    {
+        FLabellingFilterValues = true;
+        auto labelled = qScopeGuard([this] { FLabellingFilterValues = false; });
+        LabelEmptyStringTests(FFilterCriteria.Root());
+    }
+    TDataSet *dataSet = FDataSource ? FDataSource->DataSet() : nullptr;
+    if (dataSet) {
+        FFiltering = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        auto restore = qScopeGuard([this] {
+            FFiltering = false;
+            QApplication::restoreOverrideCursor();
+        });
+        auto *sql = qobject_cast<SQLite3::TDLSQLDataSet *>(dataSet);
+        // The dataset opens again to filter; the user's sorting stays.
+        const auto keepOrder = [sql] {
+            if (sql && !sql->OrderClause().isEmpty())
+                sql->SetKeepOrderClause(true);
+        };
+        keepOrder();
+        dataSet->SetFilterText(FFilterCriteria.FilterText());
+        keepOrder();
+        dataSet->SetFiltered(FFilterCriteria.Active() && !FFilterCriteria.Empty());
+        if (sql)
+            sql->SetKeepOrderClause(false);
+    }
+    FController->DataSetReset();
+    if (ActiveDataSet())
+        BuildColumns();
+    FFilterRow->ShowCriteria();
+    FFilterBar->ShowCriteria();
+}
+
+void TJorvDBGridDX::ApplyFilterRowText(int Column, const QString &Text, bool Entry)
+{
+    if (Column < 0 || Column >= int(FColumns.size()) || !FColumns[size_t(Column)].Field)
+        return;
+    TField *field = FColumns[size_t(Column)].Field;
+    const QString name = field->FieldName();
+    const System::TFieldType type = field->DataType();
+    std::unique_ptr<TJorvFilterItem> item;
+    if (Entry && Text == FilterEmptyEntry)
+        item = TJorvFilterItem::Condition(name, type, foEqual, QString(QLatin1String("")), FilterEmptyEntry);
+    else if (Entry && Text == FilterNotEmptyEntry)
+        item = TJorvFilterItem::Condition(name, type, foNotEqual, QString(QLatin1String("")), FilterNotEmptyEntry);
+    else if (Entry && Text == FilterNullEntry)
+        item = TJorvFilterItem::Condition(name, type, foBlanks, {}, FilterNullEntry);
+    else if (Entry && Text == FilterNotNullEntry)
+        item = TJorvFilterItem::Condition(name, type, foNonBlanks, {}, FilterNotNullEntry);
+    else if (!Text.isEmpty() && !IsBlobFilterType(type))
+        item = TJorvFilterItem::Condition(name, type, foEqual, FilterRowValue(type, Text));
+    try {
+        FFilterCriteria.SetColumnItem(name, std::move(item));
+    } catch (const std::exception &error) {
+        // The filter row runs from the event loop: what failed is shown there.
+        ShowDataError(QString::fromUtf8(error.what()));
+    }
+}
+
+void TJorvDBGridDX::ShowCustomFilterDialog(int Column)
+{
+    if (Column < 0 || Column >= int(FColumns.size()) || !FColumns[size_t(Column)].Field)
+        return;
+    TJorvFilterDialog dialog(this, Column);
+    dialog.exec();
+}
+
+void TJorvDBGridDX::ShowFilterBuilder()
+{
+    TJorvFilterBuilderDialog dialog(this);
+    dialog.exec();
+}
+
+void TJorvDBGridDX::ClearFilter()
+{
+    FFilterCriteria.Clear();
+}
+
+void TJorvDBGridDX::SetFilterActive(bool Value)
+{
+    FFilterCriteria.SetActive(Value);
+}
+
+} // namespace Jorv::Controls
