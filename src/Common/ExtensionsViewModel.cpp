@@ -14,6 +14,7 @@ Jorv::ObjectEditor::TDLObjectListDataSet *openOver(QObject *owner, Jorv::System:
     auto *dataSet = new Jorv::ObjectEditor::TDLObjectListDataSet(owner);
     dataSet->SetItems(&items);
     dataSet->Open();
+    Jorv::ObjectEditor::TBaseObjectDataSet::ApplyColumnAttributes(dataSet, nullptr);
     return dataSet;
 }
 

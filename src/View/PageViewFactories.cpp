@@ -4,6 +4,7 @@
 #include "View/DataViewFactory.h"
 #include "View/DbPropertiesViewFactory.h"
 #include "View/ExtensionsViewFactory.h"
+#include "View/LogViewFactory.h"
 #include "View/SchemaViewFactory.h"
 #include "View/SQLViewFactory.h"
 
@@ -29,6 +30,7 @@ void RegisterPageViewFactories()
     registerOnce<TStelvaneDbPropertiesViewFactory>();
     registerOnce<TStelvaneSchemaViewFactory>();
     registerOnce<TStelvaneExtensionsViewFactory>();
+    registerOnce<TStelvaneLogViewFactory>();
 }
 
 } // namespace Stelvane
