@@ -12,6 +12,8 @@ namespace {
 Jorv::ObjectEditor::TDLObjectListDataSet *openOver(QObject *owner, Jorv::System::TJorvObjectListBase &items)
 {
     auto *dataSet = new Jorv::ObjectEditor::TDLObjectListDataSet(owner);
+    // Names and paths as strings, which the grids show as text.
+    dataSet->SetMaxStringSize(1024);
     dataSet->SetItems(&items);
     dataSet->Open();
     Jorv::ObjectEditor::TBaseObjectDataSet::ApplyColumnAttributes(dataSet, nullptr);

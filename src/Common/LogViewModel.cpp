@@ -5,6 +5,8 @@ namespace Stelvane {
 TStelvaneLogViewModel::TStelvaneLogViewModel() : FDataSet(new Jorv::ObjectEditor::TDLObjectListDataSet(this))
 {
     SetTitle(tr("Log"));
+    // Statements as strings, which the grid shows as text.
+    FDataSet->SetMaxStringSize(65536);
     FDataSet->SetItems(&FEntries);
     FDataSet->Open();
 }
