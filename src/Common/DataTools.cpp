@@ -41,14 +41,11 @@ void TDataSetData::SetValues(int col, int row, const QString &value)
     if (col < 0 || col >= FFieldCount || row < 0)
         throw Jorv::System::EAssertionFailed(
             QStringLiteral("Cell (%1, %2) lies outside a table of %3 columns").arg(col).arg(row).arg(FFieldCount));
-    while (int(FRows.size()) <= row) {
-        QStringList cells;
-        cells.reserve(FFieldCount);
-        for (int i = 0; i < FFieldCount; ++i)
-            cells.append(QString());
-        FRows.push_back(std::move(cells));
+    if (row >= FRowCount) {
+        FRowCount = row + 1;
+        FCells.resize(size_t(FRowCount) * size_t(FFieldCount));
     }
-    FRows[size_t(row)][col] = value;
+    FCells[size_t(row) * size_t(FFieldCount) + size_t(col)] = value;
 }
 
 QString TDataSetData::GetValues(int col, int row) const
@@ -59,7 +56,7 @@ QString TDataSetData::GetValues(int col, int row) const
                                                  .arg(row)
                                                  .arg(FFieldCount)
                                                  .arg(Count()));
-    return FRows[size_t(row)].at(col);
+    return FCells[size_t(row) * size_t(FFieldCount) + size_t(col)];
 }
 
 // --- Field texts
@@ -220,9 +217,17 @@ QList<TField *> visibleFields(TDataSet *dataSet)
     return fields;
 }
 
-QString padded(const QString &text, int width, bool rightAligned)
+// Appends the cell padded to its column and the blank after it, in place: a line is
+// built once at its final length.
+void appendPadded(QString &line, const QString &text, int width, bool rightAligned)
 {
-    return (rightAligned ? text.rightJustified(width) : text.leftJustified(width)) + u' ';
+    const qsizetype fill = qMax<qsizetype>(0, width - text.size());
+    if (rightAligned)
+        line.resize(line.size() + fill, u' ');
+    line.append(text);
+    if (!rightAligned)
+        line.resize(line.size() + fill, u' ');
+    line.append(u' ');
 }
 
 void tableLayout(TDataSet *dataSet, QStringList &list, qint64 limit, const TDataToTextProgress &progress)
@@ -257,19 +262,27 @@ void tableLayout(TDataSet *dataSet, QStringList &list, qint64 limit, const TData
         dataSet->First();
     }
     QList<bool> rightAligned;
+    qsizetype lineLength = 0;
+    for (int i = 0; i < fields.size(); ++i)
+        lineLength += widths[i] + 1;
     QString header;
     QString separator;
+    header.reserve(lineLength);
+    separator.reserve(lineLength);
     for (int i = 0; i < fields.size(); ++i) {
         rightAligned.append(isNumericField(fields[i]));
-        header += padded(fields[i]->DisplayLabel(), widths[i], rightAligned[i]);
-        separator += QString(widths[i], u'-') + u' ';
+        appendPadded(header, fields[i]->DisplayLabel(), widths[i], rightAligned[i]);
+        separator.append(QString(widths[i], u'-'));
+        separator.append(u' ');
     }
     list.append(header);
     list.append(separator);
+    list.reserve(list.size() + data.Count() + 3);
     for (int row = 0; row < data.Count(); ++row) {
         QString line;
+        line.reserve(lineLength);
         for (int i = 0; i < fields.size(); ++i)
-            line += padded(data.GetValues(fields[i]->Index(), row), widths[i], rightAligned[i]);
+            appendPadded(line, data.GetValues(fields[i]->Index(), row), widths[i], rightAligned[i]);
         list.append(line);
         if (row % ProgressStep == 0)
             report(progress, QStringLiteral("Generating %1 records...").arg(row));

@@ -20,13 +20,15 @@ class TField;
 namespace Stelvane {
 
 // A table of strings with a fixed number of columns, grown by rows as cells are set.
+// The rows lie one after another in one store, so that a scan of many rows allocates
+// the table a few times, not once a row.
 class TDataSetData
 {
 public:
     explicit TDataSetData(int fieldCount);
 
     int FieldCount() const { return FFieldCount; }
-    int Count() const { return int(FRows.size()); }
+    int Count() const { return FRowCount; }
 
     // Appends rows of empty cells until Row exists. EAssertionFailed for a column
     // outside the table or a negative row.
@@ -36,7 +38,8 @@ public:
 
 private:
     int FFieldCount;
-    std::vector<QStringList> FRows;
+    int FRowCount = 0;
+    std::vector<QString> FCells;
 };
 
 // Receives "Scanning …", "Generating …" and "Generated …" texts while a result renders.
