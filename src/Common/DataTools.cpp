@@ -189,7 +189,7 @@ QString memoryLimitNote(qint64 limit)
     return QStringLiteral("Could not load all records: memory limit of %1 bytes reached.").arg(limit);
 }
 
-void report(const TDataToTextProgress &progress, const QString &message)
+void reportProgress(const TDataToTextProgress &progress, const QString &message)
 {
     if (progress)
         progress(message);
@@ -256,7 +256,7 @@ void tableLayout(TDataSet *dataSet, QStringList &list, qint64 limit, const TData
                 break;
             }
             if (recordNumber % ProgressStep == 0)
-                report(progress, QStringLiteral("Scanning %1 records...").arg(recordNumber));
+                reportProgress(progress, QStringLiteral("Scanning %1 records...").arg(recordNumber));
             dataSet->Next();
         }
         dataSet->First();
@@ -285,11 +285,11 @@ void tableLayout(TDataSet *dataSet, QStringList &list, qint64 limit, const TData
             appendPadded(line, data.GetValues(fields[i]->Index(), row), widths[i], rightAligned[i]);
         list.append(line);
         if (row % ProgressStep == 0)
-            report(progress, QStringLiteral("Generating %1 records...").arg(row));
+            reportProgress(progress, QStringLiteral("Generating %1 records...").arg(row));
     }
     if (truncated)
         list << QString() << QString() << memoryLimitNote(limit);
-    report(progress, QStringLiteral("Generated %1 records...").arg(data.Count()));
+    reportProgress(progress, QStringLiteral("Generated %1 records...").arg(data.Count()));
 }
 
 void recordLayout(TDataSet *dataSet, QStringList &list, qint64 limit, const TDataToTextProgress &progress)
@@ -335,14 +335,14 @@ void recordLayout(TDataSet *dataSet, QStringList &list, qint64 limit, const TDat
                 break;
             }
             if (recordCount % ProgressStep == 0)
-                report(progress, QStringLiteral("Generating %1 records...").arg(recordCount));
+                reportProgress(progress, QStringLiteral("Generating %1 records...").arg(recordCount));
             dataSet->Next();
         }
         dataSet->First();
     }
     if (truncated)
         list << QString() << QString() << memoryLimitNote(limit);
-    report(progress, QStringLiteral("Generated %1 records...").arg(recordCount));
+    reportProgress(progress, QStringLiteral("Generated %1 records...").arg(recordCount));
 }
 
 // The hourglass is taken back also when rendering fails.

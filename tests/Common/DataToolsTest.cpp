@@ -72,7 +72,7 @@ private:
     QTemporaryDir FFolder;
 };
 
-DataToolsFiles &Files()
+DataToolsFiles &DataToolsFixtureFiles()
 {
     static DataToolsFiles files;
     return files;
@@ -109,7 +109,7 @@ protected:
     {
         db = std::make_unique<TDLSQLiteDatabase>();
         db->SetSQLite3Driver(debianLibrary ? &DebianDriver() : &OpenDatabasesTestSupport::ProcessDriver());
-        db->SetFileName(file.isEmpty() ? Files().Database() : file);
+        db->SetFileName(file.isEmpty() ? DataToolsFixtureFiles().Database() : file);
         db->Open();
         auto *dataSet = new DataSet;
         ds.reset(dataSet);
@@ -123,7 +123,7 @@ protected:
         ds.reset();
         db.reset();
     }
-    QString Shell(const QString &sql) { return OpenDatabasesTestSupport::SqliteShell(Files().Database(), sql); }
+    QString Shell(const QString &sql) { return OpenDatabasesTestSupport::SqliteShell(DataToolsFixtureFiles().Database(), sql); }
 
     std::unique_ptr<TDLSQLiteDatabase> db;
     std::unique_ptr<TDLSQLDataSet> ds;
@@ -140,7 +140,7 @@ TEST_F(DataToolsTest, TableLayoutCellsAreTheShellsValuesInFixedColumns)
     const TProgramRun cli = RunProgram(
         QStringLiteral("sqlite3"), {QStringLiteral("-separator"), QStringLiteral("|"), QStringLiteral("-newline"),
                                     QStringLiteral("\x1e"), QStringLiteral("-nullvalue"), QStringLiteral("(null)"),
-                                    Files().Database(), QStringLiteral("select id, r, s, n from t")});
+                                    DataToolsFixtureFiles().Database(), QStringLiteral("select id, r, s, n from t")});
     ASSERT_EQ(cli.ExitCode, 0) << cli.Errors.toStdString();
     QStringList rows = QString::fromUtf8(cli.Output).split(u'\x1e');
     rows.removeAll(QString());
@@ -201,7 +201,7 @@ class BlobKindTest : public testing::TestWithParam<BlobCase>
 
 QByteArray FileBytes(const char *name)
 {
-    QFile file(Files().Path(name));
+    QFile file(DataToolsFixtureFiles().Path(name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return file.readAll();
 }
@@ -236,7 +236,7 @@ TEST_F(DataToolsTest, ValuesNotLoadedInFullReadAsBlob)
 // bundled library indents it in the record layout, Debian's 3.40 shows bytes.
 TEST_F(DataToolsTest, JsonbShowsAsIndentedJsonThroughTheBundledLibraryOnly)
 {
-    const QString file = QDir(QFileInfo(Files().Database()).absolutePath()).filePath(QStringLiteral("jsonb.db"));
+    const QString file = QDir(QFileInfo(DataToolsFixtureFiles().Database()).absolutePath()).filePath(QStringLiteral("jsonb.db"));
     OpenDatabasesTestSupport::SqliteShell(file, QStringLiteral("create table if not exists j(v)"));
     {
         Open(QStringLiteral("select 1"), false, file);
