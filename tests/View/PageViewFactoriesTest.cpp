@@ -213,8 +213,8 @@ TEST_F(PageFactoriesTest, TheMainWindowsPagesComeFromTheirFactories)
         EXPECT_NE(page.View, nullptr) << page.Page->metaObject()->className();
         auto *tab = qobject_cast<TJorvTabSheet *>(page.Page->ViewContainer());
         ASSERT_NE(tab, nullptr);
-        if (!page.Page->Title().isEmpty())
-            EXPECT_EQ(tab->Caption(), page.Page->Title());
+        EXPECT_FALSE(page.Page->Title().isEmpty());
+        EXPECT_EQ(tab->Caption(), page.Page->Title()) << "the tab is captioned by the page's title";
         page.Page->SetTitle(QStringLiteral("Renamed"));
         EXPECT_EQ(tab->Caption(), QStringLiteral("Renamed")) << "Title follows into the tab";
     }
