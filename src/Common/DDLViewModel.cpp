@@ -4,6 +4,7 @@ namespace Stelvane {
 
 TStelvaneDDLViewModel::TStelvaneDDLViewModel()
 {
+    SetTitle(tr("DDL"));
 }
 
 TStelvaneDDLViewModel::~TStelvaneDDLViewModel() = default;

@@ -23,13 +23,37 @@ public:
     ~TStelvaneDDLViewModel() override;
 
     QString DDL() const { return FDDL; }
-    void SetDDL(const QString &value) { FDDL = value; }
+    void SetDDL(const QString &value)
+    {
+        if (FDDL == value)
+            return;
+        FDDL = value;
+        NotifyPropertyChanged(QStringLiteral("DDL"));
+    }
     bool ShowFormatted() const { return FShowFormatted; }
-    void SetShowFormatted(bool value) { FShowFormatted = value; }
+    void SetShowFormatted(bool value)
+    {
+        if (FShowFormatted == value)
+            return;
+        FShowFormatted = value;
+        NotifyPropertyChanged(QStringLiteral("ShowFormatted"));
+    }
     QObject *CurrentObject() const { return FCurrentObject; }
-    void SetCurrentObject(QObject *value) { FCurrentObject = value; }
+    void SetCurrentObject(QObject *value)
+    {
+        if (FCurrentObject == value)
+            return;
+        FCurrentObject = value;
+        NotifyPropertyChanged(QStringLiteral("CurrentObject"));
+    }
     Jorv::SQLite3::TDLSQLiteMetadata *CurrentMetadata() const { return FCurrentMetadata; }
-    void SetCurrentMetadata(Jorv::SQLite3::TDLSQLiteMetadata *value) { FCurrentMetadata = value; }
+    void SetCurrentMetadata(Jorv::SQLite3::TDLSQLiteMetadata *value)
+    {
+        if (FCurrentMetadata == value)
+            return;
+        FCurrentMetadata = value;
+        NotifyPropertyChanged(QStringLiteral("CurrentMetadata"));
+    }
 
     Q_INVOKABLE void MetadataAfterRefresh(QObject *sender) { Q_UNUSED(sender); }
 

@@ -5,6 +5,7 @@ namespace Stelvane {
 TStelvaneDataViewModel::TStelvaneDataViewModel()
     : FDataSet(new Jorv::SQLite3::TDLTable(this))
 {
+    SetTitle(tr("Data"));
 }
 
 TStelvaneDataViewModel::~TStelvaneDataViewModel() = default;

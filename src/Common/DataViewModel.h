@@ -33,27 +33,69 @@ public:
 
     Jorv::SQLite3::TDLTable *DataSet() const { return FDataSet; }
     QObject *CurrentObject() const { return FCurrentObject; }
-    void SetCurrentObject(QObject *value) { FCurrentObject = value; }
+    void SetCurrentObject(QObject *value)
+    {
+        if (FCurrentObject == value)
+            return;
+        FCurrentObject = value;
+        NotifyPropertyChanged(QStringLiteral("CurrentObject"));
+    }
     bool ShowImages() const { return FShowImages; }
-    void SetShowImages(bool value) { FShowImages = value; }
+    void SetShowImages(bool value)
+    {
+        if (FShowImages == value)
+            return;
+        FShowImages = value;
+        NotifyPropertyChanged(QStringLiteral("ShowImages"));
+    }
     int NumTimeType() const { return FNumTimeType; }
-    void SetNumTimeType(int value) { FNumTimeType = value; }
+    void SetNumTimeType(int value)
+    {
+        if (FNumTimeType == value)
+            return;
+        FNumTimeType = value;
+        NotifyPropertyChanged(QStringLiteral("NumTimeType"));
+    }
     QString BooleanValues() const { return FBooleanValues; }
-    void SetBooleanValues(const QString &value) { FBooleanValues = value; }
+    void SetBooleanValues(const QString &value)
+    {
+        if (FBooleanValues == value)
+            return;
+        FBooleanValues = value;
+        NotifyPropertyChanged(QStringLiteral("BooleanValues"));
+    }
     int MaxBlobSize() const { return FMaxBlobSize; }
-    void SetMaxBlobSize(int value) { FMaxBlobSize = value; }
+    void SetMaxBlobSize(int value)
+    {
+        if (FMaxBlobSize == value)
+            return;
+        FMaxBlobSize = value;
+        NotifyPropertyChanged(QStringLiteral("MaxBlobSize"));
+    }
     bool ShowRecordNumbers() const { return FShowRecordNumbers; }
-    void SetShowRecordNumbers(bool value) { FShowRecordNumbers = value; }
+    void SetShowRecordNumbers(bool value)
+    {
+        if (FShowRecordNumbers == value)
+            return;
+        FShowRecordNumbers = value;
+        NotifyPropertyChanged(QStringLiteral("ShowRecordNumbers"));
+    }
     bool ShowRecordCount() const { return FShowRecordCount; }
-    void SetShowRecordCount(bool value) { FShowRecordCount = value; }
+    void SetShowRecordCount(bool value)
+    {
+        if (FShowRecordCount == value)
+            return;
+        FShowRecordCount = value;
+        NotifyPropertyChanged(QStringLiteral("ShowRecordCount"));
+    }
     Jorv::System::TNotifyEvent OnBeforeRefresh() const { return FOnBeforeRefresh; }
     void SetOnBeforeRefresh(const Jorv::System::TNotifyEvent &value) { FOnBeforeRefresh = value; }
     Jorv::System::TNotifyEvent OnAfterRefresh() const { return FOnAfterRefresh; }
     void SetOnAfterRefresh(const Jorv::System::TNotifyEvent &value) { FOnAfterRefresh = value; }
 
-    void MetadataChange() {}
-    void TypeMappingsChanged() {}
-    void Refresh() {}
+    Q_INVOKABLE void MetadataChange(QObject *sender) { Q_UNUSED(sender); }
+    Q_INVOKABLE void TypeMappingsChanged(QObject *sender) { Q_UNUSED(sender); }
+    Q_INVOKABLE void Refresh(QObject *sender) { Q_UNUSED(sender); }
     void LocateAfterLoad(const QStringList &keyFields, const QStringList &keyValues)
     {
         Q_UNUSED(keyFields);

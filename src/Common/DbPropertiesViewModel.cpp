@@ -12,6 +12,7 @@ TStelvaneDbPropertiesViewModel::TStelvaneDbPropertiesViewModel()
     , FCollationsDataSet(new TDLSQLDataSet(this))
     , FModulesDataSet(new TDLSQLDataSet(this))
 {
+    SetTitle(tr("Database"));
 }
 
 TStelvaneDbPropertiesViewModel::~TStelvaneDbPropertiesViewModel() = default;

@@ -37,7 +37,13 @@ public:
     Jorv::SQLite3::TDLSQLDataSet *CollationsDataSet() const { return FCollationsDataSet; }
     Jorv::SQLite3::TDLSQLDataSet *ModulesDataSet() const { return FModulesDataSet; }
     Jorv::SQLite3::TDLSQLiteMetadata *Metadata() const { return FMetadata; }
-    void SetMetadata(Jorv::SQLite3::TDLSQLiteMetadata *value) { FMetadata = value; }
+    void SetMetadata(Jorv::SQLite3::TDLSQLiteMetadata *value)
+    {
+        if (FMetadata == value)
+            return;
+        FMetadata = value;
+        NotifyPropertyChanged(QStringLiteral("Metadata"));
+    }
     bool Modified() const { return false; }
     bool CanIncrementalVacuum() const { return false; }
     bool CanCheckpoint() const { return false; }
@@ -45,8 +51,12 @@ public:
     Q_INVOKABLE void EditDbProperties(QObject *sender) { Q_UNUSED(sender); }
     Q_INVOKABLE void EditLibProperties(QObject *sender) { Q_UNUSED(sender); }
     Q_INVOKABLE void RefreshRoutines(QObject *sender) { Q_UNUSED(sender); }
-    void MetadataChange() {}
-    void AfterExecuteSQL() {}
+    Q_INVOKABLE void MetadataChange(QObject *sender) { Q_UNUSED(sender); }
+    Q_INVOKABLE void AfterExecuteSQL(QObject *sender, const QString &sql)
+    {
+        Q_UNUSED(sender);
+        Q_UNUSED(sql);
+    }
     Q_INVOKABLE void IntegrityCheck(QObject *sender) { Q_UNUSED(sender); }
     Q_INVOKABLE void Vacuum(QObject *sender) { Q_UNUSED(sender); }
     Q_INVOKABLE void VacuumInto(QObject *sender) { Q_UNUSED(sender); }

@@ -283,4 +283,38 @@ void TMainViewModelWindowMembers::TreePopupMenuPopup(QObject *) {}
 void TMainViewModelWindowMembers::TreePopupMenuCloseUp(QObject *) {}
 void TMainViewModelWindowMembers::OpenRecentDatabase(QObject *, const QString &) {}
 
+void TMainViewModelWindowMembers::GridDblClick(QObject *) {}
+
+void TMainViewModelWindowMembers::SetSQL(const QString &value)
+{
+    if (FSQL == value)
+        return;
+    FSQL = value;
+    NotifyPropertyChanged(QStringLiteral("SQL"));
+}
+
+void TMainViewModelWindowMembers::SetSelectedSQL(const QString &value)
+{
+    if (FSelectedSQL == value)
+        return;
+    FSelectedSQL = value;
+    NotifyPropertyChanged(QStringLiteral("SelectedSQL"));
+}
+
+void TMainViewModelWindowMembers::SetCurrentSQLLine(const QString &value)
+{
+    if (FCurrentSQLLine == value)
+        return;
+    FCurrentSQLLine = value;
+    NotifyPropertyChanged(QStringLiteral("CurrentSQLLine"));
+}
+
+void TMainViewModelWindowMembers::SetCurrentExtensionObject(QObject *value)
+{
+    if (FCurrentExtensionObject == value)
+        return;
+    FCurrentExtensionObject = value;
+    NotifyPropertyChanged(QStringLiteral("CurrentExtension"));
+}
+
 } // namespace Stelvane

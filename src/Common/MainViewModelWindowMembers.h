@@ -55,6 +55,11 @@ class TMainViewModelWindowMembers : public Jorv::UI::TViewModel
     Q_PROPERTY(QString BooleanFalseValues READ BooleanFalseValues WRITE SetBooleanFalseValues)
     Q_PROPERTY(bool SortDatabases READ SortDatabases WRITE SetSortDatabases)
     Q_PROPERTY(QObject *LastPopupTab READ LastPopupTabSheet WRITE SetLastPopupTabSheet)
+    Q_PROPERTY(QString SQL READ SQL WRITE SetSQL)
+    Q_PROPERTY(QString SelectedSQL READ SelectedSQL WRITE SetSelectedSQL)
+    Q_PROPERTY(QString CurrentSQLLine READ CurrentSQLLine WRITE SetCurrentSQLLine)
+    Q_PROPERTY(QObject *CurrentExtension READ CurrentExtensionObject WRITE SetCurrentExtensionObject)
+    Q_PROPERTY(Jorv::System::TNotifyEvent OnTypeMappingsChanged READ OnTypeMappingsChanged WRITE SetOnTypeMappingsChanged)
     Q_PROPERTY(Jorv::System::TNotifyEvent OnExecute READ OnExecute WRITE SetOnExecute)
     Q_PROPERTY(Jorv::System::TNotifyEvent OnClose READ OnClose WRITE SetOnClose)
 
@@ -125,6 +130,19 @@ public:
     // The tab sheet under the last right-click of a tab strip.
     QObject *LastPopupTabSheet() const { return FLastPopupTabSheet; }
     void SetLastPopupTabSheet(QObject *value);
+    // The text, selection and caret line of the selected SQL page.
+    QString SQL() const { return FSQL; }
+    void SetSQL(const QString &value);
+    QString SelectedSQL() const { return FSelectedSQL; }
+    void SetSelectedSQL(const QString &value);
+    QString CurrentSQLLine() const { return FCurrentSQLLine; }
+    void SetCurrentSQLLine(const QString &value);
+    // The extension chosen on the extensions page.
+    QObject *CurrentExtensionObject() const { return FCurrentExtensionObject; }
+    void SetCurrentExtensionObject(QObject *value);
+    // Raised after the settings' type mappings changed.
+    Jorv::System::TNotifyEvent OnTypeMappingsChanged() const { return FOnTypeMappingsChanged; }
+    void SetOnTypeMappingsChanged(const Jorv::System::TNotifyEvent &event) { FOnTypeMappingsChanged = event; }
     // The selected page follows the page list itself.
     void SetSelectedViewModel(Jorv::UI::TViewModel *) {}
 
@@ -145,6 +163,7 @@ public:
     Q_INVOKABLE virtual void TreePopupMenuPopup(QObject *sender);
     Q_INVOKABLE virtual void TreePopupMenuCloseUp(QObject *sender);
     Q_INVOKABLE virtual void OpenRecentDatabase(QObject *sender, const QString &fileName);
+    Q_INVOKABLE virtual void GridDblClick(QObject *sender);
 
 private:
     QString FRecordNumberStatus;
@@ -178,6 +197,11 @@ private:
     QString FBooleanFalseValues;
     bool FSortDatabases = false;
     QPointer<QObject> FLastPopupTabSheet;
+    QString FSQL;
+    QString FSelectedSQL;
+    QString FCurrentSQLLine;
+    QPointer<QObject> FCurrentExtensionObject; // Not owned.
+    Jorv::System::TNotifyEvent FOnTypeMappingsChanged;
     Jorv::System::TNotifyEvent FOnExecute;
     Jorv::System::TNotifyEvent FOnClose;
 };

@@ -51,9 +51,21 @@ public:
     // A change of text marks the page unsaved.
     void SetSQL(const QString &value);
     QString SelectedSQL() const { return FSelectedSQL; }
-    void SetSelectedSQL(const QString &value) { FSelectedSQL = value; }
+    void SetSelectedSQL(const QString &value)
+    {
+        if (FSelectedSQL == value)
+            return;
+        FSelectedSQL = value;
+        NotifyPropertyChanged(QStringLiteral("SelectedSQL"));
+    }
     QString CurrentSQLLine() const { return FCurrentSQLLine; }
-    void SetCurrentSQLLine(const QString &value) { FCurrentSQLLine = value; }
+    void SetCurrentSQLLine(const QString &value)
+    {
+        if (FCurrentSQLLine == value)
+            return;
+        FCurrentSQLLine = value;
+        NotifyPropertyChanged(QStringLiteral("CurrentSQLLine"));
+    }
     // Empty for a tab that has no script file of its own, also while its text is kept
     // in one of the program's tab files.
     QString FileName() const { return FFileName; }
@@ -63,25 +75,79 @@ public:
     QString FileNameCaption() const;
     QString FileNameHint() const { return FFileName; }
     Jorv::SQLite3::TDLSQLiteMetadata *Metadata() const { return FMetadata; }
-    void SetMetadata(Jorv::SQLite3::TDLSQLiteMetadata *value) { FMetadata = value; }
+    void SetMetadata(Jorv::SQLite3::TDLSQLiteMetadata *value)
+    {
+        if (FMetadata == value)
+            return;
+        FMetadata = value;
+        NotifyPropertyChanged(QStringLiteral("Metadata"));
+    }
     QString QueryStatus() const { return FQueryStatus; }
     void SetQueryStatus(const QString &value);
     QString RecordNumberStatus() const { return FRecordNumberStatus; }
-    void SetRecordNumberStatus(const QString &value) { FRecordNumberStatus = value; }
+    void SetRecordNumberStatus(const QString &value)
+    {
+        if (FRecordNumberStatus == value)
+            return;
+        FRecordNumberStatus = value;
+        NotifyPropertyChanged(QStringLiteral("RecordNumberStatus"));
+    }
     QString RowsAffectedStatus() const { return FRowsAffectedStatus; }
-    void SetRowsAffectedStatus(const QString &value) { FRowsAffectedStatus = value; }
+    void SetRowsAffectedStatus(const QString &value)
+    {
+        if (FRowsAffectedStatus == value)
+            return;
+        FRowsAffectedStatus = value;
+        NotifyPropertyChanged(QStringLiteral("RowsAffectedStatus"));
+    }
     bool ShowImages() const { return FShowImages; }
-    void SetShowImages(bool value) { FShowImages = value; }
+    void SetShowImages(bool value)
+    {
+        if (FShowImages == value)
+            return;
+        FShowImages = value;
+        NotifyPropertyChanged(QStringLiteral("ShowImages"));
+    }
     int NumTimeType() const { return FNumTimeType; }
-    void SetNumTimeType(int value) { FNumTimeType = value; }
+    void SetNumTimeType(int value)
+    {
+        if (FNumTimeType == value)
+            return;
+        FNumTimeType = value;
+        NotifyPropertyChanged(QStringLiteral("NumTimeType"));
+    }
     QString BooleanValues() const { return FBooleanValues; }
-    void SetBooleanValues(const QString &value) { FBooleanValues = value; }
+    void SetBooleanValues(const QString &value)
+    {
+        if (FBooleanValues == value)
+            return;
+        FBooleanValues = value;
+        NotifyPropertyChanged(QStringLiteral("BooleanValues"));
+    }
     int MaxBlobSize() const { return FMaxBlobSize; }
-    void SetMaxBlobSize(int value) { FMaxBlobSize = value; }
+    void SetMaxBlobSize(int value)
+    {
+        if (FMaxBlobSize == value)
+            return;
+        FMaxBlobSize = value;
+        NotifyPropertyChanged(QStringLiteral("MaxBlobSize"));
+    }
     bool ShowRecordNumbers() const { return FShowRecordNumbers; }
-    void SetShowRecordNumbers(bool value) { FShowRecordNumbers = value; }
+    void SetShowRecordNumbers(bool value)
+    {
+        if (FShowRecordNumbers == value)
+            return;
+        FShowRecordNumbers = value;
+        NotifyPropertyChanged(QStringLiteral("ShowRecordNumbers"));
+    }
     bool ShowRecordCount() const { return FShowRecordCount; }
-    void SetShowRecordCount(bool value) { FShowRecordCount = value; }
+    void SetShowRecordCount(bool value)
+    {
+        if (FShowRecordCount == value)
+            return;
+        FShowRecordCount = value;
+        NotifyPropertyChanged(QStringLiteral("ShowRecordCount"));
+    }
 
     // Reads the script (UTF-8) into the editor; the page is saved afterwards. A tab
     // file of the program gives its text only: the tab stays one without a file.
@@ -104,8 +170,8 @@ public:
     void ExplainQueryPlan() {}
     void AdviseIndexes() {}
     void ShowSQLResults() {}
-    void MetadataChange() {}
-    void TypeMappingsChanged() {}
+    Q_INVOKABLE void MetadataChange(QObject *sender) { Q_UNUSED(sender); }
+    Q_INVOKABLE void TypeMappingsChanged(QObject *sender) { Q_UNUSED(sender); }
     Q_INVOKABLE void DropFile(QObject *sender, const QString &fileName);
     Q_INVOKABLE void QueryAborted(QObject *sender);
 

@@ -34,6 +34,8 @@ class TJorvBarAction : public QAction
     Q_PROPERTY(bool Visible READ isVisible WRITE setVisible)
     Q_PROPERTY(QKeySequence Shortcut READ shortcut WRITE setShortcut)
     Q_PROPERTY(int ImageIndex READ ImageIndex WRITE SetImageIndex)
+    // Published so that a page can bind the command to its own view model by name.
+    Q_PROPERTY(Jorv::System::TNotifyEvent OnExecute MEMBER OnExecute)
 
 public:
     explicit TJorvBarAction(QObject *parent = nullptr);

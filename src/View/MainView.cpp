@@ -562,15 +562,25 @@ void TStelvaneMainViewPanel::SetActiveControl(QWidget *value)
 
 void TStelvaneMainViewPanel::SetCurrentGrid(TJorvDBGridDX *value)
 {
-    if (FCurrentGrid == value)
+    SetCurrentGridFrom(FCurrentGrid, value);
+}
+
+void TStelvaneMainViewPanel::SetCurrentGridFrom(TJorvDBGridDX *previous, TJorvDBGridDX *value, bool previousDestroyed)
+{
+    if (previous == value && !previousDestroyed)
         return;
-    if (FCurrentGrid) {
-        PropertyBinding().Remove(FCurrentGrid, QStringLiteral("SelectedField"), this, QStringLiteral("CurrentField"));
-        disconnect(FCurrentGrid, &QObject::destroyed, this, nullptr);
+    if (previous) {
+        PropertyBinding().Remove(previous, QStringLiteral("SelectedField"), this, QStringLiteral("CurrentField"));
+        disconnect(previous, &QObject::destroyed, this, nullptr);
     }
     FCurrentGrid = value;
     if (value) {
-        connect(value, &QObject::destroyed, this, [this] { SetCurrentGrid(nullptr); });
+        // While the grid is destroyed it is no grid any more: its guard is not read,
+        // and the bindings drop the grid themselves.
+        connect(value, &QObject::destroyed, this, [this] {
+            FCurrentGrid.clear();
+            SetCurrentGridFrom(nullptr, nullptr, true);
+        });
         PropertyBinding().Add(value, QStringLiteral("SelectedField"), this, QStringLiteral("CurrentField"),
                               QStringLiteral("OnSelectedFieldChange"));
     } else {

@@ -291,6 +291,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Previous is the grid that was current; null, with PreviousDestroyed, while it is
+    // being destroyed.
+    void SetCurrentGridFrom(Jorv::Controls::TJorvDBGridDX *previous, Jorv::Controls::TJorvDBGridDX *value,
+                            bool previousDestroyed = false);
     void BuildWindow();
     void InstallServices();
     void RemoveServices();

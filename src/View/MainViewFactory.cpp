@@ -12,6 +12,7 @@
 #include "UI/Menus.h"
 #include "UI/ViewModel.h"
 #include "View/MainView.h"
+#include "View/PageViewFactories.h"
 
 #include <QMenuBar>
 
@@ -22,7 +23,8 @@ namespace Stelvane {
 // that names a member one side lacks fails the creation of the main window with the
 // binding's message, which says which.
 //
-// Pages whose view factory is not registered yet get a stand-in: an empty tab under
+// The pages' own factories are registered first; pages whose view factory is not
+// registered get a stand-in: an empty tab under
 // the page's title, so that every page view model has its place in the window.
 
 using Jorv::Binding::ActionBinding;
@@ -49,6 +51,7 @@ private:
 
 void ensurePageFactory(const TViewModel *viewModel)
 {
+    RegisterPageViewFactories();
     const QMetaObject *cls = viewModel->metaObject();
     if (!Jorv::UI::TViewFactory::GetViewFactoryClass(cls))
         Jorv::UI::TViewFactory::RegisterViewFactoryClass(std::make_unique<TStandInPageViewFactory>(cls));

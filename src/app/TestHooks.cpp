@@ -8,7 +8,12 @@
 #include "Controls/Splitter.h"
 #include "Controls/StatusBar.h"
 #include "Controls/TreeList.h"
+#include "Controls/ToggleSwitch.h"
+#include "View/DDLView.h"
 #include "View/MainView.h"
+#include "Controls/PageControl.h"
+#include "Controls/UI/ViewPanelVcl.h"
+#include <QTabBar>
 
 #include <QMenu>
 #include <QMenuBar>
@@ -116,6 +121,49 @@ void PrintOptionsFormProbe()
     }
 }
 
+// The main tabs with their captions and centres, the view each holds, and the DDL
+// page's "Format SQL" switch with its state, whenever one of them changes.
+void PrintPagesProbe()
+{
+    TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel();
+    if (!panel || !panel->Host())
+        return;
+    const qreal ratio = panel->Host()->devicePixelRatioF();
+    Jorv::Controls::TJorvPageControl *pages = panel->PageControl();
+    QStringList lines;
+    QStringList captions;
+    for (int i = 0; i < pages->count(); ++i) {
+        QWidget *sheet = pages->widget(i);
+        const QString caption = sheet->property("Caption").toString();
+        captions << caption;
+        const QPoint at = pages->tabBar()->mapToGlobal(pages->tabBar()->tabRect(i).center());
+        QStringList views;
+        for (auto *view : sheet->findChildren<Jorv::UI::TViewPanel *>())
+            views << QString::fromLatin1(view->metaObject()->className()).section(u':', -1);
+        lines << QStringLiteral("probe tab %1: %2 %3 %4")
+                     .arg(caption)
+                     .arg(int(at.x() * ratio))
+                     .arg(int(at.y() * ratio))
+                     .arg(views.isEmpty() ? QStringLiteral("-") : views.join(u','));
+    }
+    lines.prepend(QStringLiteral("probe tabs: ") + captions.join(u','));
+    if (auto *ddl = pages->findChild<TStelvaneDDLView *>(); ddl && ddl->isVisible()) {
+        QWidget *toggle = ddl->FormatSQLSwitch();
+        const QPoint at = toggle->mapToGlobal(QPoint(toggle->height() / 2 + 2, toggle->height() / 2));
+        lines << QStringLiteral("probe formatsql: %1 %2 %3")
+                     .arg(int(at.x() * ratio))
+                     .arg(int(at.y() * ratio))
+                     .arg(ddl->ShowFormatted() ? QStringLiteral("on") : QStringLiteral("off"));
+    }
+    static QStringList last;
+    if (lines == last)
+        return;
+    last = lines;
+    for (const QString &line : lines)
+        std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 TTestHooks ReadTestHooks()
@@ -183,6 +231,7 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
                 std::printf("probe file: %s\n", qPrintable(lastFile));
             }
             PrintOptionsFormProbe();
+            PrintPagesProbe();
             const QWidget *focused = QApplication::focusWidget();
             const QString focus = focused ? focused->objectName() : QStringLiteral("none");
             if (focus != lastFocus) {

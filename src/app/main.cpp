@@ -26,6 +26,7 @@
 #include "View/HelpAboutViewFactory.h"
 #include "View/MainViewFactory.h"
 #include "View/SettingsThemeProp.h"
+#include "View/PageViewFactories.h"
 #include "UI/CrashReport.h"
 
 #include "Common/MainViewModel.h"
@@ -118,6 +119,7 @@ int main(int argc, char *argv[])
     // The text and find commands reach the focused control through these.
     Stelvane::RegisterEditTargetProviders();
     Stelvane::RegisterFindTargetProviders();
+    Stelvane::RegisterPageViewFactories();
     const Stelvane::TTestHooks hooks = Stelvane::ReadTestHooks();
 
     // The main sequence.

@@ -18,6 +18,10 @@ using namespace DBGridTestSupport;
 
 namespace {
 
+// The schema tree's tests name a Shell of their own; in one unity batch with them this one
+// is meant.
+using DBGridTestSupport::Shell;
+
 // ---- ShortenPath
 
 struct TShortenCase

@@ -17,6 +17,7 @@ using TDataChangeEvent = TMethod<QObject *, TField *>;
 class TDataSource : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(Jorv::System::TDataSet *DataSet READ DataSet WRITE SetDataSet)
     Q_PROPERTY(bool AutoEdit READ AutoEdit WRITE SetAutoEdit)
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
     Q_PROPERTY(Jorv::System::TNotifyEvent OnStateChange READ OnStateChange WRITE SetOnStateChange)

@@ -1,0 +1,36 @@
+#include "View/PageViewFactories.h"
+
+#include "View/DDLViewFactory.h"
+#include "View/DataViewFactory.h"
+#include "View/DbPropertiesViewFactory.h"
+#include "View/ExtensionsViewFactory.h"
+#include "View/LogViewFactory.h"
+#include "View/SchemaViewFactory.h"
+#include "View/SQLViewFactory.h"
+
+namespace Stelvane {
+
+namespace {
+
+template <class Factory>
+void registerOnce()
+{
+    const Factory factory;
+    if (!Jorv::UI::TViewFactory::GetViewFactoryClass(factory.ViewModelClass()))
+        Jorv::UI::TViewFactory::RegisterViewFactoryClass<Factory>();
+}
+
+} // namespace
+
+void RegisterPageViewFactories()
+{
+    registerOnce<TStelvaneDataViewFactory>();
+    registerOnce<TStelvaneSQLViewFactory>();
+    registerOnce<TStelvaneDDLViewFactory>();
+    registerOnce<TStelvaneDbPropertiesViewFactory>();
+    registerOnce<TStelvaneSchemaViewFactory>();
+    registerOnce<TStelvaneExtensionsViewFactory>();
+    registerOnce<TStelvaneLogViewFactory>();
+}
+
+} // namespace Stelvane
