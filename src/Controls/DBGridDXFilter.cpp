@@ -203,8 +203,13 @@ QString TJorvFilterItem::FilterText() const
     for (const auto &item : Items) {
         const QString text = item->FilterText();
         if (!text.isEmpty())
-            parts << (item->IsGroup && item->Items.size() > 1 ? u'(' + text + u')' : text);
+            parts << text;
     }
+    // "and" and "or" bind tighter than the comparisons in the filter language, as in
+    // Pascal: every part of a join stands in parentheses.
+    if (parts.size() > 1)
+        for (QString &part : parts)
+            part = u'(' + part + u')';
     return parts.join(Or ? QStringLiteral(" or ") : QStringLiteral(" and "));
 }
 
