@@ -383,6 +383,7 @@ public:
     int HeaderAllowance() const;
     int MaxColumnWidth() const;
     int WidestCharWidth() const { return FWidestCharWidth; }
+    int StretchNaturalWidth() const { return FStretchNaturalWidth; }
 
     // ---- filtering
     TJorvFilterCriteria &FilterCriteria() { return FFilterCriteria; }

@@ -220,7 +220,10 @@ QString TJorvFilterItem::Caption() const
             return FieldName + QStringLiteral(": ") + DisplayText;
         if (IsNullTest(Operator))
             return FieldName + u' ' + FilterOperatorCaption(Operator);
-        const QString value = DisplayText.isEmpty() ? FilterLiteral(Value) : DisplayText;
+        // Texts as the user typed them, in quotes; the filter text doubles them.
+        const QString value = !DisplayText.isEmpty() ? DisplayText
+                              : Value.typeId() == QMetaType::QString ? u'\'' + Value.toString() + u'\''
+                                                                     : FilterLiteral(Value);
         return FieldName + u' ' + FilterOperatorCaption(Operator) + u' ' + value;
     }
     QStringList parts;
