@@ -120,3 +120,25 @@ TEST_F(DBGridDXColumns, ARerunKeepsAWidenedColumnAndARenameStartsAfresh)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DBGridDXColumns, APaintedRowWidensItsColumnWhenAskedTo)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("late.db"));
+    Shell(file, QStringLiteral("create table l(id integer, v text);"
+                               "insert into l select value, 'ab' from generate_series(1, 80);"
+                               "update l set v = replace(zeroblob(30), x'00', 'W') where id = 70;"));
+    m_grid = std::make_unique<TGridOverSQL>(file, QStringLiteral("select * from l order by id"), 600, 300);
+    const int built = Width("v");
+    m_grid->Grid.SetAdjustColumnByText(true);
+    m_grid->ShowRow(69);
+    m_grid->Grid.View()->viewport()->repaint();
+    m_grid->Settle();
+    // The first 49 rows hold "ab" only: the build left the column narrow.
+    EXPECT_LT(built, m_grid->Grid.View()->fontMetrics().horizontalAdvance(QString(10, u'W')));
+    EXPECT_GT(Width("v"), 3 * built);
+}
+
+} // namespace
