@@ -603,8 +603,9 @@ void TJorvDBGridDX::InitColumns()
 {
     if (!ActiveDataSet())
         return;
+    // Calculated and lookup fields are not in the rows the dataset filters.
     for (TJorvGridColumn &column : FColumns) {
-        column.Filtering = FShowFilter;
+        column.Filtering = FShowFilter && (!column.Field || column.Field->FieldKind() == System::fkData);
         InitColumn(column);
     }
 }

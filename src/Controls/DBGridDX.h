@@ -204,6 +204,9 @@ public:
     explicit TJorvGridHeader(QWidget *Parent);
     int FilterRowHeight() const { return FFilterRowHeight; }
     void SetFilterRowHeight(int Value);
+    // Captions wrap at blanks and the header grows to the tallest.
+    bool WrapCaptions() const { return FWrapCaptions; }
+    void SetWrapCaptions(bool Value);
     QSize sizeHint() const override;
 
 signals:
@@ -215,6 +218,7 @@ protected:
 
 private:
     int FFilterRowHeight = 0;
+    bool FWrapCaptions = false;
 };
 
 // The grid's only view.

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QResizeEvent>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyleOptionHeader>
 #include <QScopeGuard>
 
 namespace Jorv::Controls {
@@ -53,16 +55,58 @@ void TJorvGridHeader::SetFilterRowHeight(int Value)
     QCoreApplication::sendEvent(parentWidget(), &event);
 }
 
+void TJorvGridHeader::SetWrapCaptions(bool Value)
+{
+    if (Value == FWrapCaptions)
+        return;
+    FWrapCaptions = Value;
+    SetFilterRowHeight(FFilterRowHeight + 1); // lays the view out again
+    SetFilterRowHeight(FFilterRowHeight - 1);
+    viewport()->update();
+}
+
+namespace {
+
+constexpr int WrappedCaptionMargin = 4;
+
+} // namespace
+
 QSize TJorvGridHeader::sizeHint() const
 {
     QSize size = QHeaderView::sizeHint();
+    if (FWrapCaptions && model()) {
+        int tallest = 0;
+        for (int section = 0; section < count(); ++section) {
+            const QString caption = model()->headerData(section, orientation(), Qt::DisplayRole).toString();
+            const QRect room(0, 0, std::max(1, sectionSize(section) - 2 * WrappedCaptionMargin), 10000);
+            tallest = std::max(tallest, fontMetrics().boundingRect(room, Qt::TextWordWrap, caption).height());
+        }
+        size.setHeight(std::max(size.height(), tallest + 2 * WrappedCaptionMargin));
+    }
     size.setHeight(size.height() + FFilterRowHeight);
     return size;
 }
 
 void TJorvGridHeader::paintSection(QPainter *Painter, const QRect &Rect, int LogicalIndex) const
 {
-    QHeaderView::paintSection(Painter, Rect.adjusted(0, 0, 0, -FFilterRowHeight), LogicalIndex);
+    const QRect captionRect = Rect.adjusted(0, 0, 0, -FFilterRowHeight);
+    if (!FWrapCaptions) {
+        QHeaderView::paintSection(Painter, captionRect, LogicalIndex);
+        return;
+    }
+    // The style draws the section without its caption, which follows wrapped.
+    QStyleOptionHeader option;
+    initStyleOptionForIndex(&option, LogicalIndex);
+    option.rect = captionRect;
+    const QString caption = option.text;
+    option.text.clear();
+    style()->drawControl(QStyle::CE_Header, &option, Painter, this);
+    Painter->save();
+    Painter->setPen(palette().color(QPalette::ButtonText));
+    Painter->drawText(captionRect.adjusted(WrappedCaptionMargin, WrappedCaptionMargin, -WrappedCaptionMargin,
+                                           -WrappedCaptionMargin),
+                      Qt::AlignCenter | Qt::TextWordWrap, caption);
+    Painter->restore();
 }
 
 void TJorvGridHeader::resizeEvent(QResizeEvent *Event)

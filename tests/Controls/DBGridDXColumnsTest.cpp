@@ -142,3 +142,26 @@ TEST_F(DBGridDXColumns, APaintedRowWidensItsColumnWhenAskedTo)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DBGridDXColumns, WrappedHeadersCountTheWidestWordAndGrowTall)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("wrap.db"));
+    Shell(file, QStringLiteral("create table h(\"a rather long caption of words\" integer); insert into h values (1);"));
+    m_grid = std::make_unique<TGridOverSQL>(file, QStringLiteral("select * from h"), 600, 300);
+    const int whole = Width("a rather long caption of words");
+    const int height = m_grid->Grid.View()->horizontalHeader()->height();
+    m_grid->Grid.SetWrapHeaders(true);
+    // Stored widths only grow while the fields stay: a field of another type starts afresh.
+    m_grid->DataSet.Close();
+    m_grid->DataSet.SetSQLStr(QStringLiteral(
+        "select cast(\"a rather long caption of words\" as text) as \"a rather long caption of words\" from h"));
+    m_grid->DataSet.Open();
+    m_grid->Settle();
+    EXPECT_LT(Width("a rather long caption of words"), whole);
+    EXPECT_GT(m_grid->Grid.View()->horizontalHeader()->height(), height);
+}
+
+} // namespace
