@@ -68,7 +68,7 @@ TEST(ViewTools, StatusHintDescribesAnEditableKeysetDatasetAndClearsWhenClosed)
 {
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("hint.db"));
-    Shell(file, QStringLiteral("create table t(id integer primary key, v text); insert into t values (1, 'a');"));
+    DBGridTestSupport::Shell(file, QStringLiteral("create table t(id integer primary key, v text); insert into t values (1, 'a');"));
     SQLite3::TDLSQLiteDatabase database;
     database.SetSQLite3Driver(&GridDriver());
     database.SetFileName(file);
@@ -106,7 +106,7 @@ const QString &SortFile()
     static QTemporaryDir folder;
     static const QString file = [] {
         const QString path = folder.filePath(QStringLiteral("sort.db"));
-        Shell(path, QStringLiteral(
+        DBGridTestSupport::Shell(path, QStringLiteral(
                         "create table t(A integer, B text, c text, \"a]b\" integer);"
                         "insert into t values (2, 'y', 'x', 5), (1, 'z', 'O''Brien', 3), (2, 'a', null, 9),"
                         " (3, 'm', '', 1), (1, 'b', 'q', 7), (3, 'c', 'O''Brien', 2);"));
@@ -161,7 +161,7 @@ TEST_F(ViewToolsSorting, TwoColumnsSortLikeTheShell)
     ClickHeader("B", true);
     EXPECT_EQ(m_grid->Grid.OrderClause(), QStringLiteral("order by [A] DESC, [B]"));
     EXPECT_EQ(m_grid->DataSet.OrderClause(), m_grid->Grid.OrderClause());
-    EXPECT_EQ(RowsOf(m_grid->DataSet), Shell(SortFile(), QStringLiteral("select * from t order by A desc, B")));
+    EXPECT_EQ(RowsOf(m_grid->DataSet), DBGridTestSupport::Shell(SortFile(), QStringLiteral("select * from t order by A desc, B")));
     EXPECT_TRUE(m_grid->Grid.View()->horizontalHeader()->isSortIndicatorShown());
 }
 
@@ -170,7 +170,7 @@ TEST_F(ViewToolsSorting, ANameWithABracketIsWrittenInDoubleQuotes)
     Open(QStringLiteral("select * from t"));
     ClickHeader("a]b");
     EXPECT_EQ(m_grid->Grid.OrderClause(), QStringLiteral("order by \"a]b\""));
-    EXPECT_EQ(RowsOf(m_grid->DataSet), Shell(SortFile(), QStringLiteral("select * from t order by \"a]b\"")));
+    EXPECT_EQ(RowsOf(m_grid->DataSet), DBGridTestSupport::Shell(SortFile(), QStringLiteral("select * from t order by \"a]b\"")));
 }
 
 TEST_F(ViewToolsSorting, AQueryWithItsOwnLimitEndsUnsortedWithoutAnError)
@@ -193,7 +193,7 @@ TEST_F(ViewToolsSorting, ARefreshKeepsTheOrderOnlyWhenAskedAndAReopenDropsTheInd
     m_grid->DataSet.SetKeepOrderClause(true);
     m_grid->DataSet.Refresh();
     m_grid->Settle();
-    EXPECT_EQ(RowsOf(m_grid->DataSet), Shell(SortFile(), QStringLiteral("select * from t order by A desc")));
+    EXPECT_EQ(RowsOf(m_grid->DataSet), DBGridTestSupport::Shell(SortFile(), QStringLiteral("select * from t order by A desc")));
     EXPECT_EQ(m_grid->Grid.OrderClause(), QStringLiteral("order by [A] DESC"));
 
     m_grid->DataSet.Close();
