@@ -165,6 +165,7 @@ TJorvGridDBTableView::TJorvGridDBTableView(TJorvDBGridDX *Grid)
     : QTableView(Grid)
     , FGrid(Grid)
 {
+    setHorizontalHeader(new TJorvGridHeader(this));
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollMode(ScrollPerPixel);
     setWordWrap(false);
@@ -494,7 +495,13 @@ TJorvDBGridDX::TJorvDBGridDX(QWidget *AOwner)
     FController = new TJorvGridDBDataController(this);
     FView->setModel(FController);
     layout->addWidget(FView);
-    FFilterRow = new TJorvGridFilterRow(this, FView);
+    auto *header = static_cast<TJorvGridHeader *>(FView->horizontalHeader());
+    FFilterRow = new TJorvGridFilterRow(this, header->viewport());
+    connect(header, &TJorvGridHeader::FilterRowMoved, this, [this, header] {
+        FFilterRow->setGeometry(0, header->height() - header->FilterRowHeight(), header->viewport()->width(),
+                                header->FilterRowHeight());
+        FFilterRow->LayoutEditors();
+    });
     FFilterRow->hide();
     FFilterBar = new TJorvGridFilterBar(this);
     FFilterBar->hide();
@@ -596,8 +603,9 @@ void TJorvDBGridDX::InitColumns()
 {
     if (!ActiveDataSet())
         return;
+    // Calculated and lookup fields are not in the rows the dataset filters.
     for (TJorvGridColumn &column : FColumns) {
-        column.Filtering = FShowFilter;
+        column.Filtering = FShowFilter && (!column.Field || column.Field->FieldKind() == System::fkData);
         InitColumn(column);
     }
 }

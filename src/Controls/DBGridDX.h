@@ -30,6 +30,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHeaderView>
 #include <QPointer>
 #include <QTableView>
 #include <QTimer>
@@ -194,6 +195,32 @@ private:
     bool FSyncing = false;
 };
 
+// The column header; with the filter row shown it is taller by the row, which lies
+// under the captions.
+class TJorvGridHeader : public QHeaderView
+{
+    Q_OBJECT
+public:
+    explicit TJorvGridHeader(QWidget *Parent);
+    int FilterRowHeight() const { return FFilterRowHeight; }
+    void SetFilterRowHeight(int Value);
+    // Captions wrap at blanks and the header grows to the tallest.
+    bool WrapCaptions() const { return FWrapCaptions; }
+    void SetWrapCaptions(bool Value);
+    QSize sizeHint() const override;
+
+signals:
+    void FilterRowMoved();
+
+protected:
+    void paintSection(QPainter *Painter, const QRect &Rect, int LogicalIndex) const override;
+    void resizeEvent(QResizeEvent *Event) override;
+
+private:
+    int FFilterRowHeight = 0;
+    bool FWrapCaptions = false;
+};
+
 // The grid's only view.
 class TJorvGridDBTableView : public QTableView
 {
@@ -214,11 +241,10 @@ public:
     void AdoptCellPainter(QAbstractItemDelegate *Painter);
     // The width the shown rows of the column need.
     int ShownContentWidth(int Column) const { return sizeHintForColumn(Column); }
-    // The filter row sits between the header and the rows.
+    // The filter row sits in the header's lower part.
     void SetFilterRowShown(bool Value);
 
 protected:
-    void updateGeometries() override;
     void scrollContentsBy(int Dx, int Dy) override;
 
 protected:
@@ -238,8 +264,6 @@ private:
 
     TJorvDBGridDX *FGrid;
     bool FFollowing = false;
-    bool FFilterRowShown = false;
-    bool FPlacingFilterRow = false;
 };
 
 class TJorvDBGridDX : public QWidget
@@ -363,6 +387,7 @@ public:
     int HeaderAllowance() const;
     int MaxColumnWidth() const;
     int WidestCharWidth() const { return FWidestCharWidth; }
+    int StretchNaturalWidth() const { return FStretchNaturalWidth; }
 
     // ---- filtering
     TJorvFilterCriteria &FilterCriteria() { return FFilterCriteria; }

@@ -402,9 +402,7 @@ void TJorvDBGridDX::SetWrapHeaders(bool Value)
     if (Value == FWrapHeaders)
         return;
     FWrapHeaders = Value;
-    FView->horizontalHeader()->setTextElideMode(Value ? Qt::ElideNone : Qt::ElideRight);
-    if (Value)
-        FView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    static_cast<TJorvGridHeader *>(FView->horizontalHeader())->SetWrapCaptions(Value);
     if (ActiveDataSet())
         BuildColumns();
 }

@@ -203,8 +203,13 @@ QString TJorvFilterItem::FilterText() const
     for (const auto &item : Items) {
         const QString text = item->FilterText();
         if (!text.isEmpty())
-            parts << (item->IsGroup && item->Items.size() > 1 ? u'(' + text + u')' : text);
+            parts << text;
     }
+    // "and" and "or" bind tighter than the comparisons in the filter language, as in
+    // Pascal: every part of a join stands in parentheses.
+    if (parts.size() > 1)
+        for (QString &part : parts)
+            part = u'(' + part + u')';
     return parts.join(Or ? QStringLiteral(" or ") : QStringLiteral(" and "));
 }
 
@@ -215,7 +220,10 @@ QString TJorvFilterItem::Caption() const
             return FieldName + QStringLiteral(": ") + DisplayText;
         if (IsNullTest(Operator))
             return FieldName + u' ' + FilterOperatorCaption(Operator);
-        const QString value = DisplayText.isEmpty() ? FilterLiteral(Value) : DisplayText;
+        // Texts as the user typed them, in quotes; the filter text doubles them.
+        const QString value = !DisplayText.isEmpty() ? DisplayText
+                              : Value.typeId() == QMetaType::QString ? u'\'' + Value.toString() + u'\''
+                                                                     : FilterLiteral(Value);
         return FieldName + u' ' + FilterOperatorCaption(Operator) + u' ' + value;
     }
     QStringList parts;

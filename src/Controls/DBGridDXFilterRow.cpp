@@ -26,9 +26,12 @@ TJorvGridFilterRow::TJorvGridFilterRow(TJorvDBGridDX *Grid, QWidget *Parent)
 
 int TJorvGridFilterRow::RowHeight() const
 {
-    QComboBox probe;
-    probe.setFont(font());
-    return probe.sizeHint().height();
+    if (FRowHeight == 0) {
+        QComboBox probe;
+        probe.setFont(font());
+        FRowHeight = probe.sizeHint().height();
+    }
+    return FRowHeight;
 }
 
 QComboBox *TJorvGridFilterRow::Editor(int Column) const

@@ -40,6 +40,7 @@ private:
     TJorvDBGridDX *FGrid;
     std::vector<QComboBox *> FEditors; // Owned, as children.
     bool FShowing = false;
+    mutable int FRowHeight = 0;
 };
 
 class TJorvGridFilterBar : public QWidget

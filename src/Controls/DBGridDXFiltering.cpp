@@ -7,7 +7,10 @@
 #include "Data/SQLite3/SQLDataSet.h"
 
 #include <QApplication>
+#include <QResizeEvent>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyleOptionHeader>
 #include <QScopeGuard>
 
 namespace Jorv::Controls {
@@ -19,34 +22,98 @@ using System::TField;
 
 void TJorvGridDBTableView::SetFilterRowShown(bool Value)
 {
-    FFilterRowShown = Value;
-    FGrid->FilterRow()->setVisible(Value);
-    updateGeometries();
-}
-
-void TJorvGridDBTableView::updateGeometries()
-{
-    QTableView::updateGeometries();
-    if (!FFilterRowShown || FPlacingFilterRow)
-        return;
-    FPlacingFilterRow = true;
-    auto done = qScopeGuard([this] { FPlacingFilterRow = false; });
+    auto *header = static_cast<TJorvGridHeader *>(horizontalHeader());
     TJorvGridFilterRow *row = FGrid->FilterRow();
-    const int rowHeight = row->RowHeight();
-    const int left = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
-    const int headerHeight = horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0;
-    setViewportMargins(left, headerHeight + rowHeight, 0, 0);
-    const QRect area = viewport()->geometry();
-    horizontalHeader()->setGeometry(area.left(), area.top() - rowHeight - headerHeight, area.width(), headerHeight);
-    row->setGeometry(area.left(), area.top() - rowHeight, area.width(), rowHeight);
+    row->setVisible(Value);
+    header->SetFilterRowHeight(Value ? row->RowHeight() : 0);
+    row->setGeometry(0, header->height() - header->FilterRowHeight(), header->viewport()->width(),
+                     header->FilterRowHeight());
     row->LayoutEditors();
 }
 
 void TJorvGridDBTableView::scrollContentsBy(int Dx, int Dy)
 {
     QTableView::scrollContentsBy(Dx, Dy);
-    if (Dx != 0 && FFilterRowShown)
+    if (Dx != 0 && FGrid->FilterRow()->isVisible())
         FGrid->FilterRow()->LayoutEditors();
+}
+
+// ---- the header, with the filter row in its lower part
+
+TJorvGridHeader::TJorvGridHeader(QWidget *Parent) : QHeaderView(Qt::Horizontal, Parent) {}
+
+void TJorvGridHeader::SetFilterRowHeight(int Value)
+{
+    if (Value == FFilterRowHeight)
+        return;
+    FFilterRowHeight = Value;
+    updateGeometry();
+    if (auto *view = qobject_cast<QAbstractItemView *>(parentWidget()))
+        view->updateGeometry();
+    // The view lays its header and rows out again for the new height.
+    QResizeEvent event(parentWidget()->size(), parentWidget()->size());
+    QCoreApplication::sendEvent(parentWidget(), &event);
+}
+
+void TJorvGridHeader::SetWrapCaptions(bool Value)
+{
+    if (Value == FWrapCaptions)
+        return;
+    FWrapCaptions = Value;
+    SetFilterRowHeight(FFilterRowHeight + 1); // lays the view out again
+    SetFilterRowHeight(FFilterRowHeight - 1);
+    viewport()->update();
+}
+
+namespace {
+
+constexpr int WrappedCaptionMargin = 4;
+
+} // namespace
+
+QSize TJorvGridHeader::sizeHint() const
+{
+    QSize size = QHeaderView::sizeHint();
+    if (FWrapCaptions && model()) {
+        int tallest = 0;
+        for (int section = 0; section < count(); ++section) {
+            const QString caption = model()->headerData(section, orientation(), Qt::DisplayRole).toString();
+            const QRect room(0, 0, std::max(1, sectionSize(section) - 2 * WrappedCaptionMargin), 10000);
+            tallest = std::max(tallest, fontMetrics().boundingRect(room, Qt::TextWordWrap, caption).height());
+        }
+        size.setHeight(std::max(size.height(), tallest + 2 * WrappedCaptionMargin));
+    }
+    size.setHeight(size.height() + FFilterRowHeight);
+    return size;
+}
+
+void TJorvGridHeader::paintSection(QPainter *Painter, const QRect &Rect, int LogicalIndex) const
+{
+    const QRect captionRect = Rect.adjusted(0, 0, 0, -FFilterRowHeight);
+    if (!FWrapCaptions) {
+        QHeaderView::paintSection(Painter, captionRect, LogicalIndex);
+        return;
+    }
+    // The style draws the section without its caption, which follows wrapped.
+    QStyleOptionHeader option;
+    initStyleOptionForIndex(&option, LogicalIndex);
+    option.rect = captionRect;
+    const QString caption = option.text;
+    option.text.clear();
+    style()->drawControl(QStyle::CE_Header, &option, Painter, this);
+    Painter->save();
+    Painter->setPen(palette().color(QPalette::ButtonText));
+    Painter->drawText(captionRect.adjusted(WrappedCaptionMargin, WrappedCaptionMargin, -WrappedCaptionMargin,
+                                           -WrappedCaptionMargin),
+                      Qt::AlignCenter | Qt::TextWordWrap, caption);
+    Painter->restore();
+}
+
+void TJorvGridHeader::resizeEvent(QResizeEvent *Event)
+{
+    QHeaderView::resizeEvent(Event);
+    if (FFilterRowHeight > 0)
+        emit FilterRowMoved();
 }
 
 // ---- options

@@ -275,6 +275,9 @@ QVariant TJorvGridDBDataController::data(const QModelIndex &Index, int Role) con
             case Qt::DisplayRole:
             case Qt::ToolTipRole:
                 result = FGrid->CellDisplayText(Index.column());
+                // Rows beyond those measured at the build widen their column as they show.
+                if (Role == Qt::DisplayRole && FGrid->AdjustColumnByText())
+                    FGrid->MeasureColumn(Index.column(), result.toString(), false);
                 break;
             case Qt::EditRole:
                 if (field) {

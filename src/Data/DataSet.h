@@ -139,6 +139,9 @@ public:
 protected:
     // 26. Before the filtered rows are counted; descendants load every row here.
     virtual void CalcRecordCount();
+    // The field's value of the row under a filter test; a descendant whose memo and
+    // BLOB values are not in the record buffer reads them from where it keeps them.
+    virtual Variant GetFilterFieldValue(System::TField *Field);
 
 public:
     // ---- field lists and field data

@@ -187,7 +187,12 @@ void TDLDataSet::GetIdentifierValue(const QString &Ident, Variant &Value)
         name = name.mid(1, name.size() - 2);
     if (name.isEmpty())
         return;
-    Value = FieldByName(name)->AsVariant();
+    Value = GetFilterFieldValue(FieldByName(name));
+}
+
+Variant TDLDataSet::GetFilterFieldValue(TField *Field)
+{
+    return Field->AsVariant();
 }
 
 // ---- counting and numbering

@@ -165,6 +165,8 @@ public:
     bool ValidRecordCount() override { return FEofReached; }
     System::TFieldType DataTypeToSupportedDataType(System::TFieldType DataType) override;
     bool RequestFullData(System::TField *Field) override;
+    // Memo and BLOB values as the row under the test stored them.
+    System::Variant GetFilterFieldValue(System::TField *Field) override;
     // Forgets a recorded stop, so that the filtered rows load at once.
     void SetFiltered(bool Value) override;
 

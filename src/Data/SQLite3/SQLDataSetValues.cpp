@@ -83,6 +83,15 @@ Variant TDLSQLDataSet::GetActualValue(TField *Field)
     return Field->Value();
 }
 
+Variant TDLSQLDataSet::GetFilterFieldValue(TField *Field)
+{
+    if (!Field->IsBlob())
+        return TDLDataSet::GetFilterFieldValue(Field);
+    if (TDLSQLiteRecData *record = SQLValuesRecord(*this))
+        return record->GetActualValue(Field);
+    return Variant::Null();
+}
+
 QString TDLSQLDataSet::GetActualDisplayValue(TField *Field)
 {
     const Variant value = GetActualValue(Field);
