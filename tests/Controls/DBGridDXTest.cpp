@@ -239,11 +239,16 @@ protected:
 TEST_F(DBGridDXRows, NoCountBeforeTheFirstRows)
 {
     // The grid read the first window, not the hundred thousand rows. The dataset's own
-    // count may have come back meanwhile: then the grid may show it.
-    EXPECT_LE(m_grid->DataSet.LastRecNo(), 1024);
-    if (!m_grid->DataSet.ValidRecordCount())
-        EXPECT_LT(m_grid->Grid.DataController()->rowCount(), 100000);
-    EXPECT_GT(m_grid->Grid.DataController()->rowCount(), 0);
+    // count may have come back meanwhile, before or while the figures are read: then
+    // the dataset and the grid may both show it.
+    const bool countedBefore = m_grid->DataSet.ValidRecordCount();
+    const qint64 lastRecNo = m_grid->DataSet.LastRecNo();
+    const int rows = m_grid->Grid.DataController()->rowCount();
+    if (!countedBefore && !m_grid->DataSet.ValidRecordCount()) {
+        EXPECT_LE(lastRecNo, 1024);
+        EXPECT_LT(rows, 100000);
+    }
+    EXPECT_GT(rows, 0);
     EXPECT_EQ(m_grid->Cell(0, "name").data().toString(), QStringLiteral("row 1"));
 }
 
