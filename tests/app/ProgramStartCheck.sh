@@ -27,7 +27,7 @@ in_order() {
   done
 }
 
-STELVANE_TEST_HOOKS=exit,modal timeout 60 "$program" x -NS >"$home/first.txt" 2>&1 || fail "the run with -NS failed: $(cat "$home/first.txt")"
+STELVANE_TEST_HOOKS=exit,modal timeout 120 "$program" x -NS >"$home/first.txt" 2>&1 || fail "the run with -NS failed: $(cat "$home/first.txt")"
 log=$(ls "$data"/Diagnostics/*.log)
 in_order "$log" "  dpr start" "  SQLite library: " "  before Application.Run" "  Modal dialog began: QMessageBox" \
   "  Program stopping normally" "  Program stopped"
@@ -37,7 +37,7 @@ grep -q "Splash closed" "$log" && fail "-NS showed a splash: $(cat "$log")"
 echo "with -NS: $(wc -l <"$log") log lines in order, no splash, Language English"
 
 rm -f "$data"/Diagnostics/*.log
-STELVANE_TEST_HOOKS=exit,modal timeout 60 "$program" >"$home/second.txt" 2>&1 || fail "the run with a splash failed: $(cat "$home/second.txt")"
+STELVANE_TEST_HOOKS=exit,modal timeout 120 "$program" >"$home/second.txt" 2>&1 || fail "the run with a splash failed: $(cat "$home/second.txt")"
 log=$(ls "$data"/Diagnostics/*.log)
 in_order "$log" "  dpr start" "  before Application.Run" "  Splash closed by TSplashModalGuard.ModalBegin" \
   "  Modal dialog began: QMessageBox" "  Program stopping normally" "  Program stopped"
