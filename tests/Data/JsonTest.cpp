@@ -105,6 +105,26 @@ TEST_F(JsonTest, JsonTextIsWhatJsonValidAccepts)
     EXPECT_FALSE(IsJsonText(nullptr, QStringLiteral("{}")));
 }
 
+// The questions run on statements the connection keeps: they are not its users' open
+// statements, a failing one leaves the next answer right, and a closed and reopened
+// connection prepares them again.
+TEST_F(JsonTest, KeptQuestionsAreTheConnectionsOwnAndOutliveAReopen)
+{
+    const QByteArray jsonb = TextToJsonb(Db.get(), QStringLiteral("[1,2]"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(IsJsonbBlob(Db.get(), jsonb));
+        EXPECT_FALSE(IsJsonbBlob(Db.get(), QByteArray("\x00\xFF", 2)));
+    }
+    EXPECT_ANY_THROW(JsonbToText(Db.get(), QByteArray("\x00\xFF", 2)));
+    EXPECT_EQ(JsonbToText(Db.get(), jsonb), QStringLiteral("[1,2]"));
+    EXPECT_EQ(Db->OpenStatementCount(), 0);
+    Db->Close();
+    Db->Open();
+    EXPECT_TRUE(IsJsonbBlob(Db.get(), jsonb));
+    EXPECT_EQ(JsonbToText(Db.get(), jsonb), QStringLiteral("[1,2]"));
+    EXPECT_EQ(Db->OpenStatementCount(), 0);
+}
+
 // Each text of the corpus, re-indented, must still be the same JSON value.
 TEST(FormatJsonTextTest, KeepsTheValueOfEveryText)
 {

@@ -311,8 +311,10 @@ void TDLSQLiteDatabase::CloseHandle()
 {
     // sqlite3_close refuses a handle with statements prepared, and sqlite3_close_v2
     // would leave it open until they go.
-    if (FDB.load())
+    if (FDB.load()) {
         FinalizeSchemaVersionProbes();
+        FinalizeKeptQuestions();
+    }
     std::lock_guard lock(FHandleLock);
     TSQLiteDB db = FDB.exchange(nullptr);
     if (!db)

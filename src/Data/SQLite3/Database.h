@@ -672,6 +672,11 @@ public:
     // Prepares the first statement of SQL; a failing code is answered, not raised.
     int PrepareStatement(const QString &SQL, sqlite3_stmt *&Stmt);
     int PrepareChecked(const QString &SQL, sqlite3_stmt *&Stmt);
+    // The connection's own statement for SQL, prepared on the first call and kept until
+    // the handle closes, for small questions asked per value (is this BLOB JSONB?).
+    // The connection owns it; the caller resets it after each use. Raises as
+    // PrepareChecked does. Left out of the open statements.
+    sqlite3_stmt *KeptQuestion(const QString &SQL);
     void Prepare(TSQLHandle &SQLHandle);
     // One step of the prepared statement, between BeforeStatement and StatementExecuted.
     void ExecuteNext(TSQLHandle &SQLHandle);
@@ -1114,6 +1119,10 @@ private:
     // Whether Statement is one of the kept probes, which the open-statement list leaves
     // out.
     bool IsSchemaVersionProbe(sqlite3_stmt *Statement) const;
+    // A probe or a kept question: the connection's own bookkeeping, not its users'.
+    bool IsBookkeepingStatement(sqlite3_stmt *Statement) const;
+    void FinalizeKeptQuestions();
+    QHash<QString, sqlite3_stmt *> FKeptQuestions;
     // Makes SQLite read again the schemas another process changed.
     void ReloadChangedSchemas();
     QHash<QString, std::shared_ptr<const TSelectAnalysis>> FSelectAnalyses;

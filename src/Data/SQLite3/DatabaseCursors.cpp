@@ -81,7 +81,7 @@ void TDLSQLiteDatabase::GetOpenStatements(QList<TOpenStatement> &List) const
         return;
     for (sqlite3_stmt *stmt = FSQLite3Driver->sqlite3_next_stmt(db, nullptr); stmt;
          stmt = FSQLite3Driver->sqlite3_next_stmt(db, stmt)) {
-        if (IsSchemaVersionProbe(stmt))
+        if (IsBookkeepingStatement(stmt))
             continue;
         const char *sql = FSQLite3Driver->sqlite3_sql ? FSQLite3Driver->sqlite3_sql(stmt) : nullptr;
         List.append({sql ? QString::fromUtf8(sql) : QString(), stmt});
@@ -96,7 +96,7 @@ int TDLSQLiteDatabase::OpenStatementCount() const
     int count = 0;
     for (sqlite3_stmt *stmt = FSQLite3Driver->sqlite3_next_stmt(db, nullptr); stmt;
          stmt = FSQLite3Driver->sqlite3_next_stmt(db, stmt))
-        if (!IsSchemaVersionProbe(stmt))
+        if (!IsBookkeepingStatement(stmt))
             ++count;
     return count;
 }

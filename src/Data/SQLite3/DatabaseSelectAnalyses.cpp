@@ -164,4 +164,32 @@ bool TDLSQLiteDatabase::IsSchemaVersionProbe(sqlite3_stmt *Statement) const
     return false;
 }
 
+bool TDLSQLiteDatabase::IsBookkeepingStatement(sqlite3_stmt *Statement) const
+{
+    if (IsSchemaVersionProbe(Statement))
+        return true;
+    for (sqlite3_stmt *kept : FKeptQuestions)
+        if (kept == Statement)
+            return true;
+    return false;
+}
+
+sqlite3_stmt *TDLSQLiteDatabase::KeptQuestion(const QString &SQL)
+{
+    if (sqlite3_stmt *kept = FKeptQuestions.value(SQL))
+        return kept;
+    sqlite3_stmt *stmt = nullptr;
+    PrepareChecked(SQL, stmt);
+    if (stmt)
+        FKeptQuestions.insert(SQL, stmt);
+    return stmt;
+}
+
+void TDLSQLiteDatabase::FinalizeKeptQuestions()
+{
+    for (sqlite3_stmt *kept : std::as_const(FKeptQuestions))
+        FSQLite3Driver->sqlite3_finalize(kept);
+    FKeptQuestions.clear();
+}
+
 } // namespace Jorv::SQLite3

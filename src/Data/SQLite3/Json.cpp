@@ -27,19 +27,25 @@ bool JsonConnectionOpen(const TDLSQLiteDatabase *Connection)
     return Connection && Connection->GetConnected() && Connection->SQLite3Driver();
 }
 
-// One statement of one parameter and one result column, prepared for this one call.
+// One statement of one parameter and one result column. The connection keeps it
+// prepared: these questions are asked per BLOB cell, and preparing took most of the
+// time of an export of BLOB columns. Reset after each use, so that it holds no read
+// transaction.
 class TJsonQuestion
 {
 public:
     TJsonQuestion(TDLSQLiteDatabase &Connection, const QString &SQL)
         : FConnection(Connection), FDriver(*Connection.SQLite3Driver()), FSQL(SQL)
     {
-        Connection.PrepareChecked(SQL, FStmt);
+        FStmt = Connection.KeptQuestion(SQL);
     }
     ~TJsonQuestion()
     {
-        if (FStmt)
-            FDriver.sqlite3_finalize(FStmt);
+        if (!FStmt)
+            return;
+        FDriver.sqlite3_reset(FStmt);
+        // The copy of a large value is not kept until the next question.
+        FDriver.sqlite3_bind_null(FStmt, 1);
     }
     TJsonQuestion(const TJsonQuestion &) = delete;
     TJsonQuestion &operator=(const TJsonQuestion &) = delete;
