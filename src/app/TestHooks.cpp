@@ -199,13 +199,30 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
         QTimer::singleShot(hooks.HoldSplashMs, &wait, &QEventLoop::quit);
         wait.exec();
     }
-    if (hooks.ModalAtStart) {
-        QTimer::singleShot(0, [] {
-            QMessageBox box(QMessageBox::Information, QStringLiteral("Stelvane"),
-                            QStringLiteral("A first modal dialog"));
-            QTimer::singleShot(300, &box, &QMessageBox::accept);
-            box.exec();
+    auto *main = qobject_cast<TStelvaneMainViewModel *>(mainViewModel);
+    QPointer<TStelvaneMainViewModel> exitTarget(hooks.ExitAfterStart ? main : nullptr);
+    const auto exitSoon = [exitTarget] {
+        QTimer::singleShot(300, [exitTarget] {
+            if (!exitTarget)
+                return;
+            if (Jorv::UI::TJorvAction *exit = exitTarget->Actions()->GetItemByName(QStringLiteral("acFileExit")))
+                exit->OnExecute()(exit);
         });
+    };
+    if (hooks.ModalAtStart) {
+        // The exit waits for the box to close: on a loaded machine a timer of its own
+        // could fall due while the box is still up and end the program inside its loop.
+        QTimer::singleShot(0, [exitSoon] {
+            {
+                QMessageBox box(QMessageBox::Information, QStringLiteral("Stelvane"),
+                                QStringLiteral("A first modal dialog"));
+                QTimer::singleShot(300, &box, &QMessageBox::accept);
+                box.exec();
+            }
+            exitSoon();
+        });
+    } else {
+        exitSoon();
     }
     if (hooks.ProbeMainWindow) {
         QTimer::singleShot(1500, [] { PrintMainWindowProbe(); });
@@ -241,16 +258,6 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
             std::fflush(stdout);
         });
         again->start();
-    }
-    auto *main = qobject_cast<TStelvaneMainViewModel *>(mainViewModel);
-    if (hooks.ExitAfterStart && main) {
-        QPointer<TStelvaneMainViewModel> target(main);
-        QTimer::singleShot(hooks.ModalAtStart ? 1500 : 300, [target] {
-            if (!target)
-                return;
-            if (Jorv::UI::TJorvAction *exit = target->Actions()->GetItemByName(QStringLiteral("acFileExit")))
-                exit->OnExecute()(exit);
-        });
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -104,6 +105,16 @@ void MakeText(const QString &folder)
     WriteWatchedFile(folder + QStringLiteral("/notes.txt"), "alpha\nbeta\n");
 }
 
+// The file appears whole, by a rename into place, as an editor saves: created empty and
+// then written, it changes twice, which a loaded machine reports as two changes.
+void MakeTextWhole(const QString &folder)
+{
+    QSaveFile file(folder + QStringLiteral("/notes.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("alpha\nbeta\n");
+    ASSERT_TRUE(file.commit());
+}
+
 const FileChangeCase fileChangeCases[] = {
     {"SqliteInsertFromAnotherProcess", "t.db", MakeDatabase,
      [](const QString &f) {
@@ -127,7 +138,7 @@ const FileChangeCase fileChangeCases[] = {
      1},
     {"WatchedFileDeleted", "notes.txt", MakeText,
      [](const QString &f) { QFile::remove(f + QStringLiteral("/notes.txt")); }, 1},
-    {"MissingFileCreated", "notes.txt", [](const QString &) {}, MakeText, 1},
+    {"MissingFileCreated", "notes.txt", [](const QString &) {}, MakeTextWhole, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(FileNotification, FileNotificationFileTest,
