@@ -21,6 +21,11 @@ if(STELVANE_UNITY)
   target_link_libraries(StelvaneHeaderCheckPrecompiled PRIVATE Qt6::Core)
   set_target_properties(StelvaneHeaderCheckPrecompiled PROPERTIES COMPILE_OPTIONS "-O0;-g0;-w")
   target_precompile_headers(StelvaneHeaderCheckPrecompiled PRIVATE <QString>)
+  # Chains that reach <QWidget> anyway spend a further second in it and what it brings.
+  add_library(StelvaneHeaderCheckPrecompiledWidgets OBJECT ${CMAKE_CURRENT_LIST_DIR}/Precompiled.cpp)
+  target_link_libraries(StelvaneHeaderCheckPrecompiledWidgets PRIVATE Qt6::Widgets)
+  set_target_properties(StelvaneHeaderCheckPrecompiledWidgets PROPERTIES COMPILE_OPTIONS "-O0;-g0;-w")
+  target_precompile_headers(StelvaneHeaderCheckPrecompiledWidgets PRIVATE <QString> <QWidget>)
 endif()
 
 # One library per folder of src/. Sources are picked up from the folder (and its
@@ -137,18 +142,31 @@ set(STELVANE_QT_HEADERS_WITH_QSTRING
   QPushButton QRadioButton QRect QScrollBar QSize QStatusBar QString QStringList
   QStyledItemDelegate QTabWidget QTableView QTextEdit QTimer QToolBar QTranslator
   QTreeWidget QTreeWidgetItem QUrl QUuid QVarLengthArray QVariant QVariantList QWidget)
-function(_stelvane_includes_qstring header result)
+# Likewise <QWidget>, found by preprocessing each Qt header our headers include.
+set(STELVANE_QT_HEADERS_WITH_QWIDGET
+  QCheckBox QComboBox QDialog QDoubleSpinBox QFrame QGroupBox QHeaderView QLabel
+  QLineEdit QListWidget QMenu QPlainTextEdit QProgressBar QPushButton QRadioButton
+  QScrollBar QStatusBar QStyledItemDelegate QTabWidget QTableView QTextEdit QToolBar
+  QTreeWidget QTreeWidgetItem QWidget)
+
+# Whether a header, through its own includes, includes one of the Qt headers listed.
+function(_stelvane_includes_any header listed result)
   _stelvane_reached_headers(${header} reached)
   foreach(each IN LISTS header reached)
     get_property(qt GLOBAL PROPERTY STELVANE_QT_INCLUDES_${each})
     foreach(name IN LISTS qt)
-      if(name IN_LIST STELVANE_QT_HEADERS_WITH_QSTRING)
+      if(name IN_LIST ${listed})
         set(${result} ON PARENT_SCOPE)
         return()
       endif()
     endforeach()
   endforeach()
   set(${result} OFF PARENT_SCOPE)
+endfunction()
+
+function(_stelvane_includes_qstring header result)
+  _stelvane_includes_any(${header} STELVANE_QT_HEADERS_WITH_QSTRING found)
+  set(${result} ${found} PARENT_SCOPE)
 endfunction()
 
 function(stelvane_check_headers name sources)
@@ -184,6 +202,7 @@ function(stelvane_check_headers name sources)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_headers)
   set(unchained ${ordered})
   set(checks "")
+  set(widget_checks "")
   set(without_qstring "")
   while(unchained)
     list(POP_FRONT unchained top)
@@ -216,26 +235,42 @@ function(stelvane_check_headers name sources)
     set(check ${dir}/${stem}.cpp)
     # Rewritten only when it changes, so that a reconfigure compiles nothing again.
     file(CONFIGURE OUTPUT ${check} CONTENT "${content}")
-    list(APPEND checks ${check})
     # The first header of a chain is in what every later one includes.
     list(GET chain 0 first)
+    _stelvane_includes_any(${first} STELVANE_QT_HEADERS_WITH_QWIDGET with_qwidget)
     _stelvane_includes_qstring(${first} with_qstring)
-    if(NOT with_qstring)
-      list(APPEND without_qstring ${check})
+    if(with_qwidget)
+      list(APPEND widget_checks ${check})
+    else()
+      list(APPEND checks ${check})
+      if(NOT with_qstring)
+        list(APPEND without_qstring ${check})
+      endif()
     endif()
   endwhile()
-  add_library(${name}HeaderCheck OBJECT ${checks})
-  target_link_libraries(${name}HeaderCheck PRIVATE ${name})
-  # Replaces the tree's options (sanitizers, warnings): only whether it compiles counts.
-  set_target_properties(${name}HeaderCheck PROPERTIES
-    UNITY_BUILD OFF AUTOMOC OFF COMPILE_OPTIONS "-O0;-g0;-w")
   # Nearly all of a check's time is <QString> and what it brings: a chain whose headers
-  # include it anyway starts from it precompiled, which they would see first alone too.
-  target_precompile_headers(${name}HeaderCheck REUSE_FROM StelvaneHeaderCheckPrecompiled)
-  if(without_qstring)
-    set_source_files_properties(${without_qstring} TARGET_DIRECTORY ${name}HeaderCheck
-      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  # include it anyway starts from it precompiled, which they would see first alone too;
+  # so does one that reaches <QWidget>, from both.
+  if(checks)
+    _stelvane_header_check_target(${name}HeaderCheck ${name} StelvaneHeaderCheckPrecompiled "${checks}")
+    if(without_qstring)
+      set_source_files_properties(${without_qstring} TARGET_DIRECTORY ${name}HeaderCheck
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
   endif()
+  if(widget_checks)
+    _stelvane_header_check_target(${name}HeaderCheckWidgets ${name} StelvaneHeaderCheckPrecompiledWidgets
+      "${widget_checks}")
+  endif()
+endfunction()
+
+function(_stelvane_header_check_target target library precompiled checks)
+  add_library(${target} OBJECT ${checks})
+  target_link_libraries(${target} PRIVATE ${library})
+  # Replaces the tree's options (sanitizers, warnings): only whether it compiles counts.
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD OFF AUTOMOC OFF COMPILE_OPTIONS "-O0;-g0;-w")
+  target_precompile_headers(${target} REUSE_FROM ${precompiled})
 endfunction()
 
 # Whether a test file holds a test that the ThreadSanitizer pass runs (a suite or test

@@ -471,7 +471,7 @@ TJorvDBGridDX::TJorvDBGridDX(QWidget *AOwner)
     FAlternateRowColor = false;
 
     // The editor descriptions, one per kind.
-    FEditors.resize(size_t(ekTIFFImage) + 1);
+    FEditors.resize(size_t(ekComboBox) + 1);
     for (size_t kind = 0; kind < FEditors.size(); ++kind) {
         FEditors[kind] = std::make_unique<TJorvCellProperties>();
         FEditors[kind]->Kind = TJorvCellEditorKind(kind);
@@ -485,7 +485,7 @@ TJorvDBGridDX::TJorvDBGridDX(QWidget *AOwner)
     EditorProperties(ekBlobLabel)->Alignment = Qt::AlignCenter;
     EditorProperties(ekBlobText)->ReadOnly = true;
     EditorProperties(ekNumEdit)->Alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    for (int painter = 0; painter <= int(cpLink); ++painter)
+    for (int painter = 0; painter <= int(cpCombo); ++painter)
         FDelegates.push_back(NewCellPainter(TJorvCellPainterKind(painter), this));
 
     FSorting = false;

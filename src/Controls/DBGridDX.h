@@ -32,6 +32,7 @@
 #include <QColor>
 #include <QHeaderView>
 #include <QPointer>
+#include <QStringList>
 #include <QTableView>
 #include <QTimer>
 #include <QWidget>
@@ -71,6 +72,7 @@ enum TJorvCellEditorKind : quint8 {
     ekBMPImage,
     ekICOImage,
     ekTIFFImage,
+    ekComboBox,     // a column's own list of choices; never one of the grid's shared kinds
 };
 
 // A reusable cell editor description; the grid owns one per kind, and a derived grid
@@ -87,6 +89,14 @@ struct TJorvCellProperties
     bool Proportional = true;
     // Numeric editors: a derived grid adds its button.
     bool HasButton = false;
+    // Currency cells: the decimals shown; -1 leaves the text as the field gives it.
+    int DecimalPlaces = -1;
+    // Combo editors: the entries, whether only they may be chosen, the rows the list
+    // shows, and who refills the entries each time the list drops down.
+    QStringList Items;
+    bool ItemsOnly = false;
+    int DropDownRows = 8;
+    std::function<void(QStringList &)> OnGetItems;
 };
 
 bool IsPictureEditor(TJorvCellEditorKind Kind);
@@ -430,6 +440,8 @@ public:
     TJorvFormatRules &FormatRules() { return *FFormatRules; }
     // The text a BLOB-type field's current value shows.
     QString BlobCellText(System::TField *Field);
+    // A currency number as its cell's editor shows it (its decimals), else Text.
+    QString CurrencyCellText(int Column, const System::Variant &Value, const QString &Text);
     int SaveScrollPosition() const;
     void RestoreScrollPosition(int ASaved);
     void RelayoutForDisplayLimits();

@@ -6,6 +6,7 @@
 #include "Data/DataSetData.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/SQLDataSet.h"
+#include "System/Platform/NumberText.h"
 #include "System/Platform/Stream.h"
 #include "UI/ImageToolsIntf.h"
 #include "UI/SkinFixerDX.h"
@@ -108,6 +109,8 @@ QString TJorvDBGridDX::CellDisplayText(int Column, bool FilterRow)
             return text;
         }
         text = CellText(field);
+        if (field->DataType() == System::ftCurrency && !FilterRow)
+            text = CurrencyCellText(Column, value, text);
         if (IsBlobFieldType(field->DataType())) {
             if (!OwnerShowsBlobAsText(field, value, &text))
                 text = BlobCellLabel;
@@ -128,6 +131,20 @@ QString TJorvDBGridDX::CellDisplayText(int Column, bool FilterRow)
         // The text stays as far as it was made.
     }
     return text;
+}
+
+QString TJorvDBGridDX::CurrencyCellText(int Column, const Variant &Value, const QString &Text)
+{
+    // Only a number the cell really holds takes the editor's decimals; a text stored
+    // in a currency column shows as it is.
+    const System::TVarType type = Value.Type();
+    if (type < System::varShortInt || type > System::varCurrency)
+        return Text;
+    const TJorvCellProperties *properties = CellProperties(Column);
+    if (properties->Kind != ekCurrency || properties->DecimalPlaces < 0)
+        return Text;
+    return System::FloatToStrF(Value.AsDouble(), System::ffCurrency, 18, properties->DecimalPlaces,
+                               System::TFormatSettings::User());
 }
 
 QString TJorvDBGridDX::BlobCellText(TField *Field)
@@ -219,6 +236,9 @@ TJorvCellProperties *TJorvDBGridDX::CellProperties(int Column, bool FilterRow, b
     TField *field = column.Field;
     if (!field)
         return own;
+    // A column that brings its own choices keeps them in every data cell.
+    if (own->Kind == ekComboBox)
+        return FilterRow ? EditorProperties(ekFilterEdit) : own;
     TJorvCellProperties *chosen = own;
     try {
         const TFieldType type = field->DataType();

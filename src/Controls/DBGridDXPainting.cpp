@@ -4,11 +4,15 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextLayout>
+
+#include <algorithm>
+#include <functional>
 
 namespace Jorv::Controls {
 
@@ -190,6 +194,72 @@ public:
     }
 };
 
+// The list of a combo cell, refilled by its column's handler as it drops down, so the
+// choices may depend on the record being edited.
+class TCellComboBox : public QComboBox
+{
+public:
+    TCellComboBox(QWidget *Parent, std::function<void(QStringList &)> OnGetItems)
+        : QComboBox(Parent), FOnGetItems(std::move(OnGetItems))
+    {}
+
+    void showPopup() override
+    {
+        if (FOnGetItems) {
+            const QString text = currentText();
+            QStringList items;
+            FOnGetItems(items);
+            clear();
+            addItems(items);
+            setCurrentText(text);
+        }
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void(QStringList &)> FOnGetItems;
+};
+
+// A text cell whose editor offers its column's choices.
+class TComboCellPainter : public TTextCellPainter
+{
+public:
+    using TTextCellPainter::TTextCellPainter;
+
+    QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &, const QModelIndex &Index) const override
+    {
+        const TJorvCellProperties *properties = FGrid->Columns()[size_t(Index.column())].Properties;
+        if (!properties || properties->Kind != ekComboBox)
+            properties = FGrid->EditorProperties(ekComboBox);
+        auto *editor = new TCellComboBox(Parent, properties->OnGetItems);
+        editor->setEditable(!properties->ItemsOnly);
+        editor->setMaxVisibleItems(std::max(1, properties->DropDownRows));
+        editor->addItems(properties->Items);
+        editor->setEnabled(!Index.data(Model::ReadOnlyRole).toBool());
+        editor->installEventFilter(FGrid->View());
+        return editor;
+    }
+
+    void setEditorData(QWidget *Editor, const QModelIndex &Index) const override
+    {
+        auto *combo = static_cast<QComboBox *>(Editor);
+        const QString text = Index.data(Qt::EditRole).toString();
+        const int at = combo->findText(text, Qt::MatchFixedString);
+        if (at >= 0)
+            combo->setCurrentIndex(at);
+        else if (combo->isEditable())
+            combo->setEditText(text);
+    }
+
+    void setModelData(QWidget *Editor, QAbstractItemModel *ItemModel, const QModelIndex &Index) const override
+    {
+        auto *combo = static_cast<QComboBox *>(Editor);
+        const QString text = combo->currentText();
+        if (text != Index.data(Qt::EditRole).toString())
+            ItemModel->setData(Index, text, Qt::EditRole);
+    }
+};
+
 // Fixed texts: "(null)" and "(blob)", centred; the value itself is never drawn.
 class TLabelCellPainter : public QStyledItemDelegate
 {
@@ -334,6 +404,8 @@ TJorvCellPainterKind CellPainterFor(TJorvCellEditorKind Kind)
         return cpCheck;
     if (Kind == ekLink)
         return cpLink;
+    if (Kind == ekComboBox)
+        return cpCombo;
     return cpText;
 }
 
@@ -344,6 +416,7 @@ std::unique_ptr<QStyledItemDelegate> NewCellPainter(TJorvCellPainterKind Kind, T
     case cpPicture: return std::make_unique<TPictureCellPainter>(Grid);
     case cpCheck: return std::make_unique<TCheckCellPainter>(Grid);
     case cpLink: return std::make_unique<TLinkCellPainter>(Grid);
+    case cpCombo: return std::make_unique<TComboCellPainter>(Grid);
     case cpText: break;
     }
     return std::make_unique<TTextCellPainter>(Grid);

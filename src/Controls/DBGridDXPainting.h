@@ -13,7 +13,7 @@ class QPainter;
 
 namespace Jorv::Controls {
 
-enum TJorvCellPainterKind : quint8 { cpText, cpLabel, cpPicture, cpCheck, cpLink };
+enum TJorvCellPainterKind : quint8 { cpText, cpLabel, cpPicture, cpCheck, cpLink, cpCombo };
 
 TJorvCellPainterKind CellPainterFor(TJorvCellEditorKind Kind);
 std::unique_ptr<QStyledItemDelegate> NewCellPainter(TJorvCellPainterKind Kind, TJorvDBGridDX *Grid);

@@ -165,8 +165,47 @@ void TJorvListGrid::InitColumn(Controls::TJorvGridColumn &Column)
         return;
     Column.Properties = EditorProperties(Column.Field->DataType() == ftBoolean ? Controls::ekCheck : Controls::ekText);
     TProperty *property = FViewModel ? FViewModel->GetPropertyByName(Column.Field->FieldName()) : nullptr;
+    if (auto *pickList = qobject_cast<TPickListProperty *>(property))
+        Column.Properties = PickListEditor(Column.Field->FieldName(), pickList);
     if (property && property->IsTrue(QStringLiteral("ReadOnly")))
         Column.Field->SetReadOnly(true);
+}
+
+Controls::TJorvCellProperties *TJorvListGrid::PickListEditor(const QString &FieldName, TPickListProperty *Property)
+{
+    auto properties = std::make_unique<Controls::TJorvCellProperties>();
+    properties->Kind = Controls::ekComboBox;
+    properties->Items = Property->Items().Texts();
+    properties->DropDownRows = 20;
+    // A radio-group pick list keeps the combo's default: text with the list as help.
+    properties->ItemsOnly = Property->EditorType == plDropDownList;
+    if (Property->OnGetItems.IsAssigned()) {
+        QPointer<TPickListProperty> described(Property);
+        properties->OnGetItems = [this, described](QStringList &Items) {
+            auto *dataSet = qobject_cast<TBaseObjectDataSet *>(ActiveDataSet());
+            if (!described || !dataSet)
+                return;
+            // While a record is being edited the choices follow its unposted values.
+            const TDataSetState state = dataSet->State();
+            std::unique_ptr<QObject> edited;
+            QObject *source = nullptr;
+            if (state == dsEdit || state == dsInsert) {
+                edited.reset(dataSet->ActiveRecordToObject());
+                source = edited.get();
+            } else {
+                source = dataSet->Current();
+            }
+            TListItems items;
+            for (const QString &text : Items)
+                items.Add(text);
+            described->OnGetItems(nullptr, source, items);
+            Items = items.Texts();
+        };
+    }
+    // One per field name: a rebuilt column replaces its own and nobody else's.
+    std::unique_ptr<Controls::TJorvCellProperties> &kept = FColumnEditors[FieldName];
+    kept = std::move(properties);
+    return kept.get();
 }
 
 // ---- the context-menu item

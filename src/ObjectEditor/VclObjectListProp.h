@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <map>
 #include <memory>
 
 class QKeyEvent;
@@ -50,7 +51,11 @@ protected:
     void InitColumn(Controls::TJorvGridColumn &Column) override;
 
 private:
+    // A combo editor of the pick list's entries, owned by the grid for its column.
+    Controls::TJorvCellProperties *PickListEditor(const QString &FieldName, TPickListProperty *Property);
+
     std::unique_ptr<TObjectViewModel> FViewModel;
+    std::map<QString, std::unique_ptr<Controls::TJorvCellProperties>> FColumnEditors;
 };
 
 // A command of the list in the grid's context menu: it mirrors its button.

@@ -253,13 +253,17 @@ void TSQLiteDBGrid::AdjustCellProperties(const TJorvGridColumn &Column, TJorvCel
     adjusted.Alignment = horizontal | vertical;
     if (FShowEditButtons && HasEditButton(Column.Field) && !adjusted.HasButton)
         adjusted.HasButton = true;
+    if (adjusted.Kind == Jorv::Controls::ekCurrency)
+        if (const auto *currency = qobject_cast<const Jorv::Data::TDLCurrencyField *>(Column.Field.data());
+            currency && currency->Scale() >= 0)
+            adjusted.DecimalPlaces = currency->Scale();
     // The base's properties serve every column of their kind: an adjusted one is a copy
     // of our own, one per distinct result.
     for (const auto &own : FAdjusted) {
         if (own->Kind == adjusted.Kind && own->ReadOnly == adjusted.ReadOnly
             && own->Alignment == adjusted.Alignment && own->Text == adjusted.Text
             && own->Stretch == adjusted.Stretch && own->Proportional == adjusted.Proportional
-            && own->HasButton == adjusted.HasButton) {
+            && own->HasButton == adjusted.HasButton && own->DecimalPlaces == adjusted.DecimalPlaces) {
             Properties = own.get();
             return;
         }

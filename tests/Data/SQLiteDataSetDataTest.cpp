@@ -236,8 +236,11 @@ TEST(SQLiteDataSetDataRecord, MemoFieldsAreReadThroughBlobStreams)
     record->SetRawData(memos.Field(0), Int64ToBytes(-17));
     record->SetHasData(memos.Field(0), true);
     record->SetStorageClass(memos.Field(0), 1);
+    // Asking whether it holds a value (a NULL test) is answered; reading it is refused.
+    EXPECT_TRUE(record->GetField(memos.Field(0), nullptr));
+    QByteArray buffer(64, '\0');
     try {
-        record->GetField(memos.Field(0), nullptr);
+        record->GetField(memos.Field(0), buffer.data());
         ADD_FAILURE() << "a memo was read through GetField";
     } catch (const EDatabaseError &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Field M is a TDLWideMemoField: blob data is not kept in "
@@ -245,6 +248,8 @@ TEST(SQLiteDataSetDataRecord, MemoFieldsAreReadThroughBlobStreams)
                                               "GetFieldData. Read it with CreateBlobStream."));
     }
     EXPECT_EQ(BytesToUTF16String(record->GetBlobData(memos.Field(0))), QStringLiteral("-17"));
+    record->SetHasData(memos.Field(0), false);
+    EXPECT_FALSE(record->GetField(memos.Field(0), buffer.data()));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QJsonArray>
@@ -141,6 +142,56 @@ TEST_F(ListEditorGrid, ColumnsFollowTheItemDescription)
     ASSERT_FALSE(columns.empty());
     EXPECT_EQ(columns[0].Field->FieldName(), QStringLiteral("Name"));
     EXPECT_EQ(list->Grid()->CellDisplayText(0), QStringLiteral("id"));
+}
+
+int ColumnOfField(const Jorv::Controls::TJorvDBGridDX &grid, const QString &name)
+{
+    for (size_t i = 0; i < grid.Columns().size(); ++i)
+        if (grid.Columns()[i].Field && grid.Columns()[i].Field->FieldName() == name)
+            return int(i);
+    return -1;
+}
+
+TEST(ListEditorPickList, ACellOffersTheChoicesOfItsRecordAndWritesThePickedOne)
+{
+    TListView view{TListOptions{.WithColumns = true, .PickDataType = true}};
+    TListPropertyHelper *list = view.List(QStringLiteral("Columns"));
+    ASSERT_NE(list, nullptr);
+    auto *grid = list->Grid();
+    const int column = ColumnOfField(*grid, QStringLiteral("DataType"));
+    ASSERT_GE(column, 0);
+    QAbstractItemModel *model = grid->View()->model();
+    const QModelIndex cell = model->index(1, column);
+    EXPECT_EQ(cell.data(Jorv::Controls::TJorvGridDBDataController::EditorKindRole).toInt(),
+              int(Jorv::Controls::ekComboBox));
+
+    view.container->show();
+    grid->View()->setCurrentIndex(cell);
+    grid->View()->edit(cell);
+    auto *combo = qobject_cast<QComboBox *>(grid->View()->indexWidget(cell));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FALSE(combo->isEditable()); // only the list's entries
+    EXPECT_EQ(combo->maxVisibleItems(), 20);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("TEXT"));
+    QStringList entries;
+    for (int i = 0; i < combo->count(); ++i)
+        entries << combo->itemText(i);
+    EXPECT_EQ(entries, (QStringList{"INTEGER", "TEXT", "REAL"}));
+
+    // Dropping the list down asks the handler, with the row's object as the source.
+    combo->showPopup();
+    entries.clear();
+    for (int i = 0; i < combo->count(); ++i)
+        entries << combo->itemText(i);
+    combo->hidePopup();
+    EXPECT_EQ(entries, (QStringList{"INTEGER", "TEXT", "TYPE_OF_name"}));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("TEXT"));
+
+    combo->setCurrentText(QStringLiteral("TYPE_OF_name"));
+    grid->View()->itemDelegateForIndex(cell)->setModelData(combo, model, cell);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.Buffer().Columns()->Items(1)->DataType(), QStringLiteral("TYPE_OF_name"));
+    EXPECT_EQ(view.Buffer().Columns()->Items(0)->DataType(), QStringLiteral("INTEGER"));
 }
 
 TEST(ListEditorButtons, WithoutSortableTheMoveButtonsAreHidden)

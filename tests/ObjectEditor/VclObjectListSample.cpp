@@ -73,6 +73,13 @@ TObjectViewModel *TListContext::CreateViewModel(const QMetaObject *sourceClass)
         return model;
     }
     model->SetTitle(QStringLiteral("Column"));
+    if (Options.PickDataType && sourceClass == &TColumnItem::staticMetaObject) {
+        auto *type = model->Add<TPickListProperty>(QStringLiteral("DataType"), QStringLiteral("Label=Data type"));
+        for (const char *name : {"INTEGER", "TEXT", "REAL"})
+            type->Items().Add(QString::fromLatin1(name));
+        type->EditorType = plDropDownList;
+        type->OnGetItems = TGetItemsEvent(&DataTypes, &TDataTypeChoices::GetDataTypes);
+    }
     model->AddPublishedProperties(sourceClass);
     for (qsizetype i = 0; i < model->Properties().Count(); ++i)
         if (const QMetaObject *editor = chooseEditor(sourceClass, model->Properties().Items(i)))
@@ -80,6 +87,15 @@ TObjectViewModel *TListContext::CreateViewModel(const QMetaObject *sourceClass)
     if (TProperty *name = model->GetPropertyByName(QStringLiteral("Name")))
         name->SetValue(QStringLiteral("ColumnTitle"), QStringLiteral("Column name"));
     return model;
+}
+
+void TDataTypeChoices::GetDataTypes(QObject *, QObject *Source, TListItems &Items)
+{
+    Items.Clear();
+    for (const char *name : {"INTEGER", "TEXT"})
+        Items.Add(QString::fromLatin1(name));
+    if (auto *column = qobject_cast<TColumnItem *>(Source))
+        Items.Add(QStringLiteral("TYPE_OF_") + column->Name());
 }
 
 TListView::TListView(const TListOptions &options)

@@ -47,14 +47,24 @@ struct TListOptions
     bool ReadOnly = false;
     // The source starts with the sample columns.
     bool WithColumns = false;
+    // A column's type is picked from a list that its handler extends by the column.
+    bool PickDataType = false;
 };
 
 // Rows for both lists (copy and paste on; moving as the options say), and every
 // property of an item's class in its item form.
+// The types a column may take: the fixed ones and one named after the column.
+class TDataTypeChoices : public QObject
+{
+public:
+    void GetDataTypes(QObject *Sender, QObject *Source, Jorv::ObjectEditor::TListItems &Items);
+};
+
 class TListContext : public Jorv::ObjectEditor::TObjectEditorContext
 {
 public:
     TListOptions Options;
+    TDataTypeChoices DataTypes;
     Jorv::ObjectEditor::TObjectViewModel *CreateViewModel(const QMetaObject *sourceClass) override;
 };
 

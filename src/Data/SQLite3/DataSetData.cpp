@@ -339,15 +339,17 @@ TCurrency TDLSQLiteRecData::CurrencyValue(TField *Field)
 
 bool TDLSQLiteRecData::GetField(TField *Field, void *Buffer)
 {
+    // Whether a memo holds a value is known here (a NULL test asks without a buffer);
+    // only its text lives elsewhere.
+    const bool hasData = GetHasData(Field);
+    if (!hasData || !Buffer)
+        return hasData;
     const TFieldType type = Field->DataType();
     if (type == ftMemo || type == ftWideMemo)
         throw EDatabaseError(
             QCoreApplication::translate("Stelvane", "Field %1 is a %2: blob data is not kept in the record buffer and "
                            "cannot be read through GetFieldData. Read it with CreateBlobStream.")
                 .arg(Field->FieldName(), sqliteRecordClassName(Field)));
-    const bool hasData = GetHasData(Field);
-    if (!hasData || !Buffer)
-        return hasData;
     const int i = FieldIndex(Field);
     const int c = TagAt(i);
     const QByteArrayView bytes = ViewAt(i);

@@ -3,12 +3,12 @@
 //   DataGridWindow <file> <table> [keyset]
 //
 // The window's title is "Data grid". With "keyset" the table is read through keyset
-// paging. Whenever the grid's current record changes the program prints
+// paging. Ctrl+C copies the selected rows to the clipboard and prints "copied". Whenever the grid's current record changes the program prints
 // "current id <id>" (the first column's value) and "rows <n>" (the rows the grid
 // knows), so that a script can follow what the grid shows.
 
 #include "BuildTree.h"
-#include "Controls/DBGridDX.h"
+#include "Controls/DBGrid.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Driver.h"
 #include "Data/SQLite3/Table.h"
@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QShortcut>
 
 #include <cstdio>
 
@@ -77,8 +78,14 @@ int main(int argc, char *argv[])
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Data grid"));
-    Controls::TJorvDBGridDX grid(&window);
+    Controls::TJorvDBGrid grid(&window);
     grid.SetDataSource(&source);
+    QShortcut copy(QKeySequence::Copy, &window);
+    QObject::connect(&copy, &QShortcut::activated, &grid, [&grid] {
+        grid.CopySelection();
+        std::printf("copied\n");
+        std::fflush(stdout);
+    });
     TCurrentRecordProbe probe(grid, table);
     source.SetOnDataChange(System::TDataChangeEvent(&probe, &TCurrentRecordProbe::DataChanged));
     table.Open();
