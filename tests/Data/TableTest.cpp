@@ -416,6 +416,40 @@ TEST(TableMasterLink, ANewDetailRowTakesTheMastersKey)
     EXPECT_THROW(master.SetMasterSource(&detailSource), Exception);
 }
 
+// A CURRENCY column reads the amount SQLite holds, and an edited amount reaches the file
+// as a REAL the shell reads back.
+TEST(TableCurrency, AmountsReadAndWriteAsTheShellSeesThem)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("money.db"));
+    ASSERT_EQ(Cli(file, QStringLiteral("create table m(id integer primary key, price currency);"
+                                       "insert into m values (1, 12.5), (2, -0.0001), (3, 7)")).ExitCode, 0);
+    auto db = NewConnection(file);
+    db->Open();
+    TDLTable table;
+    table.SetDatabase(db.get());
+    table.SetTableName(QStringLiteral("m"));
+    table.Open();
+    TField *price = table.FieldByName(QStringLiteral("price"));
+    ASSERT_EQ(price->DataType(), ftCurrency);
+    EXPECT_DOUBLE_EQ(price->AsFloat(), 12.5);
+    EXPECT_EQ(price->AsCurrency().Scaled, 125000);
+    table.Next();
+    EXPECT_EQ(price->AsCurrency().Scaled, -1);
+    table.Next();
+    EXPECT_DOUBLE_EQ(price->AsFloat(), 7.0);
+    table.First();
+    table.Edit();
+    price->SetAsFloat(3.25);
+    EXPECT_DOUBLE_EQ(price->AsFloat(), 3.25);
+    table.Post();
+    EXPECT_DOUBLE_EQ(price->AsFloat(), 3.25);
+    table.Close();
+    db->Close();
+    EXPECT_EQ(Cli(file, QStringLiteral("select price, typeof(price) from m where id = 1")).Output.trimmed(),
+              QStringLiteral("3.25|real"));
+}
+
 // A table without a key and without IndexFieldNames has no field to link to the master.
 TEST(TableMasterLink, TooFewDetailFieldsRefuseToOpen)
 {

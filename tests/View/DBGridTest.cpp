@@ -4,6 +4,7 @@
 #include "SchemaTreeFixture.h"
 
 #include "Data/FieldClasses.h"
+#include "Data/FloatField.h"
 #include "Data/SQLite3/Query.h"
 #include "Data/SQLite3/SQLDataSet.h"
 #include "System/Platform/DataLink.h"
@@ -210,6 +211,27 @@ TEST_F(SQLiteDBGridTest, DefaultAlignmentFollowsTheFieldAndCentresVertically)
     grid->SetHorzAlignment(Jorv::UI::taCenter);
     grid->SetVertAlignment(Jorv::UI::taBottomJustify);
     EXPECT_EQ(grid->CellProperties(Column("note"))->Alignment, Qt::AlignHCenter | Qt::AlignBottom);
+}
+
+TEST_F(SQLiteDBGridTest, CurrencyCellsShowTheDecimalsTheirColumnDeclares)
+{
+    connection->Execute(QStringLiteral("create table money(id integer primary key, price currency(10, 2),"
+                                       " loose currency, word currency);"
+                                       "insert into money values (1, 12.5, 3.25, 'n/a')"));
+    Show(QStringLiteral("select * from money"));
+    ASSERT_EQ(Field("price")->DataType(), Jorv::System::ftCurrency);
+    const auto *declared = qobject_cast<Jorv::Data::TDLCurrencyField *>(Field("price"));
+    ASSERT_NE(declared, nullptr);
+    EXPECT_EQ(declared->Scale(), 2);
+    const auto *price = grid->CellProperties(Column("price"));
+    EXPECT_EQ(price->Kind, Jorv::Controls::ekCurrency);
+    EXPECT_EQ(price->DecimalPlaces, 2);
+    EXPECT_EQ(grid->CellProperties(Column("loose"))->DecimalPlaces, -1);
+    // The field's own text at its scale is the currency text the cell must show.
+    EXPECT_EQ(grid->CellDisplayText(Column("price")), Field("price")->DisplayText());
+    EXPECT_TRUE(grid->CellDisplayText(Column("price")).contains(QStringLiteral("50")));
+    EXPECT_EQ(grid->CellDisplayText(Column("loose")), dataSet->GetActualDisplayValue(Field("loose")));
+    EXPECT_EQ(grid->CellDisplayText(Column("word")), QStringLiteral("n/a"));
 }
 
 TEST_F(SQLiteDBGridTest, TheEditButtonSitsInTheCellEditor)

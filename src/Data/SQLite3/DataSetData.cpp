@@ -330,10 +330,8 @@ Variant TDLSQLiteRecData::GetActualValue(TField *Field) const
 
 TCurrency TDLSQLiteRecData::CurrencyValue(TField *Field)
 {
-    double value = 0;
-    GetField(Field, &value);
     qint64 scaled = 0;
-    sqliteRecordRound(value * double(TCurrency::Scale), scaled);
+    GetField(Field, &scaled);
     return TCurrency::FromScaled(scaled);
 }
 
@@ -390,7 +388,14 @@ bool TDLSQLiteRecData::GetField(TField *Field, void *Buffer)
             value = DoubleAt(i);
         else if (c == SQLiteText && !TryStrToFloat(storedText(i), value))
             value = 0;
-        write(value);
+        if (type == ftCurrency) {
+            // The dataset exchanges currency with every record as ten-thousandths.
+            qint64 scaled = 0;
+            sqliteRecordRound(value * double(TCurrency::Scale), scaled);
+            write(scaled);
+        } else {
+            write(value);
+        }
         break;
     }
     case ftDate:
@@ -463,6 +468,15 @@ void TDLSQLiteRecData::SetField(TField *Field, const void *Buffer)
         SetModified(Field, true);
         SetRawData(Field, PWideCharToBytes(static_cast<const char16_t *>(Buffer)));
         break;
+    case ftCurrency: {
+        // Ten-thousandths in, a REAL as SQLite holds it stored.
+        qint64 scaled = 0;
+        std::memcpy(&scaled, Buffer, sizeof scaled);
+        const double amount = TCurrency::FromScaled(scaled).ToDouble();
+        SetStorageClass(Field, SQLiteFloat);
+        TDLRecData::SetField(Field, &amount);
+        break;
+    }
     default:
         SetStorageClass(Field, DefaultStorageClass(Field->DataType()));
         TDLRecData::SetField(Field, Buffer);

@@ -385,6 +385,11 @@ void TDLSQLDataSet::CreateFields()
     TDLDataSet::CreateFields();
     for (int i = 0; i < FieldCount(); ++i) {
         TField *field = Fields()[i];
+        // The platform's fields know no scale: a declared CURRENCY(p, s) keeps its s.
+        if (auto *money = qobject_cast<Data::TDLCurrencyField *>(field))
+            if (const auto *def = dynamic_cast<const TSQLiteFieldDef *>(FieldDefs().Find(field->FieldName()));
+                def && def->Scale() >= 0)
+                money->SetScale(def->Scale());
         for (const TFieldInfoRec &rec : std::as_const(FFieldInfoRecs)) {
             if (rec.FinalName.compare(field->FieldName(), Qt::CaseInsensitive) == 0) {
                 field->SetOrigin(rec.FieldName);
