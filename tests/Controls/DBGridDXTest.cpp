@@ -264,8 +264,10 @@ TEST_F(DBGridDXRows, EnablingControlsAgainRebuildsTheColumns)
     EXPECT_EQ(resets, 0);
     m_grid->DataSet.DisableControls();
     m_grid->DataSet.EnableControls();
+    // The rebuild comes back through the scheduler's thread, after any fixed number of
+    // event-loop turns.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return resets >= 1; }, 5000));
     m_grid->Settle();
-    EXPECT_GE(resets, 1);
     EXPECT_EQ(m_grid->Grid.Columns().size(), 2u);
     EXPECT_EQ(m_grid->Cell(0, "name").data().toString(), QStringLiteral("row 1"));
 }
