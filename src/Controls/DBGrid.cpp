@@ -88,7 +88,7 @@ void TJorvDBGrid::CopySelection(const QString &ClipboardFormat, const QStringLis
             if (!names.contains(extra, Qt::CaseInsensitive))
                 names.append(extra);
     }
-    Data::CopyRowsToClipboard(dataSet, bookmarks, names, ClipboardFormat);
+    ReadRows([&] { Data::CopyRowsToClipboard(dataSet, bookmarks, names, ClipboardFormat); });
 }
 
 void TJorvDBGrid::DeleteSelectedRows()

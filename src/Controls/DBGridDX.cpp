@@ -11,6 +11,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -129,7 +130,7 @@ void TJorvtDataLink::DataSetChanged()
     if (FDisabledStateChanged) {
         FDisabledStateChanged = false;
         // The column build's own scan of the first rows disables the controls too.
-        if (!FGrid->FAdjustingColumns)
+        if (!FGrid->FAdjustingColumns && !FGrid->FReadingRows)
             FGrid->RebuildColumns();
     }
     FGrid->FController->DataSetChanged();
@@ -630,6 +631,17 @@ void TJorvDBGridDX::InitColumn(TJorvGridColumn &Column)
 bool TJorvDBGridDX::ColumnHasButton(const TJorvGridColumn &)
 {
     return false;
+}
+
+void TJorvDBGridDX::ReadRows(const std::function<void()> &Pass)
+{
+    const bool outer = !FReadingRows;
+    FReadingRows = true;
+    auto done = qScopeGuard([this, outer] {
+        if (outer)
+            FReadingRows = false;
+    });
+    Pass();
 }
 
 void TJorvDBGridDX::AdjustCellProperties(const TJorvGridColumn &, TJorvCellProperties *&)

@@ -497,6 +497,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent *Event) override;
     void changeEvent(QEvent *Event) override;
+    // Runs a pass that only reads the rows with the dataset's controls disabled (a
+    // copy): enabling them again then rebuilds nothing, so the selection stays.
+    void ReadRows(const std::function<void()> &Pass);
 
 private:
     friend class TJorvtDataLink;
@@ -540,6 +543,7 @@ private:
     QPointer<System::TField> FSelectedField;
     bool FFiltering = false;
     bool FAdjustingColumns = false;
+    bool FReadingRows = false;
     TColumnWidths FColWidths;
     QString FFieldsSignature;
     bool FWidthApplyPending = false;

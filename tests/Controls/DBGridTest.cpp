@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "Controls/UI/ViewPanelVcl.h"
@@ -49,6 +50,10 @@ public:
         // The fields as the data and SQL pages make them.
         CreateDataSetFields(&DataSet, nullptr, {}, false);
         Grid.show();
+        // The columns come back through the scheduler's thread, after any fixed number
+        // of event-loop turns; a build that came later would clear a test's selection.
+        QTest::qWaitFor([this] { return !Grid.Columns().empty(); }, 5000);
+        QTest::qWait(50);
         Settle();
     }
     ~TRowGrid()
@@ -125,6 +130,10 @@ TEST(JorvDBGridCopy, ThreeSelectedRowsReadAsTheShellShowsThem)
     const QString file = PeopleFile(folder);
     TRowGrid grid(file, QStringLiteral("select * from t"));
     grid.SelectRows({1, 2, 3});
+    // As a user's Shift+click leaves it: the last row picked is the current one.
+    grid.Grid.View()->selectionModel()->setCurrentIndex(grid.Grid.DataController()->index(3, 0),
+                                                        QItemSelectionModel::NoUpdate);
+    grid.Settle();
     grid.Grid.CopySelection();
 
     // The plain text is the TSV form, BLOBs only named.
@@ -155,6 +164,11 @@ TEST(JorvDBGridCopy, ThreeSelectedRowsReadAsTheShellShowsThem)
     const QString base64 = RunTool(QStringLiteral("jq"), {QStringLiteral("-r"), QStringLiteral(".rows[0].b")}, json);
     EXPECT_EQ(QByteArray::fromBase64(base64.toLatin1()).toHex().toUpper(),
               Shell(file, QStringLiteral("select hex(b) from t where id = 2")).toLatin1());
+
+    // The copy leaves the rows selected, so copying again gives the same three.
+    QTest::qWait(200);
+    grid.Settle();
+    EXPECT_EQ(grid.Grid.View()->selectionModel()->selectedRows().size(), 3);
 }
 
 TEST(JorvDBGridCopy, ExtraNamesFollowEveryFieldAndAMarkerGatesThePaste)

@@ -98,5 +98,10 @@ read_clipboard application/x-stelvane-json-dataset >"$work/copy.json"
 blob=$(jq -r '.rows[2].pic' "$work/copy.json" | base64 -d | od -An -tx1 | tr -d ' \n' | tr a-f A-F)
 [ "$blob" = "$(sqlite3 "$work/people.db" "select hex(pic) from people where id = 3")" ] \
   || fail "the JSON dataset's BLOB decodes to $blob"
+# The copy leaves the rows selected: a second Ctrl+C gives the same text.
+xdotool key ctrl+c
+sleep 1
+again=$(read_clipboard text/plain | tr -d '\r')
+[ "$again" = "$plain" ] || fail "a second copy gave '$again'"
 kill "$run"; wait "$run" 2>/dev/null || true
 echo "copy: three rows read back by xclip, csv and jq as the CLI has them"
