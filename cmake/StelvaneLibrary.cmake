@@ -21,11 +21,6 @@ if(STELVANE_UNITY)
   target_link_libraries(StelvaneHeaderCheckPrecompiled PRIVATE Qt6::Core)
   set_target_properties(StelvaneHeaderCheckPrecompiled PROPERTIES COMPILE_OPTIONS "-O0;-g0;-w")
   target_precompile_headers(StelvaneHeaderCheckPrecompiled PRIVATE <QString>)
-  # Chains that reach <QWidget> anyway spend a further second in it and what it brings.
-  add_library(StelvaneHeaderCheckPrecompiledWidgets OBJECT ${CMAKE_CURRENT_LIST_DIR}/Precompiled.cpp)
-  target_link_libraries(StelvaneHeaderCheckPrecompiledWidgets PRIVATE Qt6::Widgets)
-  set_target_properties(StelvaneHeaderCheckPrecompiledWidgets PROPERTIES COMPILE_OPTIONS "-O0;-g0;-w")
-  target_precompile_headers(StelvaneHeaderCheckPrecompiledWidgets PRIVATE <QString> <QWidget>)
 endif()
 
 # One library per folder of src/. Sources are picked up from the folder (and its
@@ -142,31 +137,18 @@ set(STELVANE_QT_HEADERS_WITH_QSTRING
   QPushButton QRadioButton QRect QScrollBar QSize QStatusBar QString QStringList
   QStyledItemDelegate QTabWidget QTableView QTextEdit QTimer QToolBar QTranslator
   QTreeWidget QTreeWidgetItem QUrl QUuid QVarLengthArray QVariant QVariantList QWidget)
-# Likewise <QWidget>, found by preprocessing each Qt header our headers include.
-set(STELVANE_QT_HEADERS_WITH_QWIDGET
-  QCheckBox QComboBox QDialog QDoubleSpinBox QFrame QGroupBox QHeaderView QLabel
-  QLineEdit QListWidget QMenu QPlainTextEdit QProgressBar QPushButton QRadioButton
-  QScrollBar QStatusBar QStyledItemDelegate QTabWidget QTableView QTextEdit QToolBar
-  QTreeWidget QTreeWidgetItem QWidget)
-
-# Whether a header, through its own includes, includes one of the Qt headers listed.
-function(_stelvane_includes_any header listed result)
+function(_stelvane_includes_qstring header result)
   _stelvane_reached_headers(${header} reached)
   foreach(each IN LISTS header reached)
     get_property(qt GLOBAL PROPERTY STELVANE_QT_INCLUDES_${each})
     foreach(name IN LISTS qt)
-      if(name IN_LIST ${listed})
+      if(name IN_LIST STELVANE_QT_HEADERS_WITH_QSTRING)
         set(${result} ON PARENT_SCOPE)
         return()
       endif()
     endforeach()
   endforeach()
   set(${result} OFF PARENT_SCOPE)
-endfunction()
-
-function(_stelvane_includes_qstring header result)
-  _stelvane_includes_any(${header} STELVANE_QT_HEADERS_WITH_QSTRING found)
-  set(${result} ${found} PARENT_SCOPE)
 endfunction()
 
 function(stelvane_check_headers name sources)
@@ -202,7 +184,6 @@ function(stelvane_check_headers name sources)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_headers)
   set(unchained ${ordered})
   set(checks "")
-  set(widget_checks "")
   set(without_qstring "")
   while(unchained)
     list(POP_FRONT unchained top)
@@ -227,72 +208,34 @@ function(stelvane_check_headers name sources)
       list(PREPEND chain ${next})
       set(last ${next})
     endwhile()
-    # From its first header that reaches <QWidget> on, a chain is checked apart, after
-    # <QWidget> precompiled; the headers below stay a chain of their own.
-    set(lower "")
-    set(upper "")
+    set(content "")
     foreach(header IN LISTS chain)
-      if(NOT upper)
-        _stelvane_includes_any(${header} STELVANE_QT_HEADERS_WITH_QWIDGET with_qwidget)
-      endif()
-      if(upper OR with_qwidget)
-        list(APPEND upper ${header})
-      else()
-        list(APPEND lower ${header})
-      endif()
+      string(APPEND content "#include \"${header}\"\n")
     endforeach()
-    if(lower)
-      _stelvane_write_header_check(${dir} "${lower}" check)
-      list(APPEND checks ${check})
-      # The first header of a chain is in what every later one includes.
-      list(GET lower 0 first)
-      _stelvane_includes_qstring(${first} with_qstring)
-      if(NOT with_qstring)
-        list(APPEND without_qstring ${check})
-      endif()
-    endif()
-    if(upper)
-      _stelvane_write_header_check(${dir} "${upper}" check)
-      list(APPEND widget_checks ${check})
+    string(MAKE_C_IDENTIFIER ${top} stem)
+    set(check ${dir}/${stem}.cpp)
+    # Rewritten only when it changes, so that a reconfigure compiles nothing again.
+    file(CONFIGURE OUTPUT ${check} CONTENT "${content}")
+    list(APPEND checks ${check})
+    # The first header of a chain is in what every later one includes.
+    list(GET chain 0 first)
+    _stelvane_includes_qstring(${first} with_qstring)
+    if(NOT with_qstring)
+      list(APPEND without_qstring ${check})
     endif()
   endwhile()
-  # Nearly all of a check's time is <QString> and what it brings: a chain whose headers
-  # include it anyway starts from it precompiled, which they would see first alone too;
-  # so does one that reaches <QWidget>, from both.
-  if(checks)
-    _stelvane_header_check_target(${name}HeaderCheck ${name} StelvaneHeaderCheckPrecompiled "${checks}")
-    if(without_qstring)
-      set_source_files_properties(${without_qstring} TARGET_DIRECTORY ${name}HeaderCheck
-        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-    endif()
-  endif()
-  if(widget_checks)
-    _stelvane_header_check_target(${name}HeaderCheckWidgets ${name} StelvaneHeaderCheckPrecompiledWidgets
-      "${widget_checks}")
-  endif()
-endfunction()
-
-# One check file of a chain, named after its last (top) header.
-function(_stelvane_write_header_check dir chain result)
-  set(content "")
-  foreach(header IN LISTS chain)
-    string(APPEND content "#include \"${header}\"\n")
-  endforeach()
-  list(GET chain -1 top)
-  string(MAKE_C_IDENTIFIER ${top} stem)
-  set(check ${dir}/${stem}.cpp)
-  # Rewritten only when it changes, so that a reconfigure compiles nothing again.
-  file(CONFIGURE OUTPUT ${check} CONTENT "${content}")
-  set(${result} ${check} PARENT_SCOPE)
-endfunction()
-
-function(_stelvane_header_check_target target library precompiled checks)
-  add_library(${target} OBJECT ${checks})
-  target_link_libraries(${target} PRIVATE ${library})
+  add_library(${name}HeaderCheck OBJECT ${checks})
+  target_link_libraries(${name}HeaderCheck PRIVATE ${name})
   # Replaces the tree's options (sanitizers, warnings): only whether it compiles counts.
-  set_target_properties(${target} PROPERTIES
+  set_target_properties(${name}HeaderCheck PROPERTIES
     UNITY_BUILD OFF AUTOMOC OFF COMPILE_OPTIONS "-O0;-g0;-w")
-  target_precompile_headers(${target} REUSE_FROM ${precompiled})
+  # Nearly all of a check's time is <QString> and what it brings: a chain whose headers
+  # include it anyway starts from it precompiled, which they would see first alone too.
+  target_precompile_headers(${name}HeaderCheck REUSE_FROM StelvaneHeaderCheckPrecompiled)
+  if(without_qstring)
+    set_source_files_properties(${without_qstring} TARGET_DIRECTORY ${name}HeaderCheck
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
 endfunction()
 
 # Whether a test file holds a test that the ThreadSanitizer pass runs (a suite or test
