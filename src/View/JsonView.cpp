@@ -189,9 +189,16 @@ TfrmJsonView::TfrmJsonView(QWidget *AOwner)
     auto *highlighter = new Jorv::Controls::TSynJSONSyn(FSynMemo);
     new Jorv::Controls::TSynLexerAdapter(FSynMemo, highlighter);
     Jorv::Controls::ApplyEditorTheme(*highlighter);
-    FSynMemo->installEventFilter(this);
-    connect(FSynMemo, &TJorvSynMemo::textChanged, this, [this] { UpdateStatus(); });
-    connect(FSynMemo, &TJorvSynMemo::modificationChanged, this, [this](bool) { UpdateStatus(); });
+    // Escape is the form's: the editor would take it for itself.
+    FSynMemo->AddKeystroke(QKeyCombination(Qt::Key_Escape), EscapeCommand);
+    connect(FSynMemo, &TJorvSynMemo::CommandProcessed, this, [this](int Command) {
+        if (Command == EscapeCommand)
+            done(Jorv::UI::mrCancel);
+    });
+    // Queued: the editor tells of a change while it is still making it, when asking it
+    // for its text would disturb it.
+    connect(FSynMemo, &TJorvSynMemo::textChanged, this, &TfrmJsonView::UpdateStatus, Qt::QueuedConnection);
+    connect(FSynMemo, &TJorvSynMemo::modificationChanged, this, &TfrmJsonView::UpdateStatus, Qt::QueuedConnection);
 
     FStatusBar = new Jorv::Controls::TJorvStatusBar(FMainPanel);
     FStatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -203,7 +210,10 @@ TfrmJsonView::TfrmJsonView(QWidget *AOwner)
     FStatusPanelValid = FStatusBar->AddPanel();
 
     FFileDragDrop = new Jorv::UI::TDragDrop(this);
-    FFileDragDrop->SetDropTarget(FSynMemo->viewport());
+    // Files are taken on the editor itself, whose text area then passes drags on to it:
+    // a hook on the text area would keep its painting from the editor.
+    FFileDragDrop->SetDropTarget(FSynMemo);
+    FSynMemo->viewport()->setAcceptDrops(false);
     FFileDragDrop->SetOnDrop(Jorv::UI::TDropEvent(this, &TfrmJsonView::FilesDropped));
 
     FCursorTimer = new Jorv::System::TThreadTimer();
@@ -380,7 +390,7 @@ void TfrmJsonView::UpdateLayout()
     const int buttonH = guide ? guide->GetCommandButtonHeight() : 23;
     const int between = guide ? guide->GetSpacingBetweenButtonsVert() : 7;
     const int comboH = guide ? guide->GetComboBoxHeight() : 23;
-    const int labelH = guide ? guide->GetTextLabelHeight() : 15;
+    const int labelH = guide && guide->GetTextLabelHeight() > 0 ? guide->GetTextLabelHeight() : fontMetrics().height();
     const int smallest = guide ? guide->GetSpacingSmallestSpaceBetweenControlsVert() : 3;
 
     TJorvButton *const buttons[] = {FFormatButton, FLoadButton, FSaveButton, FClearButton, FOKButton, FCancelButton};
@@ -453,17 +463,6 @@ void TfrmJsonView::keyPressEvent(QKeyEvent *Event)
         return;
     }
     TViewForm::keyPressEvent(Event);
-}
-
-bool TfrmJsonView::eventFilter(QObject *Watched, QEvent *Event)
-{
-    // The form sees Escape before the editor, which would take it for itself.
-    if (Watched == FSynMemo && Event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Escape) {
-        done(Jorv::UI::mrCancel);
-        return true;
-    }
-    return TViewForm::eventFilter(Watched, Event);
 }
 
 // ---- the class operation

@@ -81,16 +81,19 @@ public:
     void FormatText();
     void UpdateStatus();
     void UpdateLayout();
+    // Stops the cursor timer with the window.
+    void done(int Result) override;
 
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
-    void done(int Result) override;
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    // The editor command that Escape is bound to.
+    static constexpr int EscapeCommand = 0x7E01;
+
     void SetSourceText(const QString &Text);
     void ReplaceText(const QString &Text);
     void ShowNotJsonWarning();

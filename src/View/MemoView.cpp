@@ -252,9 +252,16 @@ TfrmMemoView::TfrmMemoView(QWidget *AOwner)
     FDataMemo->SendScintilla(TJorvSynMemo::SCI_ALLOCATELINECHARACTERINDEX, long(TJorvSynMemo::SC_LINECHARACTERINDEX_UTF32));
     FDataMemo->setUtf8(true);
     FDataMemo->hide();
-    FDataMemo->installEventFilter(this);
+    // Escape is the form's: the editor would take it for itself.
+    FDataMemo->AddKeystroke(QKeyCombination(Qt::Key_Escape), EscapeCommand);
+    connect(FDataMemo, &TJorvSynMemo::CommandProcessed, this, [this](int Command) {
+        if (Command == EscapeCommand)
+            done(Jorv::UI::mrCancel);
+    });
     FLinks = new TTextAreaLinks(FDataMemo);
-    connect(FDataMemo, &TJorvSynMemo::textChanged, this, [this] { UpdateStatus(); });
+    // Queued: the editor tells of a change while it is still making it, when asking it
+    // for its text would disturb it.
+    connect(FDataMemo, &TJorvSynMemo::textChanged, this, &TfrmMemoView::UpdateStatus, Qt::QueuedConnection);
 
     FStatusBar = new Jorv::Controls::TJorvStatusBar(FMainPanel);
     FStatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -265,7 +272,10 @@ TfrmMemoView::TfrmMemoView(QWidget *AOwner)
     FStatusPanelSize = FStatusBar->AddPanel();
 
     FFileDragDrop = new Jorv::UI::TDragDrop(this);
-    FFileDragDrop->SetDropTarget(FDataMemo->viewport());
+    // Files are taken on the editor itself, whose text area then passes drags on to it:
+    // a hook on the text area would keep its painting from the editor.
+    FFileDragDrop->SetDropTarget(FDataMemo);
+    FDataMemo->viewport()->setAcceptDrops(false);
     FFileDragDrop->SetOnDrop(Jorv::UI::TDropEvent(this, &TfrmMemoView::FilesDropped));
 
     FCursorTimer = new Jorv::System::TThreadTimer();
@@ -429,7 +439,7 @@ void TfrmMemoView::UpdateLayout()
     const int buttonH = guide ? guide->GetCommandButtonHeight() : 23;
     const int between = guide ? guide->GetSpacingBetweenButtonsVert() : 7;
     const int comboH = guide ? guide->GetComboBoxHeight() : 23;
-    const int labelH = guide ? guide->GetTextLabelHeight() : 15;
+    const int labelH = guide && guide->GetTextLabelHeight() > 0 ? guide->GetTextLabelHeight() : fontMetrics().height();
     const int smallest = guide ? guide->GetSpacingSmallestSpaceBetweenControlsVert() : 3;
 
     TJorvButton *const buttons[] = {FLoadButton, FSaveButton, FClearButton, FOKButton, FCancelButton};
@@ -512,17 +522,6 @@ void TfrmMemoView::keyPressEvent(QKeyEvent *Event)
         return;
     }
     TViewForm::keyPressEvent(Event);
-}
-
-bool TfrmMemoView::eventFilter(QObject *Watched, QEvent *Event)
-{
-    // The form sees Escape before the text area, which would take it for itself.
-    if (Watched == FDataMemo && Event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Escape) {
-        done(Jorv::UI::mrCancel);
-        return true;
-    }
-    return TViewForm::eventFilter(Watched, Event);
 }
 
 // ---- the class operations

@@ -86,9 +86,11 @@ protected:
     void showEvent(QShowEvent *Event) override;
     void resizeEvent(QResizeEvent *Event) override;
     void changeEvent(QEvent *Event) override;
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    // The editor command that Escape is bound to.
+    static constexpr int EscapeCommand = 0x7E01;
+
     void SetSourceText(const QString &Text);
     void ApplyWordWrap();
     void UpdateCursorPanel();

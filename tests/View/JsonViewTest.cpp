@@ -283,6 +283,7 @@ TEST_F(JsonViewTest, DebiansLibraryNeitherReadsNorWritesJsonb)
     QString validity;
     TfrmJsonView::SetModalRunner([&](TfrmJsonView &Form) {
         Form.SynMemo()->setText(QStringLiteral("[1,2]"));
+        QCoreApplication::processEvents(); // the status follows the change
         validity = Form.StatusText(4);
         Form.Confirm();
         return Form.result();

@@ -22,7 +22,7 @@ sqlite3 "$db" "create table t(u text, b blob);
   insert into t(u, b) values (
     (with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000)
      select group_concat(case i when 3 then 'see https://example.org for more' else 'line ' || i end, char(10)) from n),
-    '{"name":"Stelvane","tags":["a","b"],"size":{"w":860,"h":620},"empty":[]}');"
+    '{\"name\":\"Stelvane\",\"tags\":[\"a\",\"b\"],\"size\":{\"w\":860,\"h\":620},\"empty\":[]}');"
 
 log=$output/text.txt
 "$program" "$db" text >"$log" 2>&1 &
