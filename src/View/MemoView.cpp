@@ -322,9 +322,12 @@ void TfrmMemoView::SetSourceText(const QString &Text)
     FDataMemo->setText(Text);
     FDataMemo->setModified(false);
     // The reference is what the text area holds, so that whatever it made of the
-    // line breaks does not count as an edit.
-    FSource = FDataMemo->text();
-    FSourceBytes = FSource.toUtf8();
+    // line breaks would not count as an edit; it keeps the text as given, and its
+    // bytes are copied as they stand rather than converted again.
+    FSource = Text;
+    const long length = FDataMemo->SendScintilla(TJorvSynMemo::SCI_GETLENGTH);
+    const char *data = reinterpret_cast<const char *>(FDataMemo->SendScintilla(TJorvSynMemo::SCI_GETCHARACTERPOINTER));
+    FSourceBytes = data ? QByteArray(data, length) : QByteArray();
     ApplyWordWrap();
     UpdateStatus();
 }
