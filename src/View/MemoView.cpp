@@ -70,6 +70,7 @@ public:
         FMemo->SendScintilla(TJorvSynMemo::SCI_INDICSETFORE, LinkIndicator, QColor(0x1E, 0x5A, 0xC8));
         FMemo->SendScintilla(TJorvSynMemo::SCI_INDICSETUNDER, LinkIndicator, 1L);
         connect(FMemo, &TJorvSynMemo::SCN_UPDATEUI, this, [this](int) { MarkVisibleLinks(); });
+        connect(FMemo, &TJorvSynMemo::textChanged, this, [this] { FMarkedView.clear(); });
         connect(FMemo, &TJorvSynMemo::SCN_INDICATORRELEASE, this, [this](int Position, int) {
             if (FMemo->SendScintilla(TJorvSynMemo::SCI_INDICATORVALUEAT, LinkIndicator, long(Position)))
                 OpenLinkAtByte(Position);
@@ -106,6 +107,14 @@ public:
         if (height <= 0 || width <= 0)
             return;
         const long length = FMemo->SendScintilla(TJorvSynMemo::SCI_GETLENGTH);
+        // Marking redraws, and a redraw tells of an update again: the same view of the
+        // same text is marked once.
+        const QList<long> view{FMemo->SendScintilla(TJorvSynMemo::SCI_GETFIRSTVISIBLELINE),
+                               FMemo->SendScintilla(TJorvSynMemo::SCI_GETXOFFSET), length, width, height,
+                               FMemo->SendScintilla(TJorvSynMemo::SCI_GETWRAPMODE)};
+        if (view == FMarkedView)
+            return;
+        FMarkedView = view;
         const long lineHeight = std::max<long>(1, FMemo->SendScintilla(TJorvSynMemo::SCI_TEXTHEIGHT, 0UL));
         FMemo->SendScintilla(TJorvSynMemo::SCI_SETINDICATORCURRENT, LinkIndicator);
         // Row by row, the part of the text that shows, with room for a link that
@@ -119,8 +128,6 @@ public:
             const long to = std::min<long>(length, right + MaxLinkBytes);
             if (to <= from)
                 continue;
-            // Start at a line start or a blank, so a link cut by the margin is not
-            // taken for a shorter one.
             const QByteArray bytes = RangeBytes(from, to);
             FMemo->SendScintilla(TJorvSynMemo::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(from), to - from);
             ForEachLink(bytes, [&](qsizetype Start, qsizetype End) {
@@ -188,6 +195,7 @@ private:
     }
 
     TJorvSynMemo *FMemo; // Not owned: the owner.
+    QList<long> FMarkedView;
 };
 
 // ---- the window
