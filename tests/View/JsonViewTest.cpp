@@ -9,7 +9,10 @@
 #include "Controls/SynMemo.h"
 #include "Data/SQLiteOracle.h"
 #include "Data/SQLite3/Json.h"
+#include "System/Platform/DataLink.h"
+#include "View/DBGrid.h"
 #include "View/JsonView.h"
+#include "View/MemoView.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -261,6 +264,64 @@ INSTANTIATE_TEST_SUITE_P(
         TJsonWriteCase{"JsonTextInBlobIsWrittenAsItsString", "b", "cast('{\"a\":1}' as blob)",
                        [](TfrmJsonView &F) { F.SynMemo()->setText(QStringLiteral("{\"a\":2}")); }, "blob|7B2261223A327D"}),
     [](const testing::TestParamInfo<TJsonWriteCase> &info) { return std::string(info.param.Name); });
+
+// ---- the grid's edit button
+
+struct TRouteCase
+{
+    const char *Name;
+    const char *Column;
+    const char *Value;
+    const char *Opened; // "text", "json text" or "json binary"
+};
+
+class ValueEditorRouteTest : public JsonViewTest, public testing::WithParamInterface<TRouteCase>
+{
+};
+
+TEST_P(ValueEditorRouteTest, EditButtonOpensTheEditorOfTheValue)
+{
+    const TRouteCase &c = GetParam();
+    QString value = QString::fromLatin1(c.Value);
+    if (value.startsWith(QLatin1String("jsonb(")))
+        value = QStringLiteral("x'%1'").arg(BundledHex(value));
+    Open(QStringLiteral("create table t(u text, b blob); insert into t(%1) values (%2);")
+             .arg(QString::fromLatin1(c.Column), value));
+    Jorv::System::TDataSource source;
+    source.SetDataSet(dataSet.get());
+    TSQLiteDBGrid grid;
+    grid.SetMetadataList(&list);
+    grid.SetDataSource(&source);
+    grid.resize(400, 200);
+    grid.show();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    grid.ProcessMessageLoop();
+    const int column = qstrcmp(c.Column, "u") == 0 ? 0 : 1;
+    grid.View()->setCurrentIndex(grid.DataController()->index(0, column));
+    grid.SetSelectedField(Field(c.Column));
+    QString opened;
+    TfrmJsonView::SetModalRunner([&](TfrmJsonView &Form) {
+        opened = Form.Storage() == jfBinary ? QStringLiteral("json binary") : QStringLiteral("json text");
+        return int(Jorv::UI::mrCancel);
+    });
+    TfrmMemoView::SetModalRunner([&](TfrmMemoView &) {
+        opened = QStringLiteral("text");
+        return int(Jorv::UI::mrCancel);
+    });
+    grid.EditButtonClick();
+    TfrmMemoView::SetModalRunner({});
+    EXPECT_EQ(opened, QString::fromLatin1(c.Opened));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, ValueEditorRouteTest,
+    testing::Values(TRouteCase{"PlainText", "u", "'word'", "text"},
+                    TRouteCase{"NullText", "u", "null", "text"},
+                    TRouteCase{"JsonText", "u", "'[1,{\"a\":null}]'", "json text"},
+                    TRouteCase{"JsonbBlob", "b", "jsonb('{\"a\":1}')", "json binary"},
+                    TRouteCase{"JsonTextInBlob", "b", "cast('[1]' as blob)", "json text"}),
+    [](const testing::TestParamInfo<TRouteCase> &info) { return std::string(info.param.Name); });
 
 // ---- a library older than JSONB
 
