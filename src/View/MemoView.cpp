@@ -248,6 +248,9 @@ TfrmMemoView::TfrmMemoView(QWidget *AOwner)
     FWordWrapCheckBox = new Jorv::Controls::TJorvToggleSwitch(FPanelRight);
     FWordWrapCheckBox->setObjectName(QStringLiteral("WordWrapCheckBox"));
     FWordWrapCheckBox->setText(MemoViewText("Word wrap"));
+    // Read before any text is loaded, whose wrapping writes the switch back.
+    if (std::shared_ptr<Jorv::UI::IUISettings> settings = Jorv::UI::UISettings())
+        FWordWrapCheckBox->setChecked(settings->WordWrap());
     connect(FWordWrapCheckBox, &QCheckBox::toggled, this, [this](bool) { WordWrapClick(); });
 
     // A plain text area: no highlighter, so a value of many megabytes opens and edits
