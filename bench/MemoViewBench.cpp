@@ -1,8 +1,9 @@
 // The text editor on a 50 MB TEXT cell: the window opened on the cell (full value read,
 // text area filled, status bar counted) and closed, and one keystroke typed into it,
 // beside the sqlite3 shell writing the same value to a file
-// ("select writefile('out.txt', x) from t"). One run each: the point is that the
-// editor stays within a small multiple of reading the value at all.
+// ("select writefile('out.txt', x) from t"), and the dataset's own read of the value
+// as text. One run each: the point is that the editor stays within a small multiple
+// of reading the value at all.
 #include "BenchSupport.h"
 #include "Controls/SynMemo.h"
 #include "Data/FieldClasses.h"
@@ -70,6 +71,21 @@ void BM_OpenEditorOnCell(benchmark::State &state)
     Stelvane::TfrmMemoView::SetModalRunner({});
 }
 BENCHMARK(BM_OpenEditorOnCell)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The part of opening that is the dataset's: the whole value read and given as text.
+void BM_ReadCellText(benchmark::State &state)
+{
+    TBigCell cell;
+    SQLite3::TDLSQLDataSet &dataSet = cell.DataSet;
+    System::TField *field = dataSet.FieldByName(QStringLiteral("x"));
+    for (auto _ : state) {
+        dataSet.RequestFullData(field);
+        QString text;
+        dataSet.TryGetFieldAsStoredText(field, text);
+        benchmark::DoNotOptimize(text.size());
+    }
+}
+BENCHMARK(BM_ReadCellText)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_OneKeystroke(benchmark::State &state)
 {
