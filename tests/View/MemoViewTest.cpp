@@ -11,6 +11,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QKeyEvent>
 #include <QUrl>
 
 using namespace Stelvane;
@@ -224,6 +225,24 @@ TEST_F(MemoViewTest, StatusBarTellsModifiedCaretFieldAndSize)
     EXPECT_EQ(before, (QStringList{QString(), QStringLiteral("1: 1"), QStringLiteral("u"), QStringLiteral("4 chars")}));
     EXPECT_EQ(after, (QStringList{QStringLiteral(" Modified"), QStringLiteral("2: 4"), QStringLiteral("u"),
                                   QStringLiteral("7 chars")}));
+}
+
+// The text area would take Escape for itself; the window closes as Cancel instead,
+// and the edit typed before it is not written.
+TEST_F(MemoViewTest, EscapeInTheTextAreaCancels)
+{
+    Open(QStringLiteral("create table t(i integer, u, b blob); insert into t(u) values ('abc');"));
+    int result = -1;
+    Edit("u", [&](TfrmMemoView &Form) {
+        Form.show();
+        Form.DataMemo()->setText(QStringLiteral("changed"));
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(Form.DataMemo(), &escape);
+        result = Form.result();
+        return result;
+    });
+    EXPECT_EQ(result, int(Jorv::UI::mrCancel));
+    EXPECT_EQ(Stored(QStringLiteral("select u from t")), QStringLiteral("abc"));
 }
 
 // One file dropped replaces the text; two, or a read-only window, change nothing.
