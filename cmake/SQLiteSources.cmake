@@ -16,7 +16,9 @@ set(SQLITE_SOURCES_PINS
   "sqlite3|5.0.2|sha512-1SdTNo+BVU211Xj1csWa8lV6KM0CtucDwRyA0VHl91wEH1Mgh7RxUpI4rVvG7OhHrzCSGaVyW5g8vKvlrk9DJA=="
   # Not SQLite: CSV files with the rows each should give, the CSV parser's oracle. It
   # shares the cache and its checks.
-  "csv-spectrum|2.0.0|sha512-gjW9YEAkcrJo4AEdrV9+4lkUXlOyYyC+1Ap3efzMiUUs1OTdZ29VraBZNBBKZK7iiUkbMNkUmfKp/jnayzHxAA==")
+  "csv-spectrum|2.0.0|sha512-gjW9YEAkcrJo4AEdrV9+4lkUXlOyYyC+1Ap3efzMiUUs1OTdZ29VraBZNBBKZK7iiUkbMNkUmfKp/jnayzHxAA=="
+  # Not SQLite either: JSONTestSuite's parsing cases, the JSON editor's validity oracle.
+  "json-test-suite|1.0.0|sha512-NNGEsqtbHqQcocE+kIb2NzmqU3BWN3bpI39DBME0GrjIRPxme/LCSH+7fIHDhJGDIArStvS5cEp3AJVUbU8iZQ==")
 
 # The hexadecimal digest that a "sha512-<base64>" integrity stands for.
 function(sqlite_sources_integrity_to_hex integrity out_var)

@@ -7,6 +7,8 @@
 #include "Data/SQLite3/MetadataTables.h"
 #include "Data/SQLite3/SQLDataSet.h"
 #include "System/Platform/Exception.h"
+#include "View/JsonView.h"
+#include "View/MemoView.h"
 #include "View/TableValueSelector.h"
 
 #include <QChildEvent>
@@ -33,9 +35,6 @@ namespace {
         QCoreApplication::translate("Stelvane", "The %1 is not available in this build yet.")
             .arg(QCoreApplication::translate("Stelvane", Editor)));
 }
-// Issue 82: the text editor TfrmMemoView.EditText and the JSON editor TfrmJsonView.
-void MemoViewEditText(TField *) { ValueEditorMissing("text editor"); }
-void JsonViewEditJson(TField *) { ValueEditorMissing("JSON editor"); }
 // Issue 87: the calculator TfrmCalcView.EditNumber.
 void CalcViewEditNumber(TField *) { ValueEditorMissing("calculator"); }
 // Issue 88: the image editor TfrmImageView.EditImage and the hex editor
@@ -341,23 +340,30 @@ void TSQLiteDBGrid::EditButtonClick()
 void TSQLiteDBGrid::OpenValueEditor(TField *Field)
 {
     auto *sql = qobject_cast<TDLSQLDataSet *>(Field->DataSet());
-    const auto looksLikeJSON = [&] {
-        // The JSON editor decides by the stored value; until it exists the text editor
-        // stands for it.
-        return false;
+    // A cell that holds JSON opens in the JSON editor, in the form it is stored in.
+    TJsonFieldStorage storage = jfText;
+    const auto holdsJSON = [&] {
+        if (Field->IsNull() || !sql)
+            return false;
+        if (sql->State() != Jorv::System::dsInsert)
+            sql->RequestFullData(Field);
+        return sql->Database() && TfrmJsonView::DetectStorage(Field, sql->Database(), storage);
     };
     const Jorv::System::TFieldType type = Field->DataType();
     if (IsTextValueField(type)) {
-        if (looksLikeJSON())
-            JsonViewEditJson(Field);
+        if (holdsJSON())
+            TfrmJsonView::EditJson(Field, sql->Database(), storage);
         else
-            MemoViewEditText(Field);
+            TfrmMemoView::EditText(Field);
     } else if (CalcViewIsNumericField(Field)) {
         CalcViewEditNumber(Field);
     } else if (type == Jorv::System::ftBlob) {
         if (sql && sql->State() != Jorv::System::dsInsert)
             sql->RequestFullData(Field);
-        BlobViewEditBlob(Field);
+        if (holdsJSON())
+            TfrmJsonView::EditJson(Field, sql->Database(), storage);
+        else
+            BlobViewEditBlob(Field);
     } else if (type == Jorv::System::ftGraphic) {
         ImageViewEditImage(Field);
     }
