@@ -1,0 +1,52 @@
+#include "Common/DbPropertiesViewModel.h"
+
+#include "Controls/Memo.h"
+#include "Controls/MessageDlg.h"
+#include "Data/SQLite3/DatabaseExt.h"
+#include "ObjectEditor/DialogsGenericTextInput.h"
+#include "UI/ViewFormVcl.h"
+
+#include <QVBoxLayout>
+
+namespace Stelvane::DbPropertiesPage {
+
+void TConnectionExtensionList::Update(Jorv::SQLite3::TDLSQLiteDatabaseExt *connection)
+{
+    FExtensions.clear();
+    if (!connection)
+        return;
+    const Jorv::SQLite3::TExtensionList &loaded = connection->Extensions();
+    for (qsizetype i = 0; i < loaded.Count(); ++i)
+        FExtensions.append({loaded.Items(i)->FileName(), {}, {}});
+}
+
+bool TDbPropertiesPrompts::AskText(const QString &caption, const QString &prompt, const QStringList &values,
+                                   QString &value)
+{
+    return Jorv::Dialogs::GenericTextInput(caption, prompt, values, value);
+}
+
+void TDbPropertiesPrompts::ViewText(const QString &caption, const QString &text)
+{
+    auto *form = new Jorv::UI::TViewForm;
+    form->setWindowTitle(caption);
+    auto *layout = new QVBoxLayout(form);
+    auto *memo = new Jorv::Controls::TJorvMemo(form);
+    memo->setReadOnly(true);
+    memo->setPlainText(text);
+    layout->addWidget(memo);
+    form->resize(480, 360);
+    form->Execute();
+}
+
+void TDbPropertiesPrompts::ShowError(const QString &message)
+{
+    Jorv::Controls::JorvMessageDlg(message, Jorv::Controls::mtError, {Jorv::Controls::mbOK}, 0);
+}
+
+void TDbPropertiesPrompts::ShowWarning(const QString &message)
+{
+    Jorv::Controls::JorvMessageDlg(message, Jorv::Controls::mtWarning, {Jorv::Controls::mbOK}, 0);
+}
+
+} // namespace Stelvane::DbPropertiesPage
