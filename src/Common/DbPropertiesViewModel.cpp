@@ -264,6 +264,8 @@ void TStelvaneDbPropertiesViewModel::RefreshDatabases()
         TBaseObjectDataSet::ApplyColumnAttributes(FDbDataSet.get(), nullptr);
         FDbDataSet->Open();
     }
+    // Opening scrolls, but an empty list does not: its pragma lists must empty too.
+    RefreshPropertiesLater();
     dbPropertiesProgress(tr("Finished refreshing database properties"));
 }
 
