@@ -1,0 +1,573 @@
+#include "View/MemoView.h"
+
+#include "Controls/Button.h"
+#include "Controls/Panel.h"
+#include "Controls/RichEdit.h"
+#include "Controls/StatusBar.h"
+#include "Controls/SynMemo.h"
+#include "Controls/ToggleSwitch.h"
+#include "Data/DataSet.h"
+#include "Data/SQLite3/SQLDataSet.h"
+#include "Data/SQLite3/ValueInfo.h"
+#include "System/FileTools.h"
+#include "System/Platform/Fields.h"
+#include "System/Services.h"
+#include "System/ThreadTimer.h"
+#include "UI/CompositedOpening.h"
+#include "UI/DragDrop.h"
+#include "UI/OpenDialogIntf.h"
+#include "UI/SafeOpen.h"
+#include "UI/Scaling.h"
+#include "UI/SettingsIntfVcl.h"
+#include "UI/UxGuideIntf.h"
+#include "View/ValueEditorTools.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <cstring>
+
+namespace Stelvane {
+
+using Jorv::Controls::TJorvButton;
+using Jorv::Controls::TJorvPanel;
+using Jorv::Controls::TJorvSynMemo;
+using Jorv::System::TField;
+
+namespace {
+
+TfrmMemoView::TModalRunner &memoViewModalRunner()
+{
+    static TfrmMemoView::TModalRunner runner;
+    return runner;
+}
+
+QString MemoViewText(const char *Text)
+{
+    return QCoreApplication::translate("Stelvane", Text);
+}
+
+} // namespace
+
+// ---- links in the text area
+
+// Marks the web and mail addresses of the text area's visible part as hotspots and
+// opens the one clicked. Only the lines in view are scanned, so a cell of many
+// megabytes costs no more than a short one; a click opens the address through the
+// safe-open routine, which hands on http, https and mailto only.
+class TTextAreaLinks : public QObject
+{
+public:
+    explicit TTextAreaLinks(TJorvSynMemo *Memo)
+        : QObject(Memo), FMemo(Memo)
+    {
+        FMemo->SendScintilla(TJorvSynMemo::SCI_INDICSETSTYLE, LinkIndicator, long(TJorvSynMemo::INDIC_PLAIN));
+        FMemo->SendScintilla(TJorvSynMemo::SCI_INDICSETHOVERSTYLE, LinkIndicator, long(TJorvSynMemo::INDIC_FULLBOX));
+        FMemo->SendScintilla(TJorvSynMemo::SCI_INDICSETFORE, LinkIndicator, QColor(0x1E, 0x5A, 0xC8));
+        FMemo->SendScintilla(TJorvSynMemo::SCI_INDICSETUNDER, LinkIndicator, 1L);
+        connect(FMemo, &TJorvSynMemo::SCN_UPDATEUI, this, [this](int) { MarkVisibleLinks(); });
+        connect(FMemo, &TJorvSynMemo::SCN_INDICATORRELEASE, this, [this](int Position, int) {
+            if (FMemo->SendScintilla(TJorvSynMemo::SCI_INDICATORVALUEAT, LinkIndicator, long(Position)))
+                OpenLinkAtByte(Position);
+        });
+    }
+
+    static constexpr int LinkIndicator = 8;
+
+    // The link that covers the byte position, opened; false when none or not opened.
+    bool OpenLinkAtByte(qsizetype Position)
+    {
+        const long length = FMemo->SendScintilla(TJorvSynMemo::SCI_GETLENGTH);
+        const long line = FMemo->SendScintilla(TJorvSynMemo::SCI_LINEFROMPOSITION, static_cast<unsigned long>(Position));
+        const long lineStart = FMemo->SendScintilla(TJorvSynMemo::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        const long lineEnd = FMemo->SendScintilla(TJorvSynMemo::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        // A link is at most a few thousand bytes; a long line is scanned near the click.
+        const long from = std::max<long>(lineStart, long(Position) - MaxLinkBytes);
+        const long to = std::min<long>(std::min<long>(lineEnd, length), long(Position) + MaxLinkBytes);
+        const QByteArray bytes = RangeBytes(from, to);
+        bool opened = false;
+        ForEachLink(bytes, [&](qsizetype Start, qsizetype End) {
+            if (from + Start <= Position && Position < from + End) {
+                const QUrl url = Jorv::UI::FindLinkUrl(QString::fromUtf8(bytes.mid(Start, End - Start)));
+                opened = url.isValid() && Jorv::UI::SafeOpenUrl(url);
+            }
+        });
+        return opened;
+    }
+
+    void MarkVisibleLinks()
+    {
+        const int height = FMemo->viewport()->height();
+        const int width = FMemo->viewport()->width();
+        if (height <= 0 || width <= 0)
+            return;
+        const long length = FMemo->SendScintilla(TJorvSynMemo::SCI_GETLENGTH);
+        const long lineHeight = std::max<long>(1, FMemo->SendScintilla(TJorvSynMemo::SCI_TEXTHEIGHT, 0UL));
+        FMemo->SendScintilla(TJorvSynMemo::SCI_SETINDICATORCURRENT, LinkIndicator);
+        // Row by row, the part of the text that shows, with room for a link that
+        // starts or ends out of view.
+        long lastTo = -1;
+        for (long y = lineHeight / 2; y < height + lineHeight; y += lineHeight) {
+            const long left = FMemo->SendScintilla(TJorvSynMemo::SCI_POSITIONFROMPOINT, 0UL, std::min<long>(y, height - 1));
+            const long right = FMemo->SendScintilla(TJorvSynMemo::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(width),
+                                                    std::min<long>(y, height - 1));
+            long from = std::max<long>(0, std::max(lastTo, left - MaxLinkBytes));
+            const long to = std::min<long>(length, right + MaxLinkBytes);
+            if (to <= from)
+                continue;
+            // Start at a line start or a blank, so a link cut by the margin is not
+            // taken for a shorter one.
+            const QByteArray bytes = RangeBytes(from, to);
+            FMemo->SendScintilla(TJorvSynMemo::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(from), to - from);
+            ForEachLink(bytes, [&](qsizetype Start, qsizetype End) {
+                FMemo->SendScintilla(TJorvSynMemo::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from + Start),
+                                     long(End - Start));
+            });
+            lastTo = to;
+            if (y >= height)
+                break;
+        }
+    }
+
+    // Each address in Bytes as [Start, End): it begins with "http://", "https://",
+    // "mailto:" or "www." (any case) after a non-letter, and ends before a blank, a
+    // quote or an angle bracket.
+    template <class TFound>
+    static void ForEachLink(const QByteArray &Bytes, TFound Found)
+    {
+        static const QByteArrayView starts[] = {"http://", "https://", "mailto:", "www."};
+        const qsizetype size = Bytes.size();
+        qsizetype i = 0;
+        while (i < size) {
+            qsizetype prefix = 0;
+            if (i == 0 || !IsWordByte(Bytes[i - 1])) {
+                for (const QByteArrayView start : starts) {
+                    if (size - i >= start.size()
+                        && QByteArrayView(Bytes.constData() + i, start.size()).compare(start, Qt::CaseInsensitive) == 0) {
+                        prefix = start.size();
+                        break;
+                    }
+                }
+            }
+            if (prefix == 0) {
+                ++i;
+                continue;
+            }
+            qsizetype end = i + prefix;
+            while (end < size && !EndsLink(Bytes[end]))
+                ++end;
+            if (end > i + prefix)
+                Found(i, end);
+            i = end;
+        }
+    }
+
+private:
+    static constexpr long MaxLinkBytes = 2048;
+
+    static bool IsWordByte(char C)
+    {
+        return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '_';
+    }
+    static bool EndsLink(char C)
+    {
+        return C == ' ' || C == '\t' || C == '\r' || C == '\n' || C == '"' || C == '\'' || C == '<' || C == '>';
+    }
+
+    QByteArray RangeBytes(long From, long To) const
+    {
+        if (To <= From)
+            return {};
+        const char *data = reinterpret_cast<const char *>(
+            FMemo->SendScintilla(TJorvSynMemo::SCI_GETRANGEPOINTER, static_cast<unsigned long>(From), To - From));
+        return data ? QByteArray(data, To - From) : QByteArray();
+    }
+
+    TJorvSynMemo *FMemo; // Not owned: the owner.
+};
+
+// ---- the window
+
+void TfrmMemoView::SetModalRunner(TModalRunner Runner)
+{
+    memoViewModalRunner() = std::move(Runner);
+}
+
+TfrmMemoView::TfrmMemoView(QWidget *AOwner)
+    : TViewForm(AOwner), FCaret(std::make_unique<TValueEditorCaret>())
+{
+    setObjectName(QStringLiteral("TextEditor"));
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+                   | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+    const QSize available = ValueEditorScreenSize();
+    resize(std::min(Jorv::UI::ScaleByDpi(860), available.width() * 9 / 10),
+           std::min(Jorv::UI::ScaleByDpi(620), available.height() * 9 / 10));
+    SetPlacementKey(QStringLiteral("TextEditor"));
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    const QFont font = ValueEditorApplicationFont();
+    setFont(font);
+
+    FMainPanel = new TJorvPanel(this);
+    FMainPanel->setObjectName(QStringLiteral("MainPanel"));
+    FPanelRight = new TJorvPanel(FMainPanel);
+    FPanelRight->setObjectName(QStringLiteral("PanelRight"));
+    FMemoPanel = new TJorvPanel(FMainPanel);
+    FMemoPanel->setObjectName(QStringLiteral("MemoPanel"));
+
+    const auto button = [this](const char *Name, const char *Caption, const char *Hint) {
+        auto *b = new TJorvButton(FPanelRight);
+        b->setObjectName(QString::fromLatin1(Name));
+        b->SetCaption(MemoViewText(Caption));
+        b->setToolTip(MemoViewText(Hint));
+        return b;
+    };
+    FLoadButton = button("LoadButton", "Load", "Load text from file");
+    FSaveButton = button("SaveButton", "Save", "Save text to file");
+    FClearButton = button("ClearButton", "Clear", "Clear text");
+    FOKButton = button("OKButton", "OK", "Save changes and close");
+    FOKButton->SetModalResult(Jorv::UI::mrOk);
+    FCancelButton = button("CancelButton", "Cancel", "Close without saving");
+    FCancelButton->SetModalResult(Jorv::UI::mrCancel);
+    FLoadButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmMemoView::LoadClick));
+    FSaveButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmMemoView::SaveClick));
+    FClearButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmMemoView::ClearClick));
+
+    FWordWrapCheckBox = new Jorv::Controls::TJorvToggleSwitch(FPanelRight);
+    FWordWrapCheckBox->setObjectName(QStringLiteral("WordWrapCheckBox"));
+    FWordWrapCheckBox->setText(MemoViewText("Word wrap"));
+    connect(FWordWrapCheckBox, &QCheckBox::toggled, this, [this](bool) { WordWrapClick(); });
+
+    // A plain text area: no highlighter, so a value of many megabytes opens and edits
+    // without laying out more than the lines in view.
+    FDataMemo = new TJorvSynMemo(FMemoPanel);
+    FDataMemo->setObjectName(QStringLiteral("DataMemo"));
+    FDataMemo->setFrameShape(QFrame::NoFrame);
+    FDataMemo->setFont(font);
+    FDataMemo->setMarginWidth(1, 0);
+    FDataMemo->SendScintilla(TJorvSynMemo::SCI_ALLOCATELINECHARACTERINDEX, long(TJorvSynMemo::SC_LINECHARACTERINDEX_UTF32));
+    FDataMemo->setUtf8(true);
+    FDataMemo->hide();
+    FDataMemo->installEventFilter(this);
+    FLinks = new TTextAreaLinks(FDataMemo);
+    connect(FDataMemo, &TJorvSynMemo::textChanged, this, [this] { UpdateStatus(); });
+
+    FStatusBar = new Jorv::Controls::TJorvStatusBar(FMainPanel);
+    FStatusBar->setObjectName(QStringLiteral("StatusBar"));
+    FStatusBar->setSizeGripEnabled(false);
+    FStatusPanelModified = FStatusBar->AddPanel();
+    FStatusPanelCursor = FStatusBar->AddPanel();
+    FStatusPanelFieldName = FStatusBar->AddPanel();
+    FStatusPanelSize = FStatusBar->AddPanel();
+
+    FFileDragDrop = new Jorv::UI::TDragDrop(this);
+    FFileDragDrop->SetDropTarget(FDataMemo->viewport());
+    FFileDragDrop->SetOnDrop(Jorv::UI::TDropEvent(this, &TfrmMemoView::FilesDropped));
+
+    FCursorTimer = new Jorv::System::TThreadTimer();
+    FCursorTimer->setParent(this);
+    FCursorTimer->SetInterval(30);
+    FCursorTimer->SetOnTimer(Jorv::System::TNotifyEvent(this, &TfrmMemoView::CursorTimerTick));
+    FCursorTimer->SetEnabled(true);
+
+    setTabOrder(FDataMemo, FLoadButton);
+    setTabOrder(FLoadButton, FSaveButton);
+    setTabOrder(FSaveButton, FClearButton);
+    setTabOrder(FClearButton, FOKButton);
+    setTabOrder(FOKButton, FCancelButton);
+    setTabOrder(FCancelButton, FWordWrapCheckBox);
+
+    FInitialized = true;
+    UpdateLayout();
+}
+
+TfrmMemoView::~TfrmMemoView()
+{
+    FCursorTimer->SetEnabled(false);
+}
+
+bool TfrmMemoView::IsWrappable(const QString &Text)
+{
+    if (Text.size() < WrapRunLimit)
+        return true;
+    qsizetype run = 0;
+    for (const QChar c : Text) {
+        if (c == u'\t' || c == u'\n' || c == u'\r' || c == u' ') {
+            run = 0;
+        } else if (++run > WrapRunLimit) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TfrmMemoView::SetSourceText(const QString &Text)
+{
+    FWrappable = IsWrappable(Text);
+    FDataMemo->setEolMode(ValueEditorEolMode(Text));
+    FDataMemo->setText(Text);
+    FDataMemo->setModified(false);
+    // The reference is what the text area holds, so that whatever it made of the
+    // line breaks does not count as an edit.
+    FSource = FDataMemo->text();
+    FSourceBytes = FSource.toUtf8();
+    ApplyWordWrap();
+    UpdateStatus();
+}
+
+bool TfrmMemoView::Modified() const
+{
+    auto *memo = FDataMemo;
+    const long length = memo->SendScintilla(TJorvSynMemo::SCI_GETLENGTH);
+    if (length != FSourceBytes.size())
+        return true;
+    const char *data = reinterpret_cast<const char *>(memo->SendScintilla(TJorvSynMemo::SCI_GETCHARACTERPOINTER));
+    return data && std::memcmp(data, FSourceBytes.constData(), size_t(length)) != 0;
+}
+
+QString TfrmMemoView::StatusText(int Panel) const
+{
+    return FStatusBar->Panel(Panel)->text();
+}
+
+void TfrmMemoView::UpdateStatus()
+{
+    FStatusPanelModified->setText(Modified() ? MemoViewText(" Modified") : QString());
+    UpdateCursorPanel();
+    FStatusPanelFieldName->setText(FField ? FField->FieldName() : QString());
+    FStatusPanelSize->setText(MemoViewText("%1 chars").arg(ValueEditorCharacterCount(FDataMemo)));
+}
+
+void TfrmMemoView::UpdateCursorPanel()
+{
+    FStatusPanelCursor->setText(FCaret->Text(FDataMemo));
+}
+
+void TfrmMemoView::CursorTimerTick(QObject *)
+{
+    if (isVisible())
+        UpdateCursorPanel();
+}
+
+void TfrmMemoView::ApplyWordWrap()
+{
+    const bool wrap = FWordWrapCheckBox->isChecked();
+    FDataMemo->SetWordWrap(wrap);
+    // Wrapping needs no horizontal bar unless a run of the text is too long for a line.
+    const bool horizontal = !(FWrappable && wrap);
+    FDataMemo->SendScintilla(TJorvSynMemo::SCI_SETHSCROLLBAR, horizontal ? 1UL : 0UL);
+    if (std::shared_ptr<Jorv::UI::IUISettings> settings = Jorv::UI::UISettings())
+        settings->SetWordWrap(wrap);
+}
+
+void TfrmMemoView::WordWrapClick()
+{
+    if (FInitialized)
+        ApplyWordWrap();
+}
+
+void TfrmMemoView::LoadClick(QObject *)
+{
+    if (FReadOnly)
+        return;
+    auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
+    if (!dialog)
+        return;
+    dialog->SetIsSaveDialog(false);
+    if (!dialog->Execute())
+        return;
+    const QString text = Jorv::System::ReadTextFile(dialog->GetFileName());
+    FWrappable = IsWrappable(text);
+    FDataMemo->setText(text);
+    ApplyWordWrap();
+    UpdateStatus();
+}
+
+void TfrmMemoView::SaveClick(QObject *)
+{
+    auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
+    if (!dialog)
+        return;
+    dialog->SetIsSaveDialog(true);
+    if (!dialog->Execute())
+        return;
+    Jorv::System::WriteTextFile(FDataMemo->text(), dialog->GetFileName(), nullptr);
+}
+
+void TfrmMemoView::ClearClick(QObject *)
+{
+    if (FReadOnly)
+        return;
+    FDataMemo->clear();
+    UpdateStatus();
+}
+
+void TfrmMemoView::FilesDropped(QObject *, QPoint, const QStringList &Files)
+{
+    if (FReadOnly || Files.size() != 1)
+        return;
+    FDataMemo->setText(Jorv::System::ReadTextFile(Files.first()));
+    UpdateStatus();
+}
+
+bool TfrmMemoView::OpenLinkAt(qsizetype Position)
+{
+    return FLinks->OpenLinkAtByte(FDataMemo->BytePositionOf(Position));
+}
+
+void TfrmMemoView::UpdateLayout()
+{
+    if (!FInitialized)
+        return;
+    std::shared_ptr<Jorv::UI::IUxGuide> guide = Jorv::UI::UxGuide();
+    const int marginH = guide ? guide->GetSpacingDialogBoxMarginHorz() : 11;
+    const int marginV = guide ? guide->GetSpacingDialogBoxMarginVert() : 11;
+    const int buttonH = guide ? guide->GetCommandButtonHeight() : 23;
+    const int between = guide ? guide->GetSpacingBetweenButtonsVert() : 7;
+    const int comboH = guide ? guide->GetComboBoxHeight() : 23;
+    const int labelH = guide ? guide->GetTextLabelHeight() : 15;
+    const int smallest = guide ? guide->GetSpacingSmallestSpaceBetweenControlsVert() : 3;
+
+    TJorvButton *const buttons[] = {FLoadButton, FSaveButton, FClearButton, FOKButton, FCancelButton};
+    int buttonWidth = FWordWrapCheckBox->NaturalWidth();
+    for (TJorvButton *b : buttons)
+        buttonWidth = std::max(buttonWidth, b->GetOptimalWidth());
+    const int rightWidth = buttonWidth + 2 * marginH;
+    const int statusH = labelH + 2 * smallest;
+
+    FMainPanel->setGeometry(rect());
+    const QRect main = FMainPanel->rect();
+    FStatusBar->setGeometry(0, main.height() - statusH, main.width(), statusH);
+    const int bodyH = std::max(0, main.height() - statusH);
+    FPanelRight->setGeometry(main.width() - rightWidth, 0, rightWidth, bodyH);
+    FMemoPanel->setGeometry(0, 0, std::max(0, main.width() - rightWidth), bodyH);
+    FDataMemo->setGeometry(FMemoPanel->rect());
+    int top = marginV;
+    for (TJorvButton *b : buttons) {
+        b->setGeometry(marginH, top, buttonWidth, buttonH);
+        top += buttonH + between;
+    }
+    const int switchH = FWordWrapCheckBox->sizeHint().height();
+    FWordWrapCheckBox->setGeometry(marginH, std::max(top, bodyH - marginV - switchH), buttonWidth, switchH);
+
+    const QFontMetrics metrics(FStatusBar->font());
+    FStatusPanelModified->setFixedWidth(metrics.horizontalAdvance(MemoViewText("Modified") + QString(11, u' ')));
+    FStatusPanelCursor->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("10000000: 100")));
+    FStatusPanelFieldName->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("123456789012345678901234567890")));
+    FStatusPanelSize->setFixedWidth(metrics.horizontalAdvance(MemoViewText("100000000 chars")));
+
+    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const int frame = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+    const int minHeight = 6 * buttonH + 5 * between + 2 * marginV + comboH + caption + 2 * frame;
+    SetMinimumClientSize(QSize(minHeight * 4 / 3, minHeight));
+}
+
+void TfrmMemoView::resizeEvent(QResizeEvent *Event)
+{
+    TViewForm::resizeEvent(Event);
+    UpdateLayout();
+}
+
+void TfrmMemoView::showEvent(QShowEvent *Event)
+{
+    TViewForm::showEvent(Event);
+    if (std::shared_ptr<Jorv::UI::IUISettings> settings = Jorv::UI::UISettings())
+        FWordWrapCheckBox->setChecked(settings->WordWrap());
+    ApplyWordWrap();
+    FLoadButton->setEnabled(!FReadOnly);
+    FClearButton->setEnabled(!FReadOnly);
+    FFileDragDrop->SetAcceptDrag(!FReadOnly);
+    FDataMemo->setReadOnly(FReadOnly);
+    FDataMemo->ApplyEditorTheme();
+    UpdateStatus();
+    Jorv::UI::ScheduleCompositingStop(this, Jorv::System::TNotifyEvent(this, &TfrmMemoView::TextAreaShown));
+}
+
+void TfrmMemoView::TextAreaShown(QObject *)
+{
+    FDataMemo->show();
+    if (isVisible() && FDataMemo->isEnabled())
+        FDataMemo->setFocus();
+    FLinks->MarkVisibleLinks();
+}
+
+void TfrmMemoView::changeEvent(QEvent *Event)
+{
+    TViewForm::changeEvent(Event);
+    // A new activation renews the text area's drop registration.
+    if (Event->type() == QEvent::ActivationChange && isActiveWindow() && !FReadOnly) {
+        FFileDragDrop->SetAcceptDrag(false);
+        FFileDragDrop->SetAcceptDrag(true);
+    }
+}
+
+void TfrmMemoView::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_Escape) {
+        done(Jorv::UI::mrCancel);
+        return;
+    }
+    TViewForm::keyPressEvent(Event);
+}
+
+bool TfrmMemoView::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // The form sees Escape before the text area, which would take it for itself.
+    if (Watched == FDataMemo && Event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Escape) {
+        done(Jorv::UI::mrCancel);
+        return true;
+    }
+    return TViewForm::eventFilter(Watched, Event);
+}
+
+// ---- the class operations
+
+void TfrmMemoView::ViewText(const QString &ACaption, const QString &AText)
+{
+    std::unique_ptr<TfrmMemoView> form(new TfrmMemoView(nullptr));
+    form->setWindowTitle(ACaption);
+    form->FReadOnly = true;
+    form->SetSourceText(AText);
+    const TModalRunner &runner = memoViewModalRunner();
+    (void)(runner ? runner(*form) : form->exec());
+}
+
+void TfrmMemoView::EditText(TField *Field)
+{
+    if (!Field)
+        return;
+    Jorv::System::TDataSet *dataSet = Field->DataSet();
+    if (auto *dl = qobject_cast<Jorv::Data::TDLDataSet *>(dataSet))
+        dl->RequestFullData(Field);
+    std::unique_ptr<TfrmMemoView> form(new TfrmMemoView(nullptr));
+    form->FField = Field;
+    form->setWindowTitle(MemoViewText("Text Editor") + QStringLiteral(": ") + Field->FieldName());
+    form->FReadOnly = Field->ReadOnly() || !dataSet || !dataSet->CanModify();
+    auto *sql = qobject_cast<Jorv::SQLite3::TDLSQLDataSet *>(dataSet);
+    {
+        const TValueEditorWaitCursor wait;
+        QString text;
+        if (!(sql && sql->TryGetFieldAsStoredText(Field, text)))
+            text = ValueEditorFieldText(Field);
+        form->SetSourceText(text);
+    }
+    const TModalRunner &runner = memoViewModalRunner();
+    const int result = runner ? runner(*form) : form->exec();
+    if (result != Jorv::UI::mrOk || form->FReadOnly || !form->Modified())
+        return;
+    const TValueEditorWaitCursor wait;
+    const QString text = form->FDataMemo->text();
+    ValueEditorBeginEdit(dataSet);
+    QString stored;
+    if (sql && sql->TryGetFieldAsStoredText(Field, stored))
+        sql->SetFieldAsStoredText(Field, text);
+    else
+        ValueEditorSetFieldText(Field, text);
+}
+
+} // namespace Stelvane
