@@ -163,6 +163,15 @@ protected:
         return names;
     }
 
+    static QStringList VisibleFields(TBaseObjectDataSet *dataSet)
+    {
+        QStringList names;
+        for (int i = 0; i < dataSet->FieldCount(); ++i)
+            if (dataSet->Fields()[i]->Visible())
+                names << dataSet->Fields()[i]->FieldName();
+        return names;
+    }
+
     QTemporaryDir folder;
     TDbPropertiesPromptLog prompts;
     std::unique_ptr<Jorv::SQLite3::TDLSQLiteDatabaseExt> db;
@@ -513,6 +522,47 @@ TEST_F(DbPropertiesViewModelTest, RoutinesAreGroupedAndNamedByWhereTheyComeFrom)
     EXPECT_TRUE(RunEventsUntil([&] { return Names(model.get(), model->ModuleItems()).contains(u"csvtable"_s); }));
     const QStringList modules = Names(model.get(), model->ModuleItems());
     EXPECT_TRUE(modules.contains(u"fts5"_s));
+    // Debian's library says everything of its functions.
+    EXPECT_EQ(VisibleFields(model->FunctionsDataSet()),
+              (QStringList{u"Kind"_s, u"Name"_s, u"Arguments"_s, u"Encoding"_s, u"BuiltIn"_s, u"Source"_s,
+                           u"Deterministic"_s, u"DirectOnly"_s, u"Innocuous"_s, u"Subtype"_s, u"ResultSubtype"_s,
+                           u"SelfOrder"_s}));
+    EXPECT_EQ(VisibleFields(model->CollationsDataSet()), (QStringList{u"Name"_s, u"Source"_s}));
+
+    // Without a connection the lists are empty and open, and say only what a function is.
+    db->Close();
+    model->RefreshRoutines(nullptr);
+    EXPECT_TRUE(model->RoutinesShown());
+    EXPECT_EQ(model->FunctionItems().Count() + model->CollationItems().Count() + model->ModuleItems().Count(), 0);
+    EXPECT_EQ(VisibleFields(model->FunctionsDataSet()), (QStringList{u"Kind"_s, u"Name"_s}));
+    EXPECT_EQ(VisibleFields(model->CollationsDataSet()), (QStringList{u"Name"_s}));
+}
+
+// A statement run elsewhere that attaches or detaches, and a change of the page's own
+// schema model, rebuild the schema list once the schema version moved.
+TEST_F(DbPropertiesViewModelTest, SchemaChangesElsewhereRebuildTheSchemaList)
+{
+    const QString late = File(u"late.db"_s, u"create table l(a);"_s);
+    Open(File(u"main.db"_s, u"create table t(a);"_s));
+    const auto schemas = [&] {
+        QStringList names;
+        for (qsizetype i = 0; i < model->DbItems().Count(); ++i)
+            names << model->DbItems().Items(i)->Database();
+        return names;
+    };
+
+    const QString attach = u"ATTACH '%1' AS late"_s.arg(late);
+    db->Execute(attach);
+    model->AfterExecuteSQL(db.get(), attach);
+    ASSERT_TRUE(RunEventsUntil([&] { return schemas() == QStringList{u"main"_s, u"late"_s}; })) << schemas().join(u',').toStdString();
+
+    db->Execute(u"DeTaCh late"_s);
+    model->AfterExecuteSQL(db.get(), u"DeTaCh late"_s);
+    ASSERT_TRUE(RunEventsUntil([&] { return schemas() == QStringList{u"main"_s}; })) << schemas().join(u',').toStdString();
+
+    db->Execute(u"create table u(a)"_s);
+    model->MetadataChange(metadata.get());
+    ASSERT_TRUE(RunEventsUntil([&] { return model->DbItems().Count() == 1 && model->DbItems().Items(0)->Tables() == 2; }));
 }
 
 } // namespace
