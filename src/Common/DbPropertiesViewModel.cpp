@@ -18,7 +18,6 @@ using Jorv::ObjectEditor::TBaseObjectDataSet;
 using Jorv::ObjectEditor::TDLObjectDataSet;
 using Jorv::SQLite3::TDLSQLiteDatabase;
 using Jorv::SQLite3::TSQLitePragmaOption;
-using namespace DbPropertiesPage;
 
 namespace {
 
@@ -57,7 +56,7 @@ void dbPropertiesProgress(const QString &message)
     Jorv::UI::GetProgressService()->DoProgress(message, 0, 0);
 }
 
-QString statusText(TDLSQLiteDatabase &connection, const QString &schema)
+QString dbItemStatusText(TDLSQLiteDatabase &connection, const QString &schema)
 {
     switch (connection.GetStatus()) {
     case Jorv::SQLite3::dsConnected:
@@ -87,10 +86,10 @@ QString formatPragmaValue(const TSQLitePragmaOption *entry, const QString &value
 
 TStelvaneDbPropertiesViewModel::TStelvaneDbPropertiesViewModel()
     : FAsync(Jorv::System::NewAsync())
-    , FExtensions(std::make_unique<TConnectionExtensionList>())
-    , FPrompts(std::make_unique<TDbPropertiesPrompts>())
+    , FExtensions(std::make_unique<DbPropertiesPage::TConnectionExtensionList>())
+    , FPrompts(std::make_unique<DbPropertiesPage::TDbPropertiesPrompts>())
 {
-    RegisterColumnViewModels();
+    DbPropertiesPage::RegisterColumnViewModels();
     SetTitle(tr("Database"));
     FDbDataSet = dbPropertiesDataSetOver(FDbItems, false);
     FDbDataSet->SetAfterScroll(
@@ -116,13 +115,13 @@ TStelvaneDbPropertiesViewModel::~TStelvaneDbPropertiesViewModel()
     FLibPropertiesDataSet.reset();
 }
 
-void TStelvaneDbPropertiesViewModel::SetPrompts(std::unique_ptr<IDbPropertiesPrompts> prompts)
+void TStelvaneDbPropertiesViewModel::SetPrompts(std::unique_ptr<DbPropertiesPage::IDbPropertiesPrompts> prompts)
 {
     if (prompts)
         FPrompts = std::move(prompts);
 }
 
-void TStelvaneDbPropertiesViewModel::SetExtensionList(std::unique_ptr<IExtensionRoutineList> extensions)
+void TStelvaneDbPropertiesViewModel::SetExtensionList(std::unique_ptr<DbPropertiesPage::IExtensionRoutineList> extensions)
 {
     if (extensions)
         FExtensions = std::move(extensions);
@@ -250,7 +249,7 @@ void TStelvaneDbPropertiesViewModel::RefreshDatabases()
                 const QString file = line.startsWith(name + u'=') ? line.mid(name.size() + 1) : QString();
                 auto *item = new TDbItem;
                 item->SetDatabase(name);
-                item->SetStatus(statusText(*connection, name));
+                item->SetStatus(dbItemStatusText(*connection, name));
                 item->SetFileName(file);
                 item->SetFileSize(file.isEmpty() ? 0 : Jorv::System::GetFileSizeByName(file));
                 item->SetTables(CountObjects(name, QStringLiteral("table")));

@@ -18,7 +18,6 @@ using Jorv::ObjectEditor::TBaseObjectDataSet;
 using Jorv::SQLite3::TDLSQLiteDatabase;
 using Jorv::SQLite3::TSQLiteRoutine;
 using Jorv::SQLite3::TSQLiteRoutineKind;
-using namespace DbPropertiesPage;
 
 // The working lists of one refresh: which extension files registered each routine
 // (lower-cased name to files joined by ", ") and what the bare library has ("f:" or
@@ -89,7 +88,7 @@ QString routineKindText(TSQLiteRoutineKind kind)
     }
 }
 
-void showField(Jorv::System::TDataSet &dataSet, const char *name, bool visible)
+void showRoutineField(Jorv::System::TDataSet &dataSet, const char *name, bool visible)
 {
     if (Jorv::System::TField *field = dataSet.FindField(QString::fromLatin1(name)))
         field->SetVisible(visible);
@@ -128,17 +127,17 @@ void TStelvaneDbPropertiesViewModel::RefreshRoutines(QObject *)
 
     TBaseObjectDataSet::ApplyColumnAttributes(FFunctionsDataSet.get(), nullptr);
     Jorv::System::TDataSet &functions = *FFunctionsDataSet;
-    showField(functions, "Arguments", caps.Contains(Jorv::SQLite3::lcFunctionListArgCount));
-    showField(functions, "Encoding", caps.Contains(Jorv::SQLite3::lcFunctionListEncoding));
-    showField(functions, "BuiltIn", caps.Contains(Jorv::SQLite3::lcFunctionListBuiltin));
-    showField(functions, "Source", anyFunctionSource);
+    showRoutineField(functions, "Arguments", caps.Contains(Jorv::SQLite3::lcFunctionListArgCount));
+    showRoutineField(functions, "Encoding", caps.Contains(Jorv::SQLite3::lcFunctionListEncoding));
+    showRoutineField(functions, "BuiltIn", caps.Contains(Jorv::SQLite3::lcFunctionListBuiltin));
+    showRoutineField(functions, "Source", anyFunctionSource);
     const bool flags = caps.Contains(Jorv::SQLite3::lcFunctionListFlags);
     for (const char *name : {"Deterministic", "DirectOnly", "Innocuous", "Subtype", "ResultSubtype", "SelfOrder"})
-        showField(functions, name, flags);
+        showRoutineField(functions, name, flags);
     FFunctionsDataSet->Open();
 
     TBaseObjectDataSet::ApplyColumnAttributes(FCollationsDataSet.get(), nullptr);
-    showField(*FCollationsDataSet, "Source", anyCollationSource);
+    showRoutineField(*FCollationsDataSet, "Source", anyCollationSource);
     FCollationsDataSet->Open();
 
     TBaseObjectDataSet::ApplyColumnAttributes(FModulesDataSet.get(), nullptr);
@@ -242,7 +241,7 @@ void TStelvaneDbPropertiesViewModel::CollectExtensionSources(TRoutineSources &so
         // Shown once; the sources come from what the list had.
         FPrompts->ShowError(Jorv::System::ExceptionMessage(std::current_exception()));
     }
-    for (const TExtensionRoutines &extension : FExtensions->Extensions()) {
+    for (const DbPropertiesPage::TExtensionRoutines &extension : FExtensions->Extensions()) {
         const QString file = QFileInfo(extension.FileName).fileName();
         for (const QString &function : extension.Functions)
             TRoutineSources::Add(sources.Functions, function, file);

@@ -26,7 +26,7 @@ using Jorv::ObjectEditor::TBaseObjectDataSet;
 using Jorv::System::Tests::RunEventsUntil;
 using OpenDatabasesTestSupport::SqliteShell;
 using Stelvane::TStelvaneDbPropertiesViewModel;
-using namespace Stelvane::DbPropertiesPage;
+namespace DbPropertiesRows = Stelvane::DbPropertiesPage;
 
 namespace {
 
@@ -56,7 +56,7 @@ struct TDbPropertiesPromptLog
     QStringList Warnings;
 };
 
-class TScriptedDbPropertiesPrompts : public IDbPropertiesPrompts
+class TScriptedDbPropertiesPrompts : public DbPropertiesRows::IDbPropertiesPrompts
 {
 public:
     explicit TScriptedDbPropertiesPrompts(TDbPropertiesPromptLog &log) : FLog(log) {}
@@ -77,16 +77,16 @@ private:
 };
 
 // The extension list as the extensions work would fill it.
-class TFixedExtensionList : public IExtensionRoutineList
+class TFixedExtensionList : public DbPropertiesRows::IExtensionRoutineList
 {
 public:
-    explicit TFixedExtensionList(QList<TExtensionRoutines> items) : FItems(std::move(items)) {}
+    explicit TFixedExtensionList(QList<DbPropertiesRows::TExtensionRoutines> items) : FItems(std::move(items)) {}
     void Update(Jorv::SQLite3::TDLSQLiteDatabaseExt *) override {}
     void Clear() override { FItems.clear(); }
-    QList<TExtensionRoutines> Extensions() const override { return FItems; }
+    QList<DbPropertiesRows::TExtensionRoutines> Extensions() const override { return FItems; }
 
 private:
-    QList<TExtensionRoutines> FItems;
+    QList<DbPropertiesRows::TExtensionRoutines> FItems;
 };
 
 class DbPropertiesViewModelTest : public testing::Test
@@ -179,7 +179,7 @@ protected:
     std::unique_ptr<TStelvaneDbPropertiesViewModel> model;
 };
 
-QString StatSize(const QString &fileName)
+QString DbPropertiesStatSize(const QString &fileName)
 {
     const TProgramRun run = RunProgram(u"stat"_s, {u"-c"_s, u"%s"_s, fileName});
     return QString::fromUtf8(run.Output).trimmed();
@@ -214,7 +214,7 @@ TEST_F(DbPropertiesViewModelTest, SchemaRowsFollowDatabaseListWithTheirOwnFilesA
 
     const QMap<QString, QString> files{{u"main"_s, main}, {u"aux"_s, aux}, {u"a=b"_s, equals}, {u"[x]"_s, bracket}};
     for (qsizetype i = 0; i < model->DbItems().Count(); ++i) {
-        const TDbItem *item = model->DbItems().Items(i);
+        const DbPropertiesRows::TDbItem *item = model->DbItems().Items(i);
         SCOPED_TRACE(item->Database().toStdString());
         EXPECT_EQ(item->Status(), item->Database() == u"aux"_s ? u"Connected (read-only)"_s : u"Connected (read-write)"_s);
         if (!files.contains(item->Database())) {
@@ -225,7 +225,7 @@ TEST_F(DbPropertiesViewModelTest, SchemaRowsFollowDatabaseListWithTheirOwnFilesA
         }
         const QString file = files.value(item->Database());
         EXPECT_EQ(item->FileName(), file);
-        EXPECT_EQ(QString::number(item->FileSize()), StatSize(file));
+        EXPECT_EQ(QString::number(item->FileSize()), DbPropertiesStatSize(file));
         const auto count = [&](const char *type) {
             return SqliteShell(file, u"select count(*) from sqlite_master where type='%1'"_s.arg(QLatin1String(type))).toInt();
         };
@@ -234,7 +234,7 @@ TEST_F(DbPropertiesViewModelTest, SchemaRowsFollowDatabaseListWithTheirOwnFilesA
         EXPECT_EQ(item->Indexes(), count("index"));
         EXPECT_EQ(item->Triggers(), count("trigger"));
     }
-    const TDbItem *temp = model->DbItems().Items(1);
+    const DbPropertiesRows::TDbItem *temp = model->DbItems().Items(1);
     EXPECT_EQ(temp->Tables(), db->GetStringValue(u"select count(*) from sqlite_temp_master where type='table'"_s).toInt());
     EXPECT_EQ(temp->Tables(), 1);
     EXPECT_TRUE(prompts.Errors.isEmpty()) << prompts.Errors.join(u'\n').toStdString();
@@ -288,7 +288,7 @@ TEST_F(DbPropertiesViewModelTest, PragmaListsFollowTheSelectedSchema)
     EXPECT_NE(Pragma(u"freelist_count"_s), u"0"_s);
 }
 
-struct TJournalCase
+struct TDbPropertiesJournalCase
 {
     const char *Name;
     const char *SetUp;
@@ -296,7 +296,7 @@ struct TJournalCase
     bool CanIncrementalVacuum;
 };
 
-class DbPropertiesJournalTest : public DbPropertiesViewModelTest, public testing::WithParamInterface<TJournalCase>
+class DbPropertiesJournalTest : public DbPropertiesViewModelTest, public testing::WithParamInterface<TDbPropertiesJournalCase>
 {
 };
 
@@ -309,10 +309,10 @@ TEST_P(DbPropertiesJournalTest, CommandsFollowTheFilesJournalAndVacuumModes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DbPropertiesJournalTest,
-                         testing::Values(TJournalCase{"Plain", "", false, false},
-                                         TJournalCase{"Wal", "pragma journal_mode=wal;", true, false},
-                                         TJournalCase{"Incremental", "pragma auto_vacuum=incremental;", false, true},
-                                         TJournalCase{"Full", "pragma auto_vacuum=full;", false, false}),
+                         testing::Values(TDbPropertiesJournalCase{"Plain", "", false, false},
+                                         TDbPropertiesJournalCase{"Wal", "pragma journal_mode=wal;", true, false},
+                                         TDbPropertiesJournalCase{"Incremental", "pragma auto_vacuum=incremental;", false, true},
+                                         TDbPropertiesJournalCase{"Full", "pragma auto_vacuum=full;", false, false}),
                          [](const auto &info) { return std::string(info.param.Name); });
 
 // A pragma that cannot be written opens read-only, a list one item a line; choosing the
@@ -377,7 +377,7 @@ TEST_F(DbPropertiesViewModelTest, ApplyWritesDatabasePragmasFirst)
         EXPECT_FALSE(model->DbProperties().Items(i)->Modified());
 }
 
-struct TTypedValueCase
+struct TPragmaTypedValueCase
 {
     const char *Name;
     bool Database;
@@ -387,7 +387,7 @@ struct TTypedValueCase
 };
 
 class DbPropertiesTypedValueTest : public DbPropertiesViewModelTest,
-                                   public testing::WithParamInterface<TTypedValueCase>
+                                   public testing::WithParamInterface<TPragmaTypedValueCase>
 {
 };
 
@@ -395,7 +395,7 @@ class DbPropertiesTypedValueTest : public DbPropertiesViewModelTest,
 // number is taken; a refused text never reaches the file.
 TEST_P(DbPropertiesTypedValueTest, IntegerPragmasTakeOnlyWholeNumbers)
 {
-    const TTypedValueCase &c = GetParam();
+    const TPragmaTypedValueCase &c = GetParam();
     const QString file = File(u"f.db"_s, u"pragma user_version=7; create table t(a);"_s);
     Open(file);
     const QString before = Pragma(QString::fromLatin1(c.Pragma));
@@ -417,16 +417,16 @@ TEST_P(DbPropertiesTypedValueTest, IntegerPragmasTakeOnlyWholeNumbers)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, DbPropertiesTypedValueTest,
-    testing::Values(TTypedValueCase{"Letters", true, "user_version", "abc", nullptr},
-                    TTypedValueCase{"TrailingLetters", true, "user_version", "12x", nullptr},
-                    TTypedValueCase{"Injection", true, "user_version", "1\"; drop table t; --", nullptr},
-                    TTypedValueCase{"Exponent", false, "busy_timeout", "1e3", nullptr},
-                    TTypedValueCase{"Fraction", false, "busy_timeout", "2.5", nullptr},
-                    TTypedValueCase{"TooLarge", true, "user_version", "9223372036854775808", nullptr},
-                    TTypedValueCase{"Empty", true, "user_version", "", nullptr},
-                    TTypedValueCase{"SignAndBlanks", true, "user_version", " +12 ", "12"},
-                    TTypedValueCase{"Negative", true, "user_version", "-3", "-3"},
-                    TTypedValueCase{"Busy", false, "busy_timeout", "1000", "1000"}),
+    testing::Values(TPragmaTypedValueCase{"Letters", true, "user_version", "abc", nullptr},
+                    TPragmaTypedValueCase{"TrailingLetters", true, "user_version", "12x", nullptr},
+                    TPragmaTypedValueCase{"Injection", true, "user_version", "1\"; drop table t; --", nullptr},
+                    TPragmaTypedValueCase{"Exponent", false, "busy_timeout", "1e3", nullptr},
+                    TPragmaTypedValueCase{"Fraction", false, "busy_timeout", "2.5", nullptr},
+                    TPragmaTypedValueCase{"TooLarge", true, "user_version", "9223372036854775808", nullptr},
+                    TPragmaTypedValueCase{"Empty", true, "user_version", "", nullptr},
+                    TPragmaTypedValueCase{"SignAndBlanks", true, "user_version", " +12 ", "12"},
+                    TPragmaTypedValueCase{"Negative", true, "user_version", "-3", "-3"},
+                    TPragmaTypedValueCase{"Busy", false, "busy_timeout", "1000", "1000"}),
     [](const auto &info) { return std::string(info.param.Name); });
 
 // A row that SQLite refuses stops Apply there: the page keeps the edit for correction.
@@ -465,7 +465,7 @@ TEST_F(DbPropertiesViewModelTest, RoutinesAreGroupedAndNamedByWhereTheyComeFrom)
               0);
     db->LoadExtension(OpenDatabasesTestSupport::PcreExtension(), {});
     model->SetExtensionList(std::make_unique<TFixedExtensionList>(
-        QList<TExtensionRoutines>{{OpenDatabasesTestSupport::PcreExtension(), {u"REGEXP"_s}, {}}}));
+        QList<DbPropertiesRows::TExtensionRoutines>{{OpenDatabasesTestSupport::PcreExtension(), {u"REGEXP"_s}, {}}}));
     EXPECT_FALSE(model->RoutinesShown());
     model->RefreshRoutines(nullptr);
     ASSERT_TRUE(model->RoutinesShown());
@@ -475,11 +475,11 @@ TEST_F(DbPropertiesViewModelTest, RoutinesAreGroupedAndNamedByWhereTheyComeFrom)
     const QStringList kinds{u"Scalar"_s, u"Aggregate"_s, u"Window"_s, QString()};
     QMap<QString, QString> sources;
     for (qsizetype i = 0; i < functions.Count(); ++i) {
-        const TSQLiteRoutineItem *item = functions.Items(i);
+        const DbPropertiesRows::TSQLiteRoutineItem *item = functions.Items(i);
         sources[item->Name().toLower()] = item->Source();
         if (i == 0)
             continue;
-        const TSQLiteRoutineItem *previous = functions.Items(i - 1);
+        const DbPropertiesRows::TSQLiteRoutineItem *previous = functions.Items(i - 1);
         const int rank = kinds.indexOf(item->Kind());
         const int previousRank = kinds.indexOf(previous->Kind());
         ASSERT_GE(rank, previousRank) << item->Name().toStdString();
