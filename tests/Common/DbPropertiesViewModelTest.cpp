@@ -465,7 +465,9 @@ TEST_F(DbPropertiesViewModelTest, RoutinesAreGroupedAndNamedByWhereTheyComeFrom)
               0);
     db->LoadExtension(OpenDatabasesTestSupport::PcreExtension(), {});
     model->SetExtensionList(std::make_unique<TFixedExtensionList>(
-        QList<DbPropertiesRows::TExtensionRoutines>{{OpenDatabasesTestSupport::PcreExtension(), {u"REGEXP"_s}, {}}}));
+        QList<DbPropertiesRows::TExtensionRoutines>{{OpenDatabasesTestSupport::PcreExtension(), {u"REGEXP"_s}, {}},
+                                                    {u"/opt/b/second.so"_s, {u"regexp"_s}, {u"NoCase"_s}},
+                                                    {u"/opt/c/pcre.so"_s, {u"regexp"_s}, {}}}));
     EXPECT_FALSE(model->RoutinesShown());
     model->RefreshRoutines(nullptr);
     ASSERT_TRUE(model->RoutinesShown());
@@ -505,13 +507,17 @@ TEST_F(DbPropertiesViewModelTest, RoutinesAreGroupedAndNamedByWhereTheyComeFrom)
         EXPECT_EQ(sources.value(name.toLower(), u"(absent)"_s), u"SQLite library"_s) << name.toStdString();
     }
     EXPECT_EQ(sources.value(u"stelvane_probe"_s, u"(absent)"_s), QString());
-    EXPECT_EQ(sources.value(u"regexp"_s, u"(absent)"_s), u"pcre.so"_s);
+    // Each file once per routine, in the list's order.
+    EXPECT_EQ(sources.value(u"regexp"_s, u"(absent)"_s), u"pcre.so, second.so"_s);
 
     const auto &collations = model->CollationItems();
     QStringList collationNames;
     for (qsizetype i = 0; i < collations.Count(); ++i) {
         collationNames << collations.Items(i)->Name().toLower();
-        EXPECT_EQ(collations.Items(i)->Source(), u"SQLite library"_s) << collations.Items(i)->Name().toStdString();
+        // An extension's collation names the extension even where the library has one.
+        EXPECT_EQ(collations.Items(i)->Source(),
+                  collationNames.last() == u"nocase"_s ? u"second.so"_s : u"SQLite library"_s)
+            << collations.Items(i)->Name().toStdString();
     }
     EXPECT_TRUE(collationNames.contains(u"nocase"_s));
     EXPECT_TRUE(std::is_sorted(collationNames.begin(), collationNames.end()));
