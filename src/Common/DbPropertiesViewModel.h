@@ -288,8 +288,8 @@ public:
     virtual void ShowWarning(const QString &message) = 0;
 };
 
-// The program's own dialogs; the text window is a stand-in until the page's view
-// installs the memo viewer.
+// The program's own dialogs; the page's view replaces the text window by the text
+// editor.
 class TDbPropertiesPrompts : public IDbPropertiesPrompts
 {
 public:

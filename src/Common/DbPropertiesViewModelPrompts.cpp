@@ -1,12 +1,8 @@
 #include "Common/DbPropertiesViewModel.h"
 
-#include "Controls/Memo.h"
 #include "Controls/MessageDlg.h"
 #include "Data/SQLite3/DatabaseExt.h"
 #include "ObjectEditor/DialogsGenericTextInput.h"
-#include "UI/ViewFormVcl.h"
-
-#include <QVBoxLayout>
 
 namespace Stelvane::DbPropertiesPage {
 
@@ -26,17 +22,12 @@ bool TDbPropertiesPrompts::AskText(const QString &caption, const QString &prompt
     return Jorv::Dialogs::GenericTextInput(caption, prompt, values, value);
 }
 
+// The page's view puts the text editor in its place; without a view the message box
+// shows the text.
 void TDbPropertiesPrompts::ViewText(const QString &caption, const QString &text)
 {
-    auto *form = new Jorv::UI::TViewForm;
-    form->setWindowTitle(caption);
-    auto *layout = new QVBoxLayout(form);
-    auto *memo = new Jorv::Controls::TJorvMemo(form);
-    memo->setReadOnly(true);
-    memo->setPlainText(text);
-    layout->addWidget(memo);
-    form->resize(480, 360);
-    form->Execute();
+    Jorv::Controls::JorvMessageDlg(caption + QStringLiteral(":\n") + text, Jorv::Controls::mtInformation,
+                                   {Jorv::Controls::mbOK}, 0);
 }
 
 void TDbPropertiesPrompts::ShowError(const QString &message)
