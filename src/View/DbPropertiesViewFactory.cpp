@@ -6,6 +6,7 @@
 #include "UI/Actions.h"
 #include "UI/DX.h"
 #include "View/DbPropertiesView.h"
+#include "View/MemoView.h"
 #include "View/PageViewTools.h"
 
 namespace Stelvane {
@@ -46,6 +47,13 @@ void bindEnabled(QObject *source, const char *property, Jorv::UI::TViewModel *ma
             BindProperty(source, property, action, "Enabled");
 }
 
+// The program's prompts, with the text editor as the viewer of read-only values.
+class TDbPropertiesViewPrompts : public DbPropertiesPage::TDbPropertiesPrompts
+{
+public:
+    void ViewText(const QString &caption, const QString &text) override { TfrmMemoView::ViewText(caption, text); }
+};
+
 } // namespace
 
 const QMetaObject *TStelvaneDbPropertiesViewFactory::ViewModelClass() const
@@ -62,6 +70,7 @@ void TStelvaneDbPropertiesViewFactory::BindViewModelToView(Jorv::UI::TViewModel 
     if (!vm || !container || (mainViewModel && !main))
         throw Jorv::System::EInvalidCast(QStringLiteral("Invalid class typecast"));
     QObject *list = main ? main->MetadataList() : nullptr;
+    vm->SetPrompts(std::make_unique<TDbPropertiesViewPrompts>());
 
     BindProperty(vm, "Title", container, "Caption");                                   // 1
     auto *dbView = new TStelvaneDbPropertiesView(container);                           // 2
