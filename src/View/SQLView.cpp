@@ -127,7 +127,7 @@ void TStelvaneSQLView::EditorChanged()
         FOnChange(this);
 }
 
-void TStelvaneSQLView::GetCurrentSQLStatement(QObject *) {}
+void TStelvaneSQLView::GetCurrentSQLStatement(QObject *, QString &) {}
 
 void TStelvaneSQLView::ShowSQLResults(QObject *)
 {
@@ -138,7 +138,7 @@ void TStelvaneSQLView::ExplainQueryPlan(QObject *) {}
 
 void TStelvaneSQLView::AdviseIndexes(QObject *) {}
 
-void TStelvaneSQLView::SQLErrorPosition(QObject *) {}
+void TStelvaneSQLView::SQLErrorPosition(QObject *, const QString &, int, int) {}
 
 void TStelvaneSQLView::HighlightersChange(QObject *)
 {

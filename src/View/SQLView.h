@@ -68,11 +68,11 @@ public:
     Jorv::System::TNotifyEvent OnQueryAborted() const { return FOnQueryAborted; }
     void SetOnQueryAborted(const Jorv::System::TNotifyEvent &event) { FOnQueryAborted = event; }
 
-    Q_INVOKABLE void GetCurrentSQLStatement(QObject *sender);
+    Q_INVOKABLE void GetCurrentSQLStatement(QObject *sender, QString &SQL);
     Q_INVOKABLE void ShowSQLResults(QObject *sender);
     Q_INVOKABLE void ExplainQueryPlan(QObject *sender);
     Q_INVOKABLE void AdviseIndexes(QObject *sender);
-    Q_INVOKABLE void SQLErrorPosition(QObject *sender);
+    Q_INVOKABLE void SQLErrorPosition(QObject *sender, const QString &executedSQL, int position, int length);
     Q_INVOKABLE void HighlightersChange(QObject *sender);
     Q_INVOKABLE void QueryStarted(QObject *sender);
     Q_INVOKABLE void QueryStopped(QObject *sender);
