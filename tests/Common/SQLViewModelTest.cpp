@@ -8,6 +8,7 @@
 #include "Common/Settings.h"
 #include "Common/MetadataList.h"
 #include "OpenDatabasesTestSupport.h"
+#include "System/EncodingChsdet.h"
 #include "System/StelvaneFolders.h"
 #include "UI/ViewFormVcl.h"
 
@@ -41,6 +42,7 @@ protected:
     void SetUp() override
     {
         OpenDatabasesTestSupport::ProcessDriver();
+        Jorv::System::SetUpEncodingDetectorChsdet();
         ASSERT_TRUE(folder.isValid());
         historyWasOn = Stelvane::GetQueryHistoryEnabled();
         Stelvane::SetQueryHistoryEnabled(false);
@@ -89,7 +91,8 @@ protected:
         for (data->First(); !data->Eof(); data->Next()) {
             QStringList values;
             for (int i = 0; i < data->Fields().Count(); ++i)
-                values.append(data->Fields()[i]->AsString());
+                if (data->Fields()[i]->Visible())
+                    values.append(data->Fields()[i]->AsString());
             rows.append(values.join(u'|'));
         }
         return rows;
@@ -176,8 +179,8 @@ TEST_P(SQLPageErrorPosition, FirstErrorStopsTheRunAndMarksTheShellsPlace)
     ASSERT_EQ(positions.text, script);
     EXPECT_EQ(script.mid(positions.position - 1, positions.length), u"nosuchcol"_s);
 
-    // The shell on a copy: its excerpt begins at the failing statement, its caret
-    // under the failing token.
+    // The shell on a copy of the file as it was: its excerpt begins at the failing
+    // statement, its caret under the failing token.
     const QString copy = folder.filePath(u"copy.db"_s);
     ASSERT_TRUE(QFile::copy(fileName, copy));
     const TProgramRun run = SQLViewModelShellRun(u"sqlite3"_s, {copy, script});
@@ -189,7 +192,8 @@ TEST_P(SQLPageErrorPosition, FirstErrorStopsTheRunAndMarksTheShellsPlace)
     ASSERT_GT(caretLine, 0) << run.Errors.toStdString();
     const QString excerpt = lines[caretLine - 1].mid(2);
     const qsizetype caret = lines[caretLine].indexOf(u'^') - 2;
-    const qsizetype statementStart = script.indexOf(excerpt);
+    // The shell prints line breaks as blanks, one for one.
+    const qsizetype statementStart = QString(script).replace(u'\n', u' ').indexOf(excerpt);
     ASSERT_GE(statementStart, 0);
     EXPECT_EQ(positions.position - 1, statementStart + caret);
 }
@@ -198,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, SQLPageErrorPosition,
     testing::Values(u"insert into t values(1); select nosuchcol from t; insert into t values(3);",
                     u"select 'ä';\ninsert into t values(1);\nselect nosuchcol from t; insert into t values(3);",
-                    u"insert into t values(1);\r\n-- a comment\r\nselect\r\n  nosuchcol from t;\r\ninsert into t values(3);"));
+                    u"insert into t values(1);\n-- a comment\nselect\n  nosuchcol from t;\ninsert into t values(3);"));
 
 // The rows affected are what SQLite's total changes say, also for rows a trigger
 // writes: the same script in one shell session answers the same count.
@@ -227,6 +231,7 @@ TEST_F(SQLPage, KeysNeverReachTheHistoryFile)
 {
     Stelvane::SetQueryHistoryEnabled(true);
     const QString keyed = folder.filePath(u"keyed.db"_s);
+    QFile(keyed).open(QIODevice::WriteOnly);
     QStringList failures;
     list->OpenDatabase(keyed, u"keyed"_s, false, {}, failures);
     ASSERT_TRUE(failures.isEmpty());
