@@ -3,7 +3,7 @@
 #include "Common/AutoComplete.h"
 #include "Common/CompletionProposal.h"
 #include "Common/DataTools.h"
-#include "Common/SQLViewModelEvents.h"
+#include "Common/SQLViewModel.h"
 #include "Controls/Button.h"
 #include "Controls/DBNavigator.h"
 #include "Controls/DockLayout.h"
@@ -77,7 +77,7 @@ TStelvaneSQLView::TStelvaneSQLView(QWidget *owner) : TViewPanel(owner)
 {
     RegisterFileEventHandler();
     Jorv::SQLite3::RegisterSQLEventBinding();
-    RegisterSQLViewModelEventBindings();
+    RegisterSQLPageEventHandlers();
     PageViewTools::FillOwner(this, owner);
     auto *layout = new TDockLayout(this);
 
