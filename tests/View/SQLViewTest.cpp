@@ -4,6 +4,8 @@
 // and the navigator's delete button.
 #include "SchemaTreeFixture.h"
 
+#include "Common/QueryHistory.h"
+#include "Common/SQLViewModel.h"
 #include "Controls/DBNavigator.h"
 #include "Controls/PageControl.h"
 #include "Controls/SynMemo.h"
@@ -15,6 +17,7 @@
 #include "UI/ViewFormVcl.h"
 #include "View/DBGrid.h"
 #include "View/SQLView.h"
+#include "View/SQLViewFactory.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -426,6 +429,106 @@ TEST_F(SQLViewTest, TheDeleteButtonAsksAndDeletesTheSelectedRows)
     EXPECT_EQ(SchemaTreeFixture::Shell(file, QStringLiteral("select group_concat(id) from t")), QStringLiteral("2"));
     EXPECT_FALSE(view->Navigator()->Buttons()->Filter()->Control()->isVisibleTo(view->Navigator()));
     EXPECT_EQ(view->Navigator()->Buttons()->Delete()->Hint(), QStringLiteral("Delete selected records"));
+}
+
+// ---- the page model and its view bound as the program binds them
+
+class SQLPageViewTest : public SQLViewTest
+{
+protected:
+    void SetUp() override
+    {
+        SQLViewTest::SetUp();
+        auto &interaction = Stelvane::SQLPageInteraction();
+        interaction.MessageDlg = [this](const QString &message, Jorv::Controls::TMsgDlgType,
+                                        Jorv::Controls::TMsgDlgButtons) {
+            messages.append(message);
+            return int(Jorv::UI::mrOk);
+        };
+        interaction.MainWindowActive = [] { return true; };
+        interaction.ActiveFormName = [] { return QString(); };
+        historyWas = GetQueryHistoryEnabled();
+        page = std::make_unique<TStelvaneSQLViewModel>();
+        TStelvaneSQLViewFactory().BindViewModelToView(page.get(), nullptr, &pageContainer);
+        pageView = pageContainer.findChild<TStelvaneSQLView *>();
+        ASSERT_NE(pageView, nullptr);
+        pageView->SetMetadataList(&list);
+        page->SetMetadata(metadata);
+        pageContainer.resize(900, 700);
+        pageContainer.show();
+        Settle();
+    }
+    void TearDown() override
+    {
+        SetQueryHistoryEnabled(historyWas);
+        page.reset();
+        Stelvane::ResetSQLPageInteraction();
+        SQLViewTest::TearDown();
+    }
+    void SelectInEditor(qsizetype from, qsizetype to)
+    {
+        Jorv::Controls::TJorvSynMemo *memo = pageView->SynMemo();
+        memo->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(memo->BytePositionOf(from)),
+                            long(memo->BytePositionOf(to)));
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(memo->viewport(), &release);
+    }
+
+    Jorv::Controls::TJorvTabSheet pageContainer;
+    std::unique_ptr<TStelvaneSQLViewModel> page;
+    TStelvaneSQLView *pageView = nullptr; // Owned by the page container.
+    QStringList messages;
+    bool historyWas = false;
+};
+
+TEST_F(SQLPageViewTest, RunningTheWholeTextMarksTheFailingColumn)
+{
+    pageView->SetSQL(QStringLiteral("select 'ä😀'; select nosuchcol from t;"));
+    pageView->SynMemo()->SetCaretPosition(pageView->SQL().size());
+    page->ExecuteSQL();
+    Settle();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(pageView->SynMemo()->selectedText(), QStringLiteral("nosuchcol"));
+}
+
+TEST_F(SQLPageViewTest, RunningTheSecondOfTwoIdenticalStatementsMarksTheSecond)
+{
+    const QString statement = QStringLiteral("select nosuchcol from t;");
+    pageView->SetSQL(statement + u'\n' + statement);
+    SelectInEditor(statement.size() + 1, 2 * statement.size() + 1);
+    ASSERT_EQ(page->SelectedSQL(), statement);
+    page->ExecuteSQL();
+    Settle();
+    EXPECT_EQ(pageView->SynMemo()->selectedText(), QStringLiteral("nosuchcol"));
+    EXPECT_EQ(pageView->SynMemo()->Utf16PositionOf(
+                  pageView->SynMemo()->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART)),
+              statement.size() + 1 + 7);
+}
+
+TEST_F(SQLPageViewTest, StopEndsTheRunWithSQLitesMessageAndAFailedHistoryEntry)
+{
+    Jorv::SQLite3::TDLSQLiteDatabase *connection = metadata->Database();
+    TProgressSentinel sentinel;
+    const Jorv::SQLite3::TProgressEvent before(&sentinel, &TProgressSentinel::Progress);
+    connection->SetOnProgress(before);
+    pageView->Progress()->SetDelay(0);
+    SetQueryHistoryEnabled(true);
+    const qsizetype entriesBefore = GetQueryHistory().Count();
+    pageView->SetSQL(QStringLiteral(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c; select 1;"));
+    {
+        TStopPress press(pageView->Progress()->StopButton(), std::chrono::milliseconds(200));
+        page->ExecuteSQL();
+    }
+    SetQueryHistoryEnabled(false);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("interrupted"))) << messages.first().toStdString();
+    EXPECT_TRUE(connection->OnProgress() == before);
+    EXPECT_FALSE(pageView->QueryInProgress());
+    ASSERT_EQ(GetQueryHistory().Count(), entriesBefore + 1);
+    EXPECT_EQ(GetQueryHistory().GetItem(GetQueryHistory().Count() - 1)->Outcome, qoFailed);
+    connection->SetOnProgress({});
 }
 
 } // namespace
