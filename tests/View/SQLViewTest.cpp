@@ -23,6 +23,8 @@
 #include <QDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -390,6 +392,40 @@ TEST_F(SQLViewTest, SelectedSQLIsTheSelectionOrTheWholeTextAndRaisesChangeOnlyWh
     view->SynMemo()->SetCaretPosition(3);
     QCoreApplication::sendEvent(view->SynMemo()->viewport(), &move);
     EXPECT_EQ(view->SelectedSQL(), QStringLiteral("select 1;\nselect 2;"));
+}
+
+// ---- a script file dropped onto the editor
+
+class TDropRecorder : public QObject
+{
+public:
+    void Dropped(QObject *, const QString &fileName) { Files << fileName; }
+    QStringList Files;
+};
+
+void DropFilesOnEditor(QWidget *target, const QStringList &names)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString &name : names)
+        urls.append(QUrl::fromLocalFile(name));
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+TEST_F(SQLViewTest, OneDroppedFileIsHandedOnAndTwoAreIgnored)
+{
+    TDropRecorder recorder;
+    view->SetOnDropFile(TFileEvent(&recorder, &TDropRecorder::Dropped));
+    const QString one = folder.filePath(QStringLiteral("one.sql"));
+    const QString two = folder.filePath(QStringLiteral("two.sql"));
+    DropFilesOnEditor(view->SynMemo(), {one, two});
+    EXPECT_TRUE(recorder.Files.isEmpty());
+    DropFilesOnEditor(view->SynMemo(), {one});
+    EXPECT_EQ(recorder.Files, QStringList{one});
 }
 
 // ---- the navigator's delete button
