@@ -10,6 +10,9 @@
 #include "Controls/TreeList.h"
 #include "Controls/ToggleSwitch.h"
 #include "View/DDLView.h"
+#include "View/SQLView.h"
+#include "Controls/SynMemo.h"
+#include "View/DBGrid.h"
 #include "View/MainView.h"
 #include "Controls/PageControl.h"
 #include "Controls/UI/ViewPanelVcl.h"
@@ -154,6 +157,22 @@ void PrintPagesProbe()
                      .arg(int(at.x() * ratio))
                      .arg(int(at.y() * ratio))
                      .arg(ddl->ShowFormatted() ? QStringLiteral("on") : QStringLiteral("off"));
+    }
+    // The SQL page: where its editor and its splitter are, how high the results are,
+    // how many rows the grid shows, and the editor's selection.
+    if (auto *sql = pages->findChild<TStelvaneSQLView *>(); sql && sql->isVisible()) {
+        const QPoint editor = sql->SynMemo()->mapToGlobal(sql->SynMemo()->rect().center());
+        const QPoint splitter = sql->Splitter()->mapToGlobal(sql->Splitter()->rect().center());
+        const auto *dataSet = sql->DataSource()->DataSet();
+        lines << QStringLiteral("probe sqlview: %1 %2 %3 %4 %5 %6 %7")
+                     .arg(int(editor.x() * ratio))
+                     .arg(int(editor.y() * ratio))
+                     .arg(int(splitter.x() * ratio))
+                     .arg(int(splitter.y() * ratio))
+                     .arg(sql->BottomPanel()->height())
+                     .arg(dataSet && dataSet->Active() ? sql->Grid()->DataController()->rowCount() : -1)
+                     .arg(sql->height());
+        lines << QStringLiteral("probe sqlselection: ") + sql->SynMemo()->selectedText();
     }
     static QStringList last;
     if (lines == last)

@@ -178,6 +178,7 @@ struct sqlite3expert;
     X(CORE, sqlite3_stmt *, sqlite3_next_stmt, (sqlite3 *, sqlite3_stmt *)) \
     X(CORE, const char *, sqlite3_sql, (sqlite3_stmt *)) \
     X(CORE, int, sqlite3_stmt_busy, (sqlite3_stmt *)) \
+    X(CORE, int, sqlite3_stmt_readonly, (sqlite3_stmt *)) \
     X(CORE, int, sqlite3_set_authorizer, \
       (sqlite3 *, \
        int (*authorizer)(void *, int, const char *, const char *, const char *, const char *), \

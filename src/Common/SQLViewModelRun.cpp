@@ -1,0 +1,289 @@
+// The run of a script on the SQL page: its items, the one statement shown in the grid,
+// the first error with its place in the text, the status texts and the history entry.
+
+#include "Common/BaseSettingsIntf.h"
+#include "Common/QueryHistory.h"
+#include "Common/SQLViewModel.h"
+#include "Common/Tools.h"
+#include "Controls/DBGrid.h"
+#include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/Parser.h"
+#include "Data/SQLite3/ScriptSplitter.h"
+#include "System/Platform/DateTime.h"
+
+#include <QCoreApplication>
+
+namespace Stelvane {
+
+using namespace Jorv;
+
+namespace {
+
+QString SQLViewModelRunText(const char *text)
+{
+    return QCoreApplication::translate("Stelvane", text);
+}
+
+// Runs the closing steps on every way out of a run.
+class TSQLViewModelRunGuard
+{
+public:
+    explicit TSQLViewModelRunGuard(std::function<void()> onExit) : FOnExit(std::move(onExit)) {}
+    ~TSQLViewModelRunGuard()
+    {
+        if (FOnExit)
+            FOnExit();
+    }
+    TSQLViewModelRunGuard(const TSQLViewModelRunGuard &) = delete;
+    TSQLViewModelRunGuard &operator=(const TSQLViewModelRunGuard &) = delete;
+
+private:
+    std::function<void()> FOnExit;
+};
+
+} // namespace
+
+void TStelvaneSQLViewModel::RunScript(const QString &text)
+{
+    FQueryAborted = false;
+    QString errorText;
+    if (FOnQueryStarted.IsAssigned())
+        FOnQueryStarted(this);
+    bool cancelled = false;
+    QPointer<TStelvaneSQLViewModel> self(this);
+    TSQLViewModelRunGuard stopped([self] {
+        if (self && self->FOnQueryStopped.IsAssigned())
+            self->FOnQueryStopped(self.data());
+    });
+    if (text.isEmpty() || !FMetadata)
+        return;
+
+    QPointer<SQLite3::TDLSQLiteMetadata> metadata = FMetadata.data();
+    metadata->BeginUpdate();
+    TSQLViewModelRunGuard endUpdate([metadata] {
+        if (metadata)
+            metadata->EndUpdate();
+    });
+    SQLite3::TDLSQLiteDatabase *db = metadata->Database();
+    const auto totalChanges = [db] { return db && db->GetConnected() ? db->GetTotalChanges() : 0; };
+    SetQueryStatus(SQLViewModelRunText("Executing query..."));
+    FTimer.Start();
+    const qint64 startChanges = totalChanges();
+
+    bool closed = false;
+    const auto close = [&] {
+        closed = true;
+        const bool aborted = FQuery->Aborted() || FQueryAborted;
+        SetRunStatus(FTimer.Total(), aborted);
+        const qint64 nowChanges = totalChanges();
+        const qint64 rowsAffected = nowChanges - startChanges;
+        SetRowsAffectedStatus(
+            (rowsAffected == 1 ? SQLViewModelRunText("%1 row affected, %2 total")
+                               : SQLViewModelRunText("%1 rows affected, %2 total"))
+                .arg(rowsAffected)
+                .arg(nowChanges));
+        AddToQueryHistory(text, FTimer.Total(), rowsAffected, errorText, aborted || cancelled);
+    };
+
+    try {
+        FQuery->SetDatabase(db);
+        QStringList items;
+        SplitScript(text, items);
+        for (qsizetype i = items.size() - 1; i >= 0; --i) {
+            items[i] = items[i].trimmed();
+            if (items[i].isEmpty())
+                items.removeAt(i);
+        }
+        int resultIndex = -1;
+        for (qsizetype i = items.size() - 1; i >= 0 && db; --i) {
+            if (IsSQLItem(items[i]) && db->HasSQLCursor(items[i])) {
+                resultIndex = int(i);
+                break;
+            }
+        }
+        System::TParams runParams;
+        for (int i = 0; i < items.size() && !FQueryAborted && !cancelled; ++i) {
+            try {
+                if (IsSQLItem(items[i]))
+                    ExecuteStatement(items[i], runParams, i == resultIndex, cancelled);
+                else
+                    ExecuteExtendedCommand(items[i], runParams);
+            } catch (const System::Exception &e) {
+                const QString message = e.Message();
+                const qsizetype blank = message.indexOf(QStringLiteral("\r\n\r\n"));
+                errorText = blank < 0 ? message : message.left(blank);
+                ReportErrorPosition(e, text, items, i);
+                const bool shown = dynamic_cast<const SQLite3::ESQLiteException *>(&e)
+                                   || dynamic_cast<const ESQLUserError *>(&e);
+                if (!shown)
+                    throw;
+                FTimer.Pause();
+                try {
+                    SQLPageInteraction().MessageDlg(message, Controls::mtError, {Controls::mbOK});
+                } catch (...) {
+                }
+                FTimer.Resume();
+                break;
+            }
+        }
+    } catch (...) {
+        if (!closed) {
+            try {
+                close();
+            } catch (...) {
+                // The run's own error is the one the caller hears of.
+            }
+        }
+        throw;
+    }
+    close();
+}
+
+void TStelvaneSQLViewModel::SplitScript(const QString &text, QStringList &items)
+{
+    // Lines keep their "\r", so that joined pieces are the text exactly as typed.
+    QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList statements;
+    qsizetype first = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].trimmed().startsWith(QLatin1Char('.')))
+            continue;
+        if (i > first) {
+            SQLite3::SplitSQLScript(lines.mid(first, i - first).join(QLatin1Char('\n')), statements);
+            items += statements;
+        }
+        items.append(lines[i]);
+        first = i + 1;
+    }
+    if (first < lines.size()) {
+        SQLite3::SplitSQLScript(lines.mid(first).join(QLatin1Char('\n')), statements);
+        items += statements;
+    }
+}
+
+bool TStelvaneSQLViewModel::IsSQLItem(const QString &item)
+{
+    for (const QChar c : item) {
+        const char16_t u = c.unicode();
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == '*' || u == '-'
+            || u == '/')
+            return true;
+        if (u == '.')
+            return false;
+    }
+    return true;
+}
+
+void TStelvaneSQLViewModel::ExecuteStatement(const QString &statement, System::TParams &runParams,
+                                             bool isResultStatement, bool &cancelled)
+{
+    SQLite3::TDLSQLiteDatabase *db = FMetadata ? FMetadata->Database() : nullptr;
+    if (!db)
+        return;
+    System::TParams params;
+    db->CreateParams(statement, params);
+    for (int i = 0; i < runParams.Count(); ++i) {
+        const System::TParam *set = runParams.Items(i);
+        for (int j = 0; j < params.Count(); ++j) {
+            System::TParam *param = params.Items(j);
+            if (param->Name().compare(set->Name(), Qt::CaseInsensitive) == 0) {
+                param->SetDataType(set->DataType());
+                param->SetValue(set->Value());
+            }
+        }
+    }
+    if (params.Count() > 0 && !SQLite3::TSQLiteParser::GetParser(statement)->IsExplainSQL()
+        && !PromptForParams(params)) {
+        cancelled = true;
+        return;
+    }
+    if (isResultStatement) {
+        FQuery->SetFilterText(QString());
+        FQuery->SetFiltered(false);
+        FQuery->SetSQLText(statement);
+        System::TParams &target = FQuery->Params();
+        for (int i = 0; i < target.Count() && i < params.Count(); ++i)
+            target.Items(i)->Assign(*params.Items(i));
+        OpenDataSet();
+    } else {
+        db->Execute(statement, params);
+    }
+}
+
+void TStelvaneSQLViewModel::OpenDataSet()
+{
+    Controls::CreateDataSetFields(FQuery, nullptr, QString(), FShowRecordNumbers);
+}
+
+void TStelvaneSQLViewModel::ReportErrorPosition(const std::exception &e, const QString &text,
+                                                const QStringList &items, int index)
+{
+    const auto *error = dynamic_cast<const SQLite3::ESQLiteException *>(&e);
+    if (!FOnSQLErrorPosition.IsAssigned() || !error || error->ErrorOffset < 1)
+        return;
+    const int start = LocateStatementStart(text, items, index);
+    if (start < 1)
+        return;
+    // Where the item's whitespace differs from the text's (line breaks), the matched
+    // character is the reliable place.
+    int position = start + error->ErrorOffset - 1;
+    int startPos = 0;
+    int endPos = 0;
+    int offsetPosition = 0;
+    if (FindStatementInText(text, items[index], start, error->ErrorOffset, startPos, endPos,
+                            offsetPosition)
+        && startPos == start && offsetPosition > 0)
+        position = offsetPosition;
+    FOnSQLErrorPosition(this, text, position, error->ErrorLength);
+}
+
+int TStelvaneSQLViewModel::LocateStatementStart(const QString &text, const QStringList &items, int index)
+{
+    int searchPosition = 1;
+    int misses = 0;
+    for (int i = 0; i <= index && i < items.size(); ++i) {
+        int startPos = 0;
+        int endPos = 0;
+        int offsetPosition = 0;
+        if (FindStatementInText(text, items[i], searchPosition, 0, startPos, endPos, offsetPosition)) {
+            searchPosition = endPos + 1;
+            misses = 0;
+            if (i == index)
+                return startPos;
+        } else if (++misses >= 3) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+void TStelvaneSQLViewModel::SetRunStatus(qint64 elapsedMs, bool aborted)
+{
+    SetQueryStatus((aborted ? SQLViewModelRunText("Query aborted after ")
+                            : SQLViewModelRunText("Query executed in "))
+                   + FormatElapsedMs(elapsedMs));
+}
+
+void TStelvaneSQLViewModel::AddToQueryHistory(const QString &text, qint64 durationMs, qint64 rowsAffected,
+                                              const QString &errorText, bool cancelled)
+{
+    const QString sql = text.trimmed();
+    if (sql.isEmpty() || !FMetadata || !GetQueryHistoryEnabled())
+        return;
+    SQLite3::TDLSQLiteDatabase *db = FMetadata->Database();
+    if (db && db->HasEncryptionKeys() && !GetQueryHistoryRecordsEncrypted())
+        return;
+    auto entry = std::make_unique<TQueryHistoryEntry>();
+    entry->Time = System::Now();
+    entry->Database = FMetadata->AliasName();
+    if (db)
+        entry->FileName = db->FileName();
+    entry->SQL = sql;
+    entry->DurationMs = durationMs;
+    entry->RowsAffected = rowsAffected;
+    entry->ErrorMessage = errorText;
+    entry->Outcome = !errorText.isEmpty() ? qoFailed : cancelled ? qoCancelled : qoSucceeded;
+    GetQueryHistory().Add(std::move(entry));
+}
+
+} // namespace Stelvane

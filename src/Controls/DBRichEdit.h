@@ -1,0 +1,34 @@
+#pragma once
+
+// The record editor's data-aware editor of a text of many lines (plain text in and
+// out), bound to one field of a data source.
+
+#include "Controls/DBFieldLink.h"
+#include "System/Platform/Method.h"
+
+#include <QTextEdit>
+
+class QAction;
+
+namespace Jorv::Controls {
+
+class TJorvDBRichEdit : public QTextEdit
+{
+    Q_OBJECT
+    Q_PROPERTY(Jorv::System::TDataSource *DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
+
+public:
+    Q_INVOKABLE explicit TJorvDBRichEdit(QWidget *parent = nullptr);
+
+    System::TDataSource *DataSource() const { return FLink.DataSource(); }
+    void SetDataSource(System::TDataSource *value) { FLink.SetDataSource(value); }
+    QString DataField() const { return FLink.FieldName(); }
+    void SetDataField(const QString &value) { FLink.SetFieldName(value); }
+    System::TField *Field() const { return FLink.Field(); }
+
+private:
+    TJorvFieldDataLink FLink;
+};
+
+} // namespace Jorv::Controls

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The real program's SQL tab on a virtual screen: a typed script run with F5 shows its
+# rows in the grid at the remembered height and its insert reaches the file; a failing
+# script's column is selected once the error dialog is closed, and Ctrl+C copies it; a
+# splitter drag is remembered after a restart.
+set -euo pipefail
+source "$WINDOW_CHECK_LIB"
+program=$1 output=$2
+
+home=$output/home
+rm -rf "$home"
+mkdir -p "$home"
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export XDG_RUNTIME_DIR=$home/runtime
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+
+db=$output/t.db
+rm -f "$db"
+sqlite3 "$db" "create table t(x integer); insert into t values (1), (2), (3), (4);"
+
+log=$output/run.txt
+start() {
+  : >"$log"
+  STELVANE_TEST_HOOKS=probe "$program" "$db" >>"$log" 2>&1 &
+  pid=$!
+}
+
+last_line() {
+  local prefix=$1
+  grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"
+}
+
+wait_for_line() {
+  local prefix=$1
+  for _ in $(seq 300); do
+    if grep -q "^$prefix" "$log"; then last_line "$prefix"; return 0; fi
+    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
+    sleep 0.1
+  done
+  fail "no line '$prefix' in: $(cat "$log")"
+}
+
+# Waits until the SQL view's probe line satisfies the test given as a shell expression
+# over its fields ex ey sx sy bottom rows height.
+wait_for_sqlview() {
+  local condition=$1
+  for _ in $(seq 150); do
+    if grep -q '^probe sqlview: ' "$log"; then
+      read -r ex ey sx sy bottom rows height <<<"$(last_line 'probe sqlview: ')"
+      if eval "$condition"; then return 0; fi
+    fi
+    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
+    sleep 0.1
+  done
+  fail "the SQL view never came to '$condition': $(last_line 'probe sqlview: ')"
+}
+
+open_sql_tab() {
+  title=$(wait_for_line "probe title: ")
+  wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")" >/dev/null
+  sleep 0.5
+  read -r tx ty _ <<<"$(wait_for_line "probe tab SQL: ")"
+  xdotool mousemove "$tx" "$ty" click 1
+  wait_for_sqlview 'true'
+  xdotool mousemove "$ex" "$ey" click 1
+  sleep 0.3
+}
+
+run_text() {
+  xdotool key ctrl+a
+  xdotool type --delay 5 "$1"
+  sleep 0.3
+  screenshot "$output/sql-typed.png"
+  xdotool key F5
+}
+
+start
+open_sql_tab
+run_text "select * from t; insert into t values(5);"
+wait_for_sqlview '[ "$rows" -ge 4 ] && [ "$bottom" -gt 0 ]'
+[ "$bottom" -eq $((height / 2)) ] || fail "results $bottom high, not the remembered half of $height"
+[ "$(sqlite3 "$db" 'select count(*) from t')" = 5 ] || fail "the insert did not reach the file"
+screenshot "$output/sql-results.png"
+echo "results: $rows rows, $bottom of $height pixels; the file counts 5 rows"
+
+run_text "select 1; select nosuchcol from t;"
+for _ in $(seq 100); do
+  dialog=$(xdotool search --onlyvisible --name '.' 2>/dev/null | while read -r w; do
+    [ "$(xdotool getwindowname "$w")" != "$title" ] && echo "$w"; done | head -n1 || true)
+  [ -n "$dialog" ] && break
+  sleep 0.1
+done
+[ -n "$dialog" ] || fail "no error dialog"
+sleep 0.5
+screenshot "$output/sql-error-dialog.png"
+xdotool key Return
+sleep 0.8
+xdotool key ctrl+c
+sleep 0.3
+copied=$(xclip -o -selection clipboard)
+[ "$copied" = "nosuchcol" ] || fail "the clipboard holds '$copied', not nosuchcol ($(last_line 'probe sqlselection: '))"
+screenshot "$output/sql-error-marked.png"
+echo "error marked and copied: $copied"
+
+# Drag the splitter 80 pixels up: the results grow and the height is stored.
+xdotool mousemove "$sx" "$sy" mousedown 1 mousemove "$sx" $((sy - 40)) mousemove "$sx" $((sy - 80)) mouseup 1
+dragged_from=$bottom
+wait_for_sqlview '[ "$bottom" -gt "$dragged_from" ]'
+dragged=$bottom
+screenshot "$output/sql-splitter-dragged.png"
+echo "splitter: $dragged_from -> $dragged"
+kill -TERM "$pid"
+status=0
+wait_for_exit "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM: $(tail -n 20 "$log")"
+
+start
+open_sql_tab
+run_text "select * from t;"
+wait_for_sqlview '[ "$rows" -ge 5 ] && [ "$bottom" -gt 0 ]'
+[ "$bottom" -eq "$dragged" ] || fail "after the restart the results are $bottom high, not $dragged"
+screenshot "$output/sql-after-restart.png"
+echo "after the restart: $bottom pixels"
+kill -TERM "$pid"
+wait_for_exit "$pid" || true
