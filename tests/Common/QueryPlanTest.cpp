@@ -5,11 +5,13 @@
 
 #include "BuildTree.h"
 #include "ProgramRun.h"
+#include "QtPrinters.h"
 #include "Common/QueryPlan.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Driver.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,7 +26,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum class TQueryPlanLibrary { Bundled, Old };
+// The bundled library, SQLite 3.34, and Debian's library, which Python's sqlite3 runs on.
+enum class TQueryPlanLibrary { Bundled, Old, Debian };
 
 TSQLite3Driver &QueryPlanDriver(TQueryPlanLibrary Library)
 {
@@ -32,12 +35,15 @@ TSQLite3Driver &QueryPlanDriver(TQueryPlanLibrary Library)
     static std::map<TQueryPlanLibrary, std::unique_ptr<TSQLite3Driver>> drivers;
     auto &driver = drivers[Library];
     if (!driver) {
-        const bool bundled = Library == TQueryPlanLibrary::Bundled;
-        const QString copy = folder.filePath(bundled ? u"libsqlite3mc.so"_s : u"libsqlite3_334.so"_s);
-        QFile::copy(BuildTreePath(bundled ? BUNDLED_SQLITE_PATH : OLD_SQLITE_PATH), copy);
+        QString library = u"libsqlite3.so.0"_s;
+        if (Library != TQueryPlanLibrary::Debian) {
+            const bool bundled = Library == TQueryPlanLibrary::Bundled;
+            library = folder.filePath(bundled ? u"libsqlite3mc.so"_s : u"libsqlite3_334.so"_s);
+            QFile::copy(BuildTreePath(bundled ? BUNDLED_SQLITE_PATH : OLD_SQLITE_PATH), library);
+        }
         driver = std::make_unique<TSQLite3Driver>();
-        if (!driver->sqlite3drv_load_library(copy))
-            ADD_FAILURE() << "cannot load " << copy.toStdString();
+        if (!driver->sqlite3drv_load_library(library))
+            ADD_FAILURE() << "cannot load " << library.toStdString();
     }
     return *driver;
 }
@@ -152,20 +158,17 @@ class QueryPlanRowsTest : public QueryPlanTest, public testing::WithParamInterfa
 
 TEST_P(QueryPlanRowsTest, TreeHoldsTheRowsOfTheCInterfaceAndOfPython)
 {
-    auto db = Connection();
     const QString sql = QString::fromUtf8(GetParam());
-    const auto plan = TQueryPlanBuilder::Build(*db, sql, 1);
-    ASSERT_EQ(plan->Statements().size(), 1u);
-    const auto rows = PlanRows(*plan->Statements()[0]);
-    EXPECT_EQ(rows, CApiPlanRows(QueryPlanDriver(TQueryPlanLibrary::Bundled), Fixture, sql));
-    // Python's older library numbers the rows its own way; the steps and their
-    // nesting are the same.
-    std::vector<QString> details, pythonDetails;
-    for (const auto &row : rows)
-        details.push_back(std::get<2>(row));
-    for (const auto &row : PythonPlanRows(Fixture, sql))
-        pythonDetails.push_back(std::get<2>(row));
-    EXPECT_EQ(details, pythonDetails);
+    for (const TQueryPlanLibrary library : {TQueryPlanLibrary::Bundled, TQueryPlanLibrary::Debian}) {
+        SCOPED_TRACE(library == TQueryPlanLibrary::Bundled ? "bundled" : "Debian's");
+        auto db = Connection(library);
+        const auto plan = TQueryPlanBuilder::Build(*db, sql, 1);
+        ASSERT_EQ(plan->Statements().size(), 1u);
+        const auto rows = PlanRows(*plan->Statements()[0]);
+        EXPECT_EQ(rows, CApiPlanRows(QueryPlanDriver(library), Fixture, sql));
+        if (library == TQueryPlanLibrary::Debian)
+            EXPECT_EQ(rows, PythonPlanRows(Fixture, sql));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Queries, QueryPlanRowsTest,
@@ -195,8 +198,7 @@ TEST_F(QueryPlanTest, AutomaticIndexFindingCreatesTheIndexTheShellThenUses)
 
         QueryPlanShell(FCopyName, automatic->SQL());
         EXPECT_EQ(QueryPlanShell(FCopyName, u"select sql from sqlite_master where name = 'idx_t2_a'"_s)
-                      .simplified()
-                      .remove(u' '),
+                      .remove(QRegularExpression(u"[\\s\\[\\]\"]"_s)),
                   u"CREATEINDEXidx_t2_aONt2(a)"_s);
         EXPECT_FALSE(QueryPlanShell(FCopyName, u"explain query plan "_s + QString::fromUtf8(JoinSQL))
                          .contains(u"AUTOMATIC"_s));
@@ -211,7 +213,7 @@ TEST_F(QueryPlanTest, SuggestedIndexNameAndSchemaAreChecked)
     db->Execute(u"create index idx_t2_a on t2(b)"_s);
     // The planner would use the new index for the join; ask for the suggestion directly.
     const QString detail = u"SEARCH t2 USING AUTOMATIC COVERING INDEX (a=? AND b>?)"_s;
-    EXPECT_EQ(TQueryPlanBuilder::SuggestIndexSQL(*db, u"t2"_s, detail).simplified().remove(u' '),
+    EXPECT_EQ(TQueryPlanBuilder::SuggestIndexSQL(*db, u"t2"_s, detail).remove(QRegularExpression(u"[\\s\\[\\]\"]"_s)),
               u"CREATEINDEXidx_t2_a_bONt2(a,b)"_s);
     db->Execute(u"create index idx_t2_a_b on t2(c)"_s);
     EXPECT_TRUE(TQueryPlanBuilder::SuggestIndexSQL(*db, u"t2"_s, detail).contains(u"idx_t2_a_b_2"_s));
@@ -266,8 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
         TClassifyCase{"Search", "SEARCH t1 USING INDEX i1 (a=? AND b>?)", pnkSearch, "t1", "i1", "", false},
         TClassifyCase{"CoveringScan", "SCAN t1 USING COVERING INDEX i1", pnkScan, "t1", "i1", "covering index", false},
         TClassifyCase{"Automatic", "SEARCH t2 USING AUTOMATIC COVERING INDEX (a=?)", pnkAutomaticIndex, "t2",
-                      "(a=?)", "temporary index", false},
-        TClassifyCase{"VirtualTable", "SCAN v VIRTUAL TABLE INDEX 0:", pnkScan, "v", "", "", false},
+                      "", "temporary index", false},
+        TClassifyCase{"VirtualTable", "SCAN v VIRTUAL TABLE INDEX 0:", pnkScan, "v", "", "full scan", true},
         TClassifyCase{"Subquery", "SCAN (subquery-1)", pnkScan, "(subquery-1)", "", "full scan", false},
         TClassifyCase{"Constant", "SCAN CONSTANT ROW", pnkScan, "CONSTANT ROW", "", "full scan", false},
         TClassifyCase{"TempBTree", "USE TEMP B-TREE FOR ORDER BY", pnkTempBTree, "", "", "ORDER BY", false},

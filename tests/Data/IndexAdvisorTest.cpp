@@ -225,6 +225,7 @@ TEST_F(IndexAdvisorTest, StopThroughTheProgressEventRaises)
     db->SetOnProgress(TProgressEvent(&stop, &TIndexAdvisorStop::Progress));
     TSQLiteIndexAdvisor advisor(*db);
     EXPECT_THROW(advisor.Analyze(u"select * from t1 join t2 on t2.b = t1.b where t1.a > 5"_s), ESQLiteIndexAdvisor);
+    EXPECT_TRUE(advisor.Advice().empty());
     EXPECT_GE(stop.Calls, 1);
     db->SetOnProgress({});
     EXPECT_NO_THROW(advisor.Analyze(u"select * from t1 where a = 1"_s));
@@ -244,6 +245,7 @@ TEST(IndexAdvisorSupport, LibrariesWithoutTheAdvisor)
     ASSERT_TRUE(partial.sqlite3drv_load_library(copy));
     EXPECT_FALSE(TSQLiteIndexAdvisor::Supported(&partial));
     const QString file = folder.filePath(u"p.db"_s);
+    ASSERT_EQ(Cli(file, u"create table t(a)"_s).ExitCode, 0);
     TDLSQLiteDatabase db;
     db.SetSQLite3Driver(&partial);
     db.SetFileName(file);

@@ -59,11 +59,14 @@ TEST_F(SQLViewPlanTest, JoinShowsTreeAndFocusesTheFindingWithSQL)
     EXPECT_EQ(FPane.Header()->toolTip(), FPane.Header()->text());
     ASSERT_TRUE(FPane.PlanTree()->isVisible());
     EXPECT_FALSE(FPane.EmptyPanel()->isVisible());
-    ASSERT_EQ(FPane.PlanTree()->topLevelItemCount(), 2);
+    // The bundled library adds a Bloom filter step between the two.
+    const int steps = FPane.PlanTree()->topLevelItemCount();
+    ASSERT_GE(steps, 2);
     EXPECT_EQ(FPane.PlanTree()->topLevelItem(0)->text(0), u"SCAN t1"_s);
     EXPECT_EQ(FPane.PlanTree()->topLevelItem(0)->text(1), u"t1"_s);
     EXPECT_EQ(FPane.PlanTree()->topLevelItem(0)->text(2), u"full scan"_s);
-    EXPECT_EQ(FPane.PlanTree()->topLevelItem(1)->text(2), u"temporary index"_s);
+    EXPECT_EQ(FPane.PlanTree()->topLevelItem(steps - 1)->text(1), u"t2"_s);
+    EXPECT_EQ(FPane.PlanTree()->topLevelItem(steps - 1)->text(2), u"temporary index"_s);
 
     ASSERT_TRUE(FPane.FindingsPanel()->isVisible());
     ASSERT_EQ(FPane.FindingsTree()->topLevelItemCount(), 2);
