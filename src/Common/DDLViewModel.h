@@ -1,6 +1,7 @@
 #pragma once
 
-// The DDL page: the SQL that creates the object chosen in the schema tree.
+// The DDL page: the SQL that creates the object chosen in the schema tree, or the
+// whole schema when a database is chosen, optionally reformatted.
 
 #include "Data/SQLite3/MetadataModel.h"
 #include "UI/ViewModel.h"
@@ -31,33 +32,20 @@ public:
         NotifyPropertyChanged(QStringLiteral("DDL"));
     }
     bool ShowFormatted() const { return FShowFormatted; }
-    void SetShowFormatted(bool value)
-    {
-        if (FShowFormatted == value)
-            return;
-        FShowFormatted = value;
-        NotifyPropertyChanged(QStringLiteral("ShowFormatted"));
-    }
+    // Rebuilds the text, then announces the change.
+    void SetShowFormatted(bool value);
     QObject *CurrentObject() const { return FCurrentObject; }
-    void SetCurrentObject(QObject *value)
-    {
-        if (FCurrentObject == value)
-            return;
-        FCurrentObject = value;
-        NotifyPropertyChanged(QStringLiteral("CurrentObject"));
-    }
+    // Each announces the change, then rebuilds the text.
+    void SetCurrentObject(QObject *value);
     Jorv::SQLite3::TDLSQLiteMetadata *CurrentMetadata() const { return FCurrentMetadata; }
-    void SetCurrentMetadata(Jorv::SQLite3::TDLSQLiteMetadata *value)
-    {
-        if (FCurrentMetadata == value)
-            return;
-        FCurrentMetadata = value;
-        NotifyPropertyChanged(QStringLiteral("CurrentMetadata"));
-    }
+    void SetCurrentMetadata(Jorv::SQLite3::TDLSQLiteMetadata *value);
 
-    Q_INVOKABLE void MetadataAfterRefresh(QObject *sender) { Q_UNUSED(sender); }
+    // A schema was read again.
+    Q_INVOKABLE void MetadataAfterRefresh(QObject *sender);
 
 private:
+    void UpdateDDL();
+
     QString FDDL;
     bool FShowFormatted = false;
     QPointer<QObject> FCurrentObject;                             // Not owned.

@@ -5,6 +5,7 @@
 #include "Controls/TreeList.h"
 #include "Data/SQLite3/Database.h"
 #include "UI/OperationProgress.h"
+#include "View/SQLView.h"
 #include "View/SQLViewPlan.h"
 
 #include <QApplication>
@@ -265,6 +266,38 @@ QString TStelvaneSQLIndexesPane::CopyText() const
 void TStelvaneSQLIndexesPane::CopyAdvice(QObject *)
 {
     QApplication::clipboard()->setText(CopyText());
+}
+
+// ---- the view's Indexes tab
+
+// The pane belongs to FIndexesTab as its child; the page only points at it.
+struct TStelvaneSQLView::TAdvicePage
+{
+    TStelvaneSQLIndexesPane *Pane = nullptr;
+};
+
+void TStelvaneSQLView::CreateAdvicePage()
+{
+    FAdvicePage = new TAdvicePage{new TStelvaneSQLIndexesPane(FIndexesTab, TabHost())};
+}
+
+void TStelvaneSQLView::DestroyAdvicePage()
+{
+    delete FAdvicePage;
+    FAdvicePage = nullptr;
+}
+
+void TStelvaneSQLView::UpdateAdviceLayoutMetrics() {}
+
+void TStelvaneSQLView::AdviseIndexes(QObject *)
+{
+    if (FAdvicePage && FAdvicePage->Pane)
+        FAdvicePage->Pane->AdviseIndexes();
+}
+
+TStelvaneSQLIndexesPane *TStelvaneSQLView::IndexesPane() const
+{
+    return FAdvicePage ? FAdvicePage->Pane : nullptr;
 }
 
 } // namespace Stelvane

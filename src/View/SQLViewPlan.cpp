@@ -4,6 +4,7 @@
 #include "Controls/Labels.h"
 #include "Controls/TreeList.h"
 #include "UI/UxGuideIntf.h"
+#include "View/SQLView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -262,6 +263,38 @@ void TStelvaneSQLPlanPane::CopyPlan(QObject *)
     const QString text = CopyText();
     if (!text.isEmpty())
         QApplication::clipboard()->setText(text);
+}
+
+// ---- the view's Plan tab
+
+// The pane belongs to FPlanTab as its child; the page only points at it.
+struct TStelvaneSQLView::TPlanPage
+{
+    TStelvaneSQLPlanPane *Pane = nullptr;
+};
+
+void TStelvaneSQLView::CreatePlanPage()
+{
+    FPlanPage = new TPlanPage{new TStelvaneSQLPlanPane(FPlanTab, TabHost())};
+}
+
+void TStelvaneSQLView::DestroyPlanPage()
+{
+    delete FPlanPage;
+    FPlanPage = nullptr;
+}
+
+void TStelvaneSQLView::UpdatePlanLayoutMetrics() {}
+
+void TStelvaneSQLView::ExplainQueryPlan(QObject *)
+{
+    if (FPlanPage && FPlanPage->Pane)
+        FPlanPage->Pane->ExplainQueryPlan();
+}
+
+TStelvaneSQLPlanPane *TStelvaneSQLView::PlanPane() const
+{
+    return FPlanPage ? FPlanPage->Pane : nullptr;
 }
 
 } // namespace Stelvane
