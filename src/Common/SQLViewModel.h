@@ -168,8 +168,17 @@ public:
     void ExecuteSQL() {}
     void ExecuteSQLCurrentLine() {}
     void ExecuteSQLCurrentStatement() {}
-    void ExplainQueryPlan() {}
-    void AdviseIndexes() {}
+    // Raise the events the SQL view's Plan and Indexes tabs answer.
+    void ExplainQueryPlan()
+    {
+        if (FOnExplainQueryPlan.IsAssigned())
+            FOnExplainQueryPlan(this);
+    }
+    void AdviseIndexes()
+    {
+        if (FOnAdviseIndexes.IsAssigned())
+            FOnAdviseIndexes(this);
+    }
     void ShowSQLResults() {}
     Q_INVOKABLE void MetadataChange(QObject *sender) { Q_UNUSED(sender); }
     Q_INVOKABLE void TypeMappingsChanged(QObject *sender) { Q_UNUSED(sender); }
