@@ -2,6 +2,7 @@
 
 #include "Controls/Button.h"
 #include "Controls/Labels.h"
+#include "Controls/SynMemo.h"
 #include "Controls/TreeList.h"
 #include "UI/UxGuideIntf.h"
 #include "View/SQLView.h"
@@ -72,6 +73,7 @@ TStelvaneSQLPlanPane::TStelvaneSQLPlanPane(QWidget *Sheet, TSQLViewTabHost Host)
 
     FPlanTree = new Controls::TJorvTreeList(this);
     SetUpSQLViewTree(*FPlanTree);
+    FPlanTree->setHeaderHidden(false);
     FPlanTree->setHeaderLabels({tr("Operation"), tr("Object"), tr("Notes")});
     FPlanTree->setColumnWidth(0, 500);
     FPlanTree->setColumnWidth(1, 160);
@@ -276,6 +278,10 @@ struct TStelvaneSQLView::TPlanPage
 void TStelvaneSQLView::CreatePlanPage()
 {
     FPlanPage = new TPlanPage{new TStelvaneSQLPlanPane(FPlanTab, TabHost())};
+    // The editor's own Ctrl+L (cut the line) would take the key from "Explain Query
+    // Plan" and cut the statement that was to be explained.
+    FSynMemo->SendScintilla(QsciScintillaBase::SCI_CLEARCMDKEY,
+                            static_cast<unsigned long>('L' + (QsciScintillaBase::SCMOD_CTRL << 16)));
 }
 
 void TStelvaneSQLView::DestroyPlanPage()
