@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The shell's `.expert` report of SQL: the CREATE INDEX lines and the plan.
-QString ExpertReport(const QString &File, const QString &SQL)
+QString AdvisorShellReport(const QString &File, const QString &SQL)
 {
     const TProgramRun run = RunProgram(u"sqlite3"_s, {File}, (".expert\n" + SQL + "\n").toUtf8());
     EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
@@ -141,7 +141,7 @@ TEST(IndexAdvisorTokens, NamesAndCommasRespectQuotes)
 TEST_F(IndexAdvisorTest, AdviceEqualsTheShellsButForTheName)
 {
     const QString sql = u"select * from t1 where a=1 and b>2;"_s;
-    QString shell = ExpertReport(FFile, sql);
+    QString shell = AdvisorShellReport(FFile, sql);
     const QRegularExpression advisorName(u"t1_idx_[0-9a-f]{8}"_s);
     ASSERT_TRUE(shell.contains(advisorName)) << shell.toStdString();
     shell.replace(advisorName, u"idx_t1_a_b"_s);
