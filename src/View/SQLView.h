@@ -8,7 +8,8 @@
 //   SQLView.cpp           building, layout, properties, the texts, progress, results;
 //   SQLViewStatement.cpp  the statement around the caret and the error's place;
 //   SQLViewPlan.cpp       the Plan tab;
-//   SQLViewIndexes.cpp    the Indexes tab.
+//   SQLViewIndexes.cpp    the Indexes tab;
+//   SQLViewTabHost.cpp    what the two tabs ask of the view, the statement at the caret.
 
 #include "Common/MetadataList.h"
 #include "Controls/Button.h"
@@ -46,6 +47,10 @@ class TJorvOperationProgress;
 } // namespace Jorv::UI
 
 namespace Stelvane {
+
+class TStelvaneSQLPlanPane;
+class TStelvaneSQLIndexesPane;
+struct TSQLViewTabHost;
 
 class TSQLiteDBGrid;
 
@@ -193,6 +198,12 @@ public:
     // The Plan and Indexes tabs (SQLViewPlan.cpp, SQLViewIndexes.cpp).
     Q_INVOKABLE void ExplainQueryPlan(QObject *sender);
     Q_INVOKABLE void AdviseIndexes(QObject *sender);
+    // The two tabs' contents (owned by their tabs).
+    TStelvaneSQLPlanPane *PlanPane() const;
+    TStelvaneSQLIndexesPane *IndexesPane() const;
+    // The selection with its first line, or else the statement around the caret with
+    // the line it begins on (lines from 1).
+    void GetStatementAtCaret(QString &sql, int &line, bool &isSelection) const;
 
     // The bottom panel's height to use: the stored "SQLResultsHeight", or half the view's
     // height when that is under three text boxes or leaves less than three.
@@ -218,6 +229,7 @@ private:
     // Each sets its page's margins and heights from the guide.
     void UpdatePlanLayoutMetrics();
     void UpdateAdviceLayoutMetrics();
+    TSQLViewTabHost TabHost();
 
     void EditorChanged();
     void UpdateSelectedSQL();

@@ -45,6 +45,7 @@ int describe(const QString &library)
     print("rtree", driver.sqlite3drv_supports_rtree());
     print("icu", driver.sqlite3drv_supports_icu());
     print("table_list", driver.sqlite3drv_supports_table_list());
+    print("expert", driver.sqlite3drv_supports_expert());
     driver.sqlite3drv_unload_library();
     return 0;
 }
