@@ -1,0 +1,255 @@
+// The data page's view offscreen over real files: text results in place of the grid,
+// the state label that gives way on a narrow tool bar, Stop ending a load, JSONB cells
+// as text on the bundled library and as BLOBs on Debian's, and the scroll position
+// kept across a reload.
+
+#include "View/DataView.h"
+
+#include "BuildTree.h"
+#include "Controls/Labels.h"
+#include "Controls/Panel.h"
+#include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/SQLDataSet.h"
+#include "System/Platform/Fields.h"
+#include "TestEventLoop.h"
+#include "UI/OperationProgress.h"
+#include "View/DBGrid.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+using Jorv::SQLite3::TDLSQLDataSet;
+using Jorv::SQLite3::TDLSQLiteDatabase;
+using Jorv::SQLite3::TSQLite3Driver;
+using Stelvane::TStelvaneDataView;
+
+namespace {
+
+TSQLite3Driver &LoadedDriver(const QString &library, const char *copyName)
+{
+    static QTemporaryDir folder;
+    static std::map<QString, std::unique_ptr<TSQLite3Driver>> drivers;
+    std::unique_ptr<TSQLite3Driver> &driver = drivers[library];
+    if (!driver) {
+        const QString copy = folder.filePath(QString::fromLatin1(copyName));
+        QFile::copy(library, copy);
+        driver = std::make_unique<TSQLite3Driver>();
+        if (!driver->sqlite3drv_load_library(copy))
+            ADD_FAILURE() << "cannot load " << library.toStdString();
+    }
+    return *driver;
+}
+
+TSQLite3Driver &BundledDriver()
+{
+    return LoadedDriver(BuildTreePath(BUNDLED_SQLITE_PATH), "libsqlite3mc-view.so");
+}
+
+// SQLite 3.40: no JSONB.
+TSQLite3Driver &DebianDriver()
+{
+    return LoadedDriver(QStringLiteral("/lib/x86_64-linux-gnu/libsqlite3.so.0"), "libsqlite3-debian-view.so");
+}
+
+class DataView : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FFolder.isValid());
+        FContainer = std::make_unique<QWidget>();
+        FContainer->resize(1000, 500);
+        FView = new TStelvaneDataView(FContainer.get());
+        FContainer->show();
+    }
+    void TearDown() override
+    {
+        if (FRows)
+            FRows->Close();
+        FContainer.reset();
+        FRows.reset();
+        FDb.reset();
+    }
+
+    TDLSQLDataSet &Open(const QString &setUp, const QString &select, TSQLite3Driver &driver)
+    {
+        FDb = std::make_unique<TDLSQLiteDatabase>();
+        FDb->SetSQLite3Driver(&driver);
+        FDb->SetFileName(FFolder.filePath(QStringLiteral("view.db")));
+        FDb->Open();
+        if (!setUp.isEmpty())
+            FDb->Execute(setUp);
+        FRows = std::make_unique<TDLSQLDataSet>();
+        FRows->SetDatabase(FDb.get());
+        FRows->SetSQLStr(select);
+        FView->ShowProgressFor(FRows.get());
+        FView->DataSource()->SetDataSet(FRows.get());
+        FRows->Open();
+        QApplication::processEvents();
+        return *FRows;
+    }
+
+    QTemporaryDir FFolder;
+    std::unique_ptr<QWidget> FContainer;
+    TStelvaneDataView *FView = nullptr; // Owned by the container.
+    std::unique_ptr<TDLSQLiteDatabase> FDb;
+    std::unique_ptr<TDLSQLDataSet> FRows;
+};
+
+TEST_F(DataView, TextResultsReplaceGridAndNavigatorAndTheGridComesBackWhole)
+{
+    Open(QStringLiteral("create table t(name, n); insert into t values('alpha', 1), ('beta', 2);"),
+         QStringLiteral("select * from t"), BundledDriver());
+    FView->SetShowResults(Jorv::UI::srText);
+    EXPECT_FALSE(FView->TextResults()->isHidden());
+    EXPECT_TRUE(FView->Grid()->parentWidget()->isHidden());
+    EXPECT_TRUE(FView->Navigator()->isHidden());
+    const QString text = FView->TextResults()->toPlainText();
+    EXPECT_TRUE(text.contains(QLatin1String("alpha")) && text.contains(QLatin1String("beta"))) << text.toStdString();
+
+    FView->SetShowResults(Jorv::UI::srGrid);
+    QApplication::processEvents();
+    EXPECT_TRUE(FView->TextResults()->isHidden());
+    EXPECT_FALSE(FView->Navigator()->isHidden());
+    EXPECT_GT(FView->Grid()->width(), 900);
+    EXPECT_GT(FView->Grid()->height(), 300);
+}
+
+TEST_F(DataView, TheStateLabelGivesWayOnANarrowToolBar)
+{
+    Open(QStringLiteral("create table t(x); insert into t values(1);"), QStringLiteral("select * from t"),
+         BundledDriver());
+    ASSERT_FALSE(FView->StateLabel()->text().isEmpty());
+    FContainer->resize(2000, 400);
+    QApplication::processEvents();
+    EXPECT_FALSE(FView->StateLabel()->isHidden()) << FView->TopPanel()->width();
+    FContainer->resize(FView->Navigator()->width() + 50, 400);
+    QApplication::processEvents();
+    EXPECT_TRUE(FView->StateLabel()->isHidden());
+    FContainer->resize(2000, 400);
+    QApplication::processEvents();
+    EXPECT_FALSE(FView->StateLabel()->isHidden());
+}
+
+// Presses Stop at the first report of a load, as a user would, and passes every report
+// on to the view.
+class TStopAtFirstReport : public QObject
+{
+public:
+    explicit TStopAtFirstReport(TStelvaneDataView *view) : FView(view) {}
+    void Report(QObject *sender, qint64 rows, bool &cancel)
+    {
+        if (Reports++ == 0)
+            FView->Progress()->Stop();
+        FView->LoadProgress(sender, rows, cancel);
+        AllCancelled = AllCancelled && cancel;
+    }
+    int Reports = 0;
+    bool AllCancelled = true;
+
+private:
+    TStelvaneDataView *FView;
+};
+
+TEST_F(DataView, AfterStopEveryLoadReportCancelsAndTheDatasetIsAborted)
+{
+    TDLSQLDataSet &rows = Open({}, QStringLiteral("select 1"), BundledDriver());
+    rows.Close();
+    TStopAtFirstReport stopper(FView);
+    rows.SetOnLoadProgress(Jorv::SQLite3::TDataSetLoadProgressEvent(&stopper, &TStopAtFirstReport::Report));
+    // Millions of steps before the first row: the load reports while SQLite works.
+    rows.SetSQLStr(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 50000000)"
+                                  " select max(i) from n"));
+    try {
+        rows.Open();
+    } catch (const std::exception &) {
+        // An interrupted open may raise; the dataset's state is what counts.
+    }
+    EXPECT_GE(stopper.Reports, 1);
+    EXPECT_TRUE(stopper.AllCancelled);
+    EXPECT_TRUE(rows.Aborted() || rows.LoadCancelled());
+    bool cancel = false;
+    FView->LoadProgress(&rows, 10, cancel);
+    EXPECT_TRUE(cancel);
+    EXPECT_TRUE(FView->Progress()->Text().startsWith(QLatin1String("Reading rows... 10"))) << FView->Progress()->Text().toStdString();
+}
+
+TEST_F(DataView, AReportWithoutRowsSaysScanning)
+{
+    bool cancel = true;
+    FView->LoadBegin(nullptr);
+    FView->LoadProgress(nullptr, -1, cancel);
+    EXPECT_EQ(FView->Progress()->Text().toStdString(), "Scanning...");
+    EXPECT_FALSE(cancel);
+    FView->LoadEnd(nullptr);
+}
+
+struct TJsonbCase
+{
+    const char *Name;
+    bool Bundled;
+    bool ShowJsonbAsText;
+    bool Formatted;
+    const char *Expected;
+};
+
+class JsonbCells : public DataView, public testing::WithParamInterface<TJsonbCase>
+{
+};
+
+TEST_P(JsonbCells, ShowAsTextOnlyWhereTheLibraryKnowsJsonb)
+{
+    const TJsonbCase &c = GetParam();
+    // The bundled library writes the JSONB value; Debian's reads the same file.
+    Open(QStringLiteral("create table t(j blob); insert into t values(jsonb('[1,2]'));"), QStringLiteral("select 1"),
+         BundledDriver());
+    FRows->Close();
+    FDb->Close();
+    TDLSQLDataSet &rows = Open({}, QStringLiteral("select j from t"), c.Bundled ? BundledDriver() : DebianDriver());
+    FView->SetShowJsonbAsText(c.ShowJsonbAsText);
+    FView->SetFormatJsonbText(c.Formatted);
+    QString text;
+    EXPECT_NO_THROW(text = FView->Grid()->BlobCellText(rows.FieldByName(QStringLiteral("j"))));
+    EXPECT_EQ(text.toStdString(), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, JsonbCells,
+    testing::Values(TJsonbCase{"BundledAsText", true, true, false, "[1,2]"},
+                    TJsonbCase{"BundledIndented", true, true, true, "[\r\n  1,\r\n  2\r\n]"},
+                    TJsonbCase{"BundledSwitchedOff", true, false, false, "(blob)"},
+                    TJsonbCase{"DebianKeepsTheBlob", false, true, false, "(blob)"}),
+    [](const testing::TestParamInfo<TJsonbCase> &info) { return std::string(info.param.Name); });
+
+TEST_F(DataView, AReloadKeepsTheFocusedRowAtItsDistanceFromTheTop)
+{
+    TDLSQLDataSet &rows = Open(QStringLiteral("create table t(id integer primary key, v);"
+                                              "with recursive n(i) as (select 1 union all select i + 1 from n"
+                                              " where i < 3000) insert into t select i, i from n;"),
+                               QStringLiteral("select * from t"), BundledDriver());
+    rows.SetRecNo(1500);
+    QApplication::processEvents();
+    FView->Grid()->RestoreScrollPosition(4);
+    QApplication::processEvents();
+    const int distance = FView->Grid()->SaveScrollPosition();
+    ASSERT_EQ(distance, 4);
+
+    FView->RefreshBegins(nullptr);
+    rows.DisableControls();
+    rows.Refresh();
+    rows.EnableControls();
+    FView->RefreshEnds(nullptr);
+    EXPECT_TRUE(Jorv::System::Tests::RunEventsUntil([&] { return FView->SavedScrollPosition() < 0; }));
+    EXPECT_EQ(rows.RecNo(), 1500);
+    EXPECT_EQ(FView->Grid()->SaveScrollPosition(), distance);
+}
+
+} // namespace
