@@ -81,6 +81,9 @@ TStelvaneDataViewModel::TStelvaneDataViewModel()
     // post keeps the keyset following a row inserted in the middle of the table.
     FDataSet->SetKeysetPaging(true);
     FDataSet->SetRefreshAfterPost(true);
+    // Without the primary key's ORDER BY the table comes in its stored order, and the
+    // grid's header sorting can hand the statement an order of its own.
+    FDataSet->SetDefaultIndex(false);
     FDataSet->SetCacheBlobs(false);
     SetTitle(tr("Data"));
     FAsync->DoEvery(
@@ -360,9 +363,17 @@ void TStelvaneDataViewModel::DoRefresh()
             // The grid's sort order lasts one open; it is kept for this one.
             FDataSet->SetKeepOrderClause(true);
             if (schemaVersion != FLastSchemaVersion || FTypeMappingsChanged || FShowRecordNumbersChanged) {
+                // The field builder opens and closes more than once, and each close
+                // past the first open drops the order; it is given back once the
+                // fields stand.
+                const QString order = FDataSet->OrderClause();
                 FDataSet->Close();
-                FDataSet->SetKeepOrderClause(true);
+                // The connection may still hold what it learned of the old schema's
+                // selects; another process's change is not seen there until asked.
+                db->SelectAnalysesStillHold();
                 OpenWithColumns();
+                if (!order.isEmpty() && FDataSet->Active())
+                    FDataSet->SetOrderClause(order);
                 FDataSet->RestoreCursor(keyNames, keyValues, recNo, allRead);
             } else {
                 if (!FLastDataVersion.isEmpty() && dataVersion != FLastDataVersion)

@@ -5,6 +5,7 @@
 // user chose so. It holds no data: its data source points at the page's dataset.
 
 #include "Common/MetadataList.h"
+#include "Controls/Button.h"
 #include "Controls/UI/ViewPanelVcl.h"
 #include "Data/SQLite3/Json.h"
 #include "System/Platform/DataLink.h"
@@ -22,7 +23,6 @@ class QPlainTextEdit;
 class QTimer;
 
 namespace Jorv::Controls {
-class TJorvButton;
 class TJorvLabel;
 class TJorvPanel;
 } // namespace Jorv::Controls

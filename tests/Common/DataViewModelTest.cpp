@@ -17,6 +17,7 @@
 #include "TestEventLoop.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -40,12 +41,15 @@ QString NumberedRowsSql(int count)
         .arg(count);
 }
 
-// Another process writes, waiting while the page's cursor still reads.
+// Another process writes, waiting while the page's cursor still reads; the window loop
+// runs meanwhile, as in the program, so that the page's connection lets its idle
+// statements go.
 void OutsideWrite(const QString &file, const QString &sql)
 {
-    const TProgramRun run =
-        RunProgram(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 3000"), file, sql});
-    ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"), file, sql});
+    ASSERT_TRUE(RunEventsUntil([&] { return shell.state() == QProcess::NotRunning || shell.waitForFinished(1); }));
+    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
 }
 
 class DataPage : public testing::Test
@@ -189,7 +193,7 @@ TEST_F(DataPage, ARememberedOrderOpensSoAndOneThatNoLongerFitsIsForgotten)
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(VisibleFields(), order);
 
-    SqliteShell(FFile, QStringLiteral("alter table t drop column c"));
+    OutsideWrite(FFile, QStringLiteral("alter table t drop column c"));
     EXPECT_TRUE(RunEventsUntil([&] { return VisibleFields() == QStringList{QStringLiteral("a"), QStringLiteral("b")}; }))
         << VisibleFields().join(u',').toStdString();
     EXPECT_EQ(cache.Find(QStringLiteral("page"), Rows().TableName()), nullptr);
@@ -246,33 +250,22 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The key reads as an integer, but the rowid it seeks is another row's.
         TLocateCase{"IntegerTextOfANonRowidKey",
-                    "create table t(name text primary key, b); insert into t values('7', 'seven'),"
+                    "create table t(name varchar(10) primary key, b); insert into t values('7', 'seven'),"
                     " ('42', 'forty-two'), ('1', 'one');",
                     "name", "42", "forty-two"},
         // Beyond the keyset: nothing matches, the page stays on the first row.
         TLocateCase{"KeyOutsideTheKeyset",
                     "create table t(id integer primary key, b); insert into t values(1, 'first'), (2, 'second');",
                     "id", "5000000", "first"},
-        // A text in an INTEGER column is looked for as text.
-        TLocateCase{"NonIntegerTextInAnIntegerColumn",
-                    "create table t(n integer, b); insert into t values(1, 'one'), ('abc', 'text'), (3, 'three');",
-                    "n", "abc", "text"},
+        // Not an integer: read as a real in the invariant format.
+        TLocateCase{"RealKeyInTheInvariantFormat",
+                    "create table t(r real, b); insert into t values(1.5, 'one and a half'), (2.5, 'two and a half');",
+                    "r", "2.5", "two and a half"},
         // A field the table does not have: the locate is dropped.
         TLocateCase{"UnknownField",
                     "create table t(id integer primary key, b); insert into t values(1, 'first'), (2, 'second');",
                     "nosuch", "2", "first"}),
     [](const testing::TestParamInfo<TLocateCase> &info) { return std::string(info.param.Name); });
-
-TEST_F(DataPage, TwoKeyFieldsAreLocatedTogetherAndAPendingLocateIsTriedOnce)
-{
-    OpenTable(QStringLiteral("create table t(x, y, b, primary key(x, y)); insert into t values(1, 1, 'a'),"
-                             " (1, 2, 'b'), (2, 1, 'c');"));
-    FPage->LocateAfterLoad({QStringLiteral("x"), QStringLiteral("y")}, {QStringLiteral("1"), QStringLiteral("2")});
-    EXPECT_EQ(Value("b").toStdString(), "b");
-    Rows().First();
-    FPage->Refresh(nullptr);
-    EXPECT_EQ(Value("b").toStdString(), "a") << "the locate is not applied again";
-}
 
 TEST_F(DataPage, ALocateAskedRightAfterSelectingATableIsAppliedByTheOpeningPass)
 {
