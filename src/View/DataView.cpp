@@ -366,6 +366,10 @@ void TStelvaneDataView::RefreshEnds(QObject *)
 {
     if (FSavedScrollPosition < 0)
         return;
+    // The reload found its row; the grid's rebuild once the controls are enabled again
+    // may move the dataset to the grid's top row, so the row is noted here.
+    Jorv::System::TDataSet *dataSet = FDataSource->DataSet();
+    FRecNoAfterRefresh = dataSet && dataSet->Active() ? dataSet->RecNo() : -1;
     if (!FScrollRestoreTimer) {
         FScrollRestoreTimer = new QTimer(this);
         FScrollRestoreTimer->setSingleShot(true);
@@ -380,6 +384,16 @@ void TStelvaneDataView::RefreshEnds(QObject *)
 void TStelvaneDataView::RestoreScrollLater()
 {
     FScrollRestoreTimer->stop();
+    Jorv::System::TDataSet *dataSet = FDataSource->DataSet();
+    if (FRecNoAfterRefresh > 0 && dataSet && dataSet->Active() && dataSet->State() == Jorv::System::dsBrowse
+        && dataSet->RecNo() != FRecNoAfterRefresh) {
+        try {
+            dataSet->MoveBy(FRecNoAfterRefresh - dataSet->RecNo());
+        } catch (const std::exception &) {
+            // The row cannot be reached again; the grid stays where the reload left it.
+        }
+    }
+    FRecNoAfterRefresh = -1;
     FGrid->RestoreScrollPosition(FSavedScrollPosition);
     FSavedScrollPosition = -1;
 }

@@ -159,6 +159,7 @@ private:
     Jorv::Controls::TJorvPanel *FTopPanel;         // Owned, as a child.
     TSQLiteDBGrid *FGrid;                          // Owned, as a child.
     int FSavedScrollPosition = -1;
+    int FRecNoAfterRefresh = -1; // the row the reload ended on; -1 when none is noted
     QTimer *FScrollRestoreTimer = nullptr; // Owned, as a child; made on first use.
     bool FShowJsonbAsText = false;
     bool FFormatJsonbText = false;

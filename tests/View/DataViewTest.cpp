@@ -6,6 +6,13 @@
 #include "View/DataView.h"
 
 #include "BuildTree.h"
+#include "Common/DataViewModel.h"
+#include "Common/MetadataList.h"
+#include "Common/Settings.h"
+#include "Data/DbCommon/BaseMetadata.h"
+#include "Data/SQLite3/DriverHack.h"
+#include "Data/SQLite3/MetadataModel.h"
+#include "ProgramRun.h"
 #include "Controls/Labels.h"
 #include "Controls/Panel.h"
 #include "Data/SQLite3/Database.h"
@@ -19,6 +26,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,6 +38,7 @@
 using Jorv::SQLite3::TDLSQLDataSet;
 using Jorv::SQLite3::TDLSQLiteDatabase;
 using Jorv::SQLite3::TSQLite3Driver;
+using Jorv::System::Tests::RunEventsUntil;
 using Stelvane::TStelvaneDataView;
 
 namespace {
@@ -68,6 +78,8 @@ protected:
         FContainer = std::make_unique<QWidget>();
         FContainer->resize(1000, 500);
         FView = new TStelvaneDataView(FContainer.get());
+        // The panel shows its text from the first report.
+        FView->Progress()->SetDelay(0);
         FContainer->show();
     }
     void TearDown() override
@@ -81,9 +93,14 @@ protected:
 
     TDLSQLDataSet &Open(const QString &setUp, const QString &select, TSQLite3Driver &driver)
     {
+        const QString file = FFolder.filePath(QStringLiteral("view.db"));
+        if (!QFile::exists(file)) {
+            QFile empty(file); // SQLite takes an empty file for an empty database.
+            EXPECT_TRUE(empty.open(QIODevice::WriteOnly));
+        }
         FDb = std::make_unique<TDLSQLiteDatabase>();
         FDb->SetSQLite3Driver(&driver);
-        FDb->SetFileName(FFolder.filePath(QStringLiteral("view.db")));
+        FDb->SetFileName(file);
         FDb->Open();
         if (!setUp.isEmpty())
             FDb->Execute(setUp);
@@ -176,19 +193,21 @@ TEST_F(DataView, AfterStopEveryLoadReportCancelsAndTheDatasetIsAborted)
     EXPECT_GE(stopper.Reports, 1);
     EXPECT_TRUE(stopper.AllCancelled);
     EXPECT_TRUE(rows.Aborted() || rows.LoadCancelled());
-    bool cancel = false;
-    FView->LoadProgress(&rows, 10, cancel);
-    EXPECT_TRUE(cancel);
-    EXPECT_TRUE(FView->Progress()->Text().startsWith(QLatin1String("Reading rows... 10"))) << FView->Progress()->Text().toStdString();
 }
 
-TEST_F(DataView, AReportWithoutRowsSaysScanning)
+TEST_F(DataView, AReportWithoutRowsSaysScanningAndAfterStopEveryReportCancels)
 {
     bool cancel = true;
     FView->LoadBegin(nullptr);
     FView->LoadProgress(nullptr, -1, cancel);
     EXPECT_EQ(FView->Progress()->Text().toStdString(), "Scanning...");
     EXPECT_FALSE(cancel);
+    FView->Progress()->Stop();
+    for (const qint64 rows : {qint64(-1), qint64(512), qint64(1024)}) {
+        cancel = false;
+        FView->LoadProgress(nullptr, rows, cancel);
+        EXPECT_TRUE(cancel) << rows;
+    }
     FView->LoadEnd(nullptr);
 }
 
@@ -229,27 +248,66 @@ INSTANTIATE_TEST_SUITE_P(
                     TJsonbCase{"DebianKeepsTheBlob", false, true, false, "(blob)"}),
     [](const testing::TestParamInfo<TJsonbCase> &info) { return std::string(info.param.Name); });
 
-TEST_F(DataView, AReloadKeepsTheFocusedRowAtItsDistanceFromTheTop)
+// The page as the program binds it: the model's pass around an outside update of the
+// focused row.
+TEST_F(DataView, AnOutsideUpdateOfTheFocusedRowShowsAtItsOldDistanceFromTheTop)
 {
-    TDLSQLDataSet &rows = Open(QStringLiteral("create table t(id integer primary key, v);"
-                                              "with recursive n(i) as (select 1 union all select i + 1 from n"
-                                              " where i < 3000) insert into t select i, i from n;"),
-                               QStringLiteral("select * from t"), BundledDriver());
-    rows.SetRecNo(1500);
-    QApplication::processEvents();
-    FView->Grid()->RestoreScrollPosition(4);
-    QApplication::processEvents();
-    const int distance = FView->Grid()->SaveScrollPosition();
-    ASSERT_EQ(distance, 4);
+    const QString file = FFolder.filePath(QStringLiteral("page.db"));
+    const TProgramRun made = RunProgram(
+        QStringLiteral("sqlite3"),
+        {file, QStringLiteral("create table t(id integer primary key, v); with recursive n(i) as (select 1 union all"
+                              " select i + 1 from n where i < 3000) insert into t select i, 'v' || i from n;")});
+    ASSERT_EQ(made.ExitCode, 0);
+    if (!Jorv::SQLite3::SQLite3DriverList().HasDriver())
+        Jorv::SQLite3::SQLite3DriverList().SetDriverClass(&Jorv::SQLite3::TSQLite3DriverHackExtensions::Create);
+    if (!Jorv::SQLite3::SQLite3Driver().DriverLoaded())
+        Jorv::SQLite3::SQLite3Driver().sqlite3drv_load_library(BuildTreePath(BUNDLED_SQLITE_PATH));
+    Stelvane::TStelvaneDataViewModel::SetMainWindowActiveTest([] { return true; });
+    const bool autoRefresh = Stelvane::StelvaneSettings().AutoRefreshData();
+    Stelvane::StelvaneSettings().SetAutoRefreshData(true);
+    {
+        Stelvane::TMetadataList list;
+        Stelvane::TStelvaneDataViewModel page;
+        FView->DataSource()->SetDataSet(page.DataSet());
+        FView->ShowProgressFor(page.DataSet());
+        page.SetOnBeforeRefresh(Jorv::System::TNotifyEvent(FView, &TStelvaneDataView::RefreshBegins));
+        page.SetOnAfterRefresh(Jorv::System::TNotifyEvent(FView, &TStelvaneDataView::RefreshEnds));
+        QStringList failures;
+        Jorv::SQLite3::TDLSQLiteMetadata *metadata = list.OpenDatabase(file, QStringLiteral("page"), false, {}, failures);
+        ASSERT_NE(metadata, nullptr);
+        Jorv::DbCommon::TMetadataBaseItem *item = nullptr;
+        ASSERT_TRUE(metadata->FindObject(QStringLiteral("t"), item));
+        page.SetCurrentObject(item);
+        ASSERT_TRUE(RunEventsUntil([&] { return page.DataSet()->Active() && !page.RefreshPending(); }));
+        QApplication::processEvents();
 
-    FView->RefreshBegins(nullptr);
-    rows.DisableControls();
-    rows.Refresh();
-    rows.EnableControls();
-    FView->RefreshEnds(nullptr);
-    EXPECT_TRUE(Jorv::System::Tests::RunEventsUntil([&] { return FView->SavedScrollPosition() < 0; }));
-    EXPECT_EQ(rows.RecNo(), 1500);
-    EXPECT_EQ(FView->Grid()->SaveScrollPosition(), distance);
+        // The user goes down to id 1500 and scrolls so that it stands 4 rows below the top.
+        Jorv::SQLite3::TDLTable &rows = *page.DataSet();
+        rows.MoveBy(1500 - rows.RecNo());
+        QApplication::processEvents();
+        auto *view = FView->Grid()->View();
+        view->scrollTo(FView->Grid()->DataController()->index(1495, 0), QAbstractItemView::PositionAtTop);
+        view->SyncWithDataSet();
+        view->setCurrentIndex(FView->Grid()->DataController()->index(1499, 1));
+        ASSERT_EQ(FView->Grid()->SaveScrollPosition(), 4);
+        ASSERT_EQ(rows.FieldByName(QStringLiteral("id"))->AsLargeInt(), 1500);
+
+        QProcess shell;
+        shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"), file,
+                                                QStringLiteral("update t set v='outside' where id=1500")});
+        ASSERT_TRUE(RunEventsUntil([&] { return shell.state() == QProcess::NotRunning || shell.waitForFinished(1); }));
+        ASSERT_EQ(shell.exitCode(), 0);
+        EXPECT_TRUE(RunEventsUntil([&] {
+            return rows.FieldByName(QStringLiteral("v"))->AsString() == QLatin1String("outside")
+                   && FView->SavedScrollPosition() < 0 && !page.Refreshing();
+        }));
+        EXPECT_EQ(rows.FieldByName(QStringLiteral("id"))->AsLargeInt(), 1500);
+        EXPECT_EQ(view->currentIndex().row(), 1499);
+        EXPECT_EQ(FView->Grid()->SaveScrollPosition(), 4);
+        FView->DataSource()->SetDataSet(nullptr);
+    }
+    Stelvane::StelvaneSettings().SetAutoRefreshData(autoRefresh);
+    Stelvane::TStelvaneDataViewModel::SetMainWindowActiveTest({});
 }
 
 } // namespace
