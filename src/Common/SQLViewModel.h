@@ -3,6 +3,7 @@
 // The SQL page: one editor's text, the script file it belongs to and its results.
 // This form keeps the text and its file; running SQL comes with the page itself.
 
+#include "Common/SQLViewModelEvents.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/MetadataModel.h"
 #include "Data/SQLite3/SQLDataSet.h"
@@ -37,11 +38,11 @@ class TStelvaneSQLViewModel : public Jorv::UI::TViewModel
     Q_PROPERTY(bool ShowRecordCount READ ShowRecordCount WRITE SetShowRecordCount)
     Q_PROPERTY(Jorv::System::TNotifyEvent OnQueryStarted READ OnQueryStarted WRITE SetOnQueryStarted)
     Q_PROPERTY(Jorv::System::TNotifyEvent OnQueryStopped READ OnQueryStopped WRITE SetOnQueryStopped)
-    Q_PROPERTY(Jorv::System::TNotifyEvent OnGetCurrentSQLStatement READ OnGetCurrentSQLStatement WRITE SetOnGetCurrentSQLStatement)
+    Q_PROPERTY(Stelvane::TGetSQLEvent OnGetCurrentSQLStatement READ OnGetCurrentSQLStatement WRITE SetOnGetCurrentSQLStatement)
     Q_PROPERTY(Jorv::System::TNotifyEvent OnShowSQLResults READ OnShowSQLResults WRITE SetOnShowSQLResults)
     Q_PROPERTY(Jorv::System::TNotifyEvent OnExplainQueryPlan READ OnExplainQueryPlan WRITE SetOnExplainQueryPlan)
     Q_PROPERTY(Jorv::System::TNotifyEvent OnAdviseIndexes READ OnAdviseIndexes WRITE SetOnAdviseIndexes)
-    Q_PROPERTY(Jorv::System::TNotifyEvent OnSQLErrorPosition READ OnSQLErrorPosition WRITE SetOnSQLErrorPosition)
+    Q_PROPERTY(Stelvane::TSQLErrorPositionEvent OnSQLErrorPosition READ OnSQLErrorPosition WRITE SetOnSQLErrorPosition)
 
 public:
     Q_INVOKABLE TStelvaneSQLViewModel();
@@ -179,16 +180,16 @@ public:
     void SetOnQueryStarted(const Jorv::System::TNotifyEvent &value) { FOnQueryStarted = value; }
     Jorv::System::TNotifyEvent OnQueryStopped() const { return FOnQueryStopped; }
     void SetOnQueryStopped(const Jorv::System::TNotifyEvent &value) { FOnQueryStopped = value; }
-    Jorv::System::TNotifyEvent OnGetCurrentSQLStatement() const { return FOnGetCurrentSQLStatement; }
-    void SetOnGetCurrentSQLStatement(const Jorv::System::TNotifyEvent &value) { FOnGetCurrentSQLStatement = value; }
+    TGetSQLEvent OnGetCurrentSQLStatement() const { return FOnGetCurrentSQLStatement; }
+    void SetOnGetCurrentSQLStatement(const TGetSQLEvent &value) { FOnGetCurrentSQLStatement = value; }
     Jorv::System::TNotifyEvent OnShowSQLResults() const { return FOnShowSQLResults; }
     void SetOnShowSQLResults(const Jorv::System::TNotifyEvent &value) { FOnShowSQLResults = value; }
     Jorv::System::TNotifyEvent OnExplainQueryPlan() const { return FOnExplainQueryPlan; }
     void SetOnExplainQueryPlan(const Jorv::System::TNotifyEvent &value) { FOnExplainQueryPlan = value; }
     Jorv::System::TNotifyEvent OnAdviseIndexes() const { return FOnAdviseIndexes; }
     void SetOnAdviseIndexes(const Jorv::System::TNotifyEvent &value) { FOnAdviseIndexes = value; }
-    Jorv::System::TNotifyEvent OnSQLErrorPosition() const { return FOnSQLErrorPosition; }
-    void SetOnSQLErrorPosition(const Jorv::System::TNotifyEvent &value) { FOnSQLErrorPosition = value; }
+    TSQLErrorPositionEvent OnSQLErrorPosition() const { return FOnSQLErrorPosition; }
+    void SetOnSQLErrorPosition(const TSQLErrorPositionEvent &value) { FOnSQLErrorPosition = value; }
 
 private:
     void SetFileName(const QString &value);
@@ -212,11 +213,11 @@ private:
     bool FShowRecordCount = false;
     Jorv::System::TNotifyEvent FOnQueryStarted;
     Jorv::System::TNotifyEvent FOnQueryStopped;
-    Jorv::System::TNotifyEvent FOnGetCurrentSQLStatement;
+    TGetSQLEvent FOnGetCurrentSQLStatement;
     Jorv::System::TNotifyEvent FOnShowSQLResults;
     Jorv::System::TNotifyEvent FOnExplainQueryPlan;
     Jorv::System::TNotifyEvent FOnAdviseIndexes;
-    Jorv::System::TNotifyEvent FOnSQLErrorPosition;
+    TSQLErrorPositionEvent FOnSQLErrorPosition;
 };
 
 } // namespace Stelvane

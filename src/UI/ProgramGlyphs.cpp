@@ -9,8 +9,8 @@ namespace Jorv::UI {
 
 // A glyph resource name ends with its size, so "pngCopy_24" is the 24-pixel form of
 // "pngCopy"; variants ("_d", "_h") are no glyph names, and the image tools derive them
-// from the plain glyph. The table lists every image name of the actions, menus and the
-// schema tree.
+// from the plain glyph. The table lists every image name of the actions, menus, the
+// schema tree and the record navigator.
 
 namespace {
 
@@ -67,6 +67,22 @@ constexpr TGlyphName programGlyphNames[] = {
     {"pngIncreaseFontSize", "zoom-in"},
     {"pngIndexes", "database-index"},
     {"pngLoadSQLScript", "document-open"},
+    {"pngNavAppend", "list-add"},
+    {"pngNavCancel", "dialog-cancel"},
+    {"pngNavDelete", "edit-delete"},
+    {"pngNavEdit", "document-edit"},
+    {"pngNavFilter", "view-filter"},
+    {"pngNavFirst", "go-first"},
+    {"pngNavGotoBookmark", "go-jump"},
+    {"pngNavInsert", "edit-table-insert-row-above"},
+    {"pngNavLast", "go-last"},
+    {"pngNavNext", "go-next"},
+    {"pngNavNextPage", "go-next-view-page"},
+    {"pngNavPost", "dialog-ok-apply"},
+    {"pngNavPrior", "go-previous"},
+    {"pngNavPriorPage", "go-previous-view-page"},
+    {"pngNavRefresh", "view-refresh"},
+    {"pngNavSaveBookmark", "bookmark-new"},
     {"pngNewSQLTab", "tab-new"},
     {"pngNewTable", "insert-table"},
     {"pngNewView", "view-form"},
