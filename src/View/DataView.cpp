@@ -34,7 +34,7 @@ using Jorv::Controls::TDockLayout;
 namespace {
 
 // The navigator's buttons are square: as many command-button heights as it has buttons.
-constexpr int DataViewNavigatorButtons = 14;
+const int DataViewNavigatorButtons = Jorv::Controls::TJorvDBNavigator::ButtonCount();
 // The progress panel keeps this distance from the Refresh button.
 constexpr int DataViewProgressGap = 100;
 
@@ -107,10 +107,14 @@ TStelvaneDataView::TStelvaneDataView(QWidget *owner)
     FGrid->SetOnDblClick(Jorv::System::TNotifyEvent(this, &TStelvaneDataView::GridDblClick));
     FGrid->SetAdjustColumnByText(true);
 
-    // The record navigator's place on the tool bar, at its full width.
-    FNavigator = new QWidget(FTopPanel);
+    FNavigator = new Jorv::Controls::TJorvDBNavigator(FTopPanel);
     FNavigator->setObjectName(QStringLiteral("Navigator"));
     topLayout->AddControl(FNavigator, Jorv::Controls::alLeft);
+    FNavigator->SetDataSource(FDataSource);
+    FNavigator->Buttons()->Filter()->SetVisible(false);
+    FNavigator->Buttons()->Delete()->SetHint(tr("Delete selected records"));
+    FNavigator->SetOnButtonClick(
+        Jorv::Controls::TNavigatorButtonClickEvent(this, &TStelvaneDataView::NavigatorButtonClick));
 
     FRefreshButton = new Jorv::Controls::TJorvButton(FTopPanel);
     FRefreshButton->setObjectName(QStringLiteral("RefreshButton"));
@@ -236,6 +240,7 @@ void TStelvaneDataView::LayoutTopBar()
     const int sv = PageViewTools::SmallestVertSpacing();
     TDockLayout::SetControlHeight(FTopPanel, h + 2 * sv);
     Jorv::UI::SetAlignedMargins(FNavigator, sh, sv, sh, sv);
+    FNavigator->SetButtonSize(h);
     FNavigator->resize(DataViewNavigatorButtons * h, h);
     Jorv::UI::SetAlignedMargins(FRefreshButton, sh, sv, sh, sv);
     FRefreshButton->resize(FRefreshButton->sizeHint().width(), h);
@@ -400,9 +405,14 @@ void TStelvaneDataView::RestoreScrollLater()
 
 // ---- grid events
 
-void TStelvaneDataView::NavigatorDeleteClicked()
+// The navigator's own delete would take the current row alone, without asking; the
+// grid deletes every selected row after the user's confirmation.
+void TStelvaneDataView::NavigatorButtonClick(QObject *, int index, bool &continueDefault)
 {
+    if (index != Jorv::Controls::nbDelete)
+        return;
     FGrid->PromptDeleteSelectedRows();
+    continueDefault = false;
 }
 
 void TStelvaneDataView::GridDblClick(QObject *)

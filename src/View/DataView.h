@@ -6,6 +6,7 @@
 
 #include "Common/MetadataList.h"
 #include "Controls/Button.h"
+#include "Controls/DBNavigator.h"
 #include "Controls/UI/ViewPanelVcl.h"
 #include "Data/SQLite3/Json.h"
 #include "System/Platform/DataLink.h"
@@ -73,7 +74,7 @@ public:
     Jorv::System::TDataSource *DataSource() const { return FDataSource; }
     TSQLiteDBGrid *Grid() const { return FGrid; }
     QPlainTextEdit *TextResults() const { return FTextResults; }
-    QWidget *Navigator() const { return FNavigator; }
+    Jorv::Controls::TJorvDBNavigator *Navigator() const { return FNavigator; }
     Jorv::UI::TJorvOperationProgress *Progress() const { return FProgress; }
     Jorv::Controls::TJorvLabel *StateLabel() const { return FStateLabel; }
     Jorv::Controls::TJorvPanel *TopPanel() const { return FTopPanel; }
@@ -149,7 +150,7 @@ private:
     void ApplyResultsMode();
     void ShowTextResults();
     void RestoreScrollLater();
-    void NavigatorDeleteClicked();
+    void NavigatorButtonClick(QObject *sender, int index, bool &continueDefault);
     void GridDblClick(QObject *sender);
     void SortingChanged(QObject *sender);
     void ShowTextPopup(const QPoint &pos);
@@ -164,7 +165,7 @@ private:
     bool FShowJsonbAsText = false;
     bool FFormatJsonbText = false;
     std::unique_ptr<Jorv::SQLite3::TJsonbVerdictCache> FJsonbVerdicts;
-    QWidget *FNavigator;                      // Owned, as a child.
+    Jorv::Controls::TJorvDBNavigator *FNavigator; // Owned, as a child.
     Jorv::System::TDataSource *FDataSource;   // Owned, as a child.
     Jorv::UI::SettingsEnums::TShowResults FShowResults = Jorv::UI::srGrid;
     int FMaxTextSize = 1;
