@@ -1,15 +1,25 @@
 #pragma once
 
-// The data page: the rows of the table or view chosen in the schema tree. This form
-// holds the page's dataset and display options; loading rows comes with the page.
+// The data page: the rows of the table or view chosen in the schema tree, kept in step
+// with the database while other statements change it, and brought back to the row
+// that was current after every reload.
 
 #include "Data/SQLite3/Table.h"
+#include "System/Async.h"
 #include "System/Platform/Method.h"
+#include "System/Platform/Variant.h"
 #include "UI/ViewModel.h"
 
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace Jorv::System {
+class TField;
+}
 
 namespace Stelvane {
 
@@ -28,91 +38,87 @@ class TStelvaneDataViewModel : public Jorv::UI::TViewModel
     Q_PROPERTY(Jorv::System::TNotifyEvent OnAfterRefresh READ OnAfterRefresh WRITE SetOnAfterRefresh)
 
 public:
+    // Whether the program's main window is the active one; reloads wait while it is not.
+    using TMainWindowActiveTest = std::function<bool()>;
+
     Q_INVOKABLE TStelvaneDataViewModel();
     ~TStelvaneDataViewModel() override;
 
     Jorv::SQLite3::TDLTable *DataSet() const { return FDataSet; }
     QObject *CurrentObject() const { return FCurrentObject; }
-    void SetCurrentObject(QObject *value)
-    {
-        if (FCurrentObject == value)
-            return;
-        FCurrentObject = value;
-        NotifyPropertyChanged(QStringLiteral("CurrentObject"));
-    }
+    void SetCurrentObject(QObject *value);
     bool ShowImages() const { return FShowImages; }
-    void SetShowImages(bool value)
-    {
-        if (FShowImages == value)
-            return;
-        FShowImages = value;
-        NotifyPropertyChanged(QStringLiteral("ShowImages"));
-    }
+    void SetShowImages(bool value);
     int NumTimeType() const { return FNumTimeType; }
-    void SetNumTimeType(int value)
-    {
-        if (FNumTimeType == value)
-            return;
-        FNumTimeType = value;
-        NotifyPropertyChanged(QStringLiteral("NumTimeType"));
-    }
-    QString BooleanValues() const { return FBooleanValues; }
-    void SetBooleanValues(const QString &value)
-    {
-        if (FBooleanValues == value)
-            return;
-        FBooleanValues = value;
-        NotifyPropertyChanged(QStringLiteral("BooleanValues"));
-    }
+    void SetNumTimeType(int value);
+    const QString &BooleanValues() const { return FBooleanValues; }
+    void SetBooleanValues(const QString &value);
     int MaxBlobSize() const { return FMaxBlobSize; }
-    void SetMaxBlobSize(int value)
-    {
-        if (FMaxBlobSize == value)
-            return;
-        FMaxBlobSize = value;
-        NotifyPropertyChanged(QStringLiteral("MaxBlobSize"));
-    }
+    void SetMaxBlobSize(int value);
     bool ShowRecordNumbers() const { return FShowRecordNumbers; }
-    void SetShowRecordNumbers(bool value)
-    {
-        if (FShowRecordNumbers == value)
-            return;
-        FShowRecordNumbers = value;
-        NotifyPropertyChanged(QStringLiteral("ShowRecordNumbers"));
-    }
-    bool ShowRecordCount() const { return FShowRecordCount; }
-    void SetShowRecordCount(bool value)
-    {
-        if (FShowRecordCount == value)
-            return;
-        FShowRecordCount = value;
-        NotifyPropertyChanged(QStringLiteral("ShowRecordCount"));
-    }
+    void SetShowRecordNumbers(bool value);
+    // The dataset's own switch; changing it reloads nothing.
+    bool ShowRecordCount() const { return FDataSet->RecordCounting(); }
+    void SetShowRecordCount(bool value) { FDataSet->SetRecordCounting(value); }
     Jorv::System::TNotifyEvent OnBeforeRefresh() const { return FOnBeforeRefresh; }
     void SetOnBeforeRefresh(const Jorv::System::TNotifyEvent &value) { FOnBeforeRefresh = value; }
     Jorv::System::TNotifyEvent OnAfterRefresh() const { return FOnAfterRefresh; }
     void SetOnAfterRefresh(const Jorv::System::TNotifyEvent &value) { FOnAfterRefresh = value; }
 
-    Q_INVOKABLE void MetadataChange(QObject *sender) { Q_UNUSED(sender); }
-    Q_INVOKABLE void TypeMappingsChanged(QObject *sender) { Q_UNUSED(sender); }
-    Q_INVOKABLE void Refresh(QObject *sender) { Q_UNUSED(sender); }
-    void LocateAfterLoad(const QStringList &keyFields, const QStringList &keyValues)
-    {
-        Q_UNUSED(keyFields);
-        Q_UNUSED(keyValues);
-    }
+    // Sender: the schema model whose connection reported a change.
+    Q_INVOKABLE void MetadataChange(QObject *sender);
+    Q_INVOKABLE void TypeMappingsChanged(QObject *sender);
+    // A refresh pass, now.
+    Q_INVOKABLE void Refresh(QObject *sender);
+    // Selects the row whose key fields hold these texts as soon as rows are loaded;
+    // tried once.
+    void LocateAfterLoad(const QStringList &keyFields, const QStringList &keyValues);
+
+    bool RefreshPending() const { return FRefreshPending; }
+    bool Refreshing() const { return FRefreshing; }
+
+    // The key text as the field's type reads it: integers and reals in the invariant
+    // format; anything else, and a text that does not read, as the text.
+    static Jorv::System::Variant KeyTextToVariant(const Jorv::System::TField *field, const QString &text);
+
+    // Replaces the test of the main window (the application's main form being the
+    // active window); an empty test puts that one back.
+    static void SetMainWindowActiveTest(TMainWindowActiveTest test);
 
 private:
+    void OpenCurrentObject();
+    void OpenWithColumns();
+    void ScheduleRefresh();
+    void ScheduleRefreshRetry();
+    void CheckForChanges();
+    void DoRefresh();
+    void ApplyPendingLocate();
+    // Open, and neither editing nor inserting.
+    bool DataSetBrowsing() const;
+    // A display option changed: reload when the page shows rows, and announce it.
+    void DisplayOptionChanged(const QString &name);
+    void TakeSnapshots();
+    static bool MainWindowActive();
+
     Jorv::SQLite3::TDLTable *FDataSet; // Owned, as a child.
     QPointer<QObject> FCurrentObject;  // Not owned.
     bool FShowImages = false;
-    int FNumTimeType = 0;
-    QString FBooleanValues;
-    int FMaxBlobSize = 0;
-    bool FShowRecordNumbers = false;
-    bool FShowRecordCount = false;
+    bool FRefreshPending = false;
+    bool FRefreshing = false;
     Jorv::System::TNotifyEvent FOnBeforeRefresh;
     Jorv::System::TNotifyEvent FOnAfterRefresh;
+    bool FShowRecordNumbers = false;
+    QString FLastSchemaVersion;
+    QString FLastDataVersion;
+    qint64 FLastChanges = 0;
+    int FMaxBlobSize = 0;
+    int FNumTimeType = 0;
+    QString FBooleanValues;
+    bool FTypeMappingsChanged = false;
+    std::shared_ptr<Jorv::System::IAsync> FAsync;
+    bool FShowRecordNumbersChanged = false;
+    QStringList FPendingKeyFields;
+    QStringList FPendingKeyValues;
 };
 
 } // namespace Stelvane
