@@ -52,6 +52,8 @@ QString DataTableOf(Jorv::System::TDataSet *dataSet)
         table = tableSet->TableName();
     else if (auto *query = qobject_cast<Jorv::SQLite3::TDLQuery *>(dataSet))
         table = Jorv::SQLite3::TSQLiteParser::GetParser(query->SQL().join(u'\n'))->GetFirstTableName();
+    else if (auto *sql = qobject_cast<Jorv::SQLite3::TDLSQLDataSet *>(dataSet))
+        table = Jorv::SQLite3::TSQLiteParser::GetParser(sql->SQLStr())->GetFirstTableName();
     QString schema;
     QString name;
     Jorv::Data::SplitQualifiedName(table, schema, name);

@@ -363,6 +363,7 @@ protected:
 struct TCellTextCase
 {
     const char *Name;
+    const char *Column; // v has no declared type, n is INTEGER
     const char *Text;
     const char *Stored; // typeof and quote() of the stored value
 };
@@ -373,15 +374,17 @@ class SetCellsToText : public GridCommands, public testing::WithParamInterface<T
 
 TEST_P(SetCellsToText, StoresTheValueTheTextMeans)
 {
-    Open(QStringLiteral("create table t(id integer primary key, v); insert into t values (1, 'x'), (2, 'y');"));
+    Open(QStringLiteral("create table t(id integer primary key, v, n integer);"
+                        "insert into t values (1, 'x', 1), (2, 'y', 2);"));
     ShowGrid(QStringLiteral("select * from t"));
-    Grid.SetSelectedField(DataSet.FieldByName(QStringLiteral("v")));
+    const QString column = QString::fromLatin1(GetParam().Column);
+    Grid.SetSelectedField(DataSet.FieldByName(column));
     QItemSelectionModel *selection = Grid.View()->selectionModel();
     selection->clearSelection();
     for (int row : {0, 1})
         selection->select(Grid.DataController()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     Main->SetCellsToText(QString::fromUtf8(GetParam().Text));
-    EXPECT_EQ(SqliteShell(File, QStringLiteral("select group_concat(typeof(v) || ':' || quote(v), ' ') from t"))
+    EXPECT_EQ(SqliteShell(File, QStringLiteral("select group_concat(typeof(%1) || ':' || quote(%1), ' ') from t").arg(column))
                   .toStdString(),
               GetParam().Stored);
     EXPECT_EQ(Jorv::UI::KeyValueSettings()->GetValues(QStringLiteral("LastSetCellValue")).toStdString(),
@@ -390,10 +393,11 @@ TEST_P(SetCellsToText, StoresTheValueTheTextMeans)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SetCellsToText,
-    testing::Values(TCellTextCase{"Null", "NULL", "null:NULL null:NULL"},
-                    TCellTextCase{"QuotedNull", "'NULL'", "text:'NULL' text:'NULL'"},
-                    TCellTextCase{"LeadingZero", "007", "text:'007' text:'007'"},
-                    TCellTextCase{"Integer", "42", "integer:42 integer:42"}),
+    testing::Values(TCellTextCase{"Null", "v", "NULL", "null:NULL null:NULL"},
+                    TCellTextCase{"QuotedNull", "v", "'NULL'", "text:'NULL' text:'NULL'"},
+                    TCellTextCase{"LeadingZero", "v", "007", "text:'007' text:'007'"},
+                    TCellTextCase{"Integer", "n", "42", "integer:42 integer:42"},
+                    TCellTextCase{"NullIntoInteger", "n", "null", "null:NULL null:NULL"}),
     [](const auto &info) { return std::string(info.param.Name); });
 
 TEST_F(GridCommands, ACloneOfAnIntegerKeyRowLeavesTheKeyEmpty)
