@@ -9,6 +9,7 @@
 #include "Data/DataSetData.h"
 #include "Data/FieldClasses.h"
 #include "Data/SQLite3/DatabaseExt.h"
+#include "Data/SQLite3/Driver.h"
 #include "Data/SQLite3/MetadataObjects.h"
 #include "Data/SQLite3/MetadataTables.h"
 #include "Data/SQLite3/SQLDataSet.h"
@@ -411,6 +412,97 @@ TEST_F(GridCommands, ACloneOfAnIntegerKeyRowLeavesTheKeyEmpty)
     DataSet.Post();
     EXPECT_EQ(SqliteShell(File, QStringLiteral("select group_concat(id || '=' || v || '=' || n, ' ') from t")),
               QStringLiteral("5=five=55 6=five=55"));
+}
+
+} // namespace
+
+// --- The SQLite library ---------------------------------------------------------------------
+
+namespace {
+
+class LibrarySwitch : public MainViewModelFixture
+{
+protected:
+    static QString Bundled()
+    {
+        return BuildTreePath(BUNDLED_SQLITE_PATH);
+    }
+    static QString Debian() { return QStringLiteral("/usr/lib/x86_64-linux-gnu/libsqlite3.so.0"); }
+    void TearDown() override
+    {
+        // The process's library goes back to the bundled one for the tests that follow.
+        if (Main && Main->SQLiteLibrary() != Bundled())
+            Main->SetSQLiteLibrary(Bundled());
+        MainViewModelFixture::TearDown();
+        Jorv::SQLite3::SQLite3Driver().sqlite3drv_load_library(Bundled());
+    }
+    static Jorv::SQLite3::TDLSQLiteDatabaseExt *ConnectionOf(TStelvaneMainViewModel &main, const char *alias)
+    {
+        return Stelvane::TMetadataList::ConnectionOf(main.MetadataList()->FindAlias(QString::fromLatin1(alias)));
+    }
+};
+
+TEST_F(LibrarySwitch, ReopensEveryDatabaseWithItsAttachmentAndExtensionAndAMissingFileChangesNothing)
+{
+    if (!QFileInfo::exists(Debian()))
+        GTEST_SKIP() << "no Debian SQLite library";
+    const QString first = Path(QStringLiteral("first.db"));
+    const QString second = Path(QStringLiteral("second.db"));
+    const QString third = Path(QStringLiteral("third.db"));
+    SqliteShell(first, QStringLiteral("create table one(x); insert into one values (1);"));
+    SqliteShell(second, QStringLiteral("create table two(x);"));
+    SqliteShell(third, QStringLiteral("create table three(x); insert into three values (3);"));
+    TTestMainViewModel &main = MakeMain();
+    ASSERT_EQ(main.SQLiteLibrary(), Bundled());
+    main.OpenDatabase(first, QStringLiteral("first"), false);
+    ConnectionOf(main, "first")->Attach(third, QStringLiteral("third"), {});
+    main.OpenDatabase(second, QStringLiteral("second"), false);
+    ConnectionOf(main, "second")->LoadExtension(OpenDatabasesTestSupport::PcreExtension(), {});
+    auto reopened = [&main] {
+        EXPECT_EQ(main.MetadataList()->Count(), 2);
+        Jorv::SQLite3::TDLSQLiteDatabaseExt *one = ConnectionOf(main, "first");
+        Jorv::SQLite3::TDLSQLiteDatabaseExt *two = ConnectionOf(main, "second");
+        ASSERT_TRUE(one && two);
+        QStringList schemas;
+        one->GetDatabaseNames(schemas);
+        EXPECT_TRUE(schemas.contains(QStringLiteral("third"))) << schemas.join(u',').toStdString();
+        EXPECT_EQ(two->Extensions().Count(), 1);
+    };
+
+    main.SetSQLiteLibrary(Path(QStringLiteral("missing.so")));
+    EXPECT_EQ(main.SQLiteLibrary(), Bundled());
+    reopened();
+
+    main.SetSQLiteLibrary(Debian());
+    EXPECT_EQ(main.SQLiteLibrary(), Debian());
+    EXPECT_EQ(Jorv::SQLite3::SQLite3Driver().DLLFileName(), Debian());
+    reopened();
+
+    main.SetSQLiteLibrary(Bundled());
+    EXPECT_EQ(Jorv::SQLite3::SQLite3Driver().DLLFileName(), Bundled());
+    reopened();
+}
+
+TEST_F(LibrarySwitch, AnOpenTransactionAsksAndCancelKeepsLibraryAndTransaction)
+{
+    if (!QFileInfo::exists(Debian()))
+        GTEST_SKIP() << "no Debian SQLite library";
+    const QString file = Path(QStringLiteral("tx.db"));
+    SqliteShell(file, QStringLiteral("create table t(x);"));
+    TTestMainViewModel &main = MakeMain();
+    main.OpenDatabase(file, QStringLiteral("tx"), false);
+    Jorv::SQLite3::TDLSQLiteDatabaseExt *connection = ConnectionOf(main, "tx");
+    connection->Execute(QStringLiteral("begin; insert into t values (1);"));
+    TDialogAnswerer cancel(QStringLiteral("Cancel"));
+    main.SetSQLiteLibrary(Debian());
+    EXPECT_EQ(cancel.Asked(), 1);
+    EXPECT_EQ(main.SQLiteLibrary(), Bundled());
+    EXPECT_EQ(Stelvane::StelvaneBaseSettings()->SQLiteLibrary(), Bundled());
+    EXPECT_EQ(Jorv::SQLite3::SQLite3Driver().DLLFileName(), Bundled());
+    ASSERT_EQ(ConnectionOf(main, "tx"), connection);
+    EXPECT_TRUE(connection->InTransaction());
+    connection->Execute(QStringLiteral("commit"));
+    EXPECT_EQ(SqliteShell(file, QStringLiteral("select count(*) from t")), QStringLiteral("1"));
 }
 
 } // namespace
