@@ -140,10 +140,9 @@ void TMainViewModelWindowMembers::SetIsGridEditing(bool value)
 
 void TMainViewModelWindowMembers::SetSelection(Jorv::System::TJorvObjectListBase *value)
 {
-    if (FSelection == value)
-        return;
+    // The tree fills the same list again and announces it: every announcement counts,
+    // and none is passed on.
     FSelection = value;
-    NotifyPropertyChanged(QStringLiteral("Selection"));
     StateChanged(QStringLiteral("Selection"));
 }
 
