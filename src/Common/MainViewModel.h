@@ -393,6 +393,14 @@ private:
     void PasteItemExecute(QObject *sender);
 
     // --- Grid and value commands.
+    void RecordEditorExecute(QObject *sender);
+    void TextEditorExecute(QObject *sender);
+    void JsonEditorExecute(QObject *sender);
+    void NumericEditorExecute(QObject *sender);
+    void ValueInspectorExecute(QObject *sender);
+    void HexEditorExecute(QObject *sender);
+    void ImageEditorExecute(QObject *sender);
+    void GenerateRandomDataExecute(QObject *sender);
     void ToggleCellSelectExecute(QObject *sender);
     void SetCellsToNullExecute(QObject *sender);
     void SetCellsToValueExecute(QObject *sender);

@@ -17,6 +17,7 @@
 #include "ObjectEditor/Dialogs.h"
 #include "ObjectEditor/VclSelectFields.h"
 #include "System/Platform/DataLink.h"
+#include "System/Platform/Exception.h"
 #include "UI/KeyValueSettingsIntf.h"
 #include "UI/MapFieldsIntf.h"
 
@@ -60,7 +61,77 @@ QString DataTableOf(Jorv::System::TDataSet *dataSet)
     return name;
 }
 
+// ---- the value viewers, the record editor, the random data generator, the database
+// search and the STRICT conversion. Until their windows exist each says so; the
+// commands and their states are in place for them.
+
+[[noreturn]] void DataWindowMissing(const char *window)
+{
+    throw Jorv::System::Exception(QCoreApplication::translate("Stelvane", "The %1 is not available in this build yet.")
+                                      .arg(QCoreApplication::translate("Stelvane", window)));
+}
+// Issue 82: TfrmMemoView.EditText; TfrmJsonView.CanEdit and EditJson.
+void DataMemoViewEditText(Jorv::System::TField *) { DataWindowMissing("text editor"); }
+void DataJsonViewEditJson(Jorv::System::TField *) { DataWindowMissing("JSON editor"); }
+// Issue 87: TfrmCalcView.EditNumber; TfrmValueInspector.Inspect.
+void DataCalcViewEditNumber(Jorv::System::TField *) { DataWindowMissing("calculator"); }
+void DataValueInspectorInspect(Jorv::System::TField *) { DataWindowMissing("value inspector"); }
+// Issue 88: TfrmBlobView.EditBlob, TfrmImageView.EditImage, TfrmRecordEditor.
+void DataBlobViewEditBlob(Jorv::System::TField *) { DataWindowMissing("hex editor"); }
+void DataImageViewEditImage(Jorv::System::TField *) { DataWindowMissing("image editor"); }
+void DataRecordEditorExecute(Jorv::System::TDataSet *) { DataWindowMissing("record editor"); }
+// Issue 89: TfrmGenerateRandomData.
+void DataGenerateRandomData(Jorv::System::TDataSet *) { DataWindowMissing("random data generator"); }
+
 } // namespace
+
+void TStelvaneMainViewModel::RecordEditorExecute(QObject *)
+{
+    if (CurrentDataSet())
+        DataRecordEditorExecute(CurrentDataSet());
+}
+
+void TStelvaneMainViewModel::TextEditorExecute(QObject *)
+{
+    if (CurrentField())
+        DataMemoViewEditText(CurrentField());
+}
+
+void TStelvaneMainViewModel::JsonEditorExecute(QObject *)
+{
+    if (CurrentField() && CurrentMetadata())
+        DataJsonViewEditJson(CurrentField());
+}
+
+void TStelvaneMainViewModel::NumericEditorExecute(QObject *)
+{
+    if (CurrentField())
+        DataCalcViewEditNumber(CurrentField());
+}
+
+void TStelvaneMainViewModel::ValueInspectorExecute(QObject *)
+{
+    if (CurrentField() && CurrentMetadata())
+        DataValueInspectorInspect(CurrentField());
+}
+
+void TStelvaneMainViewModel::HexEditorExecute(QObject *)
+{
+    if (CurrentField())
+        DataBlobViewEditBlob(CurrentField());
+}
+
+void TStelvaneMainViewModel::ImageEditorExecute(QObject *)
+{
+    if (CurrentField())
+        DataImageViewEditImage(CurrentField());
+}
+
+void TStelvaneMainViewModel::GenerateRandomDataExecute(QObject *)
+{
+    if (CurrentDataSet() && CurrentDataSet()->Active() && CurrentDataSet()->CanModify())
+        DataGenerateRandomData(CurrentDataSet());
+}
 
 void TStelvaneMainViewModel::ToggleCellSelectExecute(QObject *)
 {
@@ -224,7 +295,7 @@ void TStelvaneMainViewModel::GridDblClick(QObject *sender)
     auto *grid = qobject_cast<Jorv::Controls::TJorvDBGridDX *>(sender);
     if (!DblClickOpensRecordEditor() || (grid && grid->IsFilterRowFocused()))
         return;
-    // The record editor comes with the value viewers.
+    RecordEditorExecute(sender);
 }
 
 // --- Text commands without an edit target ------------------------------------------------
@@ -283,7 +354,10 @@ void TStelvaneMainViewModel::ClearHighlightExecute(QObject *)
 
 void TStelvaneMainViewModel::FindInDatabaseExecute(QObject *)
 {
-    // The search over a whole database comes with the database search window.
+    // The search window over a whole database (ShowDatabaseSearch) comes with the
+    // database maintenance and search work.
+    if (TMetadataList::ConnectionOf(CurrentMetadata()))
+        DataWindowMissing("database search");
 }
 
 } // namespace Stelvane

@@ -15,6 +15,7 @@
 #include "ObjectEditor/Dialogs.h"
 #include "System/Clipboard.h"
 #include "System/Exceptions.h"
+#include "System/Platform/Exception.h"
 #include "System/Rtti.h"
 
 #include <QApplication>
@@ -237,8 +238,15 @@ void TStelvaneMainViewModel::ReindexTableExecute(QObject *)
 
 void TStelvaneMainViewModel::ConvertToStrictExecute(QObject *)
 {
-    // The STRICT conversion wizard comes with the data migration work; until then the
-    // command finds no wizard and does nothing.
+    bool convertible = false;
+    for (QObject *object : SelectedObjects()) {
+        auto *table = qobject_cast<TSQLiteTableInfo *>(object);
+        convertible = convertible || (table && !table->IsShadow() && !table->Strict());
+    }
+    // The STRICT wizard (IStrictWizard) comes with the data migration work.
+    if (convertible && CurrentMetadata())
+        throw Jorv::System::Exception(SchemaText("The %1 is not available in this build yet.")
+                                          .arg(SchemaText("STRICT conversion wizard")));
 }
 
 void TStelvaneMainViewModel::EmptyTableExecute(QObject *)
@@ -409,8 +417,10 @@ void TStelvaneMainViewModel::CopyObjects(QObject *, const QList<QObject *> &, QO
     if (!SchemaAsk(SchemaText("Copy selected objects from %1 to %2?")
                        .arg(Jorv::Data::QuoteIdentifier(from->AliasName()), Jorv::Data::QuoteIdentifier(to->AliasName()))))
         return;
-    // The SQLite-to-SQLite migration that writes the copies comes with the data
-    // transfer work; until then the question is all that happens.
+    // The SQLite-to-SQLite migration (TSQLiteToSQLiteDb) that writes the copies comes
+    // with the data transfer work.
+    throw Jorv::System::Exception(SchemaText("The %1 is not available in this build yet.")
+                                      .arg(SchemaText("copy between databases")));
 }
 
 } // namespace Stelvane
