@@ -20,6 +20,8 @@
 #include "UI/SafeOpen.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QItemSelectionModel>
 
 using namespace MainViewModelTest;
@@ -503,6 +505,47 @@ TEST_F(LibrarySwitch, AnOpenTransactionAsksAndCancelKeepsLibraryAndTransaction)
     EXPECT_TRUE(connection->InTransaction());
     connection->Execute(QStringLiteral("commit"));
     EXPECT_EQ(SqliteShell(file, QStringLiteral("select count(*) from t")), QStringLiteral("1"));
+}
+
+} // namespace
+
+// --- Schema objects through the clipboard ------------------------------------------------
+
+namespace {
+
+class CopySchemaObjects : public MainCommandsFixture
+{
+};
+
+TEST_F(CopySchemaObjects, ObjectsOfTwoDatabasesLeaveTheClipboardAndOnesOfOneReachThePasteQuestion)
+{
+    Open(QStringLiteral("create table first_t(x);"));
+    const QString other = Path(QStringLiteral("other.db"));
+    SqliteShell(other, QStringLiteral("create table other_t(x);"));
+    Jorv::DbCommon::TMetadataBaseItem *firstTable = nullptr;
+    ASSERT_TRUE(Main->CurrentMetadata()->FindObject(QStringLiteral("first_t"), firstTable));
+    Main->OpenDatabase(other, QStringLiteral("other"), false);
+    Jorv::DbCommon::TMetadataBaseItem *otherTable = nullptr;
+    ASSERT_TRUE(Main->MetadataList()->FindAlias(QStringLiteral("other"))->FindObject(QStringLiteral("other_t"), otherTable));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    Selected.Clear();
+    Selected.Add(firstTable);
+    Selected.Add(otherTable);
+    RunCommand(*Main, "acCopyItem");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasFormat(TStelvaneMainViewModel::SchemaObjectsClipboardFormat()));
+
+    Selected.Clear();
+    Selected.Add(firstTable);
+    RunCommand(*Main, "acCopyItem");
+    ASSERT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(TStelvaneMainViewModel::SchemaObjectsClipboardFormat()));
+    // Pasted into the other database, the named table is found in its own and offered.
+    ASSERT_EQ(Main->CurrentMetadata(), Main->MetadataList()->FindAlias(QStringLiteral("other")));
+    TDialogAnswerer no(QStringLiteral("No"));
+    RunCommand(*Main, "acPasteItem");
+    EXPECT_EQ(no.Asked(), 1);
+    EXPECT_EQ(SqliteShell(other, QStringLiteral("select group_concat(name) from sqlite_master")), QStringLiteral("other_t"));
 }
 
 } // namespace
