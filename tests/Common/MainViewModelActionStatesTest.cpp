@@ -17,6 +17,7 @@
 #include "UI/Actions.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -118,6 +119,8 @@ protected:
 
     void Setup(const std::string &what)
     {
+        // Objects copied by an earlier test would enable their paste.
+        QGuiApplication::clipboard()->clear();
         const QString file = Path(QStringLiteral("states.db"));
         if (what == "none")
             return;

@@ -546,6 +546,7 @@ TEST_F(CopySchemaObjects, ObjectsOfTwoDatabasesLeaveTheClipboardAndOnesOfOneReac
     RunCommand(*Main, "acPasteItem");
     EXPECT_EQ(no.Asked(), 1);
     EXPECT_EQ(SqliteShell(other, QStringLiteral("select group_concat(name) from sqlite_master")), QStringLiteral("other_t"));
+    QGuiApplication::clipboard()->clear();
 }
 
 } // namespace
