@@ -268,6 +268,14 @@ TStelvaneMainViewModel::TStelvaneMainViewModel()
             }
         }
 
+        // The mirrors start from the settings, and the process-wide flags from them, even
+        // where a setting equals the mirror's initial value.
+        for (const char *mirrored : {"QuoteChars", "RestoreQuotingStyle", "TableRestructureMode", "Capitalization",
+                                     "TimeType", "NumTimeType", "GuidType", "BooleanTrueValues",
+                                     "BooleanFalseValues", "MaxBlobSize", "TabWidth"}) {
+            setProperty(mirrored, settings->property(mirrored));
+        }
+        ApplyProcessWideState(QString());
         PropertyBinding().Add(settings, QStringLiteral("TypeMappings"), this, QStringLiteral("TypeMappings"));
         PropertyBinding().Add(settings, QStringLiteral("FileAssociations"), this,
                               QStringLiteral("FileAssociations"));
@@ -423,6 +431,8 @@ void TStelvaneMainViewModel::SetCurrentMetadata(Jorv::SQLite3::TDLSQLiteMetadata
         return;
     FCurrentMetadata = value;
     NotifyPropertyChanged(QStringLiteral("CurrentMetadata"));
+    ScheduleActionUpdate();
+    QueueStatusTexts();
 }
 
 void TStelvaneMainViewModel::SetCurrentObject(QObject *value)
@@ -431,14 +441,8 @@ void TStelvaneMainViewModel::SetCurrentObject(QObject *value)
         return;
     FCurrentObject = value;
     NotifyPropertyChanged(QStringLiteral("CurrentObject"));
-}
-
-void TStelvaneMainViewModel::SetTypeMappings(Jorv::DbCommon::TDLTypeMappingsExt *value)
-{
-    if (!value || value == FTypeMappings || !FTypeMappings)
-        return;
-    FTypeMappings->CopyFrom(*value);
-    NotifyPropertyChanged(QStringLiteral("TypeMappings"));
+    ScheduleActionUpdate();
+    QueueStatusTexts();
 }
 
 void TStelvaneMainViewModel::SetFileAssociations(TFileAssociationList *value)
@@ -625,6 +629,8 @@ TStelvaneMainViewModel::~TStelvaneMainViewModel()
 void TStelvaneMainViewModel::TearDown()
 {
     FAsync.reset();
+    delete FDataSetWatch;
+    FDataSetWatch = nullptr;
     ClearCodeCompletionEvents();
     try {
         Jorv::UI::KeyValueSettings()->SetValues(QString::fromLatin1(LastUpdateCheckKey),

@@ -11,6 +11,14 @@
 //                             remembered databases and the header's database texts,
 //                             handed to the database commands (DatabaseCommands.h).
 //   MainViewModelNameSources.cpp  the names the SQL completion asks for.
+//   MainViewModelState.cpp    what each state change does process-wide, the library
+//                             switch, the type mappings, the status texts;
+//   MainViewModelActionStates.cpp  the one coalesced update of every action's state;
+//   MainViewModelSchemaCommands.cpp  new, rename, reindex, empty, delete, copy and
+//                             paste of schema objects;
+//   MainViewModelDataCommands.cpp  the grid and value commands;
+//   MainViewModelTransactions.cpp  transactions, savepoints and the application
+//                             commands (options, font sizes, help, web pages, mail).
 
 #include "Common/BaseSettingsIntf.h"
 #include "Common/FileAssociations.h"
@@ -27,11 +35,15 @@
 #include "UI/ViewModel.h"
 
 #include <QDateTime>
+#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <QUrl>
+
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -49,6 +61,7 @@ class TOneInstance;
 namespace Stelvane {
 
 class TDatabaseCommands;
+class TStelvaneDesignViewModel;
 class TStelvaneMainViewModel;
 
 
@@ -116,6 +129,7 @@ class TStelvaneMainViewModel : public TMainViewModelWindowMembers
     Q_PROPERTY(bool SupportsEncryptionV2 READ SupportsEncryptionV2)
     Q_PROPERTY(bool CanCloseTabFromTab READ CanCloseTabFromTab)
     Q_PROPERTY(Jorv::System::TNotifyEvent OnViewTreePanel READ OnViewTreePanel WRITE SetOnViewTreePanel)
+    Q_PROPERTY(QString SQLiteLibrary READ SQLiteLibrary WRITE SetSQLiteLibrary)
 
 public:
     Q_INVOKABLE TStelvaneMainViewModel();
@@ -159,6 +173,63 @@ public:
     void SetOnViewTreePanel(const Jorv::System::TNotifyEvent &value) { FOnViewTreePanel = value; }
     // The settings editor's form, once made.
     QWidget *SettingsForm() const;
+    // Another page in front: the SQL mirrors and the Ctrl+S rule follow it.
+    void SetSelectedViewModel(Jorv::UI::TViewModel *value);
+    QString SQLiteLibrary() const { return FSQLiteLibrary; }
+    // Another existing library file: every database closes (after the questions of
+    // closing) and reopens on it.
+    void SetSQLiteLibrary(const QString &value);
+    // "<none>" without a library.
+    QString LibraryDescription() const;
+
+    // --- Action states (MainViewModelActionStates.cpp).
+    // Queues one UpdateActions after the current event; calls before it runs add none.
+    void ScheduleActionUpdate();
+    bool ActionUpdatePending() const { return FAsyncEnableActionsPending; }
+    void UpdateActions();
+    // How many times UpdateActions ran; the coalescing is seen by it.
+    int ActionUpdateCount() const { return FActionUpdateCount; }
+    void EnsureValidMetadata();
+    Q_INVOKABLE void TreePopupMenuPopup(QObject *sender) override;
+    Q_INVOKABLE void TreePopupMenuCloseUp(QObject *sender) override;
+    Q_INVOKABLE void AfterExecuteSQL(QObject *sender, const QString &sql) override;
+    Q_INVOKABLE void GridDblClick(QObject *sender) override;
+    // The objects selected in the schema tree, in selection order.
+    QList<QObject *> SelectedObjects() const;
+
+    // --- Schema object commands (MainViewModelSchemaCommands.cpp).
+    // Drops the selected tables, views and virtual tables, children before parents,
+    // all or nothing.
+    void DeleteSelectedObjects();
+    void RenameTable();
+    // Renames Table (schema-qualified as SQL) to NewName, a bare name in its schema.
+    void RenameTableTo(const QString &table, const QString &newName);
+    Q_INVOKABLE void CopyObjects(QObject *sender, const QList<QObject *> &selection, QObject *source,
+                                 QObject *target);
+    Q_INVOKABLE void EditorCancelChanges(QObject *sender);
+    Q_INVOKABLE void ShowCurrentObjectInDesigner(QObject *sender);
+    void RefreshDesignScript();
+    // The clipboard's MIME type of copied schema objects.
+    static QString SchemaObjectsClipboardFormat();
+    // Runs before the second statement of a case-only rename; tests make it fail.
+    std::function<void()> BeforeSecondRenameStatement;
+
+    // --- Grid and value commands (MainViewModelDataCommands.cpp).
+    void SetCellsToText(const QString &text);
+    void CloneRecord();
+
+    // --- Transactions and application commands (MainViewModelTransactions.cpp).
+    void CreateSavepoint(const QString &name);
+    void ReleaseSavepoint(const QString &name);
+    void RollbackToSavepoint(const QString &name);
+    // The local help page as the browser opens it: a file URL with "?v=" and Version.
+    static QString HelpFileUrl(const QString &fileName, const QString &version);
+    static QString HelpFileName();
+    // Opens the local help page (a file URL, which the web-page opener refuses); the
+    // desktop's opener when empty. Tests put theirs in place.
+    std::function<bool(const QUrl &)> OpenHelpUrl;
+    // Hands a web page or mail address to the safe opener (http, https, mailto only).
+    void OpenAddress(const QString &address);
 
     // --- Handlers the main window binds.
     Q_INVOKABLE void MainViewAfterInitialization(QObject *sender);
@@ -217,6 +288,7 @@ public:
 protected:
     // The clock of the automatic update check.
     virtual QDateTime CurrentTime() const;
+    void StateChanged(const QString &propertyName) override;
 
 private:
     friend class TMainViewModelNotifier;
@@ -289,6 +361,76 @@ private:
     void UnloadExtensionExecute(QObject *sender);
     void ExtensionForDatabaseExecute(QObject *sender);
     void BrowseExtensionsExecute(QObject *sender);
+
+    // --- State (MainViewModelState.cpp).
+    void UpdateItemStatusText();
+    void UpdateRecordNumberStatus();
+    void QueueRecordNumberStatus();
+    void QueueStatusTexts();
+    void WatchCurrentDataSet();
+    void SetActionShortcut(const char *name, const QKeySequence &key);
+    void SetActionEnabled(const char *name, bool enabled);
+    void SetActionVisible(const char *name, bool visible);
+    void SetActionCaption(const char *name, const QString &caption);
+    // Hands the mirrored settings to the process-wide flags they stand for.
+    void ApplyProcessWideState(const QString &propertyName);
+    void UpdateActionCaptions();
+    // The design page, made and added when there is none.
+    TStelvaneDesignViewModel *DesignPage();
+    void ReloadDesigner();
+
+    // --- Schema object commands.
+    void NewTableExecute(QObject *sender);
+    void NewViewExecute(QObject *sender);
+    void NewVirtualTableExecute(QObject *sender);
+    void NewObjectInDesigner(const QString &sourceClass);
+    void RenameTableExecute(QObject *sender);
+    void ReindexTableExecute(QObject *sender);
+    void ConvertToStrictExecute(QObject *sender);
+    void EmptyTableExecute(QObject *sender);
+    void DeleteItemExecute(QObject *sender);
+    void CopyItemExecute(QObject *sender);
+    void PasteItemExecute(QObject *sender);
+
+    // --- Grid and value commands.
+    void RecordEditorExecute(QObject *sender);
+    void TextEditorExecute(QObject *sender);
+    void JsonEditorExecute(QObject *sender);
+    void NumericEditorExecute(QObject *sender);
+    void ValueInspectorExecute(QObject *sender);
+    void HexEditorExecute(QObject *sender);
+    void ImageEditorExecute(QObject *sender);
+    void GenerateRandomDataExecute(QObject *sender);
+    void ToggleCellSelectExecute(QObject *sender);
+    void SetCellsToNullExecute(QObject *sender);
+    void SetCellsToValueExecute(QObject *sender);
+    void DeleteSelectedRowsExecute(QObject *sender);
+    void CopyRecordsExecute(QObject *sender);
+    void PasteRecordsExecute(QObject *sender);
+    void CloneRecordExecute(QObject *sender);
+    void ShowCustomFormatDialogExecute(QObject *sender);
+    void SelectColumnsExecute(QObject *sender);
+    void ClearTextExecute(QObject *sender);
+    void CommentTextExecute(QObject *sender);
+    void ClearHighlightExecute(QObject *sender);
+    void FindInDatabaseExecute(QObject *sender);
+    void GridMapFields(QObject *sender, Jorv::System::TDataSet *source, Jorv::System::TDataSet *target,
+                       QStringList &sourceFields, QStringList &targetFields, const QString &prompt);
+
+    // --- Transactions and application commands.
+    void BeginTransactionExecute(QObject *sender);
+    void CommitExecute(QObject *sender);
+    void RollbackExecute(QObject *sender);
+    void SavepointExecute(QObject *sender);
+    void ReleaseSavepointExecute(QObject *sender);
+    void RollbackToSavepointExecute(QObject *sender);
+    void IncreaseFontSizeExecute(QObject *sender);
+    void DecreaseFontSizeExecute(QObject *sender);
+    void HelpContentsExecute(QObject *sender);
+    void StelvaneHomepageExecute(QObject *sender);
+    void SQLiteHomepageExecute(QObject *sender);
+    void SQLiteOnlineHelpExecute(QObject *sender);
+    void SendFeedbackExecute(QObject *sender);
 
     // --- Action handlers.
     // The commands whose own parts are still to come.
@@ -365,11 +507,13 @@ private:
     QString FSQLiteLibrary;
     QString FDriverDescription;
     QString FQueryStatus;
-    // Until the main view factory copies the settings in.
-    TQuoteChars FQuoteChars = qcBrackets;
-    TCapitalization FCapitalization = cpUpperCase;
     bool FTreePopupMenuVisible = false;
     bool FAsyncEnableActionsPending = false;
+    int FActionUpdateCount = 0;
+    bool FSwitchingLibrary = false;
+    bool FSaveSQLShortcut = false;
+    QPointer<Jorv::System::TDataSet> FWatchedDataSet;             // Not owned.
+    QObject *FDataSetWatch = nullptr; // Owned: the link that follows the current dataset.
     bool FCanCloseTabFromTab = false;
     bool FSupportsEncryption = false;
     bool FSupportsEncryptionV2 = false;

@@ -6,7 +6,8 @@
 namespace Stelvane {
 
 // Every setter ignores the value it already holds, so that the two-way pairs of the
-// binding table (CellSelect with the settings) end after one echo.
+// binding table (CellSelect with the settings) end after one echo; a value that changed
+// is announced, then handed to StateChanged.
 
 TMainViewModelWindowMembers::TMainViewModelWindowMembers() = default;
 TMainViewModelWindowMembers::~TMainViewModelWindowMembers() = default;
@@ -17,6 +18,7 @@ void TMainViewModelWindowMembers::SetRecordNumberStatus(const QString &value)
         return;
     FRecordNumberStatus = value;
     NotifyPropertyChanged(QStringLiteral("RecordNumberStatus"));
+    StateChanged(QStringLiteral("RecordNumberStatus"));
 }
 
 void TMainViewModelWindowMembers::SetRowsAffectedStatus(const QString &value)
@@ -25,6 +27,7 @@ void TMainViewModelWindowMembers::SetRowsAffectedStatus(const QString &value)
         return;
     FRowsAffectedStatus = value;
     NotifyPropertyChanged(QStringLiteral("RowsAffectedStatus"));
+    StateChanged(QStringLiteral("RowsAffectedStatus"));
 }
 
 void TMainViewModelWindowMembers::SetDatabaseDescription(const QString &value)
@@ -33,6 +36,7 @@ void TMainViewModelWindowMembers::SetDatabaseDescription(const QString &value)
         return;
     FDatabaseDescription = value;
     NotifyPropertyChanged(QStringLiteral("DatabaseDescription"));
+    StateChanged(QStringLiteral("DatabaseDescription"));
 }
 
 void TMainViewModelWindowMembers::SetItemDescription(const QString &value)
@@ -41,6 +45,7 @@ void TMainViewModelWindowMembers::SetItemDescription(const QString &value)
         return;
     FItemDescription = value;
     NotifyPropertyChanged(QStringLiteral("ItemDescription"));
+    StateChanged(QStringLiteral("ItemDescription"));
 }
 
 void TMainViewModelWindowMembers::SetFileDescription(const QString &value)
@@ -49,6 +54,7 @@ void TMainViewModelWindowMembers::SetFileDescription(const QString &value)
         return;
     FFileDescription = value;
     NotifyPropertyChanged(QStringLiteral("FileDescription"));
+    StateChanged(QStringLiteral("FileDescription"));
 }
 
 void TMainViewModelWindowMembers::SetDesignModified(bool value)
@@ -57,6 +63,7 @@ void TMainViewModelWindowMembers::SetDesignModified(bool value)
         return;
     FDesignModified = value;
     NotifyPropertyChanged(QStringLiteral("DesignModified"));
+    StateChanged(QStringLiteral("DesignModified"));
 }
 
 void TMainViewModelWindowMembers::SetQuoteChars(Stelvane::BaseSettingsEnums::TQuoteChars value)
@@ -65,6 +72,7 @@ void TMainViewModelWindowMembers::SetQuoteChars(Stelvane::BaseSettingsEnums::TQu
         return;
     FQuoteChars = value;
     NotifyPropertyChanged(QStringLiteral("QuoteChars"));
+    StateChanged(QStringLiteral("QuoteChars"));
 }
 
 void TMainViewModelWindowMembers::SetRestoreQuotingStyle(bool value)
@@ -73,6 +81,7 @@ void TMainViewModelWindowMembers::SetRestoreQuotingStyle(bool value)
         return;
     FRestoreQuotingStyle = value;
     NotifyPropertyChanged(QStringLiteral("RestoreQuotingStyle"));
+    StateChanged(QStringLiteral("RestoreQuotingStyle"));
 }
 
 void TMainViewModelWindowMembers::SetTableRestructureMode(Stelvane::BaseSettingsEnums::TTableRestructureMode value)
@@ -81,6 +90,7 @@ void TMainViewModelWindowMembers::SetTableRestructureMode(Stelvane::BaseSettings
         return;
     FTableRestructureMode = value;
     NotifyPropertyChanged(QStringLiteral("TableRestructureMode"));
+    StateChanged(QStringLiteral("TableRestructureMode"));
 }
 
 void TMainViewModelWindowMembers::SetCapitalization(Stelvane::BaseSettingsEnums::TCapitalization value)
@@ -89,6 +99,7 @@ void TMainViewModelWindowMembers::SetCapitalization(Stelvane::BaseSettingsEnums:
         return;
     FCapitalization = value;
     NotifyPropertyChanged(QStringLiteral("Capitalization"));
+    StateChanged(QStringLiteral("Capitalization"));
 }
 
 void TMainViewModelWindowMembers::SetCurrentDataSet(Jorv::System::TDataSet *value)
@@ -97,6 +108,7 @@ void TMainViewModelWindowMembers::SetCurrentDataSet(Jorv::System::TDataSet *valu
         return;
     FCurrentDataSet = value;
     NotifyPropertyChanged(QStringLiteral("CurrentDataSet"));
+    StateChanged(QStringLiteral("CurrentDataSet"));
 }
 
 void TMainViewModelWindowMembers::SetCurrentField(Jorv::System::TField *value)
@@ -105,6 +117,7 @@ void TMainViewModelWindowMembers::SetCurrentField(Jorv::System::TField *value)
         return;
     FCurrentField = value;
     NotifyPropertyChanged(QStringLiteral("CurrentField"));
+    StateChanged(QStringLiteral("CurrentField"));
 }
 
 void TMainViewModelWindowMembers::SetCurrentGrid(Jorv::Controls::TJorvDBGridDX *value)
@@ -113,6 +126,7 @@ void TMainViewModelWindowMembers::SetCurrentGrid(Jorv::Controls::TJorvDBGridDX *
         return;
     FCurrentGrid = value;
     NotifyPropertyChanged(QStringLiteral("CurrentGrid"));
+    StateChanged(QStringLiteral("CurrentGrid"));
 }
 
 void TMainViewModelWindowMembers::SetIsGridEditing(bool value)
@@ -121,14 +135,15 @@ void TMainViewModelWindowMembers::SetIsGridEditing(bool value)
         return;
     FIsGridEditing = value;
     NotifyPropertyChanged(QStringLiteral("IsGridEditing"));
+    StateChanged(QStringLiteral("IsGridEditing"));
 }
 
 void TMainViewModelWindowMembers::SetSelection(Jorv::System::TJorvObjectListBase *value)
 {
-    if (FSelection == value)
-        return;
+    // The tree fills the same list again and announces it: every announcement counts,
+    // and none is passed on.
     FSelection = value;
-    NotifyPropertyChanged(QStringLiteral("Selection"));
+    StateChanged(QStringLiteral("Selection"));
 }
 
 void TMainViewModelWindowMembers::SetActiveControl(QWidget *value)
@@ -137,6 +152,7 @@ void TMainViewModelWindowMembers::SetActiveControl(QWidget *value)
         return;
     FActiveControl = value;
     NotifyPropertyChanged(QStringLiteral("ActiveControl"));
+    StateChanged(QStringLiteral("ActiveControl"));
 }
 
 void TMainViewModelWindowMembers::SetCellSelect(bool value)
@@ -145,14 +161,7 @@ void TMainViewModelWindowMembers::SetCellSelect(bool value)
         return;
     FCellSelect = value;
     NotifyPropertyChanged(QStringLiteral("CellSelect"));
-}
-
-void TMainViewModelWindowMembers::SetSQLiteLibrary(const QString &value)
-{
-    if (FSQLiteLibrary == value)
-        return;
-    FSQLiteLibrary = value;
-    NotifyPropertyChanged(QStringLiteral("SQLiteLibrary"));
+    StateChanged(QStringLiteral("CellSelect"));
 }
 
 void TMainViewModelWindowMembers::SetDblClickOpensRecordEditor(bool value)
@@ -161,6 +170,7 @@ void TMainViewModelWindowMembers::SetDblClickOpensRecordEditor(bool value)
         return;
     FDblClickOpensRecordEditor = value;
     NotifyPropertyChanged(QStringLiteral("DblClickOpensRecordEditor"));
+    StateChanged(QStringLiteral("DblClickOpensRecordEditor"));
 }
 
 void TMainViewModelWindowMembers::SetShowImages(bool value)
@@ -169,6 +179,7 @@ void TMainViewModelWindowMembers::SetShowImages(bool value)
         return;
     FShowImages = value;
     NotifyPropertyChanged(QStringLiteral("ShowImages"));
+    StateChanged(QStringLiteral("ShowImages"));
 }
 
 void TMainViewModelWindowMembers::SetTabWidth(int value)
@@ -177,6 +188,7 @@ void TMainViewModelWindowMembers::SetTabWidth(int value)
         return;
     FTabWidth = value;
     NotifyPropertyChanged(QStringLiteral("TabWidth"));
+    StateChanged(QStringLiteral("TabWidth"));
 }
 
 void TMainViewModelWindowMembers::SetMaxBlobSize(int value)
@@ -185,6 +197,7 @@ void TMainViewModelWindowMembers::SetMaxBlobSize(int value)
         return;
     FMaxBlobSize = value;
     NotifyPropertyChanged(QStringLiteral("MaxBlobSize"));
+    StateChanged(QStringLiteral("MaxBlobSize"));
 }
 
 void TMainViewModelWindowMembers::SetHorzAlignment(Jorv::UI::SettingsEnums::TJorvHorzAlignment value)
@@ -193,6 +206,7 @@ void TMainViewModelWindowMembers::SetHorzAlignment(Jorv::UI::SettingsEnums::TJor
         return;
     FHorzAlignment = value;
     NotifyPropertyChanged(QStringLiteral("HorzAlignment"));
+    StateChanged(QStringLiteral("HorzAlignment"));
 }
 
 void TMainViewModelWindowMembers::SetVertAlignment(Jorv::UI::SettingsEnums::TJorvVertAlignment value)
@@ -201,6 +215,7 @@ void TMainViewModelWindowMembers::SetVertAlignment(Jorv::UI::SettingsEnums::TJor
         return;
     FVertAlignment = value;
     NotifyPropertyChanged(QStringLiteral("VertAlignment"));
+    StateChanged(QStringLiteral("VertAlignment"));
 }
 
 void TMainViewModelWindowMembers::SetTimeType(Jorv::SQLite3::StorageTypes::TTimeType value)
@@ -209,6 +224,7 @@ void TMainViewModelWindowMembers::SetTimeType(Jorv::SQLite3::StorageTypes::TTime
         return;
     FTimeType = value;
     NotifyPropertyChanged(QStringLiteral("TimeType"));
+    StateChanged(QStringLiteral("TimeType"));
 }
 
 void TMainViewModelWindowMembers::SetNumTimeType(Jorv::SQLite3::StorageTypes::TNumTimeType value)
@@ -217,6 +233,7 @@ void TMainViewModelWindowMembers::SetNumTimeType(Jorv::SQLite3::StorageTypes::TN
         return;
     FNumTimeType = value;
     NotifyPropertyChanged(QStringLiteral("NumTimeType"));
+    StateChanged(QStringLiteral("NumTimeType"));
 }
 
 void TMainViewModelWindowMembers::SetGuidType(Jorv::SQLite3::StorageTypes::TGuidType value)
@@ -225,6 +242,7 @@ void TMainViewModelWindowMembers::SetGuidType(Jorv::SQLite3::StorageTypes::TGuid
         return;
     FGuidType = value;
     NotifyPropertyChanged(QStringLiteral("GuidType"));
+    StateChanged(QStringLiteral("GuidType"));
 }
 
 void TMainViewModelWindowMembers::SetBooleanTrueValues(const QString &value)
@@ -233,6 +251,7 @@ void TMainViewModelWindowMembers::SetBooleanTrueValues(const QString &value)
         return;
     FBooleanTrueValues = value;
     NotifyPropertyChanged(QStringLiteral("BooleanTrueValues"));
+    StateChanged(QStringLiteral("BooleanTrueValues"));
 }
 
 void TMainViewModelWindowMembers::SetBooleanFalseValues(const QString &value)
@@ -241,6 +260,7 @@ void TMainViewModelWindowMembers::SetBooleanFalseValues(const QString &value)
         return;
     FBooleanFalseValues = value;
     NotifyPropertyChanged(QStringLiteral("BooleanFalseValues"));
+    StateChanged(QStringLiteral("BooleanFalseValues"));
 }
 
 void TMainViewModelWindowMembers::SetSortDatabases(bool value)
@@ -249,6 +269,7 @@ void TMainViewModelWindowMembers::SetSortDatabases(bool value)
         return;
     FSortDatabases = value;
     NotifyPropertyChanged(QStringLiteral("SortDatabases"));
+    StateChanged(QStringLiteral("SortDatabases"));
 }
 
 void TMainViewModelWindowMembers::SetLastPopupTabSheet(QObject *value)
@@ -257,7 +278,10 @@ void TMainViewModelWindowMembers::SetLastPopupTabSheet(QObject *value)
         return;
     FLastPopupTabSheet = value;
     NotifyPropertyChanged(QStringLiteral("LastPopupTab"));
+    StateChanged(QStringLiteral("LastPopupTab"));
 }
+
+void TMainViewModelWindowMembers::StateChanged(const QString &) {}
 
 void TMainViewModelWindowMembers::Execute()
 {
@@ -291,6 +315,7 @@ void TMainViewModelWindowMembers::SetSQL(const QString &value)
         return;
     FSQL = value;
     NotifyPropertyChanged(QStringLiteral("SQL"));
+    StateChanged(QStringLiteral("SQL"));
 }
 
 void TMainViewModelWindowMembers::SetSelectedSQL(const QString &value)
@@ -299,6 +324,7 @@ void TMainViewModelWindowMembers::SetSelectedSQL(const QString &value)
         return;
     FSelectedSQL = value;
     NotifyPropertyChanged(QStringLiteral("SelectedSQL"));
+    StateChanged(QStringLiteral("SelectedSQL"));
 }
 
 void TMainViewModelWindowMembers::SetCurrentSQLLine(const QString &value)
@@ -307,6 +333,7 @@ void TMainViewModelWindowMembers::SetCurrentSQLLine(const QString &value)
         return;
     FCurrentSQLLine = value;
     NotifyPropertyChanged(QStringLiteral("CurrentSQLLine"));
+    StateChanged(QStringLiteral("CurrentSQLLine"));
 }
 
 void TMainViewModelWindowMembers::SetCurrentExtensionObject(QObject *value)
@@ -315,6 +342,7 @@ void TMainViewModelWindowMembers::SetCurrentExtensionObject(QObject *value)
         return;
     FCurrentExtensionObject = value;
     NotifyPropertyChanged(QStringLiteral("CurrentExtension"));
+    StateChanged(QStringLiteral("CurrentExtension"));
 }
 
 } // namespace Stelvane

@@ -16,11 +16,10 @@
 
 namespace Stelvane {
 
-// The members of the main view model that the main window binds and whose behaviour
-// the state-and-commands work has not given them yet: plain properties that keep and
-// announce what they are given, events the view model raises, and handlers that do
-// nothing. The main view model derives from this class, so that the window's binding
-// table applies whole; a member that gains its behaviour moves into the view model.
+// The plain state of the main view model that the main window and the settings bind:
+// properties that keep and announce what they are given, and the events the view model
+// raises. The main view model derives from this class and gives each change its effect
+// in StateChanged (the process-wide flags, the action update).
 class TMainViewModelWindowMembers : public Jorv::UI::TViewModel
 {
     Q_OBJECT
@@ -41,7 +40,6 @@ class TMainViewModelWindowMembers : public Jorv::UI::TViewModel
     Q_PROPERTY(Jorv::System::TJorvObjectListBase *Selection READ Selection WRITE SetSelection)
     Q_PROPERTY(QWidget *ActiveControl READ ActiveControl WRITE SetActiveControl)
     Q_PROPERTY(bool CellSelect READ CellSelect WRITE SetCellSelect)
-    Q_PROPERTY(QString SQLiteLibrary READ SQLiteLibrary WRITE SetSQLiteLibrary)
     Q_PROPERTY(bool DblClickOpensRecordEditor READ DblClickOpensRecordEditor WRITE SetDblClickOpensRecordEditor)
     Q_PROPERTY(bool ShowImages READ ShowImages WRITE SetShowImages)
     Q_PROPERTY(int TabWidth READ TabWidth WRITE SetTabWidth)
@@ -101,8 +99,6 @@ public:
     void SetActiveControl(QWidget *value);
     bool CellSelect() const { return FCellSelect; }
     void SetCellSelect(bool value);
-    QString SQLiteLibrary() const { return FSQLiteLibrary; }
-    void SetSQLiteLibrary(const QString &value);
     bool DblClickOpensRecordEditor() const { return FDblClickOpensRecordEditor; }
     void SetDblClickOpensRecordEditor(bool value);
     bool ShowImages() const { return FShowImages; }
@@ -165,6 +161,10 @@ public:
     Q_INVOKABLE virtual void OpenRecentDatabase(QObject *sender, const QString &fileName);
     Q_INVOKABLE virtual void GridDblClick(QObject *sender);
 
+protected:
+    // Runs after a setter stored a different value and announced it.
+    virtual void StateChanged(const QString &propertyName);
+
 private:
     QString FRecordNumberStatus;
     QString FRowsAffectedStatus;
@@ -183,7 +183,6 @@ private:
     QPointer<Jorv::System::TJorvObjectListBase> FSelection;
     QPointer<QWidget> FActiveControl;
     bool FCellSelect = false;
-    QString FSQLiteLibrary;
     bool FDblClickOpensRecordEditor = false;
     bool FShowImages = false;
     int FTabWidth = 0;

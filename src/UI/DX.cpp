@@ -316,6 +316,18 @@ void TJorvBarAction::SetHint(const QString &value)
     setToolTip(value);
 }
 
+void TJorvBarAction::SetShortcut(const QKeySequence &value)
+{
+    if (FShortcut == value)
+        return;
+    FShortcut = value;
+    if (FList)
+        FList->UpdateDispatchers();
+    else
+        setShortcut(value);
+    emit changed();
+}
+
 // --- TBarImageLists
 
 void TBarImageLists::Clear()
@@ -371,13 +383,66 @@ void TJorvMainActionList::Clear()
     const QList<TJorvBarAction *> actions = std::exchange(FActions, {});
     qDeleteAll(actions);
     FImages.Clear();
+    UpdateDispatchers();
 }
 
 void TJorvMainActionList::Append(TJorvBarAction *action)
 {
     FActions << action;
-    connect(action, &QObject::destroyed, this, [this, action] { FActions.removeOne(action); });
+    connect(action, &QObject::destroyed, this, [this, action] {
+        FActions.removeOne(action);
+        UpdateDispatchers();
+    });
     Form()->addAction(action);
+    // The key moves from the action to the list's dispatcher of it.
+    action->FList = this;
+    action->setShortcut(QKeySequence());
+    connect(action, &QAction::changed, this, &TJorvMainActionList::UpdateDispatchers);
+    UpdateDispatchers();
+}
+
+TJorvBarAction *TJorvMainActionList::ShortcutTarget(const QKeySequence &key) const
+{
+    if (key.isEmpty())
+        return nullptr;
+    for (TJorvBarAction *action : FActions)
+        if (action->Shortcut() == key && action->isEnabled() && action->isVisible())
+            return action;
+    return nullptr;
+}
+
+QAction *TJorvMainActionList::Dispatcher(const QKeySequence &key) const
+{
+    for (QAction *dispatcher : FDispatchers)
+        if (dispatcher->shortcut() == key)
+            return dispatcher;
+    return nullptr;
+}
+
+void TJorvMainActionList::Dispatch(const QKeySequence &key)
+{
+    if (TJorvBarAction *action = ShortcutTarget(key))
+        action->trigger();
+}
+
+void TJorvMainActionList::UpdateDispatchers()
+{
+    for (TJorvBarAction *action : FActions) {
+        const QKeySequence key = action->Shortcut();
+        if (key.isEmpty() || Dispatcher(key))
+            continue;
+        auto *dispatcher = new QAction(Form());
+        dispatcher->setObjectName(QStringLiteral("dispatch_") + key.toString(QKeySequence::PortableText));
+        dispatcher->setShortcut(key);
+        dispatcher->setShortcutContext(Qt::WindowShortcut);
+        connect(dispatcher, &QAction::triggered, this, [this, key] { Dispatch(key); });
+        connect(dispatcher, &QObject::destroyed, this,
+                [this, dispatcher] { FDispatchers.removeOne(dispatcher); });
+        FDispatchers << dispatcher;
+        Form()->addAction(dispatcher);
+    }
+    for (QAction *dispatcher : FDispatchers)
+        dispatcher->setEnabled(ShortcutTarget(dispatcher->shortcut()) != nullptr);
 }
 
 // --- TJorvBarItem
@@ -408,7 +473,7 @@ void TJorvBarItem::FollowAction()
     setToolTip(FAction->Hint());
     setEnabled(FAction->isEnabled());
     setVisible(FAction->isVisible());
-    setShortcut(FAction->shortcut());
+    setShortcut(FAction->Shortcut());
 }
 
 // --- TJorvToolBar

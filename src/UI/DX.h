@@ -21,10 +21,13 @@ class QWidget;
 namespace Jorv::UI {
 
 class TJorvActionList;
+class TJorvMainActionList;
 class TJorvMenu;
 
 // A command of a form as its bars run it. Its published properties mirror those of a
-// TJorvAction through bindings; its shortcut works while the form is active.
+// TJorvAction through bindings; its shortcut works while the form is active. Inside a
+// form's action list the list's dispatcher of its key runs it (several actions may
+// carry one key); on its own it holds the key itself.
 class TJorvBarAction : public QAction
 {
     Q_OBJECT
@@ -32,7 +35,7 @@ class TJorvBarAction : public QAction
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
     Q_PROPERTY(bool Enabled READ isEnabled WRITE setEnabled)
     Q_PROPERTY(bool Visible READ isVisible WRITE setVisible)
-    Q_PROPERTY(QKeySequence Shortcut READ shortcut WRITE setShortcut)
+    Q_PROPERTY(QKeySequence Shortcut READ Shortcut WRITE SetShortcut)
     Q_PROPERTY(int ImageIndex READ ImageIndex WRITE SetImageIndex)
     // Published so that a page can bind the command to its own view model by name.
     Q_PROPERTY(Jorv::System::TNotifyEvent OnExecute MEMBER OnExecute)
@@ -45,11 +48,18 @@ public:
     void SetHint(const QString &value);
     int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int value) { FImageIndex = value; }
+    // The key the action answers to, shown by its menu items.
+    QKeySequence Shortcut() const { return FShortcut; }
+    void SetShortcut(const QKeySequence &value);
     System::TNotifyEvent OnExecute;
 
 private:
+    friend class TJorvMainActionList;
+
     QString FHint;
     int FImageIndex = -1;
+    QKeySequence FShortcut;
+    TJorvMainActionList *FList = nullptr; // Not owned: the list that dispatches its key.
 };
 
 // The glyphs of a bar manager: five lists filled in step, so one index serves the
@@ -70,7 +80,11 @@ struct TBarImageLists
     QIcon Icon(int index, bool large) const;
 };
 
-// The form's platform actions ("MainActions"), owned by the form.
+// The form's platform actions ("MainActions"), owned by the form. Qt runs none of two
+// enabled actions that share a key, so the actions of the list hold no key of their
+// own: one dispatcher per key runs the first enabled, visible action carrying it, in
+// list order, and is enabled only while there is one (else the key goes on to the
+// focused control).
 class TJorvMainActionList : public QObject
 {
     Q_OBJECT
@@ -88,9 +102,20 @@ public:
     // Takes the action into the list; its shortcut then works on the form.
     void Append(TJorvBarAction *action);
     TBarImageLists &Images() { return FImages; }
+    // The action a press of Key runs now; null when none would run.
+    TJorvBarAction *ShortcutTarget(const QKeySequence &key) const;
+    // The dispatcher of Key; null when no action ever carried it.
+    QAction *Dispatcher(const QKeySequence &key) const;
 
 private:
+    friend class TJorvBarAction;
+
+    void Dispatch(const QKeySequence &key);
+    // Makes the dispatchers of every carried key and sets their enabled states.
+    void UpdateDispatchers();
+
     QList<TJorvBarAction *> FActions; // Owned by the form, as its children.
+    QList<QAction *> FDispatchers;    // Owned by the form, as its children.
     TBarImageLists FImages;
 };
 

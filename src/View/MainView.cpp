@@ -268,6 +268,9 @@ void TStelvaneMainViewPanel::BuildWindow()
     FTree->resize(250, FTree->height());
     FTree->SetOnFocusedNodeChanged(
         Jorv::Controls::TFocusedNodeChangedEvent(this, &TStelvaneMainViewPanel::TreeFocusedNodeChanged));
+    // A Ctrl or Shift click changes the current node before the selection: the
+    // selection list follows the tree's own selection.
+    connect(FTree, &QTreeWidget::itemSelectionChanged, this, [this] { CollectTreeSelection(); });
     connect(FTree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &point) { FTreePopupMenu->popup(FTree->viewport()->mapToGlobal(point)); });
     dock->AddControl(FTree, Jorv::Controls::alLeft);

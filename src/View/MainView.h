@@ -327,6 +327,8 @@ private:
     void NodeTextChange(QObject *sender, QObject *item);
     void NodePaintNow(QObject *sender, QObject *item);
     void AnnounceSelection();
+    // The selection list from the tree's selected nodes, announced after the event.
+    void CollectTreeSelection();
     void AnnounceCurrentItem();
 
     QPointer<QWidget> FHost;

@@ -344,6 +344,13 @@ void TStelvaneMainViewPanel::SetCurrentItem(QObject *value)
         FTree->scrollToItem(FTree->currentItem());
     else
         FTree->clearSelection();
+    CollectTreeSelection();
+    FTreeAsync->DoLater(Jorv::System::TThreadMethod(this, &TStelvaneMainViewPanel::AnnounceCurrentItem),
+                        Jorv::System::toIfNotQueued, nullptr);
+}
+
+void TStelvaneMainViewPanel::CollectTreeSelection()
+{
     FSelection->BeginUpdate();
     try {
         FSelection->Clear();
@@ -356,8 +363,6 @@ void TStelvaneMainViewPanel::SetCurrentItem(QObject *value)
     }
     FSelection->EndUpdate();
     FTreeAsync->DoLater(Jorv::System::TThreadMethod(this, &TStelvaneMainViewPanel::AnnounceSelection),
-                        Jorv::System::toIfNotQueued, nullptr);
-    FTreeAsync->DoLater(Jorv::System::TThreadMethod(this, &TStelvaneMainViewPanel::AnnounceCurrentItem),
                         Jorv::System::toIfNotQueued, nullptr);
 }
 

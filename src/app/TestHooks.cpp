@@ -31,6 +31,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QTreeWidget>
 
 namespace Stelvane {
 
@@ -183,6 +185,31 @@ void PrintPagesProbe()
     std::fflush(stdout);
 }
 
+// --- The schema tree's nodes (main view model commands): "probe node <text>: x y" for
+// every shown node, once the shown nodes change.
+void PrintTreeNodesProbe()
+{
+    TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel();
+    if (!panel || !panel->Tree())
+        return;
+    QTreeWidget *tree = panel->Tree();
+    const qreal ratio = tree->devicePixelRatioF();
+    QStringList lines;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QRect rect = tree->visualItemRect(*it);
+        if (rect.isEmpty())
+            continue;
+        const QPoint at = tree->viewport()->mapToGlobal(rect.center());
+        lines << QStringLiteral("probe node %1: %2 %3").arg((*it)->text(0)).arg(int(at.x() * ratio)).arg(int(at.y() * ratio));
+    }
+    static QStringList last;
+    if (lines == last)
+        return;
+    last = lines;
+    for (const QString &line : lines)
+        std::printf("%s\n", qPrintable(line));
+}
+
 } // namespace
 
 TTestHooks ReadTestHooks()
@@ -268,6 +295,7 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
             }
             PrintOptionsFormProbe();
             PrintPagesProbe();
+            PrintTreeNodesProbe();
             const QWidget *focused = QApplication::focusWidget();
             const QString focus = focused ? focused->objectName() : QStringLiteral("none");
             if (focus != lastFocus) {

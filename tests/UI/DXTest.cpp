@@ -252,6 +252,77 @@ TEST_F(DXBarsTest, TheShortcutRunsTheCommandOnceWhileTheFormIsActive)
     EXPECT_EQ(Opened.Count, 2);
 }
 
+// Three commands on one key, as Del is shared by the tree, the text and the grid: a
+// press runs the first enabled, visible one in list order, and only that one; with
+// none of them runnable the key is left to the focused control.
+struct TSharedKeyCase
+{
+    const char *Name;
+    bool Enabled[3];
+    bool Visible[3];
+    int Runs; // the index of the command that runs, -1 for none
+};
+
+class DXSharedKeyTest : public testing::TestWithParam<TSharedKeyCase>
+{
+};
+
+TEST_P(DXSharedKeyTest, APressRunsExactlyTheFirstRunnableCarrier)
+{
+    const TSharedKeyCase &c = GetParam();
+    QDialog form;
+    TJorvActionList actions;
+    TDXCommandCounter counters[3];
+    const char *names[3] = {"acDeleteItem", "acDeleteText", "acDeleteSelectedRows"};
+    for (int i = 0; i < 3; ++i)
+        actions.Add(QString::fromLatin1(names[i]), QString::fromLatin1(names[i]), {},
+                    System::TNotifyEvent(&counters[i], &TDXCommandCounter::Run), QKeySequence(Qt::Key_Delete));
+    BindActionsToBarManager(&actions, nullptr, nullptr, &form);
+    for (int i = 0; i < 3; ++i) {
+        actions.Items(i)->SetEnabled(c.Enabled[i]);
+        actions.Items(i)->SetVisible(c.Visible[i]);
+    }
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QTest::keyClick(&form, Qt::Key_Delete);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(counters[i].Count, i == c.Runs ? 1 : 0) << names[i];
+    TJorvMainActionList *list = GetMainActionList(&form);
+    ASSERT_NE(list->Dispatcher(QKeySequence(Qt::Key_Delete)), nullptr);
+    EXPECT_EQ(list->Dispatcher(QKeySequence(Qt::Key_Delete))->isEnabled(), c.Runs >= 0);
+    // The menu items still show the key.
+    EXPECT_EQ(list->FindAction(QString::fromLatin1(names[0]))->Shortcut(), QKeySequence(Qt::Key_Delete));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Carriers, DXSharedKeyTest,
+    testing::Values(TSharedKeyCase{"AllRunnableFirstWins", {true, true, true}, {true, true, true}, 0},
+                    TSharedKeyCase{"FirstDisabled", {false, true, true}, {true, true, true}, 1},
+                    TSharedKeyCase{"HiddenSkipped", {false, true, true}, {true, false, true}, 2},
+                    TSharedKeyCase{"NoneLeavesTheKey", {false, false, true}, {true, true, false}, -1}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+TEST(DXSharedKeyMove, AKeyTakenFromOneActionAndGivenToAnotherFollows)
+{
+    QDialog form;
+    TJorvActionList actions;
+    TDXCommandCounter find;
+    TDXCommandCounter findInDatabase;
+    actions.Add(QStringLiteral("acFindInDatabase"), QStringLiteral("Find in Database"), {},
+                System::TNotifyEvent(&findInDatabase, &TDXCommandCounter::Run), {});
+    actions.Add(QStringLiteral("acFind"), QStringLiteral("Find"), {}, System::TNotifyEvent(&find, &TDXCommandCounter::Run),
+                QKeySequence(Qt::CTRL | Qt::Key_F));
+    BindActionsToBarManager(&actions, nullptr, nullptr, &form);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier);
+    actions.Items(1)->SetShortcut({});
+    actions.Items(0)->SetShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(find.Count, 1);
+    EXPECT_EQ(findInDatabase.Count, 1);
+}
+
 TEST_F(DXBarsTest, ASeparatorStartsAGroupAndTheFirstEntryNever)
 {
     for (const QString &prefix : {QStringLiteral("bar_MainMenu"), PopupPrefix(PopupA)}) {

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Two tables selected in the real program's schema tree, deleted with Del and Enter:
+# the child goes before its parent, a third table stays, and the shell agrees.
+set -euo pipefail
+source "$WINDOW_CHECK_LIB"
+program=$1 output=$2
+
+home=$output/home
+rm -rf "$home"
+mkdir -p "$home"
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export XDG_RUNTIME_DIR=$home/runtime
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+database=$home/shop.db3
+sqlite3 "$database" "create table parent(id integer primary key);
+  create table child(id integer primary key, p references parent(id));
+  create table keep(x); insert into parent values (1); insert into child values (1, 1);"
+
+log=$output/run.txt
+STELVANE_TEST_HOOKS=probe "$program" "$database" >"$log" 2>&1 &
+pid=$!
+
+wait_for_line() {
+  local prefix=$1
+  for _ in $(seq 300); do
+    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
+    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
+    sleep 0.1
+  done
+  fail "no line '$prefix' in: $(cat "$log")"
+}
+node_shown() { grep -q "^probe node $1: " "$log"; }
+
+title=$(wait_for_line "probe title: ")
+id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
+xdotool windowfocus --sync "$id" || true
+database_node=$(wait_for_line "probe node shop: ")
+# The tables come into view below the database's node.
+for _ in $(seq 20); do
+  node_shown child && node_shown parent && break
+  xdotool mousemove $database_node click 1
+  sleep 0.3
+  xdotool key asterisk
+  sleep 1.2
+  if node_shown Tables; then
+    xdotool mousemove $(wait_for_line "probe node Tables: ") click 1
+    sleep 0.3
+    xdotool key asterisk
+    sleep 1.2
+  fi
+done
+node_shown child && node_shown parent || fail "the tables never showed: $(grep '^probe node' "$log")"
+
+# The parent first, then the child with Ctrl: both selected, the child current.
+xdotool mousemove $(wait_for_line "probe node parent: ") click 1
+sleep 0.3
+xdotool mousemove $(wait_for_line "probe node child: ") keydown ctrl click 1 keyup ctrl
+sleep 0.8
+xdotool key Delete
+sleep 1.5
+screenshot "$output/question.png"
+echo "question: Delete selected objects? (question.png)"
+xdotool key Return
+for _ in $(seq 50); do
+  tables=$(sqlite3 "$database" .tables | tr -s ' \n' ' ' | sed 's/ $//')
+  [ "$tables" = "keep" ] && break
+  sleep 0.2
+done
+[ "$tables" = "keep" ] || fail "the shell lists '$tables'"
+sleep 0.5
+screenshot "$output/deleted.png"
+echo "tables left: $tables"
+
+kill -TERM "$pid"
+wait_for_exit "$pid" || true
