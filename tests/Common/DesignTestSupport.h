@@ -5,6 +5,7 @@
 // shell's answers as the oracle.
 
 #include "OpenDatabasesTestSupport.h"
+#include "QtPrinters.h"
 
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/MetadataModel.h"

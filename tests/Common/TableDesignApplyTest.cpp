@@ -7,6 +7,7 @@
 
 #include "Common/ChangeScriptLog.h"
 #include "Common/TableDesignViewModel.h"
+#include "Data/QuoteTools.h"
 #include "Data/SQLite3/EditorTable.h"
 #include "Data/SQLite3/MetadataTables.h"
 
@@ -143,6 +144,56 @@ TEST(TableDesignApplyTest, RenameThatABrokenViewStopsExplainsAndChangesNothing)
     EXPECT_EQ(bench.Shell(QStringLiteral(".schema")), schema);
     // The log keeps SQLite's own text, under the name the table still has.
     EXPECT_TRUE(Stelvane::FindLastChangeScript(QStringLiteral("Main"), QStringLiteral("t")).contains(u"-- Error: error in view v"));
+}
+
+// The quoting settings are process-wide; the test puts them back.
+class TTableDesignBrackets
+{
+public:
+    TTableDesignBrackets()
+        : FChars(Jorv::Data::GetIdentifierQuoteChars())
+        , FRestore(Jorv::Data::RestoreQuotingStyle())
+    {
+        Jorv::Data::SetIdentifierQuoteChars(Jorv::Data::qcBrackets);
+        Jorv::Data::SetRestoreQuotingStyle(true);
+    }
+    ~TTableDesignBrackets()
+    {
+        Jorv::Data::SetIdentifierQuoteChars(FChars);
+        Jorv::Data::SetRestoreQuotingStyle(FRestore);
+    }
+
+private:
+    Jorv::Data::TQuoteChars FChars;
+    bool FRestore;
+};
+
+TEST(TableDesignApplyTest, RenamedColumnGetsItsQuotingBackAndTheLogSaysSo)
+{
+    const TTableDesignBrackets brackets;
+    TDesignBench bench(QStringLiteral("create table t(id integer primary key, a text);"
+                                      "create view v as select id, a from t; insert into t values(1, 'x');"));
+    TTableDesign design(bench, QStringLiteral("t"));
+    // The planner follows a column's rename only while it watches the copy.
+    design.Designer.SetTarget(design.Target.get());
+    design.Field("a")->SetFieldName(QStringLiteral("b"));
+    design.Plan();
+    ASSERT_TRUE(design.Target->ChangeScript().contains(Jorv::SQLite3::GetQuotingRestoreComment()))
+        << design.Target->ChangeScript().toStdString();
+
+    EXPECT_EQ(design.Apply(), QString());
+
+    EXPECT_EQ(bench.Shell(QStringLiteral("select sql from sqlite_master where name = 't'")),
+              u"CREATE TABLE t(id integer primary key, [b] text)");
+    EXPECT_EQ(bench.Shell(QStringLiteral("select * from v")), u"1|x");
+    const QString log = design.Source->LastChangeScript();
+    EXPECT_FALSE(log.contains(Jorv::SQLite3::GetQuotingRestoreComment())) << log.toStdString();
+    const qsizetype header = log.indexOf(
+        u"-- This executed with no errors.\r\n\r\n-- The change script above has been applied. Now the quoting style "
+        "has to be\r\n-- restored in the CREATE statements SQLite rewrote while applying it:\r\n\r\n");
+    ASSERT_GT(header, 0) << log.toStdString();
+    EXPECT_TRUE(log.mid(header).contains(Jorv::SQLite3::QuotingRestoreSavepointName()));
+    EXPECT_TRUE(log.endsWith(u"-- This executed with no errors.\r\n"));
 }
 
 TEST(TableDesignApplyTest, AnUnchangedCopyRunsNothing)

@@ -4,6 +4,7 @@
 // shell, a connection with its schema model, and the statements of a script by kind.
 
 #include "DatabaseTestSupport.h"
+#include "QtPrinters.h"
 
 #include "Data/SQLite3/MetadataModel.h"
 #include "System/Rtti.h"
