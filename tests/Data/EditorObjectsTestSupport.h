@@ -7,9 +7,12 @@
 #include "QtPrinters.h"
 
 #include "Data/SQLite3/MetadataModel.h"
+#include "System/NotifyProperty.h"
 #include "System/Rtti.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
