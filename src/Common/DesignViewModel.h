@@ -1,39 +1,64 @@
 #pragma once
 
-// The design page: the table, view, virtual table, index or trigger being designed.
+// The design page: three designers, for tables, views and virtual tables, of which the
+// one whose schema class is exactly the designed object's class is shown. The page
+// reports pending design edits through Modified and its caption through Title.
 
+#include "Common/TableDesignViewModel.h"
+#include "Common/ViewDesignViewModel.h"
+#include "Common/VirtualTableDesignViewModel.h"
 #include "UI/ViewModel.h"
 
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
+
+#include <memory>
 
 namespace Stelvane {
 
 class TStelvaneDesignViewModel : public Jorv::UI::TViewModel
 {
     Q_OBJECT
+    Q_PROPERTY(Stelvane::TStelvaneTableDesignViewModel *TableDesignViewModel READ TableDesignViewModel)
+    Q_PROPERTY(Stelvane::TStelvaneViewDesignViewModel *ViewDesignViewModel READ ViewDesignViewModel)
+    Q_PROPERTY(Stelvane::TStelvaneVirtualTableDesignViewModel *VirtualTableDesignViewModel READ VirtualTableDesignViewModel)
     Q_PROPERTY(QObject *SourceObject READ SourceObject WRITE SetSourceObject)
-    Q_PROPERTY(QString SourceClass READ SourceClass WRITE SetSourceClass)
     Q_PROPERTY(bool Modified READ Modified WRITE SetModified)
 
 public:
     Q_INVOKABLE TStelvaneDesignViewModel();
     ~TStelvaneDesignViewModel() override;
 
-    QObject *SourceObject() const { return FSourceObject; }
-    void SetSourceObject(QObject *value) { FSourceObject = value; }
-    // The class name of the designed kind of object.
-    QString SourceClass() const { return FSourceClass; }
-    void SetSourceClass(const QString &value) { FSourceClass = value; }
-    bool Modified() const { return FModified; }
-    void SetModified(bool value) { FModified = value; }
+    TStelvaneTableDesignViewModel *TableDesignViewModel() const { return FTableDesignViewModel.get(); }
+    TStelvaneViewDesignViewModel *ViewDesignViewModel() const { return FViewDesignViewModel.get(); }
+    TStelvaneVirtualTableDesignViewModel *VirtualTableDesignViewModel() const
+    {
+        return FVirtualTableDesignViewModel.get();
+    }
 
-    void ResetTab() {}
-    void RefreshChangeScript() {}
+    // The class of the object being designed, or none; announced as "SourceClass".
+    const QMetaObject *SourceClass() const { return FSourceClass; }
+    void SetSourceClass(const QMetaObject *Value);
+    // The schema item being designed, or none. Not owned.
+    QObject *SourceObject() const { return FSourceObject; }
+    void SetSourceObject(QObject *Value);
+    // The visible designer holds unapplied edits.
+    bool Modified() const { return FModified; }
+    void SetModified(bool Value);
+
+    void ResetTab();
+    void RefreshChangeScript();
 
 private:
+    void DesignerPropertyChanged(QObject *Sender, const QString &PropertyName);
+    void UpdateTitle();
+
+    std::unique_ptr<TStelvaneTableDesignViewModel> FTableDesignViewModel;
+    std::unique_ptr<TStelvaneViewDesignViewModel> FViewDesignViewModel;
+    std::unique_ptr<TStelvaneVirtualTableDesignViewModel> FVirtualTableDesignViewModel;
+    const QMetaObject *FSourceClass = nullptr;
     QPointer<QObject> FSourceObject; // Not owned.
-    QString FSourceClass;
     bool FModified = false;
 };
 

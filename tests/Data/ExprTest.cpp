@@ -214,7 +214,7 @@ TEST(ExprExecute, StopsNestingAtTheFilterDepth)
 
 // --- Against SQLite ----------------------------------------------------------------------
 
-std::vector<std::uint64_t> ExprOracleSeeds()
+std::vector<std::uint64_t> ExprTestOracleSeeds()
 {
     if (const char *seed = std::getenv("STELVANE_SEED"))
         return {std::strtoull(seed, nullptr, 10)};
@@ -412,7 +412,7 @@ void CheckFiltersAgainstSQLite()
     TDLExpr expr;
     SetUpLikeADataSet(expr, values);
     int failures = 0;
-    for (const std::uint64_t seed : ExprOracleSeeds()) {
+    for (const std::uint64_t seed : ExprTestOracleSeeds()) {
         TExprOracleFilters filters(seed);
         for (int number = 0; number < 400 && failures < 10; ++number) {
             const QString filter = filters.Next();

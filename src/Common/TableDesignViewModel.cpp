@@ -1,0 +1,276 @@
+#include "Common/TableDesignViewModel.h"
+
+#include "Binding/Properties.h"
+#include "Common/ChangeScriptLog.h"
+#include "Data/QuoteTools.h"
+#include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/Query.h"
+#include "Data/SQLite3/SQLGen.h"
+#include "System/Platform/Exception.h"
+
+#include <QCoreApplication>
+
+// Applying a table design is one Execute of the planner's script, which works inside
+// the design savepoint. Whatever happens, the connection is put back as the user had
+// it: writable_schema off, foreign_keys and legacy_alter_table as they were (the
+// script switches both for a rebuild), and the schema model released.
+
+namespace Stelvane {
+
+using Jorv::SQLite3::TDLSQLiteDatabase;
+using Jorv::SQLite3::TDLSQLiteMetadata;
+using Jorv::SQLite3::TSQLiteTableInfo;
+
+namespace {
+
+QString TableDesignErrorText(const std::exception &Error)
+{
+    if (const auto *own = dynamic_cast<const Jorv::System::Exception *>(&Error))
+        return own->Message();
+    return QString::fromUtf8(Error.what());
+}
+
+// Undoing what may already be undone, or resetting a switch: a failure changes nothing
+// the user could act on.
+void TableDesignTry(TDLSQLiteDatabase &Database, const QString &SQL)
+{
+    try {
+        Database.Execute(SQL);
+    } catch (const std::exception &) {
+    }
+}
+
+void TableDesignUndoSavepoint(TDLSQLiteDatabase &Database, const QString &Savepoint)
+{
+    TableDesignTry(Database, Jorv::SQLite3::GetRollbackToSQL(Savepoint) + u';');
+    TableDesignTry(Database, Jorv::SQLite3::GetReleaseSQL(Savepoint) + u';');
+}
+
+QString TableDesignSwitch(TDLSQLiteDatabase &Database, const QString &Pragma)
+{
+    try {
+        return Database.GetStringValue(QStringLiteral("PRAGMA ") + Pragma).trimmed() == u'1' ? QStringLiteral("on")
+                                                                                            : QStringLiteral("off");
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+} // namespace
+
+TStelvaneTableDesignViewModel::TStelvaneTableDesignViewModel()
+    : FTableEditor(std::make_unique<Jorv::SQLite3::TSQLiteTableEditor>())
+{
+    SetTitle(QCoreApplication::translate("Stelvane", "Design"));
+    Jorv::Binding::PropertyBinding().Add(FTableEditor.get(), QStringLiteral("Modified"), this,
+                                         QStringLiteral("Modified"));
+}
+
+TStelvaneTableDesignViewModel::~TStelvaneTableDesignViewModel()
+{
+    Jorv::Binding::PropertyBinding().RemoveBindingsForObject(FTableEditor.get());
+    Jorv::Binding::PropertyBinding().RemoveBindingsForObject(this);
+    FTableEditor.reset();
+}
+
+const QMetaObject *TStelvaneTableDesignViewModel::SourceClass()
+{
+    return &TSQLiteTableInfo::staticMetaObject;
+}
+
+void TStelvaneTableDesignViewModel::SetCurrentObject(QObject *Value)
+{
+    if (FCurrentObject == Value)
+        return;
+    FCurrentObject = Value;
+    LoadCurrentObject();
+    NotifyPropertyChanged(QStringLiteral("CurrentObject"));
+}
+
+void TStelvaneTableDesignViewModel::LoadCurrentObject()
+{
+    auto *table = qobject_cast<TSQLiteTableInfo *>(FCurrentObject.data());
+    SetReadOnly(table && (table->IsShadow() || table->IsSystemTable()));
+    if (!table) {
+        SetSource(nullptr);
+        return;
+    }
+    if (const auto *model = qobject_cast<const TDLSQLiteMetadata *>(table->Owner()))
+        table->SetLastChangeScript(FindLastChangeScript(model->AliasName(), table->TableName()));
+    SetSource(table);
+}
+
+void TStelvaneTableDesignViewModel::SetSource(TSQLiteTableInfo *Value)
+{
+    if (FSource == Value)
+        return;
+    FSource = Value;
+    FTableEditor->SetSourceTableInfo(Value);
+    NotifyPropertyChanged(QStringLiteral("Source"));
+}
+
+void TStelvaneTableDesignViewModel::SetTarget(TSQLiteTableInfo *Value)
+{
+    if (FTarget == Value)
+        return;
+    FTarget = Value;
+    FTableEditor->SetDestTableInfo(Value);
+    NotifyPropertyChanged(QStringLiteral("Target"));
+}
+
+void TStelvaneTableDesignViewModel::SetVisible(bool Value)
+{
+    if (FVisible == Value)
+        return;
+    FVisible = Value;
+    if (!Value)
+        SetModified(false);
+    NotifyPropertyChanged(QStringLiteral("Visible"));
+}
+
+void TStelvaneTableDesignViewModel::SetCurrentMetadata(TDLSQLiteMetadata *Value)
+{
+    if (FCurrentMetadata == Value)
+        return;
+    FCurrentMetadata = Value;
+    NotifyPropertyChanged(QStringLiteral("CurrentMetadata"));
+}
+
+void TStelvaneTableDesignViewModel::SetModified(bool Value)
+{
+    const bool value = Value && FVisible;
+    if (FModified == value)
+        return;
+    FModified = value;
+    NotifyPropertyChanged(QStringLiteral("Modified"));
+}
+
+void TStelvaneTableDesignViewModel::SetReadOnly(bool Value)
+{
+    if (FReadOnly == Value)
+        return;
+    FReadOnly = Value;
+    NotifyPropertyChanged(QStringLiteral("ReadOnly"));
+}
+
+void TStelvaneTableDesignViewModel::RefreshChangeScript()
+{
+    FTableEditor->Refresh();
+}
+
+void TStelvaneTableDesignViewModel::ResetTab()
+{
+    if (FOnResetTab.IsAssigned())
+        FOnResetTab(this);
+}
+
+void TStelvaneTableDesignViewModel::StoreLog(TDLSQLiteMetadata &Metadata, TSQLiteTableInfo *Source,
+                                             const QString &Name, const QString &Log)
+{
+    if (Source)
+        Source->SetLastChangeScript(Log);
+    StoreLastChangeScript(Metadata.AliasName(), Name, Log);
+}
+
+QString TStelvaneTableDesignViewModel::QuotingRestoreStep(TDLSQLiteDatabase &Database)
+{
+    QStringList items;
+    FTableEditor->GetPostApplySQL(items);
+    const QString script = Jorv::SQLite3::ScriptText(items);
+    if (script.trimmed().isEmpty())
+        return {};
+    QString log = QStringLiteral("\r\n-- The change script above has been applied. Now the quoting style has to be\r\n"
+                                 "-- restored in the CREATE statements SQLite rewrote while applying it:\r\n\r\n")
+                  + script;
+    try {
+        Database.Execute(script);
+        log += RunOutcomeComment({});
+    } catch (const std::exception &error) {
+        // The change itself stays applied; only the quoting is left as SQLite wrote it.
+        TableDesignUndoSavepoint(Database, Jorv::SQLite3::QuotingRestoreSavepointName());
+        log += RunOutcomeComment(TableDesignErrorText(error));
+    }
+    return log;
+}
+
+void TStelvaneTableDesignViewModel::EditorApply(QObject *, QObject *Source, QObject *Target)
+{
+    auto *target = qobject_cast<TSQLiteTableInfo *>(Target);
+    if (!target)
+        throw Jorv::System::EInvalidCast(QStringLiteral("The table designer applies table designs only."));
+    const QString script = target->ChangeScript();
+    if (script.isEmpty())
+        return;
+    TDLSQLiteMetadata *metadata = qobject_cast<TDLSQLiteMetadata *>(target->Owner());
+    if (!metadata)
+        metadata = FCurrentMetadata.data();
+    if (!metadata || !metadata->Database())
+        return;
+    TDLSQLiteDatabase &database = *metadata->Database();
+    auto *source = qobject_cast<TSQLiteTableInfo *>(Source);
+
+    QString schema;
+    QString name;
+    Jorv::Data::SplitQualifiedName(target->TableName(), schema, name);
+    QString foreignKeys;
+    if (const auto *pragma = database.PragmaByName(QStringLiteral("foreign_keys")))
+        foreignKeys = pragma->GetValue(schema);
+    const QString legacyAlterTable = TableDesignSwitch(database, QStringLiteral("legacy_alter_table"));
+
+    // Foreign keys cannot be switched off inside a transaction, so a rebuild there
+    // would delete or break the rows that refer to this table.
+    if (foreignKeys == QStringLiteral("on") && source && database.InTransaction()
+        && FTableEditor->ScriptRebuildsTable()) {
+        QList<TDLSQLiteMetadata::TReference> references;
+        metadata->GetReferences(target->TableName(), QString(), references);
+        for (const TDLSQLiteMetadata::TReference &reference : std::as_const(references))
+            if (!TableIsEmpty(database, reference.TableName))
+                throw Jorv::System::Exception(QCoreApplication::translate(
+                    "Stelvane", "The current table has foreign key references and cannot be restructured while a "
+                                "transaction is in progress."));
+    }
+
+    QString stripped = script;
+    stripped.remove(Jorv::SQLite3::GetQuotingRestoreComment(), Qt::CaseSensitive);
+    const QString savepoint = Jorv::SQLite3::DesignSavepointName();
+    metadata->BeginUpdate();
+    auto resetConnection = [&] {
+        TableDesignTry(database, Jorv::SQLite3::GetPragmaSQL({}, QStringLiteral("writable_schema"), QStringLiteral("off")) + u';');
+        TableDesignTry(database, Jorv::SQLite3::GetPragmaSQL(schema, QStringLiteral("foreign_keys"), foreignKeys) + u';');
+        if (!legacyAlterTable.isEmpty())
+            TableDesignTry(database, Jorv::SQLite3::GetPragmaSQL({}, QStringLiteral("legacy_alter_table"), legacyAlterTable) + u';');
+        metadata->EndUpdate();
+    };
+    try {
+        try {
+            database.Execute(script);
+            const QString log = stripped + RunOutcomeComment({}) + QuotingRestoreStep(database);
+            StoreLog(*metadata, source, target->TableName(), log);
+        } catch (const std::exception &error) {
+            const QString message = TableDesignErrorText(error);
+            const QString oldName = source ? source->TableName() : target->TableName();
+            StoreLog(*metadata, source, oldName, stripped + RunOutcomeComment(message));
+            TableDesignUndoSavepoint(database, savepoint);
+            const QString renameMessage = Jorv::SQLite3::GetRenameFailureMessage(
+                message, oldName.compare(target->TableName(), Qt::CaseInsensitive) != 0);
+            if (!renameMessage.isEmpty())
+                throw Jorv::System::Exception(renameMessage);
+            throw;
+        }
+    } catch (...) {
+        resetConnection();
+        throw;
+    }
+    resetConnection();
+}
+
+bool TableIsEmpty(TDLSQLiteDatabase &Database, const QString &TableName)
+{
+    Jorv::SQLite3::TDLQuery query;
+    query.SetSQLText(QStringLiteral("select * from %1 limit 1").arg(Jorv::Data::RequoteQualifiedName(TableName)));
+    query.SetDatabase(&Database);
+    query.Open();
+    return query.RecordCount() == 0;
+}
+
+} // namespace Stelvane

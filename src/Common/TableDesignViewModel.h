@@ -1,0 +1,86 @@
+#pragma once
+
+// The table designer of the design page: pairs the table being redesigned with the
+// edited copy, lets the redesign planner keep the change script in the copy, and
+// applies that script when the user applies the edit, recording it with its outcome as
+// the table's last change script.
+
+#include "Data/SQLite3/EditorTable.h"
+#include "Data/SQLite3/MetadataModel.h"
+#include "System/Platform/Method.h"
+#include "UI/ViewModel.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace Stelvane {
+
+class TStelvaneTableDesignViewModel : public Jorv::UI::TViewModel
+{
+    Q_OBJECT
+    Q_PROPERTY(QObject *CurrentObject READ CurrentObject WRITE SetCurrentObject)
+    Q_PROPERTY(Jorv::SQLite3::TSQLiteTableInfo *Source READ Source WRITE SetSource)
+    Q_PROPERTY(Jorv::SQLite3::TSQLiteTableInfo *Target READ Target WRITE SetTarget)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_PROPERTY(Jorv::SQLite3::TDLSQLiteMetadata *CurrentMetadata READ CurrentMetadata WRITE SetCurrentMetadata)
+    Q_PROPERTY(bool Modified READ Modified WRITE SetModified)
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(Jorv::System::TNotifyEvent OnResetTab READ OnResetTab WRITE SetOnResetTab)
+
+public:
+    Q_INVOKABLE TStelvaneTableDesignViewModel();
+    ~TStelvaneTableDesignViewModel() override;
+
+    // The object selected on the design page, of any class. Not owned.
+    QObject *CurrentObject() const { return FCurrentObject; }
+    void SetCurrentObject(QObject *Value);
+    // The table being redesigned; none for a new table. Not owned.
+    Jorv::SQLite3::TSQLiteTableInfo *Source() const { return FSource; }
+    void SetSource(Jorv::SQLite3::TSQLiteTableInfo *Value);
+    // The edited copy (the object editor's buffer). Not owned.
+    Jorv::SQLite3::TSQLiteTableInfo *Target() const { return FTarget; }
+    void SetTarget(Jorv::SQLite3::TSQLiteTableInfo *Value);
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+    Jorv::SQLite3::TDLSQLiteMetadata *CurrentMetadata() const { return FCurrentMetadata; }
+    void SetCurrentMetadata(Jorv::SQLite3::TDLSQLiteMetadata *Value);
+    // The edit differs from the table; never while the designer is hidden.
+    bool Modified() const { return FModified; }
+    void SetModified(bool Value);
+    // Shadow and system tables are shown, not redesigned.
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
+    Jorv::System::TNotifyEvent OnResetTab() const { return FOnResetTab; }
+    void SetOnResetTab(const Jorv::System::TNotifyEvent &Value) { FOnResetTab = Value; }
+
+    static const QMetaObject *SourceClass();
+    Jorv::SQLite3::TSQLiteTableEditor &TableEditor() const { return *FTableEditor; }
+
+    void RefreshChangeScript();
+    void ResetTab();
+    // Runs the copy's change script on the database of its schema model.
+    Q_INVOKABLE void EditorApply(QObject *Sender, QObject *Source, QObject *Target);
+
+private:
+    void LoadCurrentObject();
+    void StoreLog(Jorv::SQLite3::TDLSQLiteMetadata &Metadata, Jorv::SQLite3::TSQLiteTableInfo *Source,
+                  const QString &Name, const QString &Log);
+    QString QuotingRestoreStep(Jorv::SQLite3::TDLSQLiteDatabase &Database);
+
+    QPointer<QObject> FCurrentObject; // Not owned.
+    std::unique_ptr<Jorv::SQLite3::TSQLiteTableEditor> FTableEditor;
+    QPointer<Jorv::SQLite3::TSQLiteTableInfo> FSource;                // Not owned.
+    QPointer<Jorv::SQLite3::TSQLiteTableInfo> FTarget;                // Not owned.
+    bool FVisible = false;
+    QPointer<Jorv::SQLite3::TDLSQLiteMetadata> FCurrentMetadata; // Not owned.
+    bool FModified = false;
+    bool FReadOnly = false;
+    Jorv::System::TNotifyEvent FOnResetTab;
+};
+
+// True when the table holds no row. An error of the query reaches the caller.
+bool TableIsEmpty(Jorv::SQLite3::TDLSQLiteDatabase &Database, const QString &TableName);
+
+} // namespace Stelvane
