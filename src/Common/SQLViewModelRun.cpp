@@ -95,11 +95,18 @@ void TStelvaneSQLViewModel::RunScript(const QString &text)
                 items.removeAt(i);
         }
         int resultIndex = -1;
-        for (qsizetype i = items.size() - 1; i >= 0 && db; --i) {
-            if (IsSQLItem(items[i]) && db->HasSQLCursor(items[i])) {
-                resultIndex = int(i);
-                break;
+        try {
+            for (qsizetype i = items.size() - 1; i >= 0 && db; --i) {
+                if (IsSQLItem(items[i]) && db->HasSQLCursor(items[i])) {
+                    resultIndex = int(i);
+                    break;
+                }
             }
+        } catch (const System::Exception &e) {
+            // A statement that does not even prepare: the history names why nothing ran.
+            const qsizetype blank = e.Message().indexOf(QStringLiteral("\r\n\r\n"));
+            errorText = blank < 0 ? e.Message() : e.Message().left(blank);
+            throw;
         }
         System::TParams runParams;
         for (int i = 0; i < items.size() && !FQueryAborted && !cancelled; ++i) {

@@ -10,6 +10,7 @@
 #include "Controls/TreeList.h"
 #include "Controls/ToggleSwitch.h"
 #include "View/DDLView.h"
+#include "View/SQLView.h"
 #include "View/MainView.h"
 #include "Controls/PageControl.h"
 #include "Controls/UI/ViewPanelVcl.h"
@@ -249,6 +250,23 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
             }
             PrintOptionsFormProbe();
             PrintPagesProbe();
+            // The SQL page's run, as the status bar shows it.
+            static QString lastRunStatus;
+            const QString runStatus = panel->QueryStatus() + QStringLiteral(" / ") + panel->RowsAffectedStatus();
+            if (runStatus != lastRunStatus) {
+                lastRunStatus = runStatus;
+                std::printf("probe run status: %s\n", qPrintable(runStatus));
+            }
+            // The SQL pages' own tabs, beneath the main one.
+            static QString lastSQLTabs;
+            QStringList sqlTabs;
+            for (auto *view : panel->PageControl()->findChildren<TStelvaneSQLView *>())
+                if (auto *sheet = qobject_cast<Jorv::Controls::TJorvTabSheet *>(view->parentWidget()))
+                    sqlTabs << sheet->Caption();
+            if (sqlTabs.join(u',') != lastSQLTabs) {
+                lastSQLTabs = sqlTabs.join(u',');
+                std::printf("probe sql tabs: %s\n", qPrintable(lastSQLTabs));
+            }
             const QWidget *focused = QApplication::focusWidget();
             const QString focus = focused ? focused->objectName() : QStringLiteral("none");
             if (focus != lastFocus) {
