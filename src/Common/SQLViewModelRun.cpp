@@ -212,6 +212,8 @@ void TStelvaneSQLViewModel::ExecuteStatement(const QString &statement, System::T
         for (int i = 0; i < target.Count() && i < params.Count(); ++i)
             target.Items(i)->Assign(*params.Items(i));
         OpenDataSet();
+        // The rows are current as of now: only a later change makes them outdated.
+        RememberVersions();
     } else {
         db->Execute(statement, params);
     }
