@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace Stelvane {
 
 using namespace Jorv;
@@ -152,8 +154,15 @@ void TStelvaneSQLViewModel::SplitScript(const QString &text, QStringList &items)
     QStringList lines = text.split(QLatin1Char('\n'));
     QStringList statements;
     qsizetype first = 0;
+    const auto isCommandLine = [](const QString &line) {
+        for (const QChar c : line) {
+            if (!c.isSpace())
+                return c == QLatin1Char('.');
+        }
+        return false;
+    };
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!lines[i].trimmed().startsWith(QLatin1Char('.')))
+        if (!isCommandLine(lines[i]))
             continue;
         if (i > first) {
             SQLite3::SplitSQLScript(lines.mid(first, i - first).join(QLatin1Char('\n')), statements);
@@ -188,7 +197,13 @@ void TStelvaneSQLViewModel::ExecuteStatement(const QString &statement, System::T
     if (!db)
         return;
     System::TParams params;
-    db->CreateParams(statement, params);
+    // Only a text with a parameter's first character can have parameters; asking SQLite
+    // would prepare every statement once more.
+    const bool mayHaveParams = std::any_of(statement.cbegin(), statement.cend(), [](QChar c) {
+        return c == QLatin1Char('?') || c == QLatin1Char(':') || c == QLatin1Char('@') || c == QLatin1Char('$');
+    });
+    if (mayHaveParams)
+        db->CreateParams(statement, params);
     for (int i = 0; i < runParams.Count(); ++i) {
         const System::TParam *set = runParams.Items(i);
         for (int j = 0; j < params.Count(); ++j) {
