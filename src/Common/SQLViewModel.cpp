@@ -359,8 +359,12 @@ void TStelvaneSQLViewModel::SetMaxBlobSize(int value)
 
 void TStelvaneSQLViewModel::SetSelected(bool value)
 {
+    // Only a change clears: the view repeats the selection it already has (after a
+    // run, when the focus comes back), which must not wipe the run's status texts.
+    const bool changed = value != Selected();
     TViewModel::SetSelected(value);
-    ClearStatuses();
+    if (changed)
+        ClearStatuses();
 }
 
 void TStelvaneSQLViewModel::ClearStatuses()
@@ -374,7 +378,9 @@ void TStelvaneSQLViewModel::ClearStatuses()
 
 void TStelvaneSQLViewModel::ExecuteSQL()
 {
-    RunScript(FSelectedSQL);
+    // Nothing selected means the whole text, also from a view that reports an empty
+    // selection as empty.
+    RunScript(FSelectedSQL.isEmpty() ? FSQL : FSelectedSQL);
 }
 
 void TStelvaneSQLViewModel::ExecuteSQLCurrentLine()

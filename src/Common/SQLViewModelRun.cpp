@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace Stelvane {
 
 using namespace Jorv;
@@ -95,11 +97,18 @@ void TStelvaneSQLViewModel::RunScript(const QString &text)
                 items.removeAt(i);
         }
         int resultIndex = -1;
-        for (qsizetype i = items.size() - 1; i >= 0 && db; --i) {
-            if (IsSQLItem(items[i]) && db->HasSQLCursor(items[i])) {
-                resultIndex = int(i);
-                break;
+        try {
+            for (qsizetype i = items.size() - 1; i >= 0 && db; --i) {
+                if (IsSQLItem(items[i]) && db->HasSQLCursor(items[i])) {
+                    resultIndex = int(i);
+                    break;
+                }
             }
+        } catch (const System::Exception &e) {
+            // A statement that does not even prepare: the history names why nothing ran.
+            const qsizetype blank = e.Message().indexOf(QStringLiteral("\r\n\r\n"));
+            errorText = blank < 0 ? e.Message() : e.Message().left(blank);
+            throw;
         }
         System::TParams runParams;
         for (int i = 0; i < items.size() && !FQueryAborted && !cancelled; ++i) {
@@ -145,8 +154,15 @@ void TStelvaneSQLViewModel::SplitScript(const QString &text, QStringList &items)
     QStringList lines = text.split(QLatin1Char('\n'));
     QStringList statements;
     qsizetype first = 0;
+    const auto isCommandLine = [](const QString &line) {
+        for (const QChar c : line) {
+            if (!c.isSpace())
+                return c == QLatin1Char('.');
+        }
+        return false;
+    };
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!lines[i].trimmed().startsWith(QLatin1Char('.')))
+        if (!isCommandLine(lines[i]))
             continue;
         if (i > first) {
             SQLite3::SplitSQLScript(lines.mid(first, i - first).join(QLatin1Char('\n')), statements);
@@ -181,7 +197,13 @@ void TStelvaneSQLViewModel::ExecuteStatement(const QString &statement, System::T
     if (!db)
         return;
     System::TParams params;
-    db->CreateParams(statement, params);
+    // Only a text with a parameter's first character can have parameters; asking SQLite
+    // would prepare every statement once more.
+    const bool mayHaveParams = std::any_of(statement.cbegin(), statement.cend(), [](QChar c) {
+        return c == QLatin1Char('?') || c == QLatin1Char(':') || c == QLatin1Char('@') || c == QLatin1Char('$');
+    });
+    if (mayHaveParams)
+        db->CreateParams(statement, params);
     for (int i = 0; i < runParams.Count(); ++i) {
         const System::TParam *set = runParams.Items(i);
         for (int j = 0; j < params.Count(); ++j) {
@@ -205,6 +227,8 @@ void TStelvaneSQLViewModel::ExecuteStatement(const QString &statement, System::T
         for (int i = 0; i < target.Count() && i < params.Count(); ++i)
             target.Items(i)->Assign(*params.Items(i));
         OpenDataSet();
+        // The rows are current as of now: only a later change makes them outdated.
+        RememberVersions();
     } else {
         db->Execute(statement, params);
     }

@@ -296,6 +296,23 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
             PrintOptionsFormProbe();
             PrintPagesProbe();
             PrintTreeNodesProbe();
+            // The SQL page's run, as the status bar shows it.
+            static QString lastRunStatus;
+            const QString runStatus = panel->QueryStatus() + QStringLiteral(" / ") + panel->RowsAffectedStatus();
+            if (runStatus != lastRunStatus) {
+                lastRunStatus = runStatus;
+                std::printf("probe run status: %s\n", qPrintable(runStatus));
+            }
+            // The SQL pages' own tabs, beneath the main one.
+            static QString lastSQLTabs;
+            QStringList sqlTabs;
+            for (auto *view : panel->PageControl()->findChildren<TStelvaneSQLView *>())
+                if (auto *sheet = qobject_cast<Jorv::Controls::TJorvTabSheet *>(view->parentWidget()))
+                    sqlTabs << sheet->Caption();
+            if (sqlTabs.join(u',') != lastSQLTabs) {
+                lastSQLTabs = sqlTabs.join(u',');
+                std::printf("probe sql tabs: %s\n", qPrintable(lastSQLTabs));
+            }
             const QWidget *focused = QApplication::focusWidget();
             const QString focus = focused ? focused->objectName() : QStringLiteral("none");
             if (focus != lastFocus) {

@@ -37,7 +37,7 @@ constexpr int SpeedCount = 0 JORV_SQLITE3_SPEED_ENTRY_POINTS(COUNT_ENTRY_POINT);
 TEST(DriverEntryPointsTest, ListsHoldEveryEntryPointOnce)
 {
     EXPECT_EQ(RequiredCount, 100);
-    EXPECT_EQ(AlwaysOptionalCount, 9);
+    EXPECT_EQ(AlwaysOptionalCount, 10);
     EXPECT_EQ(SuccessOnlyCount, 35);
     EXPECT_EQ(SpeedCount, 1);
 
@@ -50,7 +50,7 @@ TEST(DriverEntryPointsTest, ListsHoldEveryEntryPointOnce)
     JORV_SQLITE3_SPEED_ENTRY_POINTS(NAME_ENTRY_POINT)
 #undef NAME_ENTRY_POINT
     names.removeDuplicates();
-    EXPECT_EQ(names.size(), 145);
+    EXPECT_EQ(names.size(), 146);
 }
 
 } // namespace
