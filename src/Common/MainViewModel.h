@@ -383,7 +383,7 @@ private:
     void NewTableExecute(QObject *sender);
     void NewViewExecute(QObject *sender);
     void NewVirtualTableExecute(QObject *sender);
-    void NewObjectInDesigner(const QString &sourceClass);
+    void NewObjectInDesigner(const QMetaObject *sourceClass);
     void RenameTableExecute(QObject *sender);
     void ReindexTableExecute(QObject *sender);
     void ConvertToStrictExecute(QObject *sender);

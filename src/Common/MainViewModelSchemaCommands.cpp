@@ -5,6 +5,9 @@
 #include "Common/MainViewModel.h"
 
 #include "Common/DesignViewModel.h"
+#include "Common/TableDesignViewModel.h"
+#include "Common/ViewDesignViewModel.h"
+#include "Common/VirtualTableDesignViewModel.h"
 #include "Controls/ClipObjects.h"
 #include "Controls/MessageDlg.h"
 #include "Data/QuoteTools.h"
@@ -90,7 +93,7 @@ bool SchemaIsReferenced(const TSQLiteTableInfo *table, const QList<TSQLiteTableI
 
 // --- New objects ------------------------------------------------------------------------
 
-void TStelvaneMainViewModel::NewObjectInDesigner(const QString &sourceClass)
+void TStelvaneMainViewModel::NewObjectInDesigner(const QMetaObject *sourceClass)
 {
     TStelvaneDesignViewModel *page = DesignPage();
     page->SetSourceObject(nullptr);
@@ -101,17 +104,17 @@ void TStelvaneMainViewModel::NewObjectInDesigner(const QString &sourceClass)
 
 void TStelvaneMainViewModel::NewTableExecute(QObject *)
 {
-    NewObjectInDesigner(QStringLiteral("TSQLiteTableInfo"));
+    NewObjectInDesigner(TStelvaneTableDesignViewModel::SourceClass());
 }
 
 void TStelvaneMainViewModel::NewViewExecute(QObject *)
 {
-    NewObjectInDesigner(QStringLiteral("TSQLiteViewInfo"));
+    NewObjectInDesigner(TStelvaneViewDesignViewModel::SourceClass());
 }
 
 void TStelvaneMainViewModel::NewVirtualTableExecute(QObject *)
 {
-    NewObjectInDesigner(QStringLiteral("TSQLiteVirtualTableInfo"));
+    NewObjectInDesigner(TStelvaneVirtualTableDesignViewModel::SourceClass());
 }
 
 void TStelvaneMainViewModel::EditorCancelChanges(QObject *)
@@ -119,7 +122,7 @@ void TStelvaneMainViewModel::EditorCancelChanges(QObject *)
     TStelvaneDesignViewModel *page = DesignPage();
     page->SetSourceObject(FMetadataList->CurrentObject());
     if (!FMetadataList->CurrentObject())
-        page->SetSourceClass(QString());
+        page->SetSourceClass(nullptr);
 }
 
 void TStelvaneMainViewModel::ShowCurrentObjectInDesigner(QObject *) {}
