@@ -61,8 +61,10 @@ sleep 1.5
 screenshot "$output/question.png"
 echo "question: Delete selected objects? (question.png)"
 xdotool key Return
+# The program may hold the file while it deletes: the shell waits for it, and a read
+# that still finds it busy is only tried again.
 for _ in $(seq 50); do
-  tables=$(sqlite3 "$database" .tables | tr -s ' \n' ' ' | sed 's/ $//')
+  tables=$(sqlite3 -cmd '.timeout 5000' "$database" .tables 2>/dev/null | tr -s ' \n' ' ' | sed 's/ $//') || tables=busy
   [ "$tables" = "keep" ] && break
   sleep 0.2
 done
