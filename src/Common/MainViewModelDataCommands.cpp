@@ -3,16 +3,20 @@
 
 #include "Common/MainViewModel.h"
 
+#include "Common/DataWindows.h"
+
 #include "Common/Settings.h"
 #include "Common/Tools.h"
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/DatabaseExt.h"
 #include "Controls/DBGrid.h"
+#include "Controls/MessageDlg.h"
 #include "Data/DataSetData.h"
 #include "Data/SQLite3/Parser.h"
 #include "Data/SQLite3/Query.h"
 #include "Data/SQLite3/SQLDataSet.h"
 #include "Data/SQLite3/Table.h"
+#include "Data/SQLite3/MetadataModel.h"
 #include "ObjectEditor/Controls/DataSearch.h"
 #include "ObjectEditor/Dialogs.h"
 #include "ObjectEditor/VclSelectFields.h"
@@ -61,76 +65,95 @@ QString DataTableOf(Jorv::System::TDataSet *dataSet)
     return name;
 }
 
-// ---- the value viewers, the record editor, the random data generator, the database
-// search and the STRICT conversion. Until their windows exist each says so; the
-// commands and their states are in place for them.
-
-[[noreturn]] void DataWindowMissing(const char *window)
-{
-    throw Jorv::System::Exception(QCoreApplication::translate("Stelvane", "The %1 is not available in this build yet.")
-                                      .arg(QCoreApplication::translate("Stelvane", window)));
-}
-// Issue 82: TfrmMemoView.EditText; TfrmJsonView.CanEdit and EditJson.
-void DataMemoViewEditText(Jorv::System::TField *) { DataWindowMissing("text editor"); }
-void DataJsonViewEditJson(Jorv::System::TField *) { DataWindowMissing("JSON editor"); }
-// Issue 87: TfrmCalcView.EditNumber; TfrmValueInspector.Inspect.
-void DataCalcViewEditNumber(Jorv::System::TField *) { DataWindowMissing("calculator"); }
-void DataValueInspectorInspect(Jorv::System::TField *) { DataWindowMissing("value inspector"); }
-// Issue 88: TfrmBlobView.EditBlob, TfrmImageView.EditImage, TfrmRecordEditor.
-void DataBlobViewEditBlob(Jorv::System::TField *) { DataWindowMissing("hex editor"); }
-void DataImageViewEditImage(Jorv::System::TField *) { DataWindowMissing("image editor"); }
-void DataRecordEditorExecute(Jorv::System::TDataSet *) { DataWindowMissing("record editor"); }
-// Issue 89: TfrmGenerateRandomData.
-void DataGenerateRandomData(Jorv::System::TDataSet *) { DataWindowMissing("random data generator"); }
-
 } // namespace
 
 void TStelvaneMainViewModel::RecordEditorExecute(QObject *)
 {
-    if (CurrentDataSet())
-        DataRecordEditorExecute(CurrentDataSet());
+    if (!CurrentDataSet())
+        return;
+    if (!DataWindows().EditRecord)
+        DataWindowMissing("record editor");
+    DataWindows().EditRecord(CurrentDataSet());
 }
 
 void TStelvaneMainViewModel::TextEditorExecute(QObject *)
 {
-    if (CurrentField())
-        DataMemoViewEditText(CurrentField());
+    if (!CurrentField())
+        return;
+    if (!DataWindows().EditText)
+        DataWindowMissing("text editor");
+    DataWindows().EditText(CurrentField());
 }
 
 void TStelvaneMainViewModel::JsonEditorExecute(QObject *)
 {
-    if (CurrentField() && CurrentMetadata())
-        DataJsonViewEditJson(CurrentField());
+    if (!CurrentField() || !CurrentMetadata())
+        return;
+    if (!DataWindows().CanEditJson || !DataWindows().EditJson)
+        DataWindowMissing("JSON editor");
+    auto *database = CurrentMetadata()->Database();
+    if (DataWindows().CanEditJson(CurrentField(), database))
+        DataWindows().EditJson(CurrentField(), database);
+    else
+        Jorv::Controls::JorvMessageDlg(
+            DataText("This BLOB is not JSON, so the JSON editor has nothing to show.") + QStringLiteral("\n\n")
+                + DataText("To put JSON here, set the cell to null first -- the editor then opens empty."),
+            Jorv::Controls::mtInformation, {Jorv::Controls::mbOK}, 0);
 }
 
 void TStelvaneMainViewModel::NumericEditorExecute(QObject *)
 {
-    if (CurrentField())
-        DataCalcViewEditNumber(CurrentField());
+    if (!CurrentField())
+        return;
+    if (!DataWindows().EditNumber)
+        DataWindowMissing("calculator");
+    if (!DataWindows().IsNumericField || DataWindows().IsNumericField(CurrentField()))
+        DataWindows().EditNumber(CurrentField());
 }
 
 void TStelvaneMainViewModel::ValueInspectorExecute(QObject *)
 {
-    if (CurrentField() && CurrentMetadata())
-        DataValueInspectorInspect(CurrentField());
+    if (!CurrentField() || !CurrentMetadata())
+        return;
+    if (!DataWindows().Inspect)
+        DataWindowMissing("value inspector");
+    DataWindows().Inspect(CurrentField(), CurrentMetadata()->Database());
 }
 
 void TStelvaneMainViewModel::HexEditorExecute(QObject *)
 {
-    if (CurrentField())
-        DataBlobViewEditBlob(CurrentField());
+    if (!CurrentField())
+        return;
+    if (!DataWindows().EditBlob)
+        DataWindowMissing("hex editor");
+    DataWindows().EditBlob(CurrentField());
 }
 
 void TStelvaneMainViewModel::ImageEditorExecute(QObject *)
 {
-    if (CurrentField())
-        DataImageViewEditImage(CurrentField());
+    if (!CurrentField())
+        return;
+    if (!DataWindows().EditImage)
+        DataWindowMissing("image editor");
+    DataWindows().EditImage(CurrentField());
 }
 
 void TStelvaneMainViewModel::GenerateRandomDataExecute(QObject *)
 {
-    if (CurrentDataSet() && CurrentDataSet()->Active() && CurrentDataSet()->CanModify())
-        DataGenerateRandomData(CurrentDataSet());
+    Jorv::System::TDataSet *dataSet = CurrentDataSet();
+    if (!dataSet || !dataSet->Active() || !dataSet->CanModify())
+        return;
+    if (!DataWindows().GenerateRandomData)
+        DataWindowMissing("random data generator");
+    const QString countKey = QStringLiteral("RandomRecordCount");
+    bool isNumber = false;
+    int recordCount = Jorv::UI::KeyValueSettings()->GetValues(countKey).toInt(&isNumber);
+    if (!isNumber)
+        recordCount = 100;
+    if (DataWindows().GenerateRandomData(recordCount, DataTableOf(dataSet),
+                                         CurrentMetadata() ? CurrentMetadata()->Database() : nullptr))
+        dataSet->Refresh();
+    Jorv::UI::KeyValueSettings()->SetValues(countKey, QString::number(recordCount));
 }
 
 void TStelvaneMainViewModel::ToggleCellSelectExecute(QObject *)

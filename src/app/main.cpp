@@ -23,6 +23,7 @@
 #include "TestHooks.h"
 #include "View/EditTargetVcl.h"
 #include "View/FindTargetVcl.h"
+#include "View/DataWindowsVcl.h"
 #include "View/HelpAboutViewFactory.h"
 #include "View/MainViewFactory.h"
 #include "View/SettingsThemeProp.h"
@@ -120,6 +121,7 @@ int main(int argc, char *argv[])
     Stelvane::RegisterEditTargetProviders();
     Stelvane::RegisterFindTargetProviders();
     Stelvane::RegisterPageViewFactories();
+    Stelvane::RegisterDataWindows();
     const Stelvane::TTestHooks hooks = Stelvane::ReadTestHooks();
 
     // The main sequence.

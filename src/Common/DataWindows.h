@@ -1,0 +1,48 @@
+#pragma once
+
+// The windows that edit one value, one row or many rows live in the View library, which
+// the main view model, below it, cannot name. The program's start puts each window's
+// entry here; an entry left empty says that the window is not in this build.
+
+#include <QString>
+
+#include <functional>
+
+namespace Jorv::System {
+class TDataSet;
+class TField;
+} // namespace Jorv::System
+
+namespace Jorv::SQLite3 {
+class TDLSQLiteDatabase;
+} // namespace Jorv::SQLite3
+
+namespace Stelvane {
+
+struct TDataWindows
+{
+    using TField = Jorv::System::TField;
+    using TDataSet = Jorv::System::TDataSet;
+    using TDatabase = Jorv::SQLite3::TDLSQLiteDatabase;
+
+    std::function<void(TField *Field)> EditText;
+    // Whether the JSON editor may open on the cell; when not, the caller says why.
+    std::function<bool(TField *Field, TDatabase *Database)> CanEditJson;
+    std::function<void(TField *Field, TDatabase *Database)> EditJson;
+    std::function<bool(TField *Field)> IsNumericField;
+    std::function<void(TField *Field)> EditNumber;
+    std::function<void(TField *Field, TDatabase *Database)> Inspect;
+    std::function<void(TField *Field)> EditBlob;
+    std::function<void(TField *Field)> EditImage;
+    std::function<void(TDataSet *DataSet)> EditRecord;
+    // Runs the generator on the table; RecordCount goes in and comes back as the user left
+    // it. The answer is whether rows were written.
+    std::function<bool(int &RecordCount, const QString &TableName, TDatabase *Database)> GenerateRandomData;
+};
+
+TDataWindows &DataWindows();
+
+// Throws the message that the named window ("hex editor") is not in this build.
+[[noreturn]] void DataWindowMissing(const char *Window);
+
+} // namespace Stelvane

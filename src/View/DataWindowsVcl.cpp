@@ -1,0 +1,24 @@
+#include "View/DataWindowsVcl.h"
+
+#include "Common/DataWindows.h"
+#include "View/JsonView.h"
+#include "View/MemoView.h"
+
+namespace Stelvane {
+
+void RegisterDataWindows()
+{
+    TDataWindows &windows = DataWindows();
+    windows.EditText = [](Jorv::System::TField *Field) { TfrmMemoView::EditText(Field); };
+    windows.CanEditJson = [](Jorv::System::TField *Field, Jorv::SQLite3::TDLSQLiteDatabase *Database) {
+        TJsonFieldStorage storage {};
+        return TfrmJsonView::CanEdit(Field, Database, storage);
+    };
+    windows.EditJson = [](Jorv::System::TField *Field, Jorv::SQLite3::TDLSQLiteDatabase *Database) {
+        TJsonFieldStorage storage {};
+        if (TfrmJsonView::CanEdit(Field, Database, storage))
+            TfrmJsonView::EditJson(Field, Database, storage);
+    };
+}
+
+} // namespace Stelvane
