@@ -592,9 +592,10 @@ void TJorvDBGridDX::RebuildColumns()
         FController->ColumnsChanged();
         FFilterRow->RebuildEditors();
     }
+    FColumnBuildsAtRequest = FColumnBuilds;
     if (FAsync)
         FAsync->DoLater(System::TThreadProcedure([this] {
-                            if (ActiveDataSet())
+                            if (ActiveDataSet() && FColumnBuilds == FColumnBuildsAtRequest)
                                 BuildColumns();
                         }),
                         System::toIfNotQueued, nullptr);

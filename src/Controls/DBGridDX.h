@@ -543,6 +543,10 @@ private:
     QPointer<System::TField> FSelectedField;
     bool FFiltering = false;
     bool FAdjustingColumns = false;
+    // Column builds so far, and their number when a rebuild was last asked for: a queued
+    // rebuild that a build has overtaken would only scan the same rows again.
+    quint64 FColumnBuilds = 0;
+    quint64 FColumnBuildsAtRequest = 0;
     bool FReadingRows = false;
     TColumnWidths FColWidths;
     QString FFieldsSignature;

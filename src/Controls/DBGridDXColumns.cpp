@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -45,10 +44,16 @@ QString LongestLine(const QString &Text, const QFontMetrics &Metrics, int *Width
 {
     QString longest;
     int widest = 0;
-    for (const QString &line : Text.split(QRegularExpression(QStringLiteral("[\\r\\n]")))) {
+    // Each CR and each LF ends a line.
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= Text.size(); ++i) {
+        if (i < Text.size() && Text[i] != u'\r' && Text[i] != u'\n')
+            continue;
+        const QString line = Text.mid(start, i - start);
         const int width = Metrics.horizontalAdvance(line);
         if (width > widest || longest.isEmpty())
             widest = width, longest = line;
+        start = i + 1;
     }
     if (Width)
         *Width = widest;
@@ -82,6 +87,7 @@ void TJorvDBGridDX::BuildColumns()
         || (dataSet && (dataSet->State() == System::dsEdit || dataSet->State() == System::dsInsert)))
         return;
     FAdjustingColumns = true;
+    ++FColumnBuilds;
     auto done = qScopeGuard([this] { FAdjustingColumns = false; });
     FView->setUpdatesEnabled(false);
     auto updates = qScopeGuard([this] { FView->setUpdatesEnabled(true); });
