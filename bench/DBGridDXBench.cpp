@@ -3,15 +3,25 @@
 // through SQLite's C API in this process ("select * from big limit 512", then with
 // "offset 9999488"). The grid adds its view and its window of records to the
 // dataset's reads; it must not add a count or a full read.
+// And PgDn from the first to the last of 1000 wide rows (20 columns, among them a 1 MB
+// text and a 100 KB PNG per row), beside a table view over a QStandardItemModel that
+// holds the texts already cut to the grid's display length.
 #include "BenchSupport.h"
 #include "Controls/DBGridDX.h"
 #include "Data/SQLite3/Table.h"
 #include "System/Platform/DataLink.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QKeyEvent>
+#include <QRandomGenerator>
+#include <QStandardItemModel>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
 
 using namespace Jorv;
 
@@ -159,5 +169,129 @@ void BM_GridCtrlEnd(benchmark::State &State)
     }
 }
 BENCHMARK(BM_GridCtrlEnd)->Unit(benchmark::kMillisecond);
+
+// ---- PgDn over wide rows
+
+constexpr int WideRows = 1000;
+constexpr int WideTextBytes = 1000000;
+constexpr int CutTextLength = 1024; // the grid's display length
+
+// A noise picture, so that PNG cannot shrink it: about 100 KB.
+QByteArray WidePng()
+{
+    QImage image(184, 184, QImage::Format_RGB888);
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, random.generate() & 0xFFFFFF);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+const QString &WideFile()
+{
+    static const QString file = [] {
+        StartWidgets();
+        const QString path = BenchSupport::ExecutableFolder() + QStringLiteral("/grid-wide-v1.db");
+        if (QFileInfo::exists(path))
+            return path;
+        QString columns = QStringLiteral("id integer primary key, body text, picture blob");
+        QString values = QStringLiteral("value, printf('%.*c', %1, 'x'), x'%2'")
+                             .arg(WideTextBytes)
+                             .arg(QString::fromLatin1(WidePng().toHex()));
+        for (int i = 1; i <= 17; ++i) {
+            columns += QStringLiteral(", c%1 text").arg(i);
+            values += QStringLiteral(", 'value ' || value || ' of column %1'").arg(i);
+        }
+        return BenchSupport::MadeByShell(path, QStringLiteral("create table wide(%1);"
+                                                              "insert into wide select %2 from generate_series(1, %3);")
+                                                   .arg(columns, values)
+                                                   .arg(WideRows));
+    }();
+    return file;
+}
+
+void PressPageDownToEnd(QAbstractItemView *View, const std::function<bool()> &AtEnd)
+{
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    for (int presses = 0; !AtEnd() && presses < WideRows; ++presses) {
+        QApplication::sendEvent(View, &key);
+        QApplication::processEvents();
+        View->viewport()->repaint();
+    }
+}
+
+void BM_GridPageDownWideRows(benchmark::State &State)
+{
+    StartWidgets();
+    SQLite3::TDLSQLiteDatabase db;
+    db.SetSQLite3Driver(&BenchSupport::BundledDriver());
+    db.SetFileName(WideFile());
+    db.Open();
+    for (auto _ : State) {
+        State.PauseTiming();
+        SQLite3::TDLTable table;
+        table.SetDatabase(&db);
+        table.SetTableName(QStringLiteral("wide"));
+        System::TDataSource source;
+        source.SetDataSet(&table);
+        Controls::TJorvDBGridDX grid;
+        grid.resize(1200, 700);
+        grid.SetDataSource(&source);
+        table.Open();
+        grid.show();
+        QApplication::processEvents();
+        State.ResumeTiming();
+        PressPageDownToEnd(grid.View(), [&] { return table.Eof() || table.RecNo() == WideRows; });
+        if (table.Fields()[0]->AsInteger() != WideRows)
+            State.SkipWithError("PgDn did not reach the last row");
+    }
+}
+BENCHMARK(BM_GridPageDownWideRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ItemModelPageDownCutTexts(benchmark::State &State)
+{
+    StartWidgets();
+    // The model is filled outside the timing, as the grid's file is made outside it.
+    SQLite3::TDLSQLiteDatabase db;
+    db.SetSQLite3Driver(&BenchSupport::BundledDriver());
+    db.SetFileName(WideFile());
+    db.Open();
+    SQLite3::TSQLite3Driver &driver = *db.SQLite3Driver();
+    sqlite3_stmt *stmt = nullptr;
+    driver.sqlite3_prepare16_v2(db.Handle(), u"select * from wide", -1, &stmt, nullptr);
+    QStandardItemModel model(0, 20);
+    while (driver.sqlite3_step(stmt) == 100) {
+        QList<QStandardItem *> row;
+        for (int i = 0; i < 20; ++i) {
+            if (driver.sqlite3_column_type(stmt, i) == 4) { // a BLOB is no text to show
+                row.append(new QStandardItem(QStringLiteral("(BLOB)")));
+                continue;
+            }
+            const auto *text = static_cast<const char16_t *>(driver.sqlite3_column_text16(stmt, i));
+            const int length = driver.sqlite3_column_bytes16(stmt, i) / 2;
+            row.append(new QStandardItem(QString::fromUtf16(text, std::min(length, CutTextLength))));
+        }
+        model.appendRow(row);
+    }
+    driver.sqlite3_finalize(stmt);
+    for (auto _ : State) {
+        State.PauseTiming();
+        QTableView view;
+        view.resize(1200, 700);
+        view.setModel(&model);
+        view.setCurrentIndex(model.index(0, 0));
+        view.show();
+        QApplication::processEvents();
+        State.ResumeTiming();
+        PressPageDownToEnd(&view, [&] { return view.currentIndex().row() == WideRows - 1; });
+        if (view.currentIndex().row() != WideRows - 1)
+            State.SkipWithError("PgDn did not reach the last row");
+    }
+}
+BENCHMARK(BM_ItemModelPageDownCutTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
