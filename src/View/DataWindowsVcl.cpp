@@ -1,6 +1,7 @@
 #include "View/DataWindowsVcl.h"
 
 #include "Common/DataWindows.h"
+#include "View/GenerateRandomData.h"
 #include "View/JsonView.h"
 #include "View/MemoView.h"
 
@@ -18,6 +19,10 @@ void RegisterDataWindows()
         TJsonFieldStorage storage {};
         if (TfrmJsonView::CanEdit(Field, Database, storage))
             TfrmJsonView::EditJson(Field, Database, storage);
+    };
+    windows.GenerateRandomData = [](int &RecordCount, const QString &TableName,
+                                    Jorv::SQLite3::TDLSQLiteDatabase *Database) {
+        return TfrmGenerateRandomData::Execute(RecordCount, TableName, Database);
     };
 }
 
