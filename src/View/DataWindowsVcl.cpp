@@ -3,6 +3,7 @@
 #include "Common/DataWindows.h"
 #include "View/GenerateRandomData.h"
 #include "View/JsonView.h"
+#include "View/QueryHistoryView.h"
 #include "View/MemoView.h"
 
 namespace Stelvane {
@@ -24,6 +25,8 @@ void RegisterDataWindows()
                                     Jorv::SQLite3::TDLSQLiteDatabase *Database) {
         return TfrmGenerateRandomData::Execute(RecordCount, TableName, Database);
     };
+    windows.ShowQueryHistory = [](const TDataWindows::TOpenSQL &OpenSQL) { TfrmQueryHistory::ShowQueryHistory(OpenSQL); };
+    windows.CloseQueryHistory = [] { TfrmQueryHistory::CloseQueryHistory(); };
 }
 
 } // namespace Stelvane
