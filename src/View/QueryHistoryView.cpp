@@ -143,7 +143,9 @@ TfrmQueryHistory::TfrmQueryHistory(TQueryHistory &Store) : TViewForm(nullptr), F
     FGrid->SetCellSelect(false);
     FGrid->SetShowCellHints(true);
     FGrid->SetSorting(true);
-    FGrid->SetStretchColumn(3);
+    // The SQL column, counted among the columns the grid shows (the entry's position is
+    // hidden).
+    FGrid->SetStretchColumn(2);
     FGrid->SetDataSource(FDataSource);
     FGrid->SetOnDblClick(Jorv::System::TNotifyEvent(this, &TfrmQueryHistory::GridDblClick));
     try {
