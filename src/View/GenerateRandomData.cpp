@@ -316,41 +316,50 @@ void TfrmGenerateRandomData::GenerateRandomRows(const QString &TableName, Jorv::
     record->Open();
 
     Database->Execute(QStringLiteral("savepoint ") + generateRandomDataSavepoint);
-    const auto release = qScopeGuard([&] {
-        // No rollback: what a cancelled or stopped run inserted stays.
+    // No rollback: what a cancelled or stopped run inserted stays.
+    const auto release = [Database] {
         if (Database->GetInTransaction())
             Database->Execute(QStringLiteral("release savepoint ") + generateRandomDataSavepoint);
-    });
-
-    const Jorv::System::TDateTime today = std::floor(Jorv::System::Now());
-    int errors = 0;
-    for (;;) {
-        try {
-            if (record->RecordCount() == 0)
-                record->Append();
-            else
-                record->Edit();
-            for (int i = 0; i < record->FieldCount(); ++i)
-                random.Fill(record->Fields()[i], today);
-            record->Post();
-            Database->InsertCurrentRecord(record.get(), TableName, false);
-            FDataModified = true;
-            ++rows;
-            if (rows % ProgressStep == 0 || rows == Count) {
-                ShowProgress(rows, Count);
-                Jorv::UI::PumpEventsFor(FStartButton, Jorv::UI::TPumpInputTarget::Control);
-                if (!FGenerating)
-                    break;
+    };
+    try {
+        const Jorv::System::TDateTime today = std::floor(Jorv::System::Now());
+        int errors = 0;
+        for (;;) {
+            try {
+                if (record->RecordCount() == 0)
+                    record->Append();
+                else
+                    record->Edit();
+                for (int i = 0; i < record->FieldCount(); ++i)
+                    random.Fill(record->Fields()[i], today);
+                record->Post();
+                Database->InsertCurrentRecord(record.get(), TableName, false);
+                FDataModified = true;
+                ++rows;
+                if (rows % ProgressStep == 0 || rows == Count) {
+                    ShowProgress(rows, Count);
+                    Jorv::UI::PumpEventsFor(FStartButton, Jorv::UI::TPumpInputTarget::Control);
+                    if (!FGenerating)
+                        break;
+                }
+            } catch (const std::exception &) {
+                ++errors;
+                if (record->State() != Jorv::System::dsBrowse)
+                    record->Cancel();
             }
-        } catch (const std::exception &) {
-            ++errors;
-            if (record->State() != Jorv::System::dsBrowse)
-                record->Cancel();
+            if (rows == Count || errors > FailuresPerRequestedRow * Count
+                || (errors == FailuresWithoutAnyRow && rows == 0))
+                break;
         }
-        if (rows == Count || errors > FailuresPerRequestedRow * Count
-            || (errors == FailuresWithoutAnyRow && rows == 0))
-            break;
+    } catch (...) {
+        // The first error is the one reported; the release is only tried.
+        try {
+            release();
+        } catch (...) {
+        }
+        throw;
     }
+    release();
 }
 
 bool TfrmGenerateRandomData::Execute(int &RecordCount, const QString &TableName,
