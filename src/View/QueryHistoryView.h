@@ -7,6 +7,7 @@
 
 #include "UI/ViewFormVcl.h"
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
