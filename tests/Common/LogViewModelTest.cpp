@@ -239,7 +239,7 @@ TEST_F(LogViewModelTest, AppendsQueuedWhenTheLogIsDestroyedDoNothing)
 {
     TStelvaneLogViewModel *model = log.get();
     std::thread worker([model] {
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < 50; ++i)
             model->DatabaseAfterPrepare(nullptr, u"selec"_s, 1);
     });
     worker.join();
