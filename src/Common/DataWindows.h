@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QObject;
+
 #include <functional>
 
 namespace Jorv::System {
@@ -38,6 +40,11 @@ struct TDataWindows
     // Runs the generator on the table; RecordCount goes in and comes back as the user left
     // it. The answer is whether rows were written.
     std::function<bool(int &RecordCount, const QString &TableName, TDatabase *Database)> GenerateRandomData;
+    // The one query history window: shown, made on first use, with what its "Open in New
+    // Tab" calls; freed when the main window closes.
+    using TOpenSQL = std::function<void(QObject *Sender, const QString &SQL)>;
+    std::function<void(const TOpenSQL &OpenSQL)> ShowQueryHistory;
+    std::function<void()> CloseQueryHistory;
 };
 
 TDataWindows &DataWindows();

@@ -1,5 +1,7 @@
 #include "Common/MainViewModel.h"
 
+#include "Common/DataWindows.h"
+
 #include "Binding/Properties.h"
 #include "Common/AutoComplete.h"
 #include "Common/CompletionProposal.h"
@@ -615,7 +617,9 @@ void TStelvaneMainViewModel::SaveScriptsBeforeClosing(bool &canClose)
 
 void TStelvaneMainViewModel::ViewClose(QObject *)
 {
-    // The database search and query history windows come with their own parts.
+    // The database search window comes with its own part.
+    if (DataWindows().CloseQueryHistory)
+        DataWindows().CloseQueryHistory();
     delete this;
 }
 

@@ -19,6 +19,7 @@
 //   MainViewModelDataCommands.cpp  the grid and value commands;
 //   MainViewModelTransactions.cpp  transactions, savepoints and the application
 //                             commands (options, font sizes, help, web pages, mail).
+//   MainViewModelHistoryAndLog.cpp  the query history window and the SQL log page.
 
 #include "Common/BaseSettingsIntf.h"
 #include "Common/FileAssociations.h"
@@ -470,6 +471,9 @@ private:
     void SaveSQLScriptExecute(QObject *sender);
     void SaveSQLScriptAsExecute(QObject *sender);
     void CheckForNewVersionExecute(QObject *sender);
+    // The query history window and the SQL log page.
+    void QueryHistoryExecute(QObject *sender);
+    void SQLLogExecute(QObject *sender);
 
     TMainViewModelNotifier *FComponentNotifier = nullptr; // Owned.
     std::shared_ptr<Jorv::System::IAsync> FAsync;

@@ -138,6 +138,23 @@ void TStelvaneMainViewModel::ImageEditorExecute(QObject *)
     DataWindows().EditImage(CurrentField());
 }
 
+namespace {
+
+// The table the generator writes to, with its schema, so that a table of an attached
+// database is not mistaken for its namesake in the main one.
+QString GenerateRandomDataTableOf(Jorv::System::TDataSet *dataSet)
+{
+    if (auto *tableSet = qobject_cast<Jorv::SQLite3::TDLTable *>(dataSet))
+        return tableSet->TableName();
+    if (auto *query = qobject_cast<Jorv::SQLite3::TDLQuery *>(dataSet))
+        return Jorv::SQLite3::TSQLiteParser::GetParser(query->SQL().join(u'\n'))->GetFirstTableName();
+    if (auto *sql = qobject_cast<Jorv::SQLite3::TDLSQLDataSet *>(dataSet))
+        return Jorv::SQLite3::TSQLiteParser::GetParser(sql->SQLStr())->GetFirstTableName();
+    return QString();
+}
+
+} // namespace
+
 void TStelvaneMainViewModel::GenerateRandomDataExecute(QObject *)
 {
     Jorv::System::TDataSet *dataSet = CurrentDataSet();
@@ -150,7 +167,7 @@ void TStelvaneMainViewModel::GenerateRandomDataExecute(QObject *)
     int recordCount = Jorv::UI::KeyValueSettings()->GetValues(countKey).toInt(&isNumber);
     if (!isNumber)
         recordCount = 100;
-    if (DataWindows().GenerateRandomData(recordCount, DataTableOf(dataSet),
+    if (DataWindows().GenerateRandomData(recordCount, GenerateRandomDataTableOf(dataSet),
                                          CurrentMetadata() ? CurrentMetadata()->Database() : nullptr))
         dataSet->Refresh();
     Jorv::UI::KeyValueSettings()->SetValues(countKey, QString::number(recordCount));

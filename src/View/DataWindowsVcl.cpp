@@ -1,7 +1,9 @@
 #include "View/DataWindowsVcl.h"
 
 #include "Common/DataWindows.h"
+#include "View/GenerateRandomData.h"
 #include "View/JsonView.h"
+#include "View/QueryHistoryView.h"
 #include "View/MemoView.h"
 
 namespace Stelvane {
@@ -19,6 +21,12 @@ void RegisterDataWindows()
         if (TfrmJsonView::CanEdit(Field, Database, storage))
             TfrmJsonView::EditJson(Field, Database, storage);
     };
+    windows.GenerateRandomData = [](int &RecordCount, const QString &TableName,
+                                    Jorv::SQLite3::TDLSQLiteDatabase *Database) {
+        return TfrmGenerateRandomData::Execute(RecordCount, TableName, Database);
+    };
+    windows.ShowQueryHistory = [](const TDataWindows::TOpenSQL &OpenSQL) { TfrmQueryHistory::ShowQueryHistory(OpenSQL); };
+    windows.CloseQueryHistory = [] { TfrmQueryHistory::CloseQueryHistory(); };
 }
 
 } // namespace Stelvane

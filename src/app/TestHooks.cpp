@@ -10,6 +10,11 @@
 #include "Controls/TreeList.h"
 #include "Controls/ToggleSwitch.h"
 #include "View/DDLView.h"
+#include "Controls/Button.h"
+#include "Controls/Edit.h"
+#include "View/DataView.h"
+#include "View/GenerateRandomData.h"
+#include "View/QueryHistoryView.h"
 #include "View/SQLView.h"
 #include "Controls/SynMemo.h"
 #include "View/DBGrid.h"
@@ -210,6 +215,54 @@ void PrintTreeNodesProbe()
         std::printf("%s\n", qPrintable(line));
 }
 
+// --- The data windows: the data page's grid, every entry of an open menu, the random
+// data generator and the query history window, each printed once it changes.
+void PrintDataWindowsProbe()
+{
+    QStringList lines;
+    const auto point = [](const QWidget *widget) {
+        const qreal ratio = widget->devicePixelRatioF();
+        const QPoint at = widget->mapToGlobal(widget->rect().center());
+        return QStringLiteral("%1 %2").arg(int(at.x() * ratio)).arg(int(at.y() * ratio));
+    };
+    if (TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel()) {
+        if (auto *data = panel->PageControl()->findChild<TStelvaneDataView *>(); data && data->isVisible())
+            lines << QStringLiteral("probe datagrid: ") + point(data->Grid());
+    }
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *menu = qobject_cast<QMenu *>(top); menu && menu->isVisible()) {
+            const qreal ratio = menu->devicePixelRatioF();
+            for (QAction *action : menu->actions()) {
+                if (action->isSeparator() || !action->isVisible())
+                    continue;
+                const QPoint at = menu->mapToGlobal(menu->actionGeometry(action).center());
+                lines << QStringLiteral("probe popup %1: %2 %3")
+                             .arg(action->text().remove(u'&'))
+                             .arg(int(at.x() * ratio))
+                             .arg(int(at.y() * ratio));
+            }
+        }
+        if (auto *random = qobject_cast<TfrmGenerateRandomData *>(top); random && random->isVisible()) {
+            lines << QStringLiteral("probe random count: ") + point(random->RecordCountEdit());
+            lines << QStringLiteral("probe random start: ") + point(random->StartButton()) + u' '
+                         + random->StartButton()->text();
+            lines << QStringLiteral("probe random close: ") + point(random->CloseButton());
+            lines << QStringLiteral("probe random label: ") + random->ProgressLabel()->text();
+        }
+    }
+    if (TfrmQueryHistory *history = TfrmQueryHistory::Instance(); history && history->isVisible()) {
+        lines << QStringLiteral("probe history search: ") + point(history->SearchEdit());
+        lines << QStringLiteral("probe history summary: ") + history->Summary()->text();
+        lines << QStringLiteral("probe history close: ") + point(history->CloseButton());
+    }
+    static QStringList last;
+    if (lines == last)
+        return;
+    last = lines;
+    for (const QString &line : lines)
+        std::printf("%s\n", qPrintable(line));
+}
+
 } // namespace
 
 TTestHooks ReadTestHooks()
@@ -296,6 +349,7 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
             PrintOptionsFormProbe();
             PrintPagesProbe();
             PrintTreeNodesProbe();
+            PrintDataWindowsProbe();
             // The SQL page's run, as the status bar shows it.
             static QString lastRunStatus;
             const QString runStatus = panel->QueryStatus() + QStringLiteral(" / ") + panel->RowsAffectedStatus();

@@ -126,12 +126,11 @@ TEST(LogPageTest, ClearEmptiesTheLogAndTheGridTakesNoEdits)
     auto *view = container.findChild<TStelvaneLogView *>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(container.Caption(), QStringLiteral("Log"));
-    vm.Add(QStringLiteral("main"), QStringLiteral("select 1"));
-    vm.Add(QStringLiteral("main"), QStringLiteral("select 2"));
+    vm.Add(nullptr, QStringLiteral("select 1"), QString(), 0, -1, 1);
+    vm.Add(nullptr, QStringLiteral("select 2"), QString(), 0, -1, 1);
     EXPECT_EQ(view->DataSource()->DataSet(), vm.DataSet());
     EXPECT_EQ(vm.DataSet()->RecordCount(), 2);
     view->ClearButton()->click();
-    EXPECT_TRUE(vm.Entries().IsEmpty());
     EXPECT_EQ(vm.DataSet()->RecordCount(), 0);
     EXPECT_TRUE(view->Grid()->ReadOnly());
     EXPECT_FALSE(view->Grid()->ShowFilter());

@@ -75,8 +75,8 @@ int main(int argc, char *argv[])
     Jorv::Controls::TJorvTabSheet *logTab = pages->AddTab(QString());
     log.SetViewContainer(logTab);
     Stelvane::TStelvaneLogViewFactory().BindViewModelToView(&log, nullptr, logTab);
-    log.Add(QStringLiteral("pages"), QStringLiteral("select * from customers"));
-    log.Add(QStringLiteral("pages"), QStringLiteral("pragma integrity_check"));
+    log.Add(db, QStringLiteral("select * from customers"), QString(), 3, -1, 1);
+    log.Add(db, QStringLiteral("pragma integrity_check"), QString(), 12, -1, 1);
 
     Jorv::SQLite3::TDLSQLDataSet rows;
     rows.SetDatabase(db);

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The real program on a virtual screen: the data grid's menu runs Generate Random Data
+# for 250 rows on a table the shell made, and the shell counts them; SQL > Query History
+# lists the runs of a history file and filters them by a word; View > SQL Log opens
+# the log page.
+set -euo pipefail
+source "$WINDOW_CHECK_LIB"
+program=$1 output=$2
+
+home=$output/home
+rm -rf "$home"
+mkdir -p "$home"
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export XDG_RUNTIME_DIR=$home/runtime
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+database=$home/shop.db3
+sqlite3 "$database" "create table t(id integer primary key, name varchar(8), amount real, born date);"
+
+# Three runs in the history file, each a line jq writes.
+history_dir="$XDG_DATA_HOME/Stelvane/Orlith 6 - 64bit/Settings"
+mkdir -p "$history_dir"
+for n in 1 2 3; do
+  jq -cn --arg sql "select $n from orders" --arg db "shop" \
+    '{time: "2026-01-0'"$n"'T10:00:00.000", db: $db, file: "", ms: 5, changes: 0, outcome: "ok", sql: $sql}'
+done >"$history_dir/QueryHistory.jsonl"
+
+log=$output/run.txt
+STELVANE_TEST_HOOKS=probe "$program" "$database" >"$log" 2>&1 &
+pid=$!
+
+wait_for_line() {
+  local prefix=$1
+  for _ in $(seq 300); do
+    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
+    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
+    sleep 0.1
+  done
+  fail "no line '$prefix' in: $(cat "$log")"
+}
+# Waits until the last line with the prefix matches the pattern; prints it.
+wait_for_match() {
+  local prefix=$1 pattern=$2 value
+  for _ in $(seq 300); do
+    value=$(grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//")
+    if [[ $value =~ $pattern ]]; then echo "$value"; return 0; fi
+    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
+    sleep 0.1
+  done
+  fail "'$prefix' never matched '$pattern': $(grep "^$prefix" "$log" | tail -n1)"
+}
+node_shown() { grep -q "^probe node $1: " "$log"; }
+
+title=$(wait_for_line "probe title: ")
+id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
+xdotool windowfocus --sync "$id" || true
+database_node=$(wait_for_line "probe node shop: ")
+for _ in $(seq 20); do
+  node_shown t && break
+  xdotool mousemove $database_node click 1
+  sleep 0.3
+  xdotool key asterisk
+  sleep 1.2
+  if node_shown Tables; then
+    xdotool mousemove $(wait_for_line "probe node Tables: ") click 1
+    sleep 0.3
+    xdotool key asterisk
+    sleep 1.2
+  fi
+done
+node_shown t || fail "the table never showed: $(grep '^probe node' "$log")"
+xdotool mousemove $(wait_for_line "probe node t: ") click 1
+sleep 0.5
+read -r tx ty _ <<<"$(wait_for_line "probe tab Data: ")"
+xdotool mousemove "$tx" "$ty" click 1
+
+# The grid's menu: Generate Random Data.
+read -r gx gy <<<"$(wait_for_line "probe datagrid: ")"
+xdotool mousemove "$gx" "$gy" click 3
+read -r mx my <<<"$(wait_for_line "probe popup Generate Random Data: ")"
+xdotool mousemove "$mx" "$my" click 1
+read -r cx cy <<<"$(wait_for_line "probe random count: ")"
+xdotool mousemove "$cx" "$cy" click 1 key ctrl+a type 250
+sleep 0.3
+read -r sx sy caption <<<"$(wait_for_line "probe random start: ")"
+[ "$caption" = "Start" ] || fail "the start button reads '$caption'"
+screenshot "$output/random-data-before.png"
+xdotool mousemove "$sx" "$sy" click 1
+label=$(wait_for_match "probe random label: " '^Generating\.\.\. 250/250  Time: [0-9]+ ms$')
+screenshot "$output/random-data-done.png"
+echo "random data: $label"
+for _ in $(seq 50); do
+  rows=$(sqlite3 -cmd '.timeout 5000' "$database" "select count(*) from t where length(name) = 8 and born is not null" 2>/dev/null) || rows=busy
+  [ "$rows" = "250" ] && break
+  sleep 0.2
+done
+[ "$rows" = "250" ] || fail "the shell counts '$rows' rows"
+echo "shell count: $rows"
+read -r ex ey <<<"$(wait_for_line "probe random close: ")"
+xdotool mousemove "$ex" "$ey" click 1
+sleep 1
+
+# SQL > Query History: three runs; "2" leaves one.
+read -r qx qy <<<"$(wait_for_line "probe menu SQL: ")"
+xdotool mousemove "$qx" "$qy" click 1
+read -r hx hy <<<"$(wait_for_line "probe popup Query History: ")"
+xdotool mousemove "$hx" "$hy" click 1
+summary=$(wait_for_match "probe history summary: " '^3 runs$')
+read -r fx fy <<<"$(wait_for_line "probe history search: ")"
+xdotool mousemove "$fx" "$fy" click 1 type "select 2"
+summary=$(wait_for_match "probe history summary: " '^1 of 3 runs$')
+screenshot "$output/query-history.png"
+echo "history: $summary"
+read -r kx ky <<<"$(wait_for_line "probe history close: ")"
+xdotool mousemove "$kx" "$ky" click 1
+sleep 1
+
+# View > SQL Log: a page of its own.
+read -r vx vy <<<"$(wait_for_line "probe menu View: ")"
+xdotool mousemove "$vx" "$vy" click 1
+read -r lx ly <<<"$(wait_for_line "probe popup SQL Log: ")"
+xdotool mousemove "$lx" "$ly" click 1
+tabs=$(wait_for_match "probe tabs: " ',Log($|,)')
+line=$(wait_for_line "probe tab Log: ")
+[ "${line##* }" = "TStelvaneLogView" ] || fail "the log tab holds '${line##* }'"
+sleep 0.5
+screenshot "$output/sql-log.png"
+echo "tabs: $tabs"
+grep -q 'EBindingException\|does not exist in class\|Method not found' "$log" && fail "a binding failed: $(cat "$log")"
+
+kill -TERM "$pid"
+wait_for_exit "$pid" || true
