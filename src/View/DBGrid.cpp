@@ -7,6 +7,7 @@
 #include "Data/SQLite3/MetadataTables.h"
 #include "Data/SQLite3/SQLDataSet.h"
 #include "System/Platform/Exception.h"
+#include "View/BlobView.h"
 #include "View/JsonView.h"
 #include "View/MemoView.h"
 #include "View/TableValueSelector.h"
@@ -37,10 +38,8 @@ namespace {
 }
 // Issue 87: the calculator TfrmCalcView.EditNumber.
 void CalcViewEditNumber(TField *) { ValueEditorMissing("calculator"); }
-// Issue 88: the image editor TfrmImageView.EditImage and the hex editor
-// TfrmBlobView.EditBlob.
+// Issue 88: the image editor TfrmImageView.EditImage.
 void ImageViewEditImage(TField *) { ValueEditorMissing("image editor"); }
-void BlobViewEditBlob(TField *) { ValueEditorMissing("hex editor"); }
 
 // Issue 87's TfrmCalcView.IsNumericField: the numbers the calculator takes.
 bool CalcViewIsNumericField(TField *Field)
@@ -363,7 +362,7 @@ void TSQLiteDBGrid::OpenValueEditor(TField *Field)
         if (holdsJSON())
             TfrmJsonView::EditJson(Field, sql->Database(), storage);
         else
-            BlobViewEditBlob(Field);
+            TfrmBlobView::EditBlob(Field);
     } else if (type == Jorv::System::ftGraphic) {
         ImageViewEditImage(Field);
     }

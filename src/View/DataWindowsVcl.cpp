@@ -1,8 +1,10 @@
 #include "View/DataWindowsVcl.h"
 
 #include "Common/DataWindows.h"
+#include "View/BlobView.h"
 #include "View/JsonView.h"
 #include "View/MemoView.h"
+#include "View/RecordEditor.h"
 
 namespace Stelvane {
 
@@ -18,6 +20,12 @@ void RegisterDataWindows()
         TJsonFieldStorage storage {};
         if (TfrmJsonView::CanEdit(Field, Database, storage))
             TfrmJsonView::EditJson(Field, Database, storage);
+    };
+    windows.EditBlob = [](Jorv::System::TField *Field) { TfrmBlobView::EditBlob(Field); };
+    windows.EditRecord = [](Jorv::System::TDataSet *DataSet) {
+        TfrmRecordEditor form;
+        form.SetDataSet(DataSet);
+        form.Execute();
     };
 }
 
