@@ -196,8 +196,8 @@ TEST_F(BlobViewTest, ScrollBarFollowsTheRowsWithATenthAsLargeChange)
     for (const TRowsCase &c : cases) {
         SCOPED_TRACE(c.Rows);
         Edit("b", [&](TfrmBlobView &Form) {
-            Form.resize(900, 300);
             Form.show();
+            Form.resize(900, 300);
             Form.UpdateLayout();
             EXPECT_EQ(Form.HexEditor()->RowCount(), c.Rows);
             EXPECT_EQ(Form.ScrollBar()->isVisible(), c.Visible);

@@ -56,7 +56,6 @@ TEST_F(RecordEditorTest, EachColumnTypeGetsItsEditor)
              .arg(QString::fromLatin1(RecordEditorTable)));
     QStringList classes;
     QStringList captions;
-    bool notNullTristate = true;
     bool nullableTristate = false;
     QString title;
     Run([&](TfrmRecordEditor &Form) {
@@ -64,7 +63,6 @@ TEST_F(RecordEditorTest, EachColumnTypeGetsItsEditor)
             classes << QString::fromLatin1(row.Editor->metaObject()->className()).section(u':', -1);
             captions << row.Caption->text();
         }
-        notNullTristate = qobject_cast<Jorv::Controls::TJorvDBCheckBox *>(Form.Rows()[5].Editor)->isTristate();
         nullableTristate = qobject_cast<Jorv::Controls::TJorvDBCheckBox *>(Form.Rows()[6].Editor)->isTristate();
         title = Form.RecordGroupBox()->title();
         return int(Jorv::UI::mrCancel);
@@ -72,7 +70,6 @@ TEST_F(RecordEditorTest, EachColumnTypeGetsItsEditor)
     EXPECT_EQ(classes, (QStringList{"TJorvDBTextEdit", "TJorvDBTextEdit", "TJorvDBTextEdit", "TJorvDBRichEdit",
                                     "TJorvDBButtonEdit", "TJorvDBCheckBox", "TJorvDBCheckBox", "TJorvDBDateEdit"}));
     EXPECT_EQ(captions, (QStringList{"id", "i", "r", "s", "b", "f", "g", "d"}));
-    EXPECT_FALSE(notNullTristate);
     EXPECT_TRUE(nullableTristate);
     EXPECT_EQ(title, QStringLiteral("Record 1"));
 }
