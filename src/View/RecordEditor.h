@@ -8,12 +8,12 @@
 
 #include "UI/ViewFormVcl.h"
 
+#include <QFontMetrics>
 #include <QList>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
-
-class QScrollBar;
 
 namespace Jorv::Controls {
 class TJorvButton;
