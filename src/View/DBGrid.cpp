@@ -7,7 +7,9 @@
 #include "Data/SQLite3/MetadataTables.h"
 #include "Data/SQLite3/SQLDataSet.h"
 #include "System/Platform/Exception.h"
+#include "UI/ImageToolsIntf.h"
 #include "View/BlobView.h"
+#include "View/ImageView.h"
 #include "View/JsonView.h"
 #include "View/MemoView.h"
 #include "View/TableValueSelector.h"
@@ -38,8 +40,6 @@ namespace {
 }
 // Issue 87: the calculator TfrmCalcView.EditNumber.
 void CalcViewEditNumber(TField *) { ValueEditorMissing("calculator"); }
-// Issue 88: the image editor TfrmImageView.EditImage.
-void ImageViewEditImage(TField *) { ValueEditorMissing("image editor"); }
 
 // Issue 87's TfrmCalcView.IsNumericField: the numbers the calculator takes.
 bool CalcViewIsNumericField(TField *Field)
@@ -361,10 +361,12 @@ void TSQLiteDBGrid::OpenValueEditor(TField *Field)
             sql->RequestFullData(Field);
         if (holdsJSON())
             TfrmJsonView::EditJson(Field, sql->Database(), storage);
+        else if (UI::ImageTools()->IsSupportedImage(Field))
+            TfrmImageView::EditImage(Field);
         else
             TfrmBlobView::EditBlob(Field);
     } else if (type == Jorv::System::ftGraphic) {
-        ImageViewEditImage(Field);
+        TfrmImageView::EditImage(Field);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Common/DataWindows.h"
 #include "View/BlobView.h"
+#include "View/ImageView.h"
 #include "View/JsonView.h"
 #include "View/MemoView.h"
 #include "View/RecordEditor.h"
@@ -22,6 +23,7 @@ void RegisterDataWindows()
             TfrmJsonView::EditJson(Field, Database, storage);
     };
     windows.EditBlob = [](Jorv::System::TField *Field) { TfrmBlobView::EditBlob(Field); };
+    windows.EditImage = [](Jorv::System::TField *Field) { TfrmImageView::EditImage(Field); };
     windows.EditRecord = [](Jorv::System::TDataSet *DataSet) {
         TfrmRecordEditor form;
         form.SetDataSet(DataSet);

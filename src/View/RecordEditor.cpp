@@ -1,6 +1,5 @@
 #include "View/RecordEditor.h"
 
-#include "Common/DataWindows.h"
 #include "Controls/Button.h"
 #include "Controls/DBButtonEdit.h"
 #include "Controls/DBCheckBox.h"
@@ -24,6 +23,7 @@
 #include "UI/Scaling.h"
 #include "UI/UxGuideIntf.h"
 #include "View/BlobView.h"
+#include "View/ImageView.h"
 #include "View/MemoView.h"
 #include "View/ValueEditorTools.h"
 
@@ -346,10 +346,8 @@ void TfrmRecordEditor::OpenBlobEditor(TField *Field, TBlobButton Button)
     case TBlobButton::Image:
         if (injected.Image)
             injected.Image(Field);
-        else if (DataWindows().EditImage)
-            DataWindows().EditImage(Field);
         else
-            DataWindowMissing("image editor");
+            TfrmImageView::EditImage(Field);
         break;
     case TBlobButton::Text:
         if (injected.Text)
