@@ -7,6 +7,9 @@
 #include "Data/SQLite3/MetadataTables.h"
 #include "Data/SQLite3/SQLDataSet.h"
 #include "System/Platform/Exception.h"
+#include "UI/ImageToolsIntf.h"
+#include "View/BlobView.h"
+#include "View/ImageView.h"
 #include "View/JsonView.h"
 #include "View/MemoView.h"
 #include "View/TableValueSelector.h"
@@ -37,10 +40,6 @@ namespace {
 }
 // Issue 87: the calculator TfrmCalcView.EditNumber.
 void CalcViewEditNumber(TField *) { ValueEditorMissing("calculator"); }
-// Issue 88: the image editor TfrmImageView.EditImage and the hex editor
-// TfrmBlobView.EditBlob.
-void ImageViewEditImage(TField *) { ValueEditorMissing("image editor"); }
-void BlobViewEditBlob(TField *) { ValueEditorMissing("hex editor"); }
 
 // Issue 87's TfrmCalcView.IsNumericField: the numbers the calculator takes.
 bool CalcViewIsNumericField(TField *Field)
@@ -362,10 +361,12 @@ void TSQLiteDBGrid::OpenValueEditor(TField *Field)
             sql->RequestFullData(Field);
         if (holdsJSON())
             TfrmJsonView::EditJson(Field, sql->Database(), storage);
+        else if (UI::ImageTools()->IsSupportedImage(Field))
+            TfrmImageView::EditImage(Field);
         else
-            BlobViewEditBlob(Field);
+            TfrmBlobView::EditBlob(Field);
     } else if (type == Jorv::System::ftGraphic) {
-        ImageViewEditImage(Field);
+        TfrmImageView::EditImage(Field);
     }
 }
 

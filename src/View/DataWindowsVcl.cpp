@@ -1,10 +1,13 @@
 #include "View/DataWindowsVcl.h"
 
 #include "Common/DataWindows.h"
+#include "View/BlobView.h"
 #include "View/GenerateRandomData.h"
+#include "View/ImageView.h"
 #include "View/JsonView.h"
-#include "View/QueryHistoryView.h"
 #include "View/MemoView.h"
+#include "View/QueryHistoryView.h"
+#include "View/RecordEditor.h"
 
 namespace Stelvane {
 
@@ -27,6 +30,13 @@ void RegisterDataWindows()
     };
     windows.ShowQueryHistory = [](const TDataWindows::TOpenSQL &OpenSQL) { TfrmQueryHistory::ShowQueryHistory(OpenSQL); };
     windows.CloseQueryHistory = [] { TfrmQueryHistory::CloseQueryHistory(); };
+    windows.EditBlob = [](Jorv::System::TField *Field) { TfrmBlobView::EditBlob(Field); };
+    windows.EditImage = [](Jorv::System::TField *Field) { TfrmImageView::EditImage(Field); };
+    windows.EditRecord = [](Jorv::System::TDataSet *DataSet) {
+        TfrmRecordEditor form;
+        form.SetDataSet(DataSet);
+        form.Execute();
+    };
 }
 
 } // namespace Stelvane

@@ -18,6 +18,10 @@
 #include "View/SQLView.h"
 #include "Controls/SynMemo.h"
 #include "View/DBGrid.h"
+#include "Controls/HexEditor.h"
+#include "Controls/Button.h"
+#include "View/BlobView.h"
+#include "View/DataView.h"
 #include "View/MainView.h"
 #include "Controls/PageControl.h"
 #include "Controls/UI/ViewPanelVcl.h"
@@ -254,6 +258,45 @@ void PrintDataWindowsProbe()
         lines << QStringLiteral("probe history search: ") + point(history->SearchEdit());
         lines << QStringLiteral("probe history summary: ") + history->Summary()->text();
         lines << QStringLiteral("probe history close: ") + point(history->CloseButton());
+// --- The value editors' way in: the data page's last cells of the first two rows, the entries of an
+// open popup menu, and an open hex editor's first digit and OK button, each printed
+// once it changes.
+void PrintValueEditorsProbe()
+{
+    TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel();
+    if (!panel || !panel->Host())
+        return;
+    const qreal ratio = panel->Host()->devicePixelRatioF();
+    const auto point = [ratio](const QPoint &At) {
+        return QStringLiteral("%1 %2").arg(int(At.x() * ratio)).arg(int(At.y() * ratio));
+    };
+    QStringList lines;
+    if (auto *data = panel->PageControl()->findChild<TStelvaneDataView *>(); data && data->isVisible()) {
+        QTableView *view = data->Grid()->View();
+        QStringList cells;
+        for (int row = 0; row < std::min(2, view->model() ? view->model()->rowCount() : 0); ++row)
+            for (int column = view->model()->columnCount() - 1; column >= 0; --column)
+                if (!view->isColumnHidden(column)) {
+                    const QRect rect = view->visualRect(view->model()->index(row, column));
+                    cells << point(view->viewport()->mapToGlobal(rect.center()));
+                    break;
+                }
+        lines << QStringLiteral("probe datacells: ") + cells.join(u' ');
+    }
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *menu = qobject_cast<QMenu *>(top); menu && menu->isVisible())
+            for (QAction *action : menu->actions())
+                if (!action->isSeparator() && action->isEnabled())
+                    lines << QStringLiteral("probe popup %1: ").arg(action->text().remove(u'&'))
+                                 + point(menu->mapToGlobal(menu->actionGeometry(action).center()));
+        if (auto *blob = qobject_cast<TfrmBlobView *>(top); blob && blob->isVisible()) {
+            Jorv::Controls::TJorvHexEditor *editor = blob->HexEditor();
+            const QPoint digit(Jorv::Controls::TJorvHexEditor::DigitsStart * editor->CharWidth() + 1,
+                               editor->CharHeight() / 2);
+            lines << QStringLiteral("probe hexeditor: ") + point(editor->viewport()->mapToGlobal(digit)) + u' '
+                         + point(blob->OKButton()->mapToGlobal(blob->OKButton()->rect().center())) + u' '
+                         + blob->windowTitle();
+        }
     }
     static QStringList last;
     if (lines == last)
@@ -261,6 +304,7 @@ void PrintDataWindowsProbe()
     last = lines;
     for (const QString &line : lines)
         std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -350,6 +394,7 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
             PrintPagesProbe();
             PrintTreeNodesProbe();
             PrintDataWindowsProbe();
+            PrintValueEditorsProbe();
             // The SQL page's run, as the status bar shows it.
             static QString lastRunStatus;
             const QString runStatus = panel->QueryStatus() + QStringLiteral(" / ") + panel->RowsAffectedStatus();

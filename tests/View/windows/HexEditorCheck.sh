@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The real program on a virtual screen over a file the sqlite3 shell made, whose first
+# row holds a megabyte of random bytes: Data tab, the first cell's popup menu, Editors >
+# Hex Editor opens the hex editor; a typed byte and OK, then a move to the second row
+# posts it, and the shell finds that byte first, the rest of the value unchanged.
+set -euo pipefail
+source "$WINDOW_CHECK_LIB"
+program=$1 output=$2
+
+home=$output/home
+rm -rf "$home"
+mkdir -p "$home"
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export XDG_RUNTIME_DIR=$home/runtime
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+
+db=$output/blob.db
+rm -f "$db"
+sqlite3 "$db" "create table t(id integer primary key, b blob);
+  insert into t(b) values (randomblob(1048576)), (x'00');"
+first=$(sqlite3 "$db" "select hex(substr(b, 1, 1)) from t where id = 1")
+rest=$(sqlite3 "$db" "select hex(substr(b, 2)) from t where id = 1")
+typed=AB
+[ "$first" = AB ] && typed=CD
+
+log=$output/run.txt
+STELVANE_TEST_HOOKS=probe "$program" "$db" >"$log" 2>&1 &
+pid=$!
+
+wait_for_line() {
+  local prefix=$1
+  for _ in $(seq 300); do
+    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
+    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
+    sleep 0.1
+  done
+  fail "no line '$prefix' in: $(cat "$log")"
+}
+
+node_shown() { grep -q "^probe node $1: " "$log"; }
+
+title=$(wait_for_line "probe title: ")
+id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
+xdotool windowfocus --sync "$id" || true
+database_node=$(wait_for_line "probe node blob: ")
+# The table comes into view below the database's node.
+for _ in $(seq 20); do
+  node_shown t && break
+  xdotool mousemove $database_node click 1
+  sleep 0.3
+  xdotool key asterisk
+  sleep 1.2
+  if node_shown Tables; then
+    xdotool mousemove $(wait_for_line "probe node Tables: ") click 1
+    sleep 0.3
+    xdotool key asterisk
+    sleep 1.2
+  fi
+done
+read -r nx ny <<<"$(wait_for_line "probe node t: ")"
+xdotool mousemove "$nx" "$ny" click 1
+sleep 0.5
+read -r tx ty _ <<<"$(wait_for_line "probe tab Data: ")"
+xdotool mousemove "$tx" "$ty" click 1
+cells=""
+for _ in $(seq 100); do
+  cells=$(grep '^probe datacells: ' "$log" | tail -n1 | sed 's/^probe datacells: //' || true)
+  [ "$(wc -w <<<"$cells")" -ge 4 ] && break
+  sleep 0.1
+done
+read -r c1x c1y c2x c2y <<<"$cells"
+[ -n "${c2y:-}" ] || fail "the data page shows no two rows: $(tail -n 20 "$log")"
+xdotool mousemove "$c1x" "$c1y" click 1
+sleep 0.5
+xdotool mousemove "$c1x" "$c1y" click 3
+read -r ex ey <<<"$(wait_for_line "probe popup Editors: ")"
+xdotool mousemove "$ex" "$ey" click 1
+read -r hx hy <<<"$(wait_for_line "probe popup Hex Editor: ")"
+screenshot "$output/editors-menu.png"
+xdotool mousemove "$hx" "$hy" click 1
+
+read -r dx dy ox oy caption <<<"$(wait_for_line "probe hexeditor: ")"
+[ "$caption" = "Hex Editor: b" ] || fail "the hex editor is captioned '$caption'"
+sleep 0.5
+xdotool mousemove "$dx" "$dy" click 1
+xdotool type --delay 100 "$typed"
+sleep 0.5
+screenshot "$output/hex-editor.png"
+xdotool mousemove "$ox" "$oy" click 1
+sleep 1
+# Moving to the next row posts the edit.
+xdotool mousemove "$c2x" "$c2y" click 1
+stored=""
+for _ in $(seq 50); do
+  stored=$(sqlite3 "$db" "select hex(substr(b, 1, 1)) || ' ' || length(b) from t where id = 1" 2>/dev/null || true)
+  [ "$stored" = "$typed 1048576" ] && break
+  sleep 0.2
+done
+[ "$stored" = "$typed 1048576" ] || fail "the file holds '$stored' first, not '$typed 1048576'"
+[ "$(sqlite3 "$db" "select hex(substr(b, 2)) from t where id = 1")" = "$rest" ] || fail "bytes other than the first changed"
+screenshot "$output/posted.png"
+echo "byte 0: $first -> $typed, length 1048576, the rest unchanged"
+
+kill -TERM "$pid"
+status=0
+wait_for_exit "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM: $(tail -n 20 "$log")"
