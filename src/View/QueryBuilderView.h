@@ -5,6 +5,8 @@
 // every 50 ms, and the generated SQL handed to the page model.
 
 #include "Common/BaseSettingsIntf.h"
+#include "Controls/QueryBuilder.h"
+#include "Controls/QueryBuilderProviders.h"
 #include "Controls/UI/ViewPanelVcl.h"
 #include "Data/SQLite3/MetadataModel.h"
 #include "System/Async.h"
@@ -16,11 +18,6 @@
 
 #include <memory>
 
-namespace Jorv::Controls {
-class TJorvQueryBuilder;
-class TJorvSQLiteMetadataProvider;
-class TJorvSQLiteSyntaxProvider;
-} // namespace Jorv::Controls
 namespace Jorv::System {
 class TThreadTimer;
 }

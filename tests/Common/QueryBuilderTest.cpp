@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "select a.id, b.id from \"x\"\"y\" a join \"x\"\"y\" b on a.cust = b.cust "
                        "where a.id in (10, 12) order by 1, 2;"},
-        TGeneratedCase{"StarAndBareValueCriterion", false, true,
+        TGeneratedCase{"StarAndBareValueCriterion", false, false,
                        [](TQueryBuilderQuery &q, const auto &add) {
                            const QString c = add(QStringLiteral("customer"));
                            q.SetColumnChecked(c, QStringLiteral("*"), true);
@@ -300,7 +300,7 @@ protected:
     }
     Jorv::SQLite3::TDLSQLiteMetadata *Database(const char *alias)
     {
-        return list.FindMetadata(QString::fromLatin1(alias));
+        return list.FindAlias(QString::fromLatin1(alias));
     }
     static QString LayoutWith(const QString &table)
     {
