@@ -46,6 +46,10 @@ void TStelvaneMainViewModel::BuildAndExecuteSQLExecute(QObject *)
         return;
     TStelvaneSQLViewModel *page = NewSQLTab();
     page->SetSQL(builder->SQL());
+    // The page's view binds it to the current database; without a view (no main
+    // window yet) it gets it here, so the run never lands on no database.
+    if (!page->Metadata())
+        page->SetMetadata(FCurrentMetadata);
     page->ExecuteSQL();
 }
 

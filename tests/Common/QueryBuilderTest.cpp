@@ -369,3 +369,65 @@ TEST_F(QueryBuilderPageModel, SavingWhereNoFolderCanBeMadeSaysWhich)
 }
 
 } // namespace
+
+// --- The main window's commands ---------------------------------------------------------------
+
+#include "MainViewModelTestSupport.h"
+#include "Common/SQLViewModel.h"
+#include "UI/Actions.h"
+
+namespace {
+
+class QueryBuilderCommands : public MainViewModelTest::MainViewModelFixture
+{};
+
+TEST_F(QueryBuilderCommands, BuildAndExecuteOpensASQLTabWithTheSQLAndItsRows)
+{
+    const QString file = Path(QStringLiteral("commands.db"));
+    SqliteShell(file, QString::fromLatin1(queryBuilderSchema));
+    MainViewModelTest::TTestMainViewModel &main = MakeMain();
+    main.OpenDatabase(file, QStringLiteral("commands"), false);
+    ASSERT_NE(main.CurrentMetadata(), nullptr);
+    Jorv::UI::TJorvAction *open = main.Actions()->GetItemByName(QStringLiteral("acViewQueryBuilderTab"));
+    ASSERT_NE(open, nullptr);
+    open->OnExecute()(open);
+    auto *builder = qobject_cast<Stelvane::TStelvaneQueryBuilderViewModel *>(main.SelectedViewModel());
+    ASSERT_NE(builder, nullptr);
+
+    TJorvSQLiteMetadataProvider provider;
+    provider.SetConnection(main.CurrentMetadata()->Database());
+    TQueryBuilderQuery query;
+    customerOrders(query, [&](const QString &name) {
+        return query.AddTable(QStringLiteral("main"), name, provider.ColumnNames(QStringLiteral("main"), name));
+    });
+    const QString sql = query.BuildSQL({});
+    builder->SetSQL(sql);
+
+    for (const char *command : {"acBuildSQL", "acBuildAndExecuteSQL"}) {
+        const qsizetype pagesBefore = main.SQLPages().size();
+        Jorv::UI::TJorvAction *action = main.Actions()->GetItemByName(QString::fromLatin1(command));
+        ASSERT_NE(action, nullptr) << command;
+        action->OnExecute()(action);
+        ASSERT_EQ(main.SQLPages().size(), pagesBefore + 1) << command;
+        Stelvane::TStelvaneSQLViewModel *page = main.SQLPages().last();
+        EXPECT_EQ(page->SQL(), sql) << command;
+        if (qstrcmp(command, "acBuildAndExecuteSQL") != 0)
+            continue;
+        Jorv::SQLite3::TDLQuery *data = page->DataSet();
+        ASSERT_TRUE(data->Active());
+        QStringList rows;
+        for (data->First(); !data->Eof(); data->Next()) {
+            QStringList values;
+            for (int i = 0; i < data->Fields().Count(); ++i)
+                values << data->Fields()[i]->AsString();
+            rows << values.join(u'|');
+        }
+        // The grid writes reals without a needless ".0"; the shell is asked for the same.
+        EXPECT_EQ(rows.join(u'\n'),
+                  SqliteShell(file, QStringLiteral("select c.name, x.\"a]b\", printf('%g', x.amount) from customer c "
+                                                   "join \"x\"\"y\" x on c.id = x.cust where x.amount > 5 "
+                                                   "order by x.amount desc;")));
+    }
+}
+
+} // namespace
