@@ -9,6 +9,7 @@
 #include "Data/SQLite3/Parser.h"
 #include "Data/SQLite3/TinyParser.h"
 #include "System/ThreadTimer.h"
+#include "UI/DX.h"
 #include "UI/DragDrop.h"
 #include "UI/ToolsVcl.h"
 #include "View/PageViewTools.h"
@@ -286,16 +287,18 @@ void TStelvaneQueryBuilderView::PopupMenuCompleted(QObject *)
 {
     if (!FCurrentMetadata)
         return;
-    auto runAction = [](const QPointer<QAction> &action) {
-        return [action] {
-            if (action)
-                action->trigger();
+    // An action the main form did not have when the page was bound is looked up again.
+    auto runAction = [](QPointer<QAction> action, const QString &name) {
+        return [action, name] {
+            QAction *target = action ? action.data() : static_cast<QAction *>(PageViewTools::MainFormAction(name));
+            if (target)
+                target->trigger();
         };
     };
     FQueryBuilder->PopupMenuAddItem(nullptr, QStringLiteral("-"), {}, false, false, true);
     FQueryBuilder->PopupMenuAddItem(nullptr, QStringLiteral("-"), {}, false, false, true);
-    FQueryBuilder->PopupMenuAddItem(nullptr, tr("Build SQL"), runAction(FQueryBuilderBuildSQL), false, false, true);
-    FQueryBuilder->PopupMenuAddItem(nullptr, tr("Build and Execute SQL"), runAction(FQueryBuilderBuildAndExecuteSQL),
+    FQueryBuilder->PopupMenuAddItem(nullptr, tr("Build SQL"), runAction(FQueryBuilderBuildSQL, QStringLiteral("acBuildSQL")), false, false, true);
+    FQueryBuilder->PopupMenuAddItem(nullptr, tr("Build and Execute SQL"), runAction(FQueryBuilderBuildAndExecuteSQL, QStringLiteral("acBuildAndExecuteSQL")),
                                     false, false, true);
     FQueryBuilder->PopupMenuAddItem(nullptr, QStringLiteral("-"), {}, false, false, true);
     FQueryBuilder->PopupMenuAddItem(nullptr, tr("Rearrange layout"), [this] { RearrangeLayout(); }, false, false, true);
