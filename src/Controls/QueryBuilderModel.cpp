@@ -16,12 +16,12 @@ namespace {
 
 const QString queryBuilderLayoutRoot = QStringLiteral("StelvaneQueryBuilderLayout");
 
-bool sameAlias(const QString &a, const QString &b)
+bool queryBuilderSameAlias(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QString keyword(const char *text, const TQueryBuilderSQLOptions &options)
+QString queryBuilderKeyword(const char *text, const TQueryBuilderSQLOptions &options)
 {
     const QString word = QString::fromLatin1(text);
     return options.UpperCaseKeywords ? word.toUpper() : word.toLower();
@@ -29,7 +29,7 @@ QString keyword(const char *text, const TQueryBuilderSQLOptions &options)
 
 // What the select list and the conditions call the table: its alias when it has one
 // of its own, else its name, with the schema when the prefix is on.
-QString tableReference(const TQueryBuilderTable &table, const TQueryBuilderSQLOptions &options)
+QString queryBuilderTableReference(const TQueryBuilderTable &table, const TQueryBuilderSQLOptions &options)
 {
     if (table.Alias != table.Name)
         return QueryBuilderQuoteName(table.Alias, options);
@@ -39,7 +39,7 @@ QString tableReference(const TQueryBuilderTable &table, const TQueryBuilderSQLOp
     return QueryBuilderQuoteName(table.Name, options);
 }
 
-QString fromItem(const TQueryBuilderTable &table, const TQueryBuilderSQLOptions &options)
+QString queryBuilderFromItem(const TQueryBuilderTable &table, const TQueryBuilderSQLOptions &options)
 {
     QString text;
     const bool otherSchema = !table.Schema.isEmpty() && table.Schema.compare(QLatin1String("main"), Qt::CaseInsensitive) != 0;
@@ -47,13 +47,13 @@ QString fromItem(const TQueryBuilderTable &table, const TQueryBuilderSQLOptions 
         text = QueryBuilderQuoteName(table.Schema.isEmpty() ? QStringLiteral("main") : table.Schema, options) + u'.';
     text += QueryBuilderQuoteName(table.Name, options);
     if (table.Alias != table.Name)
-        text += u' ' + keyword("as", options) + u' ' + QueryBuilderQuoteName(table.Alias, options);
+        text += u' ' + queryBuilderKeyword("as", options) + u' ' + QueryBuilderQuoteName(table.Alias, options);
     return text;
 }
 
 // A criterion that starts with an operator or a predicate word goes after the column
 // as typed; a bare value is compared for equality.
-QString criterionText(const QString &expression, const QString &criteria)
+QString queryBuilderCriterionText(const QString &expression, const QString &criteria)
 {
     const QString text = criteria.trimmed();
     static const QStringList operatorStarts = {QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"),
@@ -74,7 +74,7 @@ QString criterionText(const QString &expression, const QString &criteria)
     return expression + QStringLiteral(" = ") + text;
 }
 
-QString sortText(TQueryBuilderSort sort)
+QString queryBuilderSortText(TQueryBuilderSort sort)
 {
     switch (sort) {
     case TQueryBuilderSort::Ascending:
@@ -87,7 +87,7 @@ QString sortText(TQueryBuilderSort sort)
     return QStringLiteral("none");
 }
 
-TQueryBuilderSort sortFromText(const QString &text)
+TQueryBuilderSort queryBuilderSortFromText(const QString &text)
 {
     if (text == QLatin1String("asc"))
         return TQueryBuilderSort::Ascending;
@@ -145,17 +145,17 @@ QString TQueryBuilderQuery::AddTable(const QString &schema, const QString &name,
 
 void TQueryBuilderQuery::RemoveTable(const QString &alias)
 {
-    FTables.removeIf([&](const TQueryBuilderTable &table) { return sameAlias(table.Alias, alias); });
+    FTables.removeIf([&](const TQueryBuilderTable &table) { return queryBuilderSameAlias(table.Alias, alias); });
     FJoins.removeIf([&](const TQueryBuilderJoin &join) {
-        return sameAlias(join.LeftAlias, alias) || sameAlias(join.RightAlias, alias);
+        return queryBuilderSameAlias(join.LeftAlias, alias) || queryBuilderSameAlias(join.RightAlias, alias);
     });
-    FColumns.removeIf([&](const TQueryBuilderColumn &row) { return sameAlias(row.TableAlias, alias); });
+    FColumns.removeIf([&](const TQueryBuilderColumn &row) { return queryBuilderSameAlias(row.TableAlias, alias); });
 }
 
 const TQueryBuilderTable *TQueryBuilderQuery::FindTable(const QString &alias) const
 {
     for (const TQueryBuilderTable &table : FTables) {
-        if (sameAlias(table.Alias, alias))
+        if (queryBuilderSameAlias(table.Alias, alias))
             return &table;
     }
     return nullptr;
@@ -164,7 +164,7 @@ const TQueryBuilderTable *TQueryBuilderQuery::FindTable(const QString &alias) co
 void TQueryBuilderQuery::MoveTable(const QString &alias, const QPoint &position)
 {
     for (TQueryBuilderTable &table : FTables) {
-        if (sameAlias(table.Alias, alias))
+        if (queryBuilderSameAlias(table.Alias, alias))
             table.Position = position;
     }
 }
@@ -175,17 +175,17 @@ bool TQueryBuilderQuery::RenameTable(const QString &alias, const QString &newAli
     if (newAlias.isEmpty() || !FindTable(alias) || (existing && existing != FindTable(alias)))
         return false;
     for (TQueryBuilderTable &table : FTables) {
-        if (sameAlias(table.Alias, alias))
+        if (queryBuilderSameAlias(table.Alias, alias))
             table.Alias = newAlias;
     }
     for (TQueryBuilderJoin &join : FJoins) {
-        if (sameAlias(join.LeftAlias, alias))
+        if (queryBuilderSameAlias(join.LeftAlias, alias))
             join.LeftAlias = newAlias;
-        if (sameAlias(join.RightAlias, alias))
+        if (queryBuilderSameAlias(join.RightAlias, alias))
             join.RightAlias = newAlias;
     }
     for (TQueryBuilderColumn &row : FColumns) {
-        if (sameAlias(row.TableAlias, alias))
+        if (queryBuilderSameAlias(row.TableAlias, alias))
             row.TableAlias = newAlias;
     }
     return true;
@@ -194,7 +194,7 @@ bool TQueryBuilderQuery::RenameTable(const QString &alias, const QString &newAli
 bool TQueryBuilderQuery::IsColumnChecked(const QString &alias, const QString &column) const
 {
     return std::any_of(FColumns.begin(), FColumns.end(), [&](const TQueryBuilderColumn &row) {
-        return sameAlias(row.TableAlias, alias) && row.Column == column;
+        return queryBuilderSameAlias(row.TableAlias, alias) && row.Column == column;
     });
 }
 
@@ -205,7 +205,7 @@ void TQueryBuilderQuery::SetColumnChecked(const QString &alias, const QString &c
         return;
     if (!checked) {
         FColumns.removeIf([&](const TQueryBuilderColumn &row) {
-            return sameAlias(row.TableAlias, alias) && row.Column == column;
+            return queryBuilderSameAlias(row.TableAlias, alias) && row.Column == column;
         });
         return;
     }
@@ -237,10 +237,10 @@ bool TQueryBuilderQuery::AddJoin(const TQueryBuilderJoin &join)
         || !right->Columns.contains(join.RightColumn))
         return false;
     for (const TQueryBuilderJoin &drawn : FJoins) {
-        const bool same = sameAlias(drawn.LeftAlias, join.LeftAlias) && drawn.LeftColumn == join.LeftColumn
-                          && sameAlias(drawn.RightAlias, join.RightAlias) && drawn.RightColumn == join.RightColumn;
-        const bool reversed = sameAlias(drawn.LeftAlias, join.RightAlias) && drawn.LeftColumn == join.RightColumn
-                              && sameAlias(drawn.RightAlias, join.LeftAlias) && drawn.RightColumn == join.LeftColumn;
+        const bool same = queryBuilderSameAlias(drawn.LeftAlias, join.LeftAlias) && drawn.LeftColumn == join.LeftColumn
+                          && queryBuilderSameAlias(drawn.RightAlias, join.RightAlias) && drawn.RightColumn == join.RightColumn;
+        const bool reversed = queryBuilderSameAlias(drawn.LeftAlias, join.RightAlias) && drawn.LeftColumn == join.RightColumn
+                              && queryBuilderSameAlias(drawn.RightAlias, join.LeftAlias) && drawn.RightColumn == join.LeftColumn;
         if (same || reversed)
             return false;
     }
@@ -269,7 +269,7 @@ QString TQueryBuilderQuery::BuildSQL(const TQueryBuilderSQLOptions &options) con
         return {};
     auto expressionOf = [&](const TQueryBuilderColumn &row) {
         const TQueryBuilderTable *table = FindTable(row.TableAlias);
-        const QString reference = table ? tableReference(*table, options) : QueryBuilderQuoteName(row.TableAlias, options);
+        const QString reference = table ? queryBuilderTableReference(*table, options) : QueryBuilderQuoteName(row.TableAlias, options);
         return reference + u'.'
                + (row.Column == QLatin1String("*") ? QStringLiteral("*") : QueryBuilderQuoteName(row.Column, options));
     };
@@ -282,11 +282,11 @@ QString TQueryBuilderQuery::BuildSQL(const TQueryBuilderSQLOptions &options) con
         if (row.Output) {
             QString item = expression;
             if (!row.Alias.isEmpty() && row.Column != QLatin1String("*"))
-                item += u' ' + keyword("as", options) + u' ' + QueryBuilderQuoteName(row.Alias, options);
+                item += u' ' + queryBuilderKeyword("as", options) + u' ' + QueryBuilderQuoteName(row.Alias, options);
             selectList << item;
         }
         if (!row.Criteria.trimmed().isEmpty())
-            conditions << u'(' + criterionText(expression, row.Criteria) + u')';
+            conditions << u'(' + queryBuilderCriterionText(expression, row.Criteria) + u')';
         if (row.Sort != TQueryBuilderSort::None)
             sorted << &row;
     }
@@ -295,43 +295,43 @@ QString TQueryBuilderQuery::BuildSQL(const TQueryBuilderSQLOptions &options) con
 
     // Each table after the first joins the tables before it through the joins drawn
     // to them; one without such a join is a cross join.
-    QString from = fromItem(FTables.first(), options);
+    QString from = queryBuilderFromItem(FTables.first(), options);
     QList<const TQueryBuilderTable *> placed = {&FTables.first()};
     auto isPlaced = [&](const QString &alias) {
         return std::any_of(placed.begin(), placed.end(),
-                           [&](const TQueryBuilderTable *table) { return sameAlias(table->Alias, alias); });
+                           [&](const TQueryBuilderTable *table) { return queryBuilderSameAlias(table->Alias, alias); });
     };
     for (qsizetype i = 1; i < FTables.size(); ++i) {
         const TQueryBuilderTable &table = FTables[i];
         QStringList on;
         bool leftOuter = false;
         for (const TQueryBuilderJoin &join : FJoins) {
-            const bool leftIsThis = sameAlias(join.LeftAlias, table.Alias) && isPlaced(join.RightAlias);
-            const bool rightIsThis = sameAlias(join.RightAlias, table.Alias) && isPlaced(join.LeftAlias);
+            const bool leftIsThis = queryBuilderSameAlias(join.LeftAlias, table.Alias) && isPlaced(join.RightAlias);
+            const bool rightIsThis = queryBuilderSameAlias(join.RightAlias, table.Alias) && isPlaced(join.LeftAlias);
             if (!leftIsThis && !rightIsThis)
                 continue;
             const TQueryBuilderTable *left = FindTable(join.LeftAlias);
             const TQueryBuilderTable *right = FindTable(join.RightAlias);
-            on << tableReference(*left, options) + u'.' + QueryBuilderQuoteName(join.LeftColumn, options)
-                      + QStringLiteral(" = ") + tableReference(*right, options) + u'.'
+            on << queryBuilderTableReference(*left, options) + u'.' + QueryBuilderQuoteName(join.LeftColumn, options)
+                      + QStringLiteral(" = ") + queryBuilderTableReference(*right, options) + u'.'
                       + QueryBuilderQuoteName(join.RightColumn, options);
             // A left outer join keeps the rows of the join's left table.
             leftOuter = leftOuter || (join.Kind == TQueryBuilderJoinKind::LeftOuter && rightIsThis);
         }
         if (on.isEmpty()) {
-            from += QStringLiteral(", ") + fromItem(table, options);
+            from += QStringLiteral(", ") + queryBuilderFromItem(table, options);
         } else {
-            from += u'\n' + keyword(leftOuter ? "left outer join" : "inner join", options) + u' '
-                    + fromItem(table, options) + u' ' + keyword("on", options) + u' '
-                    + on.join(u' ' + keyword("and", options) + u' ');
+            from += u'\n' + queryBuilderKeyword(leftOuter ? "left outer join" : "inner join", options) + u' '
+                    + queryBuilderFromItem(table, options) + u' ' + queryBuilderKeyword("on", options) + u' '
+                    + on.join(u' ' + queryBuilderKeyword("and", options) + u' ');
         }
         placed << &table;
     }
 
-    QString sql = keyword("select", options) + u' ' + selectList.join(QStringLiteral(", ")) + u'\n'
-                  + keyword("from", options) + u' ' + from;
+    QString sql = queryBuilderKeyword("select", options) + u' ' + selectList.join(QStringLiteral(", ")) + u'\n'
+                  + queryBuilderKeyword("from", options) + u' ' + from;
     if (!conditions.isEmpty())
-        sql += u'\n' + keyword("where", options) + u' ' + conditions.join(u' ' + keyword("and", options) + u' ');
+        sql += u'\n' + queryBuilderKeyword("where", options) + u' ' + conditions.join(u' ' + queryBuilderKeyword("and", options) + u' ');
     if (!sorted.isEmpty()) {
         std::stable_sort(sorted.begin(), sorted.end(), [](const TQueryBuilderColumn *a, const TQueryBuilderColumn *b) {
             return a->SortOrder < b->SortOrder;
@@ -339,8 +339,8 @@ QString TQueryBuilderQuery::BuildSQL(const TQueryBuilderSQLOptions &options) con
         QStringList order;
         for (const TQueryBuilderColumn *row : sorted)
             order << expressionOf(*row) + u' '
-                         + keyword(row->Sort == TQueryBuilderSort::Descending ? "desc" : "asc", options);
-        sql += u'\n' + keyword("order by", options) + u' ' + order.join(QStringLiteral(", "));
+                         + queryBuilderKeyword(row->Sort == TQueryBuilderSort::Descending ? "desc" : "asc", options);
+        sql += u'\n' + queryBuilderKeyword("order by", options) + u' ' + order.join(QStringLiteral(", "));
     }
     return sql;
 }
@@ -380,7 +380,7 @@ QString TQueryBuilderQuery::ToLayout() const
         xml.writeAttribute(QStringLiteral("column"), row.Column);
         xml.writeAttribute(QStringLiteral("shown"), row.Output ? QStringLiteral("1") : QStringLiteral("0"));
         xml.writeAttribute(QStringLiteral("alias"), row.Alias);
-        xml.writeAttribute(QStringLiteral("sort"), sortText(row.Sort));
+        xml.writeAttribute(QStringLiteral("sort"), queryBuilderSortText(row.Sort));
         xml.writeAttribute(QStringLiteral("sortOrder"), QString::number(row.SortOrder));
         xml.writeAttribute(QStringLiteral("criteria"), row.Criteria);
         xml.writeEndElement();
@@ -431,7 +431,7 @@ bool TQueryBuilderQuery::FromLayout(const QString &text, QString &error)
             row.Column = a.value(QStringLiteral("column")).toString();
             row.Output = a.value(QStringLiteral("shown")) != QLatin1String("0");
             row.Alias = a.value(QStringLiteral("alias")).toString();
-            row.Sort = sortFromText(a.value(QStringLiteral("sort")).toString());
+            row.Sort = queryBuilderSortFromText(a.value(QStringLiteral("sort")).toString());
             row.SortOrder = a.value(QStringLiteral("sortOrder")).toInt();
             row.Criteria = a.value(QStringLiteral("criteria")).toString();
             rows.append(row);

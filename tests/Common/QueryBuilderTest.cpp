@@ -3,14 +3,17 @@
 // with odd names; its layout comes back as it went; the metadata provider's lists; the
 // page model's layout per database, its files, and the columns pane's bounds rule.
 
+#include "MainViewModelTestSupport.h"
 #include "OpenDatabasesTestSupport.h"
 
 #include "Common/MetadataList.h"
 #include "Common/QueryBuilderViewModel.h"
+#include "Common/SQLViewModel.h"
 #include "Controls/QueryBuilderModel.h"
 #include "Controls/QueryBuilderProviders.h"
 #include "System/FileTools.h"
 #include "System/Platform/Exception.h"
+#include "UI/Actions.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -55,7 +58,7 @@ protected:
 
 // --- Generated SQL against the shell ------------------------------------------------------
 
-struct TGeneratedCase
+struct QBTGeneratedCase
 {
     const char *Name;
     bool Brackets;
@@ -64,12 +67,12 @@ struct TGeneratedCase
     const char *HandWritten;
 };
 
-class QueryBuilderSQL : public QueryBuilderFile, public testing::WithParamInterface<TGeneratedCase>
+class QueryBuilderSQL : public QueryBuilderFile, public testing::WithParamInterface<QBTGeneratedCase>
 {};
 
 TEST_P(QueryBuilderSQL, GivesTheRowsOfTheHandWrittenQuery)
 {
-    const TGeneratedCase &c = GetParam();
+    const QBTGeneratedCase &c = GetParam();
     TQueryBuilderQuery query;
     c.Build(query, [&](const QString &name) { return Add(query, name); });
     TQueryBuilderSQLOptions options;
@@ -84,7 +87,7 @@ TEST_P(QueryBuilderSQL, GivesTheRowsOfTheHandWrittenQuery)
     EXPECT_EQ(SqliteShell(file, sql + u';'), expected) << sql.toStdString();
 }
 
-void customerOrders(TQueryBuilderQuery &q, const std::function<QString(const QString &)> &add)
+void QBCustomerOrders(TQueryBuilderQuery &q, const std::function<QString(const QString &)> &add)
 {
     const QString c = add(QStringLiteral("customer"));
     const QString x = add(QStringLiteral("x\"y"));
@@ -99,17 +102,17 @@ void customerOrders(TQueryBuilderQuery &q, const std::function<QString(const QSt
     q.SetColumn(2, amount);
 }
 
-const char *const customerOrdersByHand =
+const char *const QBCustomerOrdersByHand =
     "select c.name, x.\"a]b\", x.amount as \"x\"\"total\" from customer c join \"x\"\"y\" x on c.id = x.cust "
     "where x.amount > 5 order by x.amount desc;";
 
 INSTANTIATE_TEST_SUITE_P(
     Queries, QueryBuilderSQL,
     testing::Values(
-        TGeneratedCase{"JoinInDoubleQuotes", false, false, customerOrders, customerOrdersByHand},
-        TGeneratedCase{"JoinInBrackets", true, false, customerOrders, customerOrdersByHand},
-        TGeneratedCase{"JoinWithMainPrefix", true, true, customerOrders, customerOrdersByHand},
-        TGeneratedCase{"LeftOuterJoinKeepsCustomersWithoutRows", false, false,
+        QBTGeneratedCase{"JoinInDoubleQuotes", false, false, QBCustomerOrders, QBCustomerOrdersByHand},
+        QBTGeneratedCase{"JoinInBrackets", true, false, QBCustomerOrders, QBCustomerOrdersByHand},
+        QBTGeneratedCase{"JoinWithMainPrefix", true, true, QBCustomerOrders, QBCustomerOrdersByHand},
+        QBTGeneratedCase{"LeftOuterJoinKeepsCustomersWithoutRows", false, false,
                        [](TQueryBuilderQuery &q, const auto &add) {
                            const QString c = add(QStringLiteral("customer"));
                            const QString x = add(QStringLiteral("x\"y"));
@@ -127,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "select c.\"a b\", x.id from customer c left join \"x\"\"y\" x on x.cust = c.id "
                        "order by 1, 2;"},
-        TGeneratedCase{"SelfJoinThroughASecondAlias", false, false,
+        QBTGeneratedCase{"SelfJoinThroughASecondAlias", false, false,
                        [](TQueryBuilderQuery &q, const auto &add) {
                            const QString a = add(QStringLiteral("x\"y"));
                            const QString b = add(QStringLiteral("x\"y"));
@@ -146,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        "select a.id, b.id from \"x\"\"y\" a join \"x\"\"y\" b on a.cust = b.cust "
                        "where a.id in (10, 12) order by 1, 2;"},
-        TGeneratedCase{"StarAndBareValueCriterion", false, false,
+        QBTGeneratedCase{"StarAndBareValueCriterion", false, false,
                        [](TQueryBuilderQuery &q, const auto &add) {
                            const QString c = add(QStringLiteral("customer"));
                            q.SetColumnChecked(c, QStringLiteral("*"), true);
@@ -157,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                            q.SetColumn(1, name);
                        },
                        "select * from customer where name = 'Bob';"}),
-    [](const testing::TestParamInfo<TGeneratedCase> &info) { return std::string(info.param.Name); });
+    [](const testing::TestParamInfo<QBTGeneratedCase> &info) { return std::string(info.param.Name); });
 
 // A table name is outside input: whatever it holds, it stays one quoted name.
 TEST_F(QueryBuilderFile, AHostileTableNameStaysOneName)
@@ -182,7 +185,7 @@ TEST_F(QueryBuilderFile, AHostileTableNameStaysOneName)
 TEST_F(QueryBuilderFile, ASavedLayoutReadBackGivesTheSameQueryAndSQL)
 {
     TQueryBuilderQuery query;
-    customerOrders(query, [&](const QString &name) { return Add(query, name); });
+    QBCustomerOrders(query, [&](const QString &name) { return Add(query, name); });
     query.MoveTable(QStringLiteral("customer"), QPoint(40, 70));
     TQueryBuilderQuery read;
     QString error;
@@ -195,7 +198,7 @@ TEST_F(QueryBuilderFile, ASavedLayoutReadBackGivesTheSameQueryAndSQL)
 TEST_F(QueryBuilderFile, TextThatIsNoLayoutLeavesTheQueryAsItWas)
 {
     TQueryBuilderQuery query;
-    customerOrders(query, [&](const QString &name) { return Add(query, name); });
+    QBCustomerOrders(query, [&](const QString &name) { return Add(query, name); });
     const TQueryBuilderQuery before = query;
     QString brokenJoin = query.ToLayout();
     brokenJoin.replace(QStringLiteral("leftColumn=\"id\""), QStringLiteral("leftColumn=\"nope\""));
@@ -252,7 +255,7 @@ TEST(QueryBuilderProvider, ListsTablesAndViewsAsUserObjectsAndVirtualTablesAsSys
 
 // --- Columns pane bounds ----------------------------------------------------------------------
 
-struct TBoundsCase
+struct QBTBoundsCase
 {
     const char *Name;
     int Height;
@@ -262,25 +265,25 @@ struct TBoundsCase
     int Expected; // -1: the pane keeps its height
 };
 
-class QueryBuilderPaneBounds : public testing::TestWithParam<TBoundsCase>
+class QueryBuilderPaneBounds : public testing::TestWithParam<QBTBoundsCase>
 {};
 
 TEST_P(QueryBuilderPaneBounds, GivesTheWantedHeight)
 {
-    const TBoundsCase &c = GetParam();
+    const QBTBoundsCase &c = GetParam();
     EXPECT_EQ(ColumnsPaneBoundsHeight(c.Height, c.Current, c.Stored, c.Forced).value_or(-1), c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Heights, QueryBuilderPaneBounds,
-    testing::Values(TBoundsCase{"TooTallTakesTheStoredHeight", 400, 350, 250, 0, 250},
-                    TBoundsCase{"TooTallWithAStoredHeightOverTheLimit", 400, 350, 350, 0, 150},
-                    TBoundsCase{"TooTallWithoutAStoredHeight", 400, 320, 0, 0, 150},
-                    TBoundsCase{"TheUsersOwnHeightStays", 400, 280, 250, 0, -1},
-                    TBoundsCase{"AForcedHeightFollowsTheResize", 800, 150, 350, 150, 350},
-                    TBoundsCase{"AForcedHeightThatIsWantedStays", 400, 150, 350, 150, -1},
-                    TBoundsCase{"BelowTwoHundredNothing", 199, 190, 0, 0, -1}),
-    [](const testing::TestParamInfo<TBoundsCase> &info) { return std::string(info.param.Name); });
+    testing::Values(QBTBoundsCase{"TooTallTakesTheStoredHeight", 400, 350, 250, 0, 250},
+                    QBTBoundsCase{"TooTallWithAStoredHeightOverTheLimit", 400, 350, 350, 0, 150},
+                    QBTBoundsCase{"TooTallWithoutAStoredHeight", 400, 320, 0, 0, 150},
+                    QBTBoundsCase{"TheUsersOwnHeightStays", 400, 280, 250, 0, -1},
+                    QBTBoundsCase{"AForcedHeightFollowsTheResize", 800, 150, 350, 150, 350},
+                    QBTBoundsCase{"AForcedHeightThatIsWantedStays", 400, 150, 350, 150, -1},
+                    QBTBoundsCase{"BelowTwoHundredNothing", 199, 190, 0, 0, -1}),
+    [](const testing::TestParamInfo<QBTBoundsCase> &info) { return std::string(info.param.Name); });
 
 // --- Page model ----------------------------------------------------------------------------
 
@@ -372,10 +375,6 @@ TEST_F(QueryBuilderPageModel, SavingWhereNoFolderCanBeMadeSaysWhich)
 
 // --- The main window's commands ---------------------------------------------------------------
 
-#include "MainViewModelTestSupport.h"
-#include "Common/SQLViewModel.h"
-#include "UI/Actions.h"
-
 namespace {
 
 class QueryBuilderCommands : public MainViewModelTest::MainViewModelFixture
@@ -397,7 +396,7 @@ TEST_F(QueryBuilderCommands, BuildAndExecuteOpensASQLTabWithTheSQLAndItsRows)
     TJorvSQLiteMetadataProvider provider;
     provider.SetConnection(main.CurrentMetadata()->Database());
     TQueryBuilderQuery query;
-    customerOrders(query, [&](const QString &name) {
+    QBCustomerOrders(query, [&](const QString &name) {
         return query.AddTable(QStringLiteral("main"), name, provider.ColumnNames(QStringLiteral("main"), name));
     });
     const QString sql = query.BuildSQL({});

@@ -25,14 +25,14 @@ namespace {
 
 // --- Backticks ------------------------------------------------------------------------------
 
-struct TBacktickCase
+struct QBBacktickCase
 {
     const char *Name;
     const char *Text;
     const char *Expected;
 };
 
-class BackticksToBracketsTable : public testing::TestWithParam<TBacktickCase>
+class BackticksToBracketsTable : public testing::TestWithParam<QBBacktickCase>
 {};
 
 TEST_P(BackticksToBracketsTable, RewritesEachBacktickName)
@@ -42,12 +42,12 @@ TEST_P(BackticksToBracketsTable, RewritesEachBacktickName)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, BackticksToBracketsTable,
-    testing::Values(TBacktickCase{"Brackets", "select `a b` from `t`", "select [a b] from [t] "},
-                    TBacktickCase{"NoBackticksUnchanged", "select  \"a\"  from t", "select  \"a\"  from t"},
-                    TBacktickCase{"ClosingBracketInDoubleQuotes", "select `a]b` from t", "select \"a]b\" from t "},
-                    TBacktickCase{"DoubledBacktickMadeOne", "select `a``b` from t", "select [a`b] from t "},
-                    TBacktickCase{"QuoteInsideDoubled", "select `x\"]` from t", "select \"x\"\"]\" from t "}),
-    [](const testing::TestParamInfo<TBacktickCase> &info) { return std::string(info.param.Name); });
+    testing::Values(QBBacktickCase{"Brackets", "select `a b` from `t`", "select [a b] from [t] "},
+                    QBBacktickCase{"NoBackticksUnchanged", "select  \"a\"  from t", "select  \"a\"  from t"},
+                    QBBacktickCase{"ClosingBracketInDoubleQuotes", "select `a]b` from t", "select \"a]b\" from t "},
+                    QBBacktickCase{"DoubledBacktickMadeOne", "select `a``b` from t", "select [a`b] from t "},
+                    QBBacktickCase{"QuoteInsideDoubled", "select `x\"]` from t", "select \"x\"\"]\" from t "}),
+    [](const testing::TestParamInfo<QBBacktickCase> &info) { return std::string(info.param.Name); });
 
 TEST(BackticksToBracketsShell, TheRewrittenNamesRunOnTheTable)
 {
