@@ -131,6 +131,7 @@ class TStelvaneMainViewModel : public TMainViewModelWindowMembers
     Q_PROPERTY(bool CanCloseTabFromTab READ CanCloseTabFromTab)
     Q_PROPERTY(Jorv::System::TNotifyEvent OnViewTreePanel READ OnViewTreePanel WRITE SetOnViewTreePanel)
     Q_PROPERTY(QString SQLiteLibrary READ SQLiteLibrary WRITE SetSQLiteLibrary)
+    Q_PROPERTY(Jorv::SQLite3::TSQLEvent OnLoadIntoSQLBuilder READ OnLoadIntoSQLBuilder WRITE SetOnLoadIntoSQLBuilder)
 
 public:
     Q_INVOKABLE TStelvaneMainViewModel();
@@ -172,6 +173,12 @@ public:
     bool CanCloseTabFromTab() const { return FCanCloseTabFromTab; }
     Jorv::System::TNotifyEvent OnViewTreePanel() const { return FOnViewTreePanel; }
     void SetOnViewTreePanel(const Jorv::System::TNotifyEvent &value) { FOnViewTreePanel = value; }
+    // --- The query builder page (MainViewModelQueryBuilder.cpp).
+    // (Sender, SQL): shows a statement in the query builder's diagram.
+    Jorv::SQLite3::TSQLEvent OnLoadIntoSQLBuilder() const { return FOnLoadIntoSQLBuilder; }
+    void SetOnLoadIntoSQLBuilder(const Jorv::SQLite3::TSQLEvent &value) { FOnLoadIntoSQLBuilder = value; }
+    // The query builder page, made on first use and brought to the front.
+    Jorv::UI::TViewModel *QueryBuilderPage();
     // The settings editor's form, once made.
     QWidget *SettingsForm() const;
     // Another page in front: the SQL mirrors and the Ctrl+S rule follow it.
@@ -456,6 +463,10 @@ private:
     void ViewDDLTabExecute(QObject *sender);
     void ViewDesignTabExecute(QObject *sender);
     void ViewSQLTabExecute(QObject *sender);
+    // The query builder page's commands (MainViewModelQueryBuilder.cpp).
+    void ViewQueryBuilderTabExecute(QObject *sender);
+    void BuildSQLExecute(QObject *sender);
+    void BuildAndExecuteSQLExecute(QObject *sender);
     void ViewSQLResultsExecute(QObject *sender);
     void FormatSQLExecute(QObject *sender);
     void ExecuteSQLExecute(QObject *sender);
@@ -523,6 +534,7 @@ private:
     bool FSupportsEncryptionV2 = false;
     bool FObservingUxGuide = false;
     Jorv::System::TNotifyEvent FOnViewTreePanel;
+    Jorv::SQLite3::TSQLEvent FOnLoadIntoSQLBuilder;
 };
 
 } // namespace Stelvane

@@ -146,7 +146,11 @@ void TStelvaneMainViewModel::CreateActions()
         {"acSQLiteHomepage", QT_TRANSLATE_NOOP("Stelvane", "SQLite Homepage"), "pngSQLiteHomepage", &M::SQLiteHomepageExecute, {}},
         {"acSendFeedback", QT_TRANSLATE_NOOP("Stelvane", "Send Feedback"), "pngSendFeedback", &M::SendFeedbackExecute, {}},
         {"acCheckForNewVersion", QT_TRANSLATE_NOOP("Stelvane", "Check For New Version"), "pngCheckForNewVersion", &M::CheckForNewVersionExecute, {}},
-        {"acHelpAbout", QT_TRANSLATE_NOOP("Stelvane", "About Stelvane"), "pngHelpAbout", &M::HelpAboutExecute, {}},    };
+        {"acHelpAbout", QT_TRANSLATE_NOOP("Stelvane", "About Stelvane"), "pngHelpAbout", &M::HelpAboutExecute, {}},
+        // The query builder page and its two commands.
+        {"acViewQueryBuilderTab", QT_TRANSLATE_NOOP("Stelvane", "SQL builder tab"), "pngTab", &M::ViewQueryBuilderTabExecute, {}},
+        {"acBuildSQL", QT_TRANSLATE_NOOP("Stelvane", "Build SQL"), "pngNewSQLTab", &M::BuildSQLExecute, {}},
+        {"acBuildAndExecuteSQL", QT_TRANSLATE_NOOP("Stelvane", "Build and Execute SQL"), "pngExecuteSQL", &M::BuildAndExecuteSQLExecute, {}},    };
     const TActionDescription descriptions[] = {
         {"acIntegrityCheck", QT_TRANSLATE_NOOP("Stelvane", "Look for damage in the file and the schema.")},
         {"acAdviseIndexes", QT_TRANSLATE_NOOP("Stelvane", "Suggest indexes that would speed up the statement.")},

@@ -85,6 +85,7 @@ void TStelvaneMainViewModel::BuildMainMenu()
     m.Item("miView", "acViewSQLTab");
     m.Item("miView", "acViewSQLResults", "SQL tab results");
     m.Item("miView", "acSQLLog");
+    m.Item("miView", "acViewQueryBuilderTab");
 
     m.Heading("miDatabase", "", "Database");
     m.Item("miDatabase", "acDatabaseRefresh");

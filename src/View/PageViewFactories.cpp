@@ -5,6 +5,7 @@
 #include "View/DbPropertiesViewFactory.h"
 #include "View/ExtensionsViewFactory.h"
 #include "View/LogViewFactory.h"
+#include "View/QueryBuilderViewFactory.h"
 #include "View/SchemaViewFactory.h"
 #include "View/SQLViewFactory.h"
 
@@ -31,6 +32,7 @@ void RegisterPageViewFactories()
     registerOnce<TStelvaneSchemaViewFactory>();
     registerOnce<TStelvaneExtensionsViewFactory>();
     registerOnce<TStelvaneLogViewFactory>();
+    registerOnce<TStelvaneQueryBuilderViewFactory>();
 }
 
 } // namespace Stelvane

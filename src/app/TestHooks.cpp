@@ -15,6 +15,8 @@
 #include "View/DataView.h"
 #include "View/GenerateRandomData.h"
 #include "View/QueryHistoryView.h"
+#include "View/QueryBuilderView.h"
+#include "Controls/QueryBuilderDiagram.h"
 #include "View/SQLView.h"
 #include "Controls/SynMemo.h"
 #include "View/DBGrid.h"
@@ -27,6 +29,7 @@
 #include "Controls/UI/ViewPanelVcl.h"
 #include <QTabBar>
 
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWindow>
@@ -298,6 +301,49 @@ void PrintValueEditorsProbe()
                          + blob->windowTitle();
         }
     }
+// --- The query builder page: where its schema tree's objects, its tables' titles and
+// column check boxes and its open context menu's entries are, its SQL in one line, and
+// the text of the SQL tab in front; printed once the lines change.
+void PrintQueryBuilderProbe()
+{
+    TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel();
+    if (!panel || !panel->PageControl())
+        return;
+    QStringList lines;
+    auto at = [](QWidget *widget, const QPoint &point) {
+        const qreal ratio = widget->devicePixelRatioF();
+        const QPoint global = widget->mapToGlobal(point);
+        return QStringLiteral("%1 %2").arg(int(global.x() * ratio)).arg(int(global.y() * ratio));
+    };
+    if (auto *view = panel->PageControl()->findChild<TStelvaneQueryBuilderView *>(); view && view->isVisible()) {
+        Jorv::Controls::TJorvQueryBuilder *builder = view->QueryBuilder();
+        QTreeWidget *tree = builder->SchemaTree();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QRect rect = tree->visualItemRect(*it);
+            if (!rect.isEmpty())
+                lines << QStringLiteral("probe builder object %1: ").arg((*it)->text(0)) + at(tree->viewport(), rect.center());
+        }
+        for (Jorv::Controls::TJorvQueryBuilderTableBox *box : builder->Diagram()->Boxes()) {
+            lines << QStringLiteral("probe builder table %1: ").arg(box->Title()->text())
+                         + at(box->Title(), box->Title()->rect().center());
+            QListWidget *list = box->Columns();
+            for (int i = 0; i < list->count(); ++i) {
+                const QRect rect = list->visualItemRect(list->item(i));
+                lines << QStringLiteral("probe builder column %1.%2: ")
+                             .arg(box->Title()->text(), list->item(i)->data(Qt::UserRole).toString())
+                         + at(list->viewport(), rect.center()) + u' ' + at(list->viewport(), QPoint(rect.left() + 10, rect.center().y()));
+            }
+        }
+        lines << QStringLiteral("probe builder sql: ") + view->SQL().simplified();
+        if (QMenu *menu = builder->PopupMenu(); menu && menu->isVisible())
+            for (QAction *action : menu->actions())
+                if (!action->isSeparator())
+                    lines << QStringLiteral("probe builder menu %1: ").arg(action->text())
+                                 + at(menu, menu->actionGeometry(action).center());
+    }
+    for (auto *view : panel->PageControl()->findChildren<TStelvaneSQLView *>())
+        if (view->isVisible())
+            lines << QStringLiteral("probe front sql text: ") + view->SynMemo()->Text().simplified();
     static QStringList last;
     if (lines == last)
         return;
@@ -395,6 +441,7 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
             PrintTreeNodesProbe();
             PrintDataWindowsProbe();
             PrintValueEditorsProbe();
+            PrintQueryBuilderProbe();
             // The SQL page's run, as the status bar shows it.
             static QString lastRunStatus;
             const QString runStatus = panel->QueryStatus() + QStringLiteral(" / ") + panel->RowsAffectedStatus();

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The query builder in the real program: View > SQL builder tab opens the page on the
+# database from the command line; two tables come from its schema tree by double
+# click, a join is dragged from customer.id to orders.cust, two columns are ticked;
+# the page's SQL gives the sqlite3 shell's rows of the same join written by hand, and
+# Build SQL from a table's context menu opens a new SQL tab holding that SQL.
+set -euo pipefail
+source "$WINDOW_CHECK_LIB"
+program=$1 output=$2
+
+home=$output/home
+rm -rf "$home"
+mkdir -p "$home"
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export XDG_RUNTIME_DIR=$home/runtime
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+database=$home/shop.db
+sqlite3 "$database" "create table customer(id integer primary key, name text);
+  create table orders(id integer primary key, cust integer, amount real);
+  insert into customer values(1, 'Ann'), (2, 'Bob'), (3, 'Cy');
+  insert into orders values(10, 1, 4.5), (11, 1, 9), (12, 2, 12);"
+
+log=$output/run.txt
+STELVANE_TEST_HOOKS=probe "$program" "$database" >"$log" 2>&1 &
+pid=$!
+
+wait_for_line() {
+  local prefix=$1
+  for _ in $(seq 300); do
+    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
+    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
+    sleep 0.1
+  done
+  fail "no line '$prefix' in: $(cat "$log")"
+}
+
+title=$(wait_for_line "probe title: ")
+id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
+xdotool windowfocus --sync "$id" || true
+wait_for_line "probe database: Database: shop" >/dev/null
+
+# View > the last entry, "SQL builder tab".
+view_menu=$(wait_for_line "probe view menu: ")
+xdotool mousemove $view_menu click 1
+sleep 0.5
+xdotool key Up Return
+object=$(wait_for_line "probe builder object customer: ")
+xdotool mousemove $object click --repeat 2 --delay 120 1
+object=$(wait_for_line "probe builder object orders: ")
+xdotool mousemove $object click --repeat 2 --delay 120 1
+
+read -r fx fy _ < <(wait_for_line "probe builder column customer.id: ")
+read -r tx ty _ < <(wait_for_line "probe builder column orders.cust: ")
+xdotool mousemove "$fx" "$fy" mousedown 1
+for step in 1 2 3 4 5 6 7 8 9 10; do
+  xdotool mousemove $((fx + (tx - fx) * step / 10)) $((fy + (ty - fy) * step / 10))
+  sleep 0.05
+done
+sleep 0.2
+xdotool mouseup 1
+read -r _ _ cx cy < <(wait_for_line "probe builder column customer.name: ")
+xdotool mousemove "$cx" "$cy" click 1
+read -r _ _ cx cy < <(wait_for_line "probe builder column orders.amount: ")
+xdotool mousemove "$cx" "$cy" click 1
+
+sql=
+for _ in $(seq 100); do
+  sql=$(grep "^probe builder sql: " "$log" | tail -n1 | sed 's/^probe builder sql: //' || true)
+  grep -qi "join" <<<"$sql" && grep -qi "amount" <<<"$sql" && break
+  sleep 0.1
+done
+grep -qi "join" <<<"$sql" || fail "no join in the page's SQL: $sql"
+sleep 0.5
+screenshot "$output/builder.png"
+echo "page SQL: $sql"
+by_hand=$(sqlite3 "$database" "select c.name, o.amount from customer c join orders o on c.id = o.cust;")
+built=$(sqlite3 "$database" "$sql")
+[ "$built" = "$by_hand" ] || fail "the page's SQL gives '$built', the hand-written join '$by_hand'"
+
+# Build SQL from the customer table's context menu.
+table=$(wait_for_line "probe builder table customer: ")
+xdotool mousemove $table click 3
+item=$(wait_for_line "probe builder menu Build SQL: ")
+sleep 0.3
+screenshot "$output/context-menu.png"
+xdotool mousemove $item click 1
+text=
+for _ in $(seq 100); do
+  text=$(grep "^probe front sql text: " "$log" | tail -n1 | sed 's/^probe front sql text: //' || true)
+  [ -n "$text" ] && break
+  sleep 0.1
+done
+[ "$(tr -s ' ' <<<"$text")" = "$(tr -s ' ' <<<"$sql")" ] || fail "the new SQL tab holds '$text', not '$sql'"
+sleep 0.5
+screenshot "$output/sql-tab.png"
+echo "SQL tabs: $(wait_for_line "probe sql tabs: ")"
+
+kill -TERM "$pid"
+wait_for_exit "$pid" || true
