@@ -7,6 +7,7 @@
 #include "Data/SQLite3/MetadataTables.h"
 #include "Data/SQLite3/SQLDataSet.h"
 #include "System/Platform/Exception.h"
+#include "View/CalcView.h"
 #include "View/JsonView.h"
 #include "View/MemoView.h"
 #include "View/TableValueSelector.h"
@@ -35,33 +36,10 @@ namespace {
         QCoreApplication::translate("Stelvane", "The %1 is not available in this build yet.")
             .arg(QCoreApplication::translate("Stelvane", Editor)));
 }
-// Issue 87: the calculator TfrmCalcView.EditNumber.
-void CalcViewEditNumber(TField *) { ValueEditorMissing("calculator"); }
 // Issue 88: the image editor TfrmImageView.EditImage and the hex editor
 // TfrmBlobView.EditBlob.
 void ImageViewEditImage(TField *) { ValueEditorMissing("image editor"); }
 void BlobViewEditBlob(TField *) { ValueEditorMissing("hex editor"); }
-
-// Issue 87's TfrmCalcView.IsNumericField: the numbers the calculator takes.
-bool CalcViewIsNumericField(TField *Field)
-{
-    switch (Field->DataType()) {
-    case Jorv::System::ftSmallint:
-    case Jorv::System::ftInteger:
-    case Jorv::System::ftWord:
-    case Jorv::System::ftFloat:
-    case Jorv::System::ftCurrency:
-    case Jorv::System::ftBCD:
-    case Jorv::System::ftLargeint:
-    case Jorv::System::ftFMTBcd:
-    case Jorv::System::ftLongWord:
-    case Jorv::System::ftShortint:
-    case Jorv::System::ftByte:
-    case Jorv::System::ftExtended:
-    case Jorv::System::ftSingle: return true;
-    default: return false;
-    }
-}
 
 QString SQLTextLiteral(QString Text)
 {
@@ -207,7 +185,7 @@ bool TSQLiteDBGrid::HasEditButton(TField *Field)
     case Jorv::System::ftWideMemo: return true;
     default: break;
     }
-    return CalcViewIsNumericField(Field) || IsSingleColumnForeignKey(Field);
+    return TfrmCalcView::IsNumericField(Field) || IsSingleColumnForeignKey(Field);
 }
 
 // ---- overrides
@@ -222,7 +200,7 @@ void TSQLiteDBGrid::RebuildColumns()
 bool TSQLiteDBGrid::ColumnHasButton(const TJorvGridColumn &Column)
 {
     TField *field = Column.Field;
-    return field && (IsSingleColumnForeignKey(field) || CalcViewIsNumericField(field));
+    return field && (IsSingleColumnForeignKey(field) || TfrmCalcView::IsNumericField(field));
 }
 
 void TSQLiteDBGrid::InitView()
@@ -241,7 +219,7 @@ void TSQLiteDBGrid::AdjustCellProperties(const TJorvGridColumn &Column, TJorvCel
     case UI::taRightJustify: horizontal = Qt::AlignRight; break;
     case UI::taCenter: horizontal = Qt::AlignHCenter; break;
     case UI::taDefault:
-        horizontal = CalcViewIsNumericField(Column.Field) ? Qt::AlignRight : Qt::AlignLeft;
+        horizontal = TfrmCalcView::IsNumericType(Column.Field->DataType()) ? Qt::AlignRight : Qt::AlignLeft;
         break;
     }
     Qt::Alignment vertical = Qt::AlignVCenter;
@@ -355,8 +333,8 @@ void TSQLiteDBGrid::OpenValueEditor(TField *Field)
             TfrmJsonView::EditJson(Field, sql->Database(), storage);
         else
             TfrmMemoView::EditText(Field);
-    } else if (CalcViewIsNumericField(Field)) {
-        CalcViewEditNumber(Field);
+    } else if (TfrmCalcView::IsNumericField(Field)) {
+        TfrmCalcView::EditNumber(Field);
     } else if (type == Jorv::System::ftBlob) {
         if (sql && sql->State() != Jorv::System::dsInsert)
             sql->RequestFullData(Field);

@@ -1,8 +1,10 @@
 #include "View/DataWindowsVcl.h"
 
 #include "Common/DataWindows.h"
+#include "View/CalcView.h"
 #include "View/JsonView.h"
 #include "View/MemoView.h"
+#include "View/ValueInspector.h"
 
 namespace Stelvane {
 
@@ -18,6 +20,11 @@ void RegisterDataWindows()
         TJsonFieldStorage storage {};
         if (TfrmJsonView::CanEdit(Field, Database, storage))
             TfrmJsonView::EditJson(Field, Database, storage);
+    };
+    windows.IsNumericField = [](Jorv::System::TField *Field) { return TfrmCalcView::IsNumericField(Field); };
+    windows.EditNumber = [](Jorv::System::TField *Field) { TfrmCalcView::EditNumber(Field); };
+    windows.Inspect = [](Jorv::System::TField *Field, Jorv::SQLite3::TDLSQLiteDatabase *Database) {
+        TfrmValueInspector::Inspect(Field, Database);
     };
 }
 
