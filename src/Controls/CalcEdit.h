@@ -2,7 +2,6 @@
 
 #include <QLineEdit>
 
-class QPushButton;
 
 namespace Jorv::Controls {
 

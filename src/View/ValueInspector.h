@@ -128,6 +128,8 @@ private:
     void SplitterMoved(QObject *Sender);
     void JsonSplitterMoved(QObject *Sender);
     void ShowJsonPanel();
+    void ShareJsonPanel();
+    int JsonPanelLeast() const;
     int MemoLinesHeight(Jorv::Controls::TJorvSynMemo *Memo, int Lines) const;
     int EditorRowsHeight() const;
     void FitTopBand(int Wanted);

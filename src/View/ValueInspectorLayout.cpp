@@ -100,6 +100,9 @@ TJorvSynMemo *ValueInspectorMemo(QWidget *Parent, const char *Name)
     memo->setMarginWidth(2, 0);
     memo->setUtf8(true);
     memo->setEolMode(QsciScintilla::EolWindows);
+    // A horizontal scroll bar only for lines wider than the memo.
+    memo->SendScintilla(TJorvSynMemo::SCI_SETSCROLLWIDTH, 1L);
+    memo->SendScintilla(TJorvSynMemo::SCI_SETSCROLLWIDTHTRACKING, 1L);
     return memo;
 }
 
@@ -305,7 +308,7 @@ void TfrmValueInspector::FitTopBand(int Wanted)
     const TValueInspectorMetrics m = ValueInspectorMetrics(this);
     int editorNeeds = EditorRowsHeight() + m.MarginV;
     if (JsonPanelShown())
-        editorNeeds += FJsonSplitter->height() + FJsonPanel->height() + m.Smallest + m.MarginV;
+        editorNeeds += FJsonSplitter->height() + JsonPanelLeast() + m.Smallest;
     const int greatest = std::max(1, FMainPanel->height() - FSplitter->height() - editorNeeds);
     const int least = std::max(1, std::min(greatest, FCloseButton->geometry().bottom() + 1 + m.MarginV));
     FTopBand->setMinimumHeight(least);
@@ -315,12 +318,19 @@ void TfrmValueInspector::FitTopBand(int Wanted)
         layout->Relayout();
 }
 
+// The label with its spacing and three lines of JSON.
+int TfrmValueInspector::JsonPanelLeast() const
+{
+    const TValueInspectorMetrics m = ValueInspectorMetrics(this);
+    return FJsonLabel->height() + m.Smallest + MemoLinesHeight(FJsonMemo, 3);
+}
+
 void TfrmValueInspector::FitJsonPanel()
 {
     if (!JsonPanelShown())
         return;
     const TValueInspectorMetrics m = ValueInspectorMetrics(this);
-    const int least = FJsonLabel->height() + m.Smallest + m.MarginV + MemoLinesHeight(FJsonMemo, 3);
+    const int least = JsonPanelLeast();
     const int greatest = std::max(0, FEditPanel->height() - EditorRowsHeight() - FJsonSplitter->height()
                                          - m.Smallest - m.MarginV);
     FJsonPanel->setMinimumHeight(std::min(least, greatest));
@@ -334,7 +344,6 @@ void TfrmValueInspector::ShowJsonPanel()
 {
     if (FJsonText.isEmpty())
         return;
-    const TValueInspectorMetrics m = ValueInspectorMetrics(this);
     bool ok = false;
     const int stored = ValueInspectorSetting(valueInspectorJsonShareKey).toInt(&ok);
     FJsonShare = std::clamp(ok ? stored : 50, 20, 80);
@@ -343,8 +352,19 @@ void TfrmValueInspector::ShowJsonPanel()
     FJsonMemo->setReadOnly(true);
     FJsonPanel->show();
     FJsonSplitter->show();
-    const int least = FJsonLabel->height() + m.Smallest + m.MarginV + MemoLinesHeight(FJsonMemo, 3);
-    TDockLayout::SetControlHeight(FJsonPanel, std::max(least, FEditPanel->height() * FJsonShare / 100));
+    // At its least until the top band has its height; then its share of what is left.
+    TDockLayout::SetControlHeight(FJsonPanel, JsonPanelLeast());
+    if (auto *layout = qobject_cast<TDockLayout *>(FEditPanel->layout()))
+        layout->Relayout();
+}
+
+void TfrmValueInspector::ShareJsonPanel()
+{
+    if (!JsonPanelShown())
+        return;
+    if (auto *layout = qobject_cast<TDockLayout *>(FMainPanel->layout()))
+        layout->Relayout();
+    TDockLayout::SetControlHeight(FJsonPanel, std::max(JsonPanelLeast(), FEditPanel->height() * FJsonShare / 100));
     FitJsonPanel();
 }
 
@@ -364,7 +384,7 @@ void TfrmValueInspector::UpdateLayout()
     FValueLabel->setGeometry(0, 0, std::max(0, FValueRow->width() - switchW - m.Unrelated), rowH);
     int minHeight = Jorv::UI::ScaleByDpi(360);
     if (JsonPanelShown())
-        minHeight += FJsonPanel->minimumHeight() + FJsonSplitter->height();
+        minHeight += JsonPanelLeast() + FJsonSplitter->height();
     SetMinimumClientSize(QSize(Jorv::UI::ScaleByDpi(460), minHeight));
 }
 
@@ -395,6 +415,7 @@ void TfrmValueInspector::showEvent(QShowEvent *Event)
     const int lines = int(FReportMemo->lines()) + 1;
     const int fit = MemoLinesHeight(FReportMemo, 1) * lines + m.MarginV + 2 * FReportMemo->frameWidth();
     FitTopBand(ok && stored > 0 ? stored : fit);
+    ShareJsonPanel();
     UpdateLayout();
     FValueMemo->setFocus();
 }

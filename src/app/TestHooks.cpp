@@ -221,7 +221,7 @@ void PrintTreeNodesProbe()
 }
 
 
-// --- The value editors: the data grid's first cell of its last column, the entries of
+// --- The value editors: the data grid's first row's cells by column title, the entries of
 // an open pop-up menu, and the parts of an open value inspector or numeric editor, once
 // one of them changes.
 void PrintValueEditorsProbe()
@@ -233,12 +233,15 @@ void PrintValueEditorsProbe()
         return QStringLiteral("%1 %2").arg(int(global.x() * ratio)).arg(int(global.y() * ratio));
     };
     if (TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel()) {
-        for (auto *data : panel->findChildren<TStelvaneDataView *>()) {
+        for (auto *data : panel->PageControl()->findChildren<TStelvaneDataView *>()) {
             QTableView *view = data->Grid() ? data->Grid()->View() : nullptr;
             if (!view || !view->isVisible() || !view->model() || view->model()->rowCount() == 0)
                 continue;
-            const QModelIndex cell = view->model()->index(0, view->model()->columnCount() - 1);
-            lines << QStringLiteral("probe datacell: ") + point(view->viewport(), view->visualRect(cell).center());
+            for (int column = 0; column < view->model()->columnCount(); ++column) {
+                const QModelIndex cell = view->model()->index(0, column);
+                lines << QStringLiteral("probe datacell %1: ").arg(view->model()->headerData(column, Qt::Horizontal).toString())
+                             + point(view->viewport(), view->visualRect(cell).center());
+            }
         }
     }
     for (QWidget *top : QApplication::topLevelWidgets()) {
