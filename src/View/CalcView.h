@@ -5,6 +5,7 @@
 // calculator works in doubles, so integer cells a double cannot hold exactly are
 // refused before the window opens, and typed numbers beyond that range after it.
 
+#include "System/Platform/FieldType.h"
 #include "UI/ViewFormVcl.h"
 
 #include <functional>
@@ -14,8 +15,6 @@ class TJorvButton;
 class TJorvCalcEdit;
 class TJorvPanel;
 }
-#include "System/Platform/FieldType.h"
-
 namespace Jorv::System {
 class TField;
 }
