@@ -4,6 +4,7 @@
 
 #include "Common/MainViewModel.h"
 
+#include "Common/DataWindows.h"
 #include "Common/EditTarget.h"
 #include "Common/FindTarget.h"
 #include "Common/SQLViewModel.h"
@@ -229,7 +230,8 @@ void TStelvaneMainViewModel::UpdateActions()
                                || type == ftBlob || type == ftMemo || type == ftWideMemo || type == ftGraphic);
     const bool imageField = field && (type == ftBlob || type == ftGraphic);
     const bool recNoField = field && field->FieldName() == Jorv::Data::RecNoFieldName;
-    const bool numericField = field && (type == ftSmallint || type == ftInteger || type == ftWord || type == ftFloat
+    const bool numericField = DataWindows().IsNumericField ? DataWindows().IsNumericField(field)
+                              : field && (type == ftSmallint || type == ftInteger || type == ftWord || type == ftFloat
                                         || type == ftCurrency || type == ftBCD || type == ftLargeint || type == ftAutoInc
                                         || type == ftFMTBcd || type == ftShortint || type == ftByte
                                         || type == ftLongWord || type == ftExtended || type == ftSingle);

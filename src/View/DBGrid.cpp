@@ -9,6 +9,7 @@
 #include "System/Platform/Exception.h"
 #include "UI/ImageToolsIntf.h"
 #include "View/BlobView.h"
+#include "View/CalcView.h"
 #include "View/ImageView.h"
 #include "View/JsonView.h"
 #include "View/MemoView.h"
@@ -28,39 +29,6 @@ using Jorv::System::TField;
 namespace UI = Jorv::UI;
 
 namespace {
-
-// ---- the value editors of the cells. Until their windows exist each says so; the
-// button and its routing are in place for them.
-
-[[noreturn]] void ValueEditorMissing(const char *Editor)
-{
-    throw Jorv::System::Exception(
-        QCoreApplication::translate("Stelvane", "The %1 is not available in this build yet.")
-            .arg(QCoreApplication::translate("Stelvane", Editor)));
-}
-// Issue 87: the calculator TfrmCalcView.EditNumber.
-void CalcViewEditNumber(TField *) { ValueEditorMissing("calculator"); }
-
-// Issue 87's TfrmCalcView.IsNumericField: the numbers the calculator takes.
-bool CalcViewIsNumericField(TField *Field)
-{
-    switch (Field->DataType()) {
-    case Jorv::System::ftSmallint:
-    case Jorv::System::ftInteger:
-    case Jorv::System::ftWord:
-    case Jorv::System::ftFloat:
-    case Jorv::System::ftCurrency:
-    case Jorv::System::ftBCD:
-    case Jorv::System::ftLargeint:
-    case Jorv::System::ftFMTBcd:
-    case Jorv::System::ftLongWord:
-    case Jorv::System::ftShortint:
-    case Jorv::System::ftByte:
-    case Jorv::System::ftExtended:
-    case Jorv::System::ftSingle: return true;
-    default: return false;
-    }
-}
 
 QString SQLTextLiteral(QString Text)
 {
@@ -206,7 +174,7 @@ bool TSQLiteDBGrid::HasEditButton(TField *Field)
     case Jorv::System::ftWideMemo: return true;
     default: break;
     }
-    return CalcViewIsNumericField(Field) || IsSingleColumnForeignKey(Field);
+    return TfrmCalcView::IsNumericField(Field) || IsSingleColumnForeignKey(Field);
 }
 
 // ---- overrides
@@ -221,7 +189,7 @@ void TSQLiteDBGrid::RebuildColumns()
 bool TSQLiteDBGrid::ColumnHasButton(const TJorvGridColumn &Column)
 {
     TField *field = Column.Field;
-    return field && (IsSingleColumnForeignKey(field) || CalcViewIsNumericField(field));
+    return field && (IsSingleColumnForeignKey(field) || TfrmCalcView::IsNumericField(field));
 }
 
 void TSQLiteDBGrid::InitView()
@@ -240,7 +208,7 @@ void TSQLiteDBGrid::AdjustCellProperties(const TJorvGridColumn &Column, TJorvCel
     case UI::taRightJustify: horizontal = Qt::AlignRight; break;
     case UI::taCenter: horizontal = Qt::AlignHCenter; break;
     case UI::taDefault:
-        horizontal = CalcViewIsNumericField(Column.Field) ? Qt::AlignRight : Qt::AlignLeft;
+        horizontal = TfrmCalcView::IsNumericType(Column.Field->DataType()) ? Qt::AlignRight : Qt::AlignLeft;
         break;
     }
     Qt::Alignment vertical = Qt::AlignVCenter;
@@ -354,8 +322,8 @@ void TSQLiteDBGrid::OpenValueEditor(TField *Field)
             TfrmJsonView::EditJson(Field, sql->Database(), storage);
         else
             TfrmMemoView::EditText(Field);
-    } else if (CalcViewIsNumericField(Field)) {
-        CalcViewEditNumber(Field);
+    } else if (TfrmCalcView::IsNumericField(Field)) {
+        TfrmCalcView::EditNumber(Field);
     } else if (type == Jorv::System::ftBlob) {
         if (sql && sql->State() != Jorv::System::dsInsert)
             sql->RequestFullData(Field);

@@ -2,12 +2,14 @@
 
 #include "Common/DataWindows.h"
 #include "View/BlobView.h"
+#include "View/CalcView.h"
 #include "View/GenerateRandomData.h"
 #include "View/ImageView.h"
 #include "View/JsonView.h"
 #include "View/MemoView.h"
 #include "View/QueryHistoryView.h"
 #include "View/RecordEditor.h"
+#include "View/ValueInspector.h"
 
 namespace Stelvane {
 
@@ -36,6 +38,11 @@ void RegisterDataWindows()
         TfrmRecordEditor form;
         form.SetDataSet(DataSet);
         form.Execute();
+    };
+    windows.IsNumericField = [](Jorv::System::TField *Field) { return TfrmCalcView::IsNumericField(Field); };
+    windows.EditNumber = [](Jorv::System::TField *Field) { TfrmCalcView::EditNumber(Field); };
+    windows.Inspect = [](Jorv::System::TField *Field, Jorv::SQLite3::TDLSQLiteDatabase *Database) {
+        TfrmValueInspector::Inspect(Field, Database);
     };
 }
 

@@ -9,6 +9,7 @@
 #include "Controls/StatusBar.h"
 #include "Controls/TreeList.h"
 #include "Controls/ToggleSwitch.h"
+#include "View/CalcView.h"
 #include "View/DDLView.h"
 #include "Controls/Button.h"
 #include "Controls/Edit.h"
@@ -17,6 +18,15 @@
 #include "View/QueryHistoryView.h"
 #include "View/QueryBuilderView.h"
 #include "Controls/QueryBuilderDiagram.h"
+#include "View/DataView.h"
+#include "View/ValueInspector.h"
+#include "Controls/Button.h"
+#include "Controls/CalcEdit.h"
+#include "Controls/ComboBox.h"
+#include "Controls/MessageDlg.h"
+#include "UI/ToolsVcl.h"
+#include <QTableView>
+#include <QLabel>
 #include "View/SQLView.h"
 #include "Controls/SynMemo.h"
 #include "View/DBGrid.h"
@@ -344,6 +354,55 @@ void PrintQueryBuilderProbe()
     for (auto *view : panel->PageControl()->findChildren<TStelvaneSQLView *>())
         if (view->isVisible())
             lines << QStringLiteral("probe front sql text: ") + view->SynMemo()->Text().simplified();
+
+// --- The value editors: the data grid's first row's cells by column title, the entries of
+// an open pop-up menu, and the parts of an open value inspector or numeric editor, once
+// one of them changes.
+void PrintValueEditorsProbe()
+{
+    QStringList lines;
+    const auto point = [](const QWidget *Widget, QPoint At) {
+        const QPoint global = Widget->mapToGlobal(At);
+        const qreal ratio = Widget->devicePixelRatioF();
+        return QStringLiteral("%1 %2").arg(int(global.x() * ratio)).arg(int(global.y() * ratio));
+    };
+    if (TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel()) {
+        for (auto *data : panel->PageControl()->findChildren<TStelvaneDataView *>()) {
+            QTableView *view = data->Grid() ? data->Grid()->View() : nullptr;
+            if (!view || !view->isVisible() || !view->model() || view->model()->rowCount() == 0)
+                continue;
+            for (int column = 0; column < view->model()->columnCount(); ++column) {
+                const QModelIndex cell = view->model()->index(0, column);
+                lines << QStringLiteral("probe datacell %1: ").arg(view->model()->headerData(column, Qt::Horizontal).toString())
+                             + point(view->viewport(), view->visualRect(cell).center());
+            }
+        }
+    }
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *menu = qobject_cast<QMenu *>(top); menu && menu->isVisible()) {
+            for (QAction *action : menu->actions()) {
+                if (!action->isVisible() || action->isSeparator())
+                    continue;
+                lines << QStringLiteral("probe popup %1: %2 %3")
+                             .arg(Jorv::UI::StripHotkey(action->text()), point(menu, menu->actionGeometry(action).center()),
+                                  action->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
+            }
+        }
+        if (auto *inspector = qobject_cast<TfrmValueInspector *>(top); inspector && inspector->isVisible()) {
+            lines << QStringLiteral("probe inspector: %1 %2 %3 %4")
+                         .arg(point(inspector->ValueMemo(), inspector->ValueMemo()->rect().center()),
+                              point(inspector->ApplyButton(), inspector->ApplyButton()->rect().center()),
+                              inspector->JsonPanelShown() ? QStringLiteral("json") : QStringLiteral("nojson"),
+                              inspector->StorageCombo()->currentText());
+        }
+        if (auto *calc = qobject_cast<TfrmCalcView *>(top); calc && calc->isVisible()) {
+            lines << QStringLiteral("probe calc: %1 %2")
+                         .arg(point(calc->OKButton(), calc->OKButton()->rect().center()),
+                              calc->Edit()->IsDroppedDown() ? QStringLiteral("keypad") : QStringLiteral("closed"));
+        }
+        if (auto *message = qobject_cast<Jorv::Controls::TMessageForm *>(top); message && message->isVisible())
+            lines << QStringLiteral("probe message: ") + message->Message()->text().section(u'\n', 0, 0);
+    }
     static QStringList last;
     if (lines == last)
         return;
@@ -442,6 +501,7 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
             PrintDataWindowsProbe();
             PrintValueEditorsProbe();
             PrintQueryBuilderProbe();
+            PrintValueEditorsProbe();
             // The SQL page's run, as the status bar shows it.
             static QString lastRunStatus;
             const QString runStatus = panel->QueryStatus() + QStringLiteral(" / ") + panel->RowsAffectedStatus();

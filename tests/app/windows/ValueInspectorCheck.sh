@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The value inspector and the numeric editor in the real program: a table's cell on the
+# Data tab, its context menu's Editors entries; the inspector stores an integer typed on,
+# confirmed with Enter, and the shell reads it back; the numeric editor opens with its
+# keypad down.
+set -euo pipefail
+source "$WINDOW_CHECK_LIB"
+program=$1 output=$2
+
+home=$output/home
+rm -rf "$home"
+mkdir -p "$home"
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export XDG_RUNTIME_DIR=$home/runtime
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+database=$home/cells.db3
+# j holds the JSONB of {"a":1} as SQLite 3.45 and later write it; the shell here is older.
+sqlite3 "$database" "create table t(id integer primary key, c, j);
+  insert into t values (1, 7, x'4C17611331'), (2, 8, null);"
+
+log=$output/run.txt
+STELVANE_TEST_HOOKS=probe "$program" "$database" >"$log" 2>&1 &
+pid=$!
+
+wait_for_line() {
+  local prefix=$1
+  for _ in $(seq 300); do
+    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
+    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
+    sleep 0.1
+  done
+  fail "no line '$prefix' in: $(cat "$log")"
+}
+node_shown() { grep -q "^probe node $1: " "$log"; }
+# The position of a pop-up menu entry, once it is shown.
+popup_entry() { read -r x y _ <<<"$(wait_for_line "probe popup $1: ")"; echo "$x $y"; }
+
+title=$(wait_for_line "probe title: ")
+id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
+xdotool windowfocus --sync "$id" || true
+database_node=$(wait_for_line "probe node cells: ")
+for _ in $(seq 20); do
+  node_shown t && break
+  xdotool mousemove $database_node click 1
+  sleep 0.3
+  xdotool key asterisk
+  sleep 1.2
+  if node_shown Tables; then
+    xdotool mousemove $(wait_for_line "probe node Tables: ") click 1
+    sleep 0.3
+    xdotool key asterisk
+    sleep 1.2
+  fi
+done
+node_shown t || fail "the table never showed: $(grep '^probe node' "$log")"
+xdotool mousemove $(wait_for_line "probe node t: ") click 1
+sleep 0.5
+read -r tx ty _ <<<"$(wait_for_line "probe tab Data: ")"
+xdotool mousemove "$tx" "$ty" click 1
+
+open_editor() {
+  local column=$1 entry=$2
+  sleep 2 # the grid's columns settle after a refresh
+  cell=$(wait_for_line "probe datacell $column: ")
+  xdotool mousemove $cell click 1
+  sleep 0.5
+  xdotool mousemove $cell click 3
+  xdotool mousemove $(popup_entry Editors) click 1
+  sleep 0.5
+  xdotool mousemove $(popup_entry "$entry") click 1
+}
+
+# The inspector on the JSONB cell shows its JSON panel; Escape closes it.
+open_editor j "Value Inspector"
+for _ in $(seq 50); do
+  grep -q '^probe inspector: .* json BLOB$' "$log" && break
+  sleep 0.1
+done
+grep -q '^probe inspector: .* json BLOB$' "$log" || fail "no JSON panel: $(grep '^probe inspector' "$log" || true)"
+sleep 0.3
+screenshot "$output/inspector-jsonb.png"
+xdotool key Escape
+sleep 1
+
+# The inspector on c: a digit typed on, Apply, Enter on the question.
+open_editor c "Value Inspector"
+for _ in $(seq 50); do
+  grep -q '^probe inspector: .* nojson INTEGER$' "$log" && break
+  sleep 0.1
+done
+read -r mx my ax ay json class <<<"$(wait_for_line "probe inspector: ")"
+[ "$json" = "nojson" ] || fail "a JSON panel for 7"
+[ "$class" = "INTEGER" ] || fail "the inspector shows the class '$class' for 7"
+screenshot "$output/inspector.png"
+xdotool mousemove "$mx" "$my" click 1
+# Typed on after the 7: a cleared editor would leave INTEGER for TEXT on the way.
+xdotool key ctrl+End
+xdotool type --delay 20 "2"
+sleep 0.5
+screenshot "$output/inspector-typed.png"
+xdotool mousemove "$ax" "$ay" click 1
+question=$(wait_for_line "probe message: ")
+[[ "$question" == "Store this value as INTEGER?"* ]] || fail "the question reads '$question'"
+screenshot "$output/inspector-question.png"
+xdotool key Return
+for _ in $(seq 50); do
+  stored=$(sqlite3 "$database" "select typeof(c) || '|' || c from t order by id" | tr '\n' ' ')
+  [ "$stored" = "integer|72 integer|8 " ] && break
+  sleep 0.1
+done
+[ "$stored" = "integer|72 integer|8 " ] || fail "the file holds '$stored'"
+echo "stored: $stored"
+
+# The numeric editor on the same cell: it opens with the keypad down; Escape twice
+# leaves the cell as it was.
+open_editor c "Numeric Editor"
+for _ in $(seq 50); do
+  grep -q '^probe calc: .* keypad$' "$log" && break
+  sleep 0.1
+done
+grep -q '^probe calc: .* keypad$' "$log" || fail "the keypad never dropped down: $(grep '^probe calc' "$log" || true)"
+sleep 0.3
+screenshot "$output/numeric-editor.png"
+xdotool key Escape
+sleep 0.3
+xdotool key Escape
+sleep 0.5
+[ "$(sqlite3 "$database" "select c from t where id = 1")" = "72" ] || fail "the numeric editor changed the cell"
+
+kill -TERM "$pid"
+status=0
+wait_for_exit "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM: $(tail -n 20 "$log")"
