@@ -1,60 +1,52 @@
 #include "TestHooks.h"
 
 #include "Common/MainViewModel.h"
-#include "System/Logging.h"
-#include "UI/Actions.h"
-#include "UI/ModalBegin.h"
-#include "Controls/Labels.h"
-#include "Controls/Splitter.h"
-#include "Controls/StatusBar.h"
-#include "Controls/TreeList.h"
-#include "Controls/ToggleSwitch.h"
-#include "View/CalcView.h"
-#include "View/DDLView.h"
-#include "Controls/Button.h"
-#include "Controls/Edit.h"
-#include "View/DataView.h"
-#include "View/GenerateRandomData.h"
-#include "View/QueryHistoryView.h"
-#include "View/QueryBuilderView.h"
-#include "Controls/QueryBuilderDiagram.h"
-#include "View/DataView.h"
-#include "View/ValueInspector.h"
 #include "Controls/Button.h"
 #include "Controls/CalcEdit.h"
 #include "Controls/ComboBox.h"
-#include "Controls/MessageDlg.h"
-#include "UI/ToolsVcl.h"
-#include <QTableView>
-#include <QLabel>
-#include "View/SQLView.h"
-#include "Controls/SynMemo.h"
-#include "View/DBGrid.h"
+#include "Controls/Edit.h"
 #include "Controls/HexEditor.h"
-#include "Controls/Button.h"
-#include "View/BlobView.h"
-#include "View/DataView.h"
-#include "View/MainView.h"
+#include "Controls/Labels.h"
+#include "Controls/MessageDlg.h"
 #include "Controls/PageControl.h"
+#include "Controls/QueryBuilderDiagram.h"
+#include "Controls/Splitter.h"
+#include "Controls/StatusBar.h"
+#include "Controls/SynMemo.h"
+#include "Controls/ToggleSwitch.h"
+#include "Controls/TreeList.h"
 #include "Controls/UI/ViewPanelVcl.h"
-#include <QTabBar>
-
-#include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
-#include <QWindow>
-
-#include <cstdio>
+#include "System/Logging.h"
+#include "UI/Actions.h"
+#include "UI/ModalBegin.h"
+#include "UI/ToolsVcl.h"
+#include "View/BlobView.h"
+#include "View/CalcView.h"
+#include "View/DBGrid.h"
+#include "View/DDLView.h"
+#include "View/DataView.h"
+#include "View/GenerateRandomData.h"
+#include "View/MainView.h"
+#include "View/QueryBuilderView.h"
+#include "View/QueryHistoryView.h"
+#include "View/SQLView.h"
+#include "View/ValueInspector.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTabBar>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
-#include <QTreeWidget>
+#include <QWindow>
+#include <cstdio>
 
 namespace Stelvane {
 
@@ -271,6 +263,15 @@ void PrintDataWindowsProbe()
         lines << QStringLiteral("probe history search: ") + point(history->SearchEdit());
         lines << QStringLiteral("probe history summary: ") + history->Summary()->text();
         lines << QStringLiteral("probe history close: ") + point(history->CloseButton());
+    }
+    static QStringList last;
+    if (lines == last)
+        return;
+    last = lines;
+    for (const QString &line : lines)
+        std::printf("%s\n", qPrintable(line));
+}
+
 // --- The value editors' way in: the data page's last cells of the first two rows, the entries of an
 // open popup menu, and an open hex editor's first digit and OK button, each printed
 // once it changes.
@@ -311,6 +312,15 @@ void PrintValueEditorsProbe()
                          + blob->windowTitle();
         }
     }
+    static QStringList last;
+    if (lines == last)
+        return;
+    last = lines;
+    for (const QString &line : lines)
+        std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
 // --- The query builder page: where its schema tree's objects, its tables' titles and
 // column check boxes and its open context menu's entries are, its SQL in one line, and
 // the text of the SQL tab in front; printed once the lines change.
@@ -354,11 +364,18 @@ void PrintQueryBuilderProbe()
     for (auto *view : panel->PageControl()->findChildren<TStelvaneSQLView *>())
         if (view->isVisible())
             lines << QStringLiteral("probe front sql text: ") + view->SynMemo()->Text().simplified();
+    static QStringList last;
+    if (lines == last)
+        return;
+    last = lines;
+    for (const QString &line : lines)
+        std::printf("%s\n", qPrintable(line));
+}
 
 // --- The value editors: the data grid's first row's cells by column title, the entries of
 // an open pop-up menu, and the parts of an open value inspector or numeric editor, once
 // one of them changes.
-void PrintValueEditorsProbe()
+void PrintInspectorProbe()
 {
     QStringList lines;
     const auto point = [](const QWidget *Widget, QPoint At) {
@@ -501,7 +518,7 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
             PrintDataWindowsProbe();
             PrintValueEditorsProbe();
             PrintQueryBuilderProbe();
-            PrintValueEditorsProbe();
+            PrintInspectorProbe();
             // The SQL page's run, as the status bar shows it.
             static QString lastRunStatus;
             const QString runStatus = panel->QueryStatus() + QStringLiteral(" / ") + panel->RowsAffectedStatus();
