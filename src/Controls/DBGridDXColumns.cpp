@@ -83,6 +83,11 @@ void TJorvDBGridDX::BuildColumns()
         return;
     FAdjustingColumns = true;
     auto done = qScopeGuard([this] { FAdjustingColumns = false; });
+    // The model's reset below and the scan of the first rows would leave the view and
+    // the dataset on the top row: the place is kept by record number and top row.
+    const bool keepPlace = dataSet && dataSet->Active() && !dataSet->IsEmpty() && !FColumns.empty();
+    const int keptRecNo = keepPlace ? dataSet->RecNo() : -1;
+    const int keptTop = FView->TopRow();
     FView->setUpdatesEnabled(false);
     auto updates = qScopeGuard([this] { FView->setUpdatesEnabled(true); });
     FView->clearSelection();
@@ -149,12 +154,21 @@ void TJorvDBGridDX::BuildColumns()
         FColWidths.Updated = true;
         ApplyColumnWidths();
     }
+    if (keptRecNo > 0 && dataSet->Active() && dataSet->State() == System::dsBrowse
+        && dataSet->RecNo() != keptRecNo) {
+        try {
+            dataSet->MoveBy(keptRecNo - dataSet->RecNo());
+        } catch (const std::exception &) {
+            // The row cannot be read again: the grid stays where the scan left it.
+        }
+    }
     updates.dismiss();
     FView->setUpdatesEnabled(true);
     done.dismiss();
     FAdjustingColumns = false;
-    FView->SyncWithDataSet();
-    FView->FollowDataSet();
+    // A reset view stands on its top row: synced as it stands it would move the dataset
+    // there, so the view follows the dataset instead.
+    FView->KeepPlace(keptRecNo > 0 ? keptTop : -1);
 }
 
 void TJorvDBGridDX::MeasureOverheads()
