@@ -399,7 +399,10 @@ def main():
         xdo("mousemove", t.bar_x - 150, t.groove_top + 40, "click", 1)
         time.sleep(0.8)
         # The far jumps need the whole count; it comes from the background once started.
-        restart.wait_trace(lambda t: t.rows >= rows, timeout=120) if rows > 1024 else None
+        if rows > 1024:
+            restart.wait_trace(lambda t: t.rows >= rows, timeout=120)
+            time.sleep(0.5)
+        print("VmRSS once the grid knows all %d rows: %d kB" % (rows, restart.rss_kb()), flush=True)
 
         jumps = []
         visible = 40
