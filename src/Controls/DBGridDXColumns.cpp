@@ -85,9 +85,9 @@ void TJorvDBGridDX::BuildColumns()
     auto done = qScopeGuard([this] { FAdjustingColumns = false; });
     // The model's reset below and the scan of the first rows would leave the view and
     // the dataset on the top row: the place is kept by record number and top row.
-    const bool keepPlace = dataSet && dataSet->Active() && !dataSet->IsEmpty() && !FColumns.empty();
-    const int keptRecNo = keepPlace ? dataSet->RecNo() : -1;
-    const int keptTop = FView->TopRow();
+    // A view without columns (the dataset was closed under it) has no top row to keep.
+    const int keptRecNo = dataSet && dataSet->Active() && !dataSet->IsEmpty() ? dataSet->RecNo() : -1;
+    const int keptTop = FColumns.empty() ? -1 : FView->TopRow();
     FView->setUpdatesEnabled(false);
     auto updates = qScopeGuard([this] { FView->setUpdatesEnabled(true); });
     FView->clearSelection();

@@ -274,9 +274,10 @@ TEST_F(DBGridDXRows, EnablingControlsAgainRebuildsTheColumns)
 
 TEST_F(DBGridDXRows, TheRebuildAfterEnablingControlsKeepsTheCurrentRow)
 {
-    m_grid->ShowRow(300);
-    Focus(304);
-    ASSERT_EQ(RecNo(), 305);
+    // Far beyond the rows the rebuild scans for the widths.
+    m_grid->ShowRow(50000);
+    Focus(50004);
+    ASSERT_EQ(RecNo(), 50005);
     int resets = 0;
     QObject counting;
     QObject::connect(m_grid->Grid.DataController(), &QAbstractItemModel::modelReset, &counting,
@@ -285,9 +286,9 @@ TEST_F(DBGridDXRows, TheRebuildAfterEnablingControlsKeepsTheCurrentRow)
     m_grid->DataSet.EnableControls();
     ASSERT_TRUE(QTest::qWaitFor([&] { return resets >= 1; }, 5000));
     m_grid->Settle();
-    EXPECT_EQ(RecNo(), 305);
-    EXPECT_EQ(m_grid->DataSet.FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("row 305"));
-    EXPECT_EQ(m_grid->Grid.View()->currentIndex().row(), 304);
+    EXPECT_EQ(RecNo(), 50005);
+    EXPECT_EQ(m_grid->DataSet.FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("row 50005"));
+    EXPECT_EQ(m_grid->Grid.View()->currentIndex().row(), 50004);
     EXPECT_EQ(m_grid->Grid.SaveScrollPosition(), 4);
 }
 
