@@ -323,8 +323,13 @@ void TStelvaneDataViewModel::CheckForChanges()
 
 void TStelvaneDataViewModel::DoRefresh()
 {
-    if (!MainWindowActive())
+    if (!MainWindowActive()) {
+        // Asked for while another window is active (at start-up, before the main window
+        // is): the pass waits for it rather than being lost, which would leave the
+        // page without rows until the next change of the database.
+        ScheduleRefreshRetry();
         return;
+    }
     TDLSQLiteDatabase *db = FDataSet->Database();
     if (!db)
         return;

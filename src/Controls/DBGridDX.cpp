@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -78,6 +79,15 @@ const bool GridSettingsHooksRegistered = [] {
 }();
 
 constexpr int IndicatorWidth = 14;
+
+// An SQL dataset in the middle of reading a window reports its progress, and the
+// progress panel lets events through meanwhile: a view that moved the dataset from one
+// of those events would find its records half replaced.
+bool GridViewDataSetReading(TDataSet *DataSet)
+{
+    auto *sql = qobject_cast<SQLite3::TDLSQLDataSet *>(DataSet);
+    return sql && sql->IsReading();
+}
 
 } // namespace
 
@@ -198,6 +208,11 @@ void TJorvGridDBTableView::SyncWithDataSet()
     auto *controller = FGrid->DataController();
     if (!model() || controller->Syncing() || FFollowing)
         return;
+    if (GridViewDataSetReading(FGrid->ActiveDataSet())) {
+        // Once the read is over.
+        QTimer::singleShot(0, this, [this] { SyncWithDataSet(); });
+        return;
+    }
     const int focus = currentIndex().isValid() ? currentIndex().row() : -1;
     int current = -1;
     try {
@@ -234,6 +249,26 @@ void TJorvGridDBTableView::FollowDataSet()
     SyncWithDataSet();
 }
 
+void TJorvGridDBTableView::KeepPlace(int Top)
+{
+    if (!model())
+        return;
+    const int current = FGrid->DataController()->CurrentRow();
+    // The reset's layout is delayed; the scroll range must stand before the top is set.
+    executeDelayedItemsLayout();
+    if (Top < 0) {
+        FollowDataSet();
+        return;
+    }
+    FFollowing = true;
+    verticalScrollBar()->setValue(std::max(0, Top));
+    if (current >= 0 && current < model()->rowCount())
+        selectionModel()->setCurrentIndex(model()->index(current, 0), QItemSelectionModel::ClearAndSelect
+                                                                          | QItemSelectionModel::Rows);
+    FFollowing = false;
+    SyncWithDataSet();
+}
+
 void TJorvGridDBTableView::currentChanged(const QModelIndex &Current, const QModelIndex &Previous)
 {
     QTableView::currentChanged(Current, Previous);
@@ -257,6 +292,8 @@ void TJorvGridDBTableView::currentChanged(const QModelIndex &Current, const QMod
 QModelIndex TJorvGridDBTableView::moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers)
 {
     TDataSet *dataSet = FGrid->ActiveDataSet();
+    if (GridViewDataSetReading(dataSet))
+        return currentIndex();
     // The first and the last row are the dataset's, not the rows read so far.
     if (dataSet && (Modifiers & Qt::ControlModifier) && (Action == MoveEnd || Action == MoveHome)) {
         const int column = currentIndex().isValid() ? currentIndex().column() : 0;

@@ -246,6 +246,10 @@ public:
     void SyncWithDataSet();
     // Puts the focus on the dataset's current record without moving the dataset.
     void FollowDataSet();
+    // After the model was reset: shows Top as the top row again (or, below 0, wherever
+    // the dataset's current record is seen) and focuses that record, then brings the
+    // window in step.
+    void KeepPlace(int Top);
     // The view hears the editors of a cell painter it did not get through
     // setItemDelegate.
     void AdoptCellPainter(QAbstractItemDelegate *Painter);

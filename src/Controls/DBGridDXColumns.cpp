@@ -89,6 +89,11 @@ void TJorvDBGridDX::BuildColumns()
     FAdjustingColumns = true;
     ++FColumnBuilds;
     auto done = qScopeGuard([this] { FAdjustingColumns = false; });
+    // The model's reset below and the scan of the first rows would leave the view and
+    // the dataset on the top row: the place is kept by record number and top row.
+    // A view without columns (the dataset was closed under it) has no top row to keep.
+    const int keptRecNo = dataSet && dataSet->Active() && !dataSet->IsEmpty() ? dataSet->RecNo() : -1;
+    const int keptTop = FColumns.empty() ? -1 : FView->TopRow();
     FView->setUpdatesEnabled(false);
     auto updates = qScopeGuard([this] { FView->setUpdatesEnabled(true); });
     FView->clearSelection();
@@ -155,12 +160,21 @@ void TJorvDBGridDX::BuildColumns()
         FColWidths.Updated = true;
         ApplyColumnWidths();
     }
+    if (keptRecNo > 0 && dataSet->Active() && dataSet->State() == System::dsBrowse
+        && dataSet->RecNo() != keptRecNo) {
+        try {
+            dataSet->MoveBy(keptRecNo - dataSet->RecNo());
+        } catch (const std::exception &) {
+            // The row cannot be read again: the grid stays where the scan left it.
+        }
+    }
     updates.dismiss();
     FView->setUpdatesEnabled(true);
     done.dismiss();
     FAdjustingColumns = false;
-    FView->SyncWithDataSet();
-    FView->FollowDataSet();
+    // A reset view stands on its top row: synced as it stands it would move the dataset
+    // there, so the view follows the dataset instead.
+    FView->KeepPlace(keptRecNo > 0 ? keptTop : -1);
 }
 
 void TJorvDBGridDX::MeasureOverheads()

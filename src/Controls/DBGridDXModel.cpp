@@ -102,7 +102,9 @@ int TJorvGridDBDataController::SyncWindow(int Top, int Visible, int FocusRow)
 {
     TDataSet *dataSet = FGrid->ActiveDataSet();
     TJorvtDataLink *link = FGrid->DataLink();
-    if (!dataSet || FSyncing || dataSet->IsEmpty() || !link->Active())
+    SQLite3::TDLSQLDataSet *sql = SQLDataSetOf(dataSet);
+    // A dataset that is reading a window is not moved from an event it lets through.
+    if (!dataSet || FSyncing || (sql && sql->IsReading()) || dataSet->IsEmpty() || !link->Active())
         return CurrentRow();
     if (dataSet->State() != System::dsBrowse)
         return CurrentRow();
@@ -161,7 +163,7 @@ bool TJorvGridDBDataController::canFetchMore(const QModelIndex &Parent) const
     if (Parent.isValid())
         return false;
     SQLite3::TDLSQLDataSet *sql = SQLDataSetOf(FGrid->ActiveDataSet());
-    return sql && !sql->ValidRecordCount() && !sql->LoadCancelled() && !FSyncing
+    return sql && !sql->ValidRecordCount() && !sql->LoadCancelled() && !FSyncing && !sql->IsReading()
            && sql->State() == System::dsBrowse;
 }
 
@@ -333,7 +335,8 @@ bool TJorvGridDBDataController::setData(const QModelIndex &Index, const QVariant
         return false;
     TDataSet *dataSet = FGrid->ActiveDataSet();
     TField *field = FGrid->Columns()[size_t(Index.column())].Field;
-    if (!dataSet || !field)
+    SQLite3::TDLSQLDataSet *sql = SQLDataSetOf(dataSet);
+    if (!dataSet || !field || (sql && sql->IsReading()))
         return false;
     try {
         if (CurrentRow() != Index.row())

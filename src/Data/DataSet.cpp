@@ -581,8 +581,9 @@ TDLRecData *GetActiveRecData(TDataSet *DataSet)
 
 void TDLDataSet::GetFieldList(QList<TField *> &List, const QString &FieldNames) const
 {
-    qsizetype position = 0;
-    while (position < FieldNames.size()) {
+    // Positions are 1-based: the last name begins at most at the text's length.
+    qsizetype position = 1;
+    while (position <= FieldNames.size()) {
         const QString name = ExtractListItem(FieldNames, position, QLatin1Char(';'));
         if (name.isEmpty())
             continue;

@@ -231,9 +231,9 @@ void TDLDataSet::RestoreCursor(const QString &KeyFields, const QList<Variant> &K
     // Keep only the names (with their values) that still name a field.
     QStringList names;
     QList<Variant> values;
-    qsizetype position = 0;
+    qsizetype position = 1; // 1-based, as the list reader counts
     for (const Variant &value : KeyValues) {
-        if (position >= KeyFields.size())
+        if (position > KeyFields.size())
             break;
         const QString name = ExtractListItem(KeyFields, position, QLatin1Char(';'));
         if (FindField(name)) {

@@ -4,6 +4,7 @@
 #include "Controls/Button.h"
 #include "Controls/CalcEdit.h"
 #include "Controls/ComboBox.h"
+#include "Controls/DBGridDX.h"
 #include "Controls/Edit.h"
 #include "Controls/HexEditor.h"
 #include "Controls/Labels.h"
@@ -40,6 +41,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
@@ -47,6 +50,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QWindow>
 #include <cstdio>
+#include <ctime>
 
 namespace Stelvane {
 
@@ -429,6 +433,100 @@ void PrintInspectorProbe()
     std::fflush(stdout);
 }
 
+// --- The data page's paint trace: once a paint of the data page's grid has reached the
+// screen, one line "paint-trace <monotonic ns> top=<row> focus=<row> rows=<count>
+// bar=<x> <groove top> <groove length> <slider top> <slider length> first=<cells>
+// focused=<cells>"
+// if the rows painted or their count differ from those of the line before (positions in
+// device pixels, rows from 0, cells joined by "|").
+class TPaintTraceFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !FQueued) {
+            auto *viewport = qobject_cast<QWidget *>(watched);
+            auto *view = viewport ? qobject_cast<Jorv::Controls::TJorvGridDBTableView *>(viewport->parentWidget())
+                                  : nullptr;
+            if (view && view->viewport() == viewport && IsDataPageGrid(view)) {
+                // Printed once this paint is done and flushed.
+                FQueued = true;
+                QPointer<Jorv::Controls::TJorvGridDBTableView> painted(view);
+                QTimer::singleShot(0, this, [this, painted] {
+                    FQueued = false;
+                    if (painted)
+                        Print(painted);
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    static bool IsDataPageGrid(QWidget *view)
+    {
+        for (QWidget *parent = view->parentWidget(); parent; parent = parent->parentWidget())
+            if (qobject_cast<TStelvaneDataView *>(parent))
+                return true;
+        return false;
+    }
+
+    static QString RowText(QAbstractItemModel *model, int row)
+    {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->index(row, column).data(Qt::DisplayRole).toString();
+        return cells.join(u'|');
+    }
+
+    void Print(Jorv::Controls::TJorvGridDBTableView *view)
+    {
+        QAbstractItemModel *model = view->model();
+        if (!model || model->rowCount() == 0 || model->columnCount() == 0 || !view->isVisible())
+            return;
+        const int top = view->TopRow();
+        const int focus = view->currentIndex().isValid() ? view->currentIndex().row() : -1;
+        const QString first = RowText(model, top);
+        const QString focused = focus >= 0 ? RowText(model, focus) : QString();
+        const QString rows = QStringLiteral("top=%1 focus=%2 rows=%3 first=%4 focused=%5")
+                                 .arg(top)
+                                 .arg(focus)
+                                 .arg(model->rowCount())
+                                 .arg(first, focused);
+        if (rows == FLast)
+            return;
+        FLast = rows;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        QScrollBar *bar = view->verticalScrollBar();
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        option.subControls = QStyle::SC_All;
+        const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+        const QRect slider = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+        const qreal ratio = bar->devicePixelRatioF();
+        const QPoint grooveTop = bar->mapToGlobal(groove.topLeft());
+        std::printf("paint-trace %lld top=%d focus=%d rows=%d bar=%d %d %d %d %d first=%s focused=%s\n",
+                    static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, top, focus, model->rowCount(),
+                    int((grooveTop.x() + groove.width() / 2) * ratio), int(grooveTop.y() * ratio),
+                    int(groove.height() * ratio), int((grooveTop.y() + slider.top() - groove.top()) * ratio),
+                    int(slider.height() * ratio), qPrintable(first), qPrintable(focused));
+        std::fflush(stdout);
+    }
+
+    bool FQueued = false;
+    QString FLast;
+};
+
 } // namespace
 
 TTestHooks ReadTestHooks()
@@ -443,6 +541,8 @@ TTestHooks ReadTestHooks()
             hooks.ModalAtStart = true;
         else if (hook == QLatin1String("probe"))
             hooks.ProbeMainWindow = true;
+        else if (hook == QLatin1String("paint-trace"))
+            hooks.PaintTrace = true;
         else if (hook.startsWith(QLatin1String("hold-splash=")))
             hooks.HoldSplashMs = hook.section(u'=', 1).toInt();
     }
@@ -489,6 +589,8 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
     } else {
         exitSoon();
     }
+    if (hooks.PaintTrace)
+        qApp->installEventFilter(new TPaintTraceFilter(qApp));
     if (hooks.ProbeMainWindow) {
         QTimer::singleShot(1500, [] { PrintMainWindowProbe(); });
         // Later, every change of the tree's width is printed (checked once a second).

@@ -6,7 +6,10 @@
 // handler that logs it), "hold-splash=N" keeps the splash up N ms before the main
 // window shows, "probe" prints what the main window shows once it stands (title,
 // menus, toolbars, the theme selector, status panel 0, the driver label, where the
-// splitter is and how wide the tree). Without the variable nothing happens.
+// splitter is and how wide the tree), "paint-trace" prints a line with the monotonic
+// clock's time whenever the data page's grid has painted rows that differ from those
+// it painted last (another top row, focused row or focused text), with where its
+// scroll bar is. Without the variable nothing happens.
 
 namespace Jorv::UI {
 class TViewModel;
@@ -20,6 +23,7 @@ struct TTestHooks
     bool ModalAtStart = false;
     int HoldSplashMs = 0;
     bool ProbeMainWindow = false;
+    bool PaintTrace = false;
 };
 
 TTestHooks ReadTestHooks();

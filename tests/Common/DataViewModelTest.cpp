@@ -124,6 +124,25 @@ TEST_F(DataPage, AnOutsideUpdateRefreshesInPlaceOnTheSameRowAndFields)
     EXPECT_EQ(Value("id").toStdString(), "4000");
 }
 
+TEST_F(DataPage, ATableSelectedWhileTheMainWindowIsInactiveOpensOnceItIsActive)
+{
+    FFile = FFolder.filePath(QStringLiteral("page.db"));
+    SqliteShell(FFile, NumberedRowsSql(100));
+    QStringList failures;
+    FMetadata = FList->OpenDatabase(FFile, QStringLiteral("page"), false, {}, failures);
+    ASSERT_NE(FMetadata, nullptr) << failures.join(u'\n').toStdString();
+    Jorv::DbCommon::TMetadataBaseItem *item = nullptr;
+    ASSERT_TRUE(FMetadata->FindObject(QStringLiteral("t"), item));
+    bool active = false;
+    TStelvaneDataViewModel::SetMainWindowActiveTest([&] { return active; });
+    FPage->SetCurrentObject(item);
+    RunEventsFor(200);
+    EXPECT_FALSE(Rows().Active());
+    active = true;
+    EXPECT_TRUE(RunEventsUntil([&] { return Rows().Active(); }));
+    EXPECT_EQ(Value("id").toStdString(), "1");
+}
+
 TEST_F(DataPage, AnOutsideSchemaChangeReopensWithTheNewColumnAndKeepsTheSort)
 {
     OpenTable(NumberedRowsSql(1000));

@@ -272,6 +272,26 @@ TEST_F(DBGridDXRows, EnablingControlsAgainRebuildsTheColumns)
     EXPECT_EQ(m_grid->Cell(0, "name").data().toString(), QStringLiteral("row 1"));
 }
 
+TEST_F(DBGridDXRows, TheRebuildAfterEnablingControlsKeepsTheCurrentRow)
+{
+    // Far beyond the rows the rebuild scans for the widths.
+    m_grid->ShowRow(50000);
+    Focus(50004);
+    ASSERT_EQ(RecNo(), 50005);
+    int resets = 0;
+    QObject counting;
+    QObject::connect(m_grid->Grid.DataController(), &QAbstractItemModel::modelReset, &counting,
+                     [&] { ++resets; });
+    m_grid->DataSet.DisableControls();
+    m_grid->DataSet.EnableControls();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resets >= 1; }, 5000));
+    m_grid->Settle();
+    EXPECT_EQ(RecNo(), 50005);
+    EXPECT_EQ(m_grid->DataSet.FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("row 50005"));
+    EXPECT_EQ(m_grid->Grid.View()->currentIndex().row(), 50004);
+    EXPECT_EQ(m_grid->Grid.SaveScrollPosition(), 4);
+}
+
 TEST_F(DBGridDXRows, TheCurrentRecordFollowsTheFocusedRow)
 {
     Focus(3);

@@ -477,3 +477,25 @@ TEST_F(SQLDataSetTest, LastReachesTheShellsLastRowAndARefreshKeepsThePlace)
         EXPECT_EQ(CurrentRow(), u"1235|outside"_s);
     }
 }
+
+// A key of several fields, named in either order and beyond the first window, in both
+// paging modes; a value of the other row leaves the dataset where it stood.
+TEST_F(SQLDataSetTest, LocateOnSeveralFieldsFindsTheRowThatMatchesThemAll)
+{
+    const QString file = SmallFile(3000);
+    for (const bool keyset : {false, true}) {
+        SCOPED_TRACE(keyset ? "keyset" : "stepping");
+        OpenOn(file, u"select * from t"_s, keyset);
+        EXPECT_TRUE(ds->Locate(u"id;a"_s, Variant::ArrayOf({Variant(2500), Variant(u"row 2500"_s)}), {}));
+        EXPECT_EQ(CurrentRow(), u"2500|row 2500"_s);
+        EXPECT_TRUE(ds->Locate(u"a; id"_s, Variant::ArrayOf({Variant(u"row 17"_s), Variant(17)}), {}));
+        EXPECT_EQ(CurrentRow(), u"17|row 17"_s);
+        EXPECT_FALSE(ds->Locate(u"id;a"_s, Variant::ArrayOf({Variant(18), Variant(u"row 19"_s)}), {}));
+        EXPECT_EQ(CurrentRow(), u"17|row 17"_s);
+        // Putting the cursor back after a reopen compares every key field too.
+        ds->RestoreCursor(u"id;a"_s, {Variant(40), Variant(u"row 41"_s)}, -1, false);
+        EXPECT_EQ(CurrentRow(), u"17|row 17"_s);
+        ds->RestoreCursor(u"id;a"_s, {Variant(40), Variant(u"row 40"_s)}, -1, false);
+        EXPECT_EQ(CurrentRow(), u"40|row 40"_s);
+    }
+}

@@ -252,11 +252,6 @@ INSTANTIATE_TEST_SUITE_P(
 // focused row.
 TEST_F(DataView, AnOutsideUpdateOfTheFocusedRowShowsAtItsOldDistanceFromTheTop)
 {
-#ifdef STELVANE_SANITIZED
-    // Open fault: at the sanitizer's speed the grid sometimes syncs its window with a
-    // bookmark the in-place refresh made stale ("Bookmark not found") and loses the row.
-    GTEST_SKIP() << "the grid's stale-bookmark sync after an in-place refresh is still open";
-#endif
     const QString file = FFolder.filePath(QStringLiteral("page.db"));
     const TProgramRun made = RunProgram(
         QStringLiteral("sqlite3"),
@@ -317,8 +312,9 @@ TEST_F(DataView, AnOutsideUpdateOfTheFocusedRowShowsAtItsOldDistanceFromTheTop)
     Jorv::Controls::TJorvDBGridDX::SetDataErrorHandler({});
     Stelvane::StelvaneSettings().SetAutoRefreshData(autoRefresh);
     Stelvane::TStelvaneDataViewModel::SetMainWindowActiveTest({});
+    // A read of the grid meeting the writer's lock may report; a lost row may not.
     for (const QString &message : std::as_const(dataErrors))
-        std::printf("grid data error: %s\n", qPrintable(message));
+        EXPECT_FALSE(message.contains(QStringLiteral("Bookmark"))) << message.toStdString();
 }
 
 } // namespace
