@@ -43,6 +43,22 @@ private:
     std::function<void()> FOnExit;
 };
 
+// Whether a line of Text begins, after blanks, with "." (an extended command line).
+bool SQLViewModelHasCommandLine(const QString &text)
+{
+    bool lineStart = true;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            lineStart = true;
+        } else if (lineStart && !c.isSpace()) {
+            if (c == QLatin1Char('.'))
+                return true;
+            lineStart = false;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void TStelvaneSQLViewModel::RunScript(const QString &text)
@@ -150,6 +166,14 @@ void TStelvaneSQLViewModel::RunScript(const QString &text)
 
 void TStelvaneSQLViewModel::SplitScript(const QString &text, QStringList &items)
 {
+    if (!SQLViewModelHasCommandLine(text)) {
+        // A script of SQL alone (the common case) is split as it stands, without
+        // cutting a long text into lines and joining them again.
+        QStringList statements;
+        SQLite3::SplitSQLScript(text, statements);
+        items += statements;
+        return;
+    }
     // Lines keep their "\r", so that joined pieces are the text exactly as typed.
     QStringList lines = text.split(QLatin1Char('\n'));
     QStringList statements;

@@ -14,8 +14,19 @@ using System::TField;
 
 namespace {
 
-// What a field needs of its definition; read while the dataset is open once with its
-// default fields, since only an open tells what the result's columns are now.
+// The dataset's field definitions made afresh from its prepared statement, as the
+// dataset makes them when it opens, without running the statement.
+struct TDBGridFieldDefsUpdate : TDataSet
+{
+    static void Run(TDataSet &DataSet) { (DataSet.*&TDBGridFieldDefsUpdate::InitFieldDefs)(); }
+};
+
+void DBGridFieldsUpdateDefinitions(TDataSet &DataSet)
+{
+    TDBGridFieldDefsUpdate::Run(DataSet);
+}
+
+// What a field needs of its definition.
 struct TFieldsDefinition
 {
     QString Name;
@@ -107,10 +118,17 @@ void CreateDataSetFields(TDataSet *DataSet, const QStringList *ColumnOrder, cons
 
     DataSet->Close();
     DataSet->Fields().Clear();
-    DataSet->Open();
-    const std::vector<TFieldsDefinition> definitions = ReadFieldsDefinitions(DataSet);
-    DataSet->Close();
-    DataSet->Fields().Clear();
+    // The definitions come from the prepared statement: opening the dataset for them
+    // would run its statement once more than the grid needs (the whole of it, for an
+    // aggregate). A dataset that only learns its columns by opening is opened.
+    DBGridFieldsUpdateDefinitions(*DataSet);
+    std::vector<TFieldsDefinition> definitions = ReadFieldsDefinitions(DataSet);
+    if (definitions.empty()) {
+        DataSet->Open();
+        definitions = ReadFieldsDefinitions(DataSet);
+        DataSet->Close();
+        DataSet->Fields().Clear();
+    }
 
     bool useOrder = ColumnOrder != nullptr;
     if (useOrder)

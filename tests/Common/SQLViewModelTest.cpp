@@ -125,6 +125,19 @@ TEST_F(SQLPage, OnlyTheLastStatementWithRowsIsShownAndEveryStatementRuns)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// The result statement runs once: a result that writes (RETURNING) writes once, and the
+// schema change of a DDL statement before it reaches the connection.
+TEST_F(SQLPage, TheResultStatementRunsOnce)
+{
+    const QString schemaBefore = list->CurrentMetadata()->Database()->SchemaVersion();
+    page->RunScript(u"create table u(x); insert into t values(3) returning a;"_s);
+    EXPECT_EQ(Rows(), QStringList{u"3"_s});
+    EXPECT_EQ(Shell(u"select count(*) from t where a = 3"_s), u"1"_s);
+    EXPECT_EQ(page->RowsAffectedStatus(), u"1 row affected, 1 total"_s);
+    EXPECT_NE(list->CurrentMetadata()->Database()->SchemaVersion(), schemaBefore);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(SQLPage, EmptyTextOrNoDatabaseOnlyRaisesStartAndStop)
 {
     int started = 0;

@@ -192,6 +192,19 @@ TEST_F(DatabaseStatements, ChangesAreReportedOnceNotificationsAreBack)
     db->CheckForChanges();
     EXPECT_EQ(log.Changes, 3);
     EXPECT_EQ(db->TotalChanges(), db->GetTotalChanges());
+
+    // A row-changing statement reports the rows it changed, and only when it changed some;
+    // another connection's write in the meantime still reaches the next full check.
+    db->Execute(QStringLiteral("update t set b = b where 0"));
+    EXPECT_EQ(log.Changes, 3);
+    ASSERT_EQ(Cli(file, QStringLiteral("insert into t values(3, 3);")).ExitCode, 0);
+    db->Execute(QStringLiteral("delete from t where a = 1"));
+    EXPECT_EQ(log.Changes, 4);
+    EXPECT_EQ(db->TotalChanges(), db->GetTotalChanges());
+    db->CheckForChanges();
+    EXPECT_EQ(log.Changes, 5);
+    db->CheckForChanges();
+    EXPECT_EQ(log.Changes, 5);
 }
 
 TEST_F(DatabaseStatements, TransactionsAndAttachedSchemas)

@@ -383,7 +383,8 @@ bool TDLSQLiteDatabase::OpenWithOlderKeyFormat(int Flags, const QByteArray &Key,
 
 int TDLSQLiteDatabase::ProgressCallback(void *Context)
 {
-    auto *database = dynamic_cast<TDLSQLiteDatabase *>(static_cast<QObject *>(Context));
+    // Called every 100 steps of the engine: the meta-object's cast is the cheap one.
+    auto *database = qobject_cast<TDLSQLiteDatabase *>(static_cast<QObject *>(Context));
     if (!database)
         return 0;
     bool continueRunning = true;

@@ -9,6 +9,8 @@ namespace {
 
 constexpr int StatementsResultRow = 100;
 constexpr int StatementsResultDone = 101;
+// Up to this length a text is split faster than it is found in the split cache.
+constexpr qsizetype StatementsUncachedSplitLength = 1024;
 
 TSQLiteSQLHandle &SQLiteHandleOf(TSQLHandle &SQLHandle)
 {
@@ -55,7 +57,11 @@ QString ColumnText(TSQLite3Driver &Driver, sqlite3_stmt *Stmt, int Column)
 TSQLiteSQLHandle::TSQLiteSQLHandle(const QString &SQL, TDLSQLiteDatabase *Database)
     : FDatabase(Database)
 {
-    SplitSQLScript(SQL, FItems);
+    // A script runs its statements one by one: each is split once and not again.
+    if (SQL.size() <= StatementsUncachedSplitLength)
+        SplitSQLScriptUncached(SQL, FItems);
+    else
+        SplitSQLScript(SQL, FItems);
     if (FDatabase)
         FDatabase->FSQLHandles.append(this);
 }

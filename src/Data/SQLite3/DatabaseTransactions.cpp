@@ -43,6 +43,15 @@ QString SQLCipherFormatURI(const QString &FileName, TKeyFormat Format)
            + QStringLiteral("?cipher=sqlcipher&legacy=%1").arg(int(Format));
 }
 
+// An INSERT, UPDATE or DELETE of this connection moves neither a schema version (only
+// DDL does) nor a data version (SQLite moves it for other connections' commits only):
+// the total-changes count alone tells what it did. What other connections do meanwhile
+// reaches the connection through its file watch and the next full check.
+bool TransactionsChangesRowsOnly(TSQLCommand Command)
+{
+    return Command == scInsert || Command == scUpdate || Command == scDelete;
+}
+
 } // namespace
 
 // --- The savepoint list ----------------------------------------------------------------
@@ -166,8 +175,20 @@ void TDLSQLiteDatabase::StatementExecuted(const QString &SQL)
     if (lower.contains(QStringLiteral("icu_load_collation")))
         FOnRoutinesChanged(this);
     FAfterExecute(this, MaskEncryptionKeys(SQL));
-    if (FChangeLockCount == 0 && command != scPragma && command != scSelect)
+    if (FChangeLockCount > 0 || command == scPragma || command == scSelect)
+        return;
+    if (!parser->Successful() || !TransactionsChangesRowsOnly(command)) {
         CheckForChanges();
+        return;
+    }
+    // The row-changing statement's own check: the total changes alone.
+    if (FOpening || !GetConnected())
+        return;
+    const qint64 totalChanges = GetTotalChanges();
+    if (totalChanges == FTotalChanges)
+        return;
+    FTotalChanges = totalChanges;
+    DoChange();
 }
 
 // --- Defensive mode --------------------------------------------------------------------

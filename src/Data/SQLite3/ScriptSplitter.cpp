@@ -320,6 +320,13 @@ void SplitSQLScript(const QString &Text, QStringList &Statements)
     Statements = ScriptSplitCache().Statements(Text);
 }
 
+void SplitSQLScriptUncached(const QString &Text, QStringList &Statements)
+{
+    Statements.clear();
+    if (!Text.isEmpty())
+        splitScript(Text, Statements);
+}
+
 // A backquote quotes a name as a double quote does, and a line comment ends only at
 // a line break: in both cases SQLite would otherwise see a different statement end
 // than the one cut here.

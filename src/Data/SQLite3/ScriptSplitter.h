@@ -12,6 +12,9 @@ namespace Jorv::SQLite3 {
 // Fills Statements (cleared first) with the statements of Text, one a line, through
 // the process-wide split cache. Safe to call from any thread.
 void SplitSQLScript(const QString &Text, QStringList &Statements);
+// The same split without the cache, for a short text that is split once: its look-ups
+// in the cache would cost more than the split itself.
+void SplitSQLScriptUncached(const QString &Text, QStringList &Statements);
 
 // The two splitters behind SplitSQLScript; each clears Statements first.
 void SplitScriptSimple(const QString &Text, QStringList &Statements);
