@@ -3,8 +3,10 @@
 #include "View/DDLViewFactory.h"
 #include "View/DataViewFactory.h"
 #include "View/DbPropertiesViewFactory.h"
+#include "View/DesignViewFactory.h"
 #include "View/ExtensionsViewFactory.h"
 #include "View/LogViewFactory.h"
+#include "View/ObjectDesignViewFactories.h"
 #include "View/SchemaViewFactory.h"
 #include "View/SQLViewFactory.h"
 
@@ -31,6 +33,11 @@ void RegisterPageViewFactories()
     registerOnce<TStelvaneSchemaViewFactory>();
     registerOnce<TStelvaneExtensionsViewFactory>();
     registerOnce<TStelvaneLogViewFactory>();
+    // The design page and its three designers.
+    registerOnce<TStelvaneDesignViewFactory>();
+    registerOnce<TStelvaneTableDesignViewFactory>();
+    registerOnce<TStelvaneViewDesignViewFactory>();
+    registerOnce<TStelvaneVirtualTableDesignViewFactory>();
 }
 
 } // namespace Stelvane
