@@ -2,6 +2,7 @@
 
 #include "Common/ViewModels.h"
 #include "ObjectEditor/ActionHandlers.h"
+#include "Controls/PageControl.h"
 #include "ObjectEditor/VclHelper.h"
 #include "System/Rtti.h"
 #include "UI/KeyValueSettingsIntf.h"
@@ -38,7 +39,7 @@ void TStelvaneObjectDesignView::SetSource(QObject *value)
 {
     if (!FEditorHelper)
         return; // Class and context come first; the factory sets them before any source.
-    if (value == FEditorHelper->Source() && value)
+    if (value == FEditorHelper->Source())
         return;
     if (FNeedRecreateEditor)
         RecreateEditor();
@@ -115,7 +116,9 @@ void TStelvaneObjectDesignView::SetShowConstraintNames(bool value)
 int TStelvaneObjectDesignView::EditorTabIndex() const
 {
     const auto *helper = qobject_cast<const TVclHelper *>(FEditorHelper.data());
-    return helper ? helper->TabIndex() : 0;
+    if (!helper)
+        return 0;
+    return helper->FPageControl ? helper->FPageControl->currentIndex() : helper->TabIndex();
 }
 
 void TStelvaneObjectDesignView::SetEditorTabIndex(int)
@@ -189,9 +192,11 @@ void TStelvaneObjectDesignView::RecreateEditor()
     FEditorHelper = Jorv::ObjectEditor::ObjectEditor().MakeObjectView(FSourceClass, this, FContext);
     TObjectEditorHelper *helper = FEditorHelper;
     helper->OnBufferChange = Jorv::System::TNotifyEvent(this, &TStelvaneObjectDesignView::HelperBufferChange);
-    // The form's own page control listens on the same event: a binding row shares it.
-    if (qobject_cast<TVclHelper *>(helper))
-        PageViewTools::BindProperty(helper, "TabIndex", this, "EditorTabIndex", "OnChange");
+    // The form's page control says when its page changes; the helper's own change event
+    // belongs to the binding between the two.
+    if (auto *vclHelper = qobject_cast<TVclHelper *>(helper); vclHelper && vclHelper->FPageControl)
+        connect(vclHelper->FPageControl.data(), &QTabWidget::currentChanged, this,
+                [this](int index) { SetEditorTabIndex(index); });
     helper->BeforeApplyChanges =
         Jorv::ObjectEditor::TApplyChangesEvent(this, &TStelvaneObjectDesignView::EditorBeforeApplyChanges);
     helper->OnApplyChanges =

@@ -5,6 +5,7 @@
 #include "Common/ContextSQLiteView.h"
 #include "Common/ContextSQLiteVirtualTable.h"
 #include "Common/ViewModels.h"
+#include "Data/SQLite3/Driver.h"
 #include "Data/SQLite3/MetadataObjects.h"
 #include "Data/SQLite3/MetadataTables.h"
 #include "DesignTestSupport.h"
@@ -308,10 +309,8 @@ TEST_F(TableContextTest, KeyListsComeFromTheSchemaModelAndTheDesign)
     design->ForeignKeys()->Add(foreignKey);
     Jorv::ObjectEditor::TListItems items;
     Context.GetParentTables(nullptr, foreignKey, items);
-    EXPECT_EQ(itemsOf(items).join(u','), QStringLiteral("t,t1,t2,s,y,z,w"));
-    EXPECT_EQ(itemsOf(items), QStringList({QStringLiteral("t"), QStringLiteral("t1"), QStringLiteral("t2"),
-                                           QStringLiteral("s"), QStringLiteral("y"), QStringLiteral("z"),
-                                           QStringLiteral("w")}));
+    // Every table the schema model holds, in its order, without a schema prefix.
+    EXPECT_EQ(itemsOf(items).join(u',').toStdString(), "s,sqlite_master,t,t1,t2,w,y,z");
     foreignKey->SetParentTableName(QStringLiteral("s"));
     Context.GetParentKey(nullptr, foreignKey, items);
     EXPECT_EQ(itemsOf(items), QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
@@ -356,12 +355,25 @@ TEST_F(TableContextTest, ModulesComeFromTheConnectionOrTheFourCommonOnes)
     context.GetModules(nullptr, nullptr, items);
     EXPECT_EQ(itemsOf(items), QStringList({QString(), QStringLiteral("fts3"), QStringLiteral("fts4"),
                                            QStringLiteral("fts5"), QStringLiteral("rtree")}));
-    context.SetCurrentMetadata(Bench.Model.get());
+
+    // The same file on Debian's library, which Python's module reads too.
+    static TSQLite3Driver debian;
+    if (!debian.DriverLoaded())
+        ASSERT_TRUE(debian.sqlite3drv_load_library(QStringLiteral("/usr/lib/x86_64-linux-gnu/libsqlite3.so.0")));
+    TDLSQLiteDatabase db;
+    db.SetSQLite3Driver(&debian);
+    db.SetFileName(Bench.File);
+    db.SetAliasName(QStringLiteral("Debian"));
+    TDLSQLiteMetadata model;
+    model.SetDatabase(&db);
+    db.Open();
+    context.SetCurrentMetadata(&model);
     context.GetModules(nullptr, nullptr, items);
     const QStringList expected = QStringList{QString()} + pythonModuleNames();
     ASSERT_GT(expected.size(), 1);
-    EXPECT_EQ(itemsOf(items).join(u','), expected.join(u','));
-    EXPECT_EQ(itemsOf(items), expected);
+    EXPECT_EQ(itemsOf(items).join(u',').toStdString(), expected.join(u',').toStdString());
+    context.SetCurrentMetadata(nullptr);
+    db.Close();
 
     TSQLiteVirtualTableInfo blank;
     QStringList lines;

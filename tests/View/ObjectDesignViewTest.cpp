@@ -2,7 +2,9 @@
 // by Debian's sqlite3 shell, their kept page, read-only shadow tables, the constraint-name
 // switch with an edit pending, and the apply bracket of the open-database list.
 
+#include "Binding/Action.h"
 #include "Common/DesignViewModel.h"
+#include "Common/MetadataList.h"
 #include "Common/MainViewModelTestSupport.h"
 #include "Common/OpenDatabasesTestSupport.h"
 #include "Common/Settings.h"
@@ -25,6 +27,20 @@ using namespace Stelvane;
 using Jorv::SQLite3::TSQLiteTableInfo;
 
 namespace {
+
+// Bound beside the open-database list: what the list's flag reads when the event reaches it.
+class TApplySpy : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TApplySpy(TMetadataList *List) : FList(List) {}
+    QList<bool> ApplyingSeen;
+    Q_INVOKABLE void Seen(QObject *, QObject *, QObject *) { ApplyingSeen << FList->ApplyingChanges(); }
+
+private:
+    TMetadataList *FList;
+};
 
 class DesignPageTest : public MainViewModelTest::MainViewModelFixture
 {
@@ -163,6 +179,9 @@ TEST_F(DesignPageTest, TheConstraintNameSwitchKeepsAPendingEdit)
 TEST_F(DesignPageTest, ApplyRunsInsideTheListsBracketAlsoWhenItFails)
 {
     TStelvaneObjectDesignView *table = Designer("TableDesign");
+    TApplySpy spy(Main->MetadataList());
+    Jorv::Binding::ActionBinding().Add(table, QStringLiteral("BeforeApplyChanges"), &spy, QStringLiteral("Seen"));
+    Jorv::Binding::ActionBinding().Add(table, QStringLiteral("AfterApplyChanges"), &spy, QStringLiteral("Seen"));
     Select(QStringLiteral("t"));
     auto *copy = qobject_cast<TSQLiteTableInfo *>(table->Target());
     ASSERT_NE(copy, nullptr);
@@ -176,10 +195,14 @@ TEST_F(DesignPageTest, ApplyRunsInsideTheListsBracketAlsoWhenItFails)
     Select(QStringLiteral("t_done"));
     copy = qobject_cast<TSQLiteTableInfo *>(table->Target());
     ASSERT_NE(copy, nullptr);
-    copy->Fields()->Items(0)->setProperty("NotNull", true); // the stored row holds a NULL there
+    copy->SetTableName(QStringLiteral("t2")); // taken: SQLite refuses the rename
     QApplication::processEvents();
     EXPECT_ANY_THROW(table->EditorHelper()->Apply(nullptr));
     EXPECT_FALSE(Main->MetadataList()->ApplyingChanges()) << "the closing half ran after the failure";
+    EXPECT_EQ(spy.ApplyingSeen, QList<bool>({true, false, true, false}))
+        << "both applies opened the list's bracket first and closed it last";
 }
 
 } // namespace
+
+#include "ObjectDesignViewTest.moc"
