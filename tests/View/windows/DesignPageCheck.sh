@@ -15,7 +15,7 @@ export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACH
 export XDG_RUNTIME_DIR=$home/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
-db=$output/t.db
+db=$output/shop.db
 rm -f "$db"
 sqlite3 "$db" "create table t(id integer primary key, name text, note);
   create table u(id integer primary key, name text);"
@@ -24,7 +24,7 @@ log=$output/run.txt
 pid=
 start() {
   : >"$log"
-  STELVANE_TEST_HOOKS=probe "$program" -ns "$db" >"$log" 2>&1 &
+  STELVANE_TEST_HOOKS=probe "$program" "$db" >"$log" 2>&1 &
   pid=$!
 }
 wait_for_line() {
@@ -47,6 +47,29 @@ wait_for_match() {
   fail "'$prefix' does not match '$pattern': $line"
 }
 click() { xdotool mousemove "$1" "$2" click 1; sleep 0.6; }
+node_shown() { grep -q "^probe node $1: " "$log"; }
+# Clicks the node, after opening the database's node and its tables until it shows.
+click_node() {
+  local name=$1 at
+  for _ in $(seq 20); do
+    node_shown "$name" && break
+    at=$(wait_for_line "probe node shop: ")
+    xdotool mousemove $at click 1
+    sleep 0.3
+    xdotool key asterisk
+    sleep 1.2
+    if node_shown Tables; then
+      at=$(wait_for_line "probe node Tables: ")
+      xdotool mousemove $at click 1
+      sleep 0.3
+      xdotool key asterisk
+      sleep 1.2
+    fi
+  done
+  node_shown "$name" || fail "node $name never showed: $(grep '^probe node' "$log")"
+  at=$(wait_for_line "probe node $name: ")
+  click $at
+}
 stop() {
   kill -TERM "$pid"
   local status=0
@@ -58,9 +81,9 @@ stop() {
 start
 title=$(wait_for_line "probe title: ")
 wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")" >/dev/null
-read -r nx ny <<<"$(wait_for_line "probe node t: ")"
-click "$nx" "$ny"
-read -r tx ty _ <<<"$(wait_for_line "probe tab Design: ")"
+click_node t
+tab=$(wait_for_line "probe tab Design: ")
+read -r tx ty _ <<<"$tab"
 click "$tx" "$ty"
 wait_for_line "probe design TableDesign: " >/dev/null
 grep -q 'EBindingException\|does not exist in class\|Method not found' "$log" && fail "a binding failed: $(cat "$log")"
@@ -84,8 +107,7 @@ screenshot "$output/design-strict-errors.png"
 echo "messages: $messages"
 
 click "$sx" "$sy" # back to the stored design, so that nothing is pending
-read -r nx ny <<<"$(wait_for_line "probe node u: ")"
-click "$nx" "$ny"
+click_node u
 line=$(wait_for_match "probe design TableDesign: " '^strict [0-9]+ [0-9]+ apply [0-9]+ [0-9]+ off$')
 read -r _ sx sy _ ax ay _ <<<"$line"
 click "$sx" "$sy"
