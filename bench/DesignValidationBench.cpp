@@ -5,7 +5,8 @@
 // ("checks_ms"); the reference prepares, with sqlite3_prepare_v2 on its own connection
 // to the same file, every statement those two checks hand to SQLite: twice the CREATE
 // TABLE, each CREATE INDEX, each "SELECT " + WHEN expression and each CREATE TRIGGER
-// ("prepare_ms"). "ratio" is checks / prepare.
+// ("prepare_ms"). "ratio" is checks / prepare in elapsed time; "cpu_ratio" the same in
+// the thread's CPU time, which a loaded machine disturbs less.
 
 #include "BenchSupport.h"
 #include "Common/ContextSQLiteTable.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 #ifndef BUNDLED_SQLITE_PATH
@@ -33,6 +35,13 @@ namespace {
 
 using namespace Jorv::SQLite3;
 using ChecksClock = std::chrono::steady_clock;
+
+double ChecksBenchThreadMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 QString ChecksBenchFixture()
 {
@@ -96,18 +105,21 @@ void BM_OneKeystrokeOfChecks(benchmark::State &State)
     for (const QString &statement : statements)
         texts << statement.toUtf8();
 
-    double checks = 0, prepares = 0;
+    double checks = 0, prepares = 0, checksCpu = 0, preparesCpu = 0;
     qsizetype lines = 0;
     for (auto _ : State) {
         auto start = ChecksClock::now();
+        double cpu = ChecksBenchThreadMs();
         QStringList messages;
         context.Validate(design.get(), messages);
         const bool valid = context.IsValid(design.get());
         checks += std::chrono::duration<double, std::milli>(ChecksClock::now() - start).count();
+        checksCpu += ChecksBenchThreadMs() - cpu;
         lines = messages.size();
         benchmark::DoNotOptimize(valid);
 
         start = ChecksClock::now();
+        cpu = ChecksBenchThreadMs();
         for (int pass = 0; pass < 2; ++pass)
             for (const QByteArray &text : texts) {
                 sqlite3_stmt *stmt = nullptr;
@@ -115,12 +127,14 @@ void BM_OneKeystrokeOfChecks(benchmark::State &State)
                 sqlite3_finalize(stmt);
             }
         prepares += std::chrono::duration<double, std::milli>(ChecksClock::now() - start).count();
+        preparesCpu += ChecksBenchThreadMs() - cpu;
     }
     sqlite3_close(reference);
     const double runs = double(State.iterations());
     State.counters["checks_ms"] = checks / runs;
     State.counters["prepare_ms"] = prepares / runs;
     State.counters["ratio"] = prepares > 0 ? checks / prepares : 0;
+    State.counters["cpu_ratio"] = preparesCpu > 0 ? checksCpu / preparesCpu : 0;
     State.counters["statements"] = double(statements.size());
     State.counters["messages"] = double(lines);
     model.reset();

@@ -39,25 +39,25 @@ struct TSchemaRowCaption
     const char *Label = nullptr;
     const char *Title = nullptr;
 };
-TSchemaRowCaption both(const char *text) { return {text, text}; }
-TSchemaRowCaption labelOnly(const char *text) { return {text, nullptr}; }
-TSchemaRowCaption titleOnly(const char *text) { return {nullptr, text}; }
-TSchemaRowCaption noCaption() { return {}; }
+TSchemaRowCaption schemaRowsBoth(const char *text) { return {text, text}; }
+TSchemaRowCaption schemaRowsLabelOnly(const char *text) { return {text, nullptr}; }
+TSchemaRowCaption schemaRowsTitleOnly(const char *text) { return {nullptr, text}; }
+TSchemaRowCaption schemaRowsNoCaption() { return {}; }
 
-const QStringList &conflictClauseItems()
+const QStringList &schemaRowsConflictClauseItems()
 {
     static const QStringList items{QString(), QStringLiteral("ROLLBACK"), QStringLiteral("ABORT"),
                                    QStringLiteral("FAIL"), QStringLiteral("IGNORE"), QStringLiteral("REPLACE")};
     return items;
 }
 
-const QStringList &generatedStorageItems()
+const QStringList &schemaRowsGeneratedStorageItems()
 {
     static const QStringList items{QString(), QStringLiteral("STORED"), QStringLiteral("VIRTUAL")};
     return items;
 }
 
-const QStringList &foreignKeyActionItems()
+const QStringList &schemaRowsForeignKeyActionItems()
 {
     static const QStringList items{QString(),           QStringLiteral("SET NULL"), QStringLiteral("SET DEFAULT"),
                                    QStringLiteral("CASCADE"), QStringLiteral("RESTRICT"), QStringLiteral("NO ACTION")};
@@ -114,32 +114,32 @@ public:
         return property;
     }
 
-    void AddRecNo(const char *Page = "General") { Add<TProperty>("RecNo", Page, both("RecNo"), {"ReadOnly=True"}); }
+    void AddRecNo(const char *Page = "General") { Add<TProperty>("RecNo", Page, schemaRowsBoth("RecNo"), {"ReadOnly=True"}); }
 
 private:
     TObjectViewModel &FViewModel;
 };
 
-const QStringList &emptyItem()
+const QStringList &schemaRowsEmptyItem()
 {
     static const QStringList items{QString()};
     return items;
 }
 
-QList<const char *> listPageAttributes()
+QList<const char *> schemaRowsListPageAttributes()
 {
     return {"ColumnVisible=False", "AlignToClient=True", "AllowCopyPaste=True"};
 }
 
-QList<const char *> scriptAttributes()
+QList<const char *> schemaRowsScriptAttributes()
 {
     return {"ColumnVisible=False", "MultiLine=True", "Syntax=SQL", "ReadOnly=True", "AlignToClient=True"};
 }
 
-void addChangeScripts(TSchemaRows &Rows)
+void schemaRowsAddChangeScripts(TSchemaRows &Rows)
 {
-    Rows.Add<TStringProperty>("ChangeScript", "Change Script", noCaption(), scriptAttributes());
-    Rows.Add<TStringProperty>("LastChangeScript", "Last Change Script", noCaption(), scriptAttributes());
+    Rows.Add<TStringProperty>("ChangeScript", "Change Script", schemaRowsNoCaption(), schemaRowsScriptAttributes());
+    Rows.Add<TStringProperty>("LastChangeScript", "Last Change Script", schemaRowsNoCaption(), schemaRowsScriptAttributes());
 }
 
 } // namespace
@@ -160,28 +160,28 @@ TSQLiteTableInfoViewModel::TSQLiteTableInfoViewModel()
     ShowOkButton = false;
     ShowList = false;
     TSchemaRows rows(*this);
-    rows.Add<TStringProperty>("TableName", "General", labelOnly("Table Name"));
-    rows.Add<TProperty>("IsTemporary", "General", labelOnly("Temporary"),
+    rows.Add<TStringProperty>("TableName", "General", schemaRowsLabelOnly("Table Name"));
+    rows.Add<TProperty>("IsTemporary", "General", schemaRowsLabelOnly("Temporary"),
                         {"Hint=A table that is gone when the connection closes."});
-    rows.Add<TProperty>("Strict", "General", labelOnly("Strict"),
+    rows.Add<TProperty>("Strict", "General", schemaRowsLabelOnly("Strict"),
                         {"Hint=Values must match the types the columns declare."});
-    rows.Add<TProperty>("WithoutRowID", "General", labelOnly("Without RowID"),
+    rows.Add<TProperty>("WithoutRowID", "General", schemaRowsLabelOnly("Without RowID"),
                         {"Hint=Stored as an index on the primary key. One is required."});
-    rows.Add<TProperty>("Fields", "Columns", noCaption(),
+    rows.Add<TProperty>("Fields", "Columns", schemaRowsNoCaption(),
                         {"Sortable=True", "AlignToClient=True", "AllowCopyPaste=True"});
-    rows.AddName<TStringProperty>("PrimaryKeyConstraintName", "Primary Key", labelOnly("Constraint Name"),
+    rows.AddName<TStringProperty>("PrimaryKeyConstraintName", "Primary Key", schemaRowsLabelOnly("Constraint Name"),
                                   "Primary Key");
-    rows.AddPick("PrimaryKeyConflictClause", "Primary Key", labelOnly("On Conflict"), conflictClauseItems(),
+    rows.AddPick("PrimaryKeyConflictClause", "Primary Key", schemaRowsLabelOnly("On Conflict"), schemaRowsConflictClauseItems(),
                  plDropDownList, "Primary Key");
-    rows.Add<TProperty>("PrimaryKeyColumns", "Primary Key", noCaption(),
+    rows.Add<TProperty>("PrimaryKeyColumns", "Primary Key", schemaRowsNoCaption(),
                         {"ColumnVisible=False", "Sortable=True", "AlignToClient=True", "AllowCopyPaste=True"},
                         "Primary Key Columns");
-    rows.Add<TProperty>("Indexes", "Indexes", noCaption(), listPageAttributes());
-    rows.Add<TProperty>("Triggers", "Triggers", noCaption(), listPageAttributes());
-    rows.Add<TProperty>("ForeignKeys", "Foreign Keys", noCaption(), listPageAttributes());
-    rows.Add<TProperty>("UniqueConstraints", "Unique Constraints", noCaption(), listPageAttributes());
-    rows.Add<TProperty>("CheckConstraints", "Check Constraints", noCaption(), listPageAttributes());
-    addChangeScripts(rows);
+    rows.Add<TProperty>("Indexes", "Indexes", schemaRowsNoCaption(), schemaRowsListPageAttributes());
+    rows.Add<TProperty>("Triggers", "Triggers", schemaRowsNoCaption(), schemaRowsListPageAttributes());
+    rows.Add<TProperty>("ForeignKeys", "Foreign Keys", schemaRowsNoCaption(), schemaRowsListPageAttributes());
+    rows.Add<TProperty>("UniqueConstraints", "Unique Constraints", schemaRowsNoCaption(), schemaRowsListPageAttributes());
+    rows.Add<TProperty>("CheckConstraints", "Check Constraints", schemaRowsNoCaption(), schemaRowsListPageAttributes());
+    schemaRowsAddChangeScripts(rows);
 }
 
 const QMetaObject *TSQLiteTableInfoViewModel::SourceClassType() const
@@ -196,28 +196,28 @@ TSQLiteFieldInfoViewModel::TSQLiteFieldInfoViewModel()
     ShowList = false;
     TSchemaRows rows(*this);
     rows.AddRecNo();
-    rows.Add<TStringProperty>("FieldName", "General", both("Column Name"));
-    rows.Add<TProperty>("PKDisplay", "General", both("PK"), {"ShowInEditor=False", "ReadOnly=True"});
-    rows.Add<TProperty>("FKDisplay", "General", both("FK"), {"ShowInEditor=False", "ReadOnly=True"});
-    rows.AddPick("SQLType", "General", both("SQL Type"), emptyItem(), plDropDown);
-    rows.Add<TProperty>("Size", "General", both("Size"));
-    rows.Add<TProperty>("Scale", "General", both("Scale"));
-    rows.AddName<TProperty>("DefaultConstraintName", "General", both("Default Constraint Name"));
-    rows.Add<TProperty>("DefaultValue", "General", both("Default Value"));
-    rows.AddName<TProperty>("NotNullConstraintName", "General", both("Not Null Constraint Name"));
-    rows.Add<TProperty>("NotNull", "General", both("Not Null"));
-    rows.AddPick("NotNullConflictClause", "General", both("Not Null Conflict Clause"), conflictClauseItems(),
+    rows.Add<TStringProperty>("FieldName", "General", schemaRowsBoth("Column Name"));
+    rows.Add<TProperty>("PKDisplay", "General", schemaRowsBoth("PK"), {"ShowInEditor=False", "ReadOnly=True"});
+    rows.Add<TProperty>("FKDisplay", "General", schemaRowsBoth("FK"), {"ShowInEditor=False", "ReadOnly=True"});
+    rows.AddPick("SQLType", "General", schemaRowsBoth("SQL Type"), schemaRowsEmptyItem(), plDropDown);
+    rows.Add<TProperty>("Size", "General", schemaRowsBoth("Size"));
+    rows.Add<TProperty>("Scale", "General", schemaRowsBoth("Scale"));
+    rows.AddName<TProperty>("DefaultConstraintName", "General", schemaRowsBoth("Default Constraint Name"));
+    rows.Add<TProperty>("DefaultValue", "General", schemaRowsBoth("Default Value"));
+    rows.AddName<TProperty>("NotNullConstraintName", "General", schemaRowsBoth("Not Null Constraint Name"));
+    rows.Add<TProperty>("NotNull", "General", schemaRowsBoth("Not Null"));
+    rows.AddPick("NotNullConflictClause", "General", schemaRowsBoth("Not Null Conflict Clause"), schemaRowsConflictClauseItems(),
                  plDropDownList);
-    rows.AddName<TProperty>("UniqueConstraintName", "General", both("Unique Constraint Name"));
-    rows.Add<TProperty>("Unique", "General", both("Unique"));
-    rows.AddPick("UniqueConflictClause", "General", both("Unique Conflict Clause"), conflictClauseItems(),
+    rows.AddName<TProperty>("UniqueConstraintName", "General", schemaRowsBoth("Unique Constraint Name"));
+    rows.Add<TProperty>("Unique", "General", schemaRowsBoth("Unique"));
+    rows.AddPick("UniqueConflictClause", "General", schemaRowsBoth("Unique Conflict Clause"), schemaRowsConflictClauseItems(),
                  plDropDownList);
-    rows.AddName<TProperty>("CollateConstraintName", "General", both("Collate Constraint Name"));
-    rows.AddPick("CollateValue", "General", both("Collate"), emptyItem(), plDropDownList);
-    rows.AddName<TProperty>("GeneratedConstraintName", "General", both("Generated Constraint Name"));
-    rows.Add<TProperty>("GeneratedExpr", "General", both("Generated Always As"));
-    rows.AddPick("GeneratedStorage", "General", both("Storage"), generatedStorageItems(), plDropDownList);
-    rows.Add<TProperty>("CheckConstraints", "Check Constraints", noCaption(), listPageAttributes());
+    rows.AddName<TProperty>("CollateConstraintName", "General", schemaRowsBoth("Collate Constraint Name"));
+    rows.AddPick("CollateValue", "General", schemaRowsBoth("Collate"), schemaRowsEmptyItem(), plDropDownList);
+    rows.AddName<TProperty>("GeneratedConstraintName", "General", schemaRowsBoth("Generated Constraint Name"));
+    rows.Add<TProperty>("GeneratedExpr", "General", schemaRowsBoth("Generated Always As"));
+    rows.AddPick("GeneratedStorage", "General", schemaRowsBoth("Storage"), schemaRowsGeneratedStorageItems(), plDropDownList);
+    rows.Add<TProperty>("CheckConstraints", "Check Constraints", schemaRowsNoCaption(), schemaRowsListPageAttributes());
 }
 
 const QMetaObject *TSQLiteFieldInfoViewModel::SourceClassType() const
@@ -232,12 +232,12 @@ TSQLiteIndexInfoViewModel::TSQLiteIndexInfoViewModel()
     ShowList = false;
     TSchemaRows rows(*this);
     rows.AddRecNo();
-    rows.Add<TStringProperty>("IndexName", "General", both("Index Name"));
-    rows.Add<TProperty>("IndexFieldsDisplay", "General", titleOnly("Columns"),
+    rows.Add<TStringProperty>("IndexName", "General", schemaRowsBoth("Index Name"));
+    rows.Add<TProperty>("IndexFieldsDisplay", "General", schemaRowsTitleOnly("Columns"),
                         {"Sortable=True", "ReadOnly=True", "ShowInEditor=False"});
-    rows.Add<TProperty>("Unique", "General", both("Unique"));
-    rows.Add<TStringProperty>("Where", "General", both("WHERE Clause"));
-    rows.Add<TProperty>("IndexFields", "General", both("Columns"),
+    rows.Add<TProperty>("Unique", "General", schemaRowsBoth("Unique"));
+    rows.Add<TStringProperty>("Where", "General", schemaRowsBoth("WHERE Clause"));
+    rows.Add<TProperty>("IndexFields", "General", schemaRowsBoth("Columns"),
                         {"ColumnVisible=False", "Sortable=True", "AlignToClient=True", "AllowCopyPaste=True"});
 }
 
@@ -252,10 +252,10 @@ TSQLiteIndexFieldInfoViewModel::TSQLiteIndexFieldInfoViewModel()
     ShowApplyButton = false;
     TSchemaRows rows(*this);
     rows.AddRecNo();
-    rows.AddPick("FieldName", "General", both("Column Name"), emptyItem(), plDropDownList);
-    rows.Add<TProperty>("Expression", "General", both("Expression"));
-    rows.AddPick("Collate", "General", both("Collate"), emptyItem(), plDropDownList);
-    rows.AddPick("SortOrder", "General", both("Sort Order"),
+    rows.AddPick("FieldName", "General", schemaRowsBoth("Column Name"), schemaRowsEmptyItem(), plDropDownList);
+    rows.Add<TProperty>("Expression", "General", schemaRowsBoth("Expression"));
+    rows.AddPick("Collate", "General", schemaRowsBoth("Collate"), schemaRowsEmptyItem(), plDropDownList);
+    rows.AddPick("SortOrder", "General", schemaRowsBoth("Sort Order"),
                  {QString(), QStringLiteral("ASC"), QStringLiteral("DESC")}, plDropDownList);
 }
 
@@ -268,7 +268,7 @@ TSQLitePrimaryKeyFieldInfoViewModel::TSQLitePrimaryKeyFieldInfoViewModel()
 {
     SetTitle(schemaViewModelsText("Primary Key Column Editor"));
     TSchemaRows rows(*this);
-    rows.Add<TProperty>("Autoincrement", "General", both("Autoincrement"));
+    rows.Add<TProperty>("Autoincrement", "General", schemaRowsBoth("Autoincrement"));
 }
 
 const QMetaObject *TSQLitePrimaryKeyFieldInfoViewModel::SourceClassType() const
@@ -283,22 +283,22 @@ TSQLiteTriggerInfoViewModel::TSQLiteTriggerInfoViewModel()
     ShowList = false;
     TSchemaRows rows(*this);
     rows.AddRecNo();
-    rows.Add<TStringProperty>("TriggerName", "General", both("Trigger Name"));
-    rows.Add<TProperty>("IsTemporary", "General", both("Temporary"));
-    rows.AddPick("WhenClause", "General", both("When"),
+    rows.Add<TStringProperty>("TriggerName", "General", schemaRowsBoth("Trigger Name"));
+    rows.Add<TProperty>("IsTemporary", "General", schemaRowsBoth("Temporary"));
+    rows.AddPick("WhenClause", "General", schemaRowsBoth("When"),
                  {QString(), QStringLiteral("BEFORE"), QStringLiteral("AFTER"), QStringLiteral("INSTEAD OF")},
                  plDropDownList);
-    rows.AddPick("DatabaseEvent", "General", both("Database Event"),
+    rows.AddPick("DatabaseEvent", "General", schemaRowsBoth("Database Event"),
                  {QStringLiteral("DELETE"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
                   QStringLiteral("UPDATE OF")},
                  plDropDownList);
-    rows.Add<TFieldListProperty>("Columns", "General", both("Columns"), {"ColumnVisible=False"});
-    rows.Add<TFieldListProperty>("ColumnsDisplay", "General", both("Columns"), {"ShowInEditor=False", "ReadOnly=True"});
-    rows.AddPick("TriggerAction", "General", both("Trigger Action"), {QString(), QStringLiteral("FOR EACH ROW")},
+    rows.Add<TFieldListProperty>("Columns", "General", schemaRowsBoth("Columns"), {"ColumnVisible=False"});
+    rows.Add<TFieldListProperty>("ColumnsDisplay", "General", schemaRowsBoth("Columns"), {"ShowInEditor=False", "ReadOnly=True"});
+    rows.AddPick("TriggerAction", "General", schemaRowsBoth("Trigger Action"), {QString(), QStringLiteral("FOR EACH ROW")},
                  plDropDownList);
-    rows.Add<TStringProperty>("WhenExpression", "General", both("WHEN Expression"),
+    rows.Add<TStringProperty>("WhenExpression", "General", schemaRowsBoth("WHEN Expression"),
                               {"MultiLine=True", "Syntax=SQL", "AlignToClient=True"});
-    rows.Add<TStringProperty>("TriggerBody", "Trigger Body", titleOnly("Trigger Body"),
+    rows.Add<TStringProperty>("TriggerBody", "Trigger Body", schemaRowsTitleOnly("Trigger Body"),
                               {"MultiLine=True", "Syntax=SQL", "AlignToClient=True"});
 }
 
@@ -313,22 +313,22 @@ TSQLiteForeignKeyInfoViewModel::TSQLiteForeignKeyInfoViewModel()
     ShowApplyButton = false;
     TSchemaRows rows(*this);
     rows.AddRecNo();
-    rows.AddName<TStringProperty>("ConstraintName", "General", both("Constraint Name"));
-    rows.Add<TFieldListProperty>("ChildKey", "General", both("Child Key"),
+    rows.AddName<TStringProperty>("ConstraintName", "General", schemaRowsBoth("Constraint Name"));
+    rows.Add<TFieldListProperty>("ChildKey", "General", schemaRowsBoth("Child Key"),
                                  {"ColumnVisible=False", "Sortable=True", "AllowCopyPaste=True"});
-    rows.Add<TFieldListProperty>("ChildKeyDisplay", "General", both("Child Key"), {"ShowInEditor=False", "ReadOnly=True"});
-    rows.AddPick("ParentTableName", "General", both("Parent Table"), emptyItem(), plDropDownList);
-    rows.Add<TFieldListProperty>("ParentKey", "General", both("Parent Key"),
+    rows.Add<TFieldListProperty>("ChildKeyDisplay", "General", schemaRowsBoth("Child Key"), {"ShowInEditor=False", "ReadOnly=True"});
+    rows.AddPick("ParentTableName", "General", schemaRowsBoth("Parent Table"), schemaRowsEmptyItem(), plDropDownList);
+    rows.Add<TFieldListProperty>("ParentKey", "General", schemaRowsBoth("Parent Key"),
                                  {"ColumnVisible=False", "Sortable=True", "AllowCopyPaste=True"});
-    rows.Add<TFieldListProperty>("ParentKeyDisplay", "General", both("Parent Key"),
+    rows.Add<TFieldListProperty>("ParentKeyDisplay", "General", schemaRowsBoth("Parent Key"),
                                  {"ShowInEditor=False", "ReadOnly=True"});
-    rows.AddPick("OnDeleteAction", "General", both("On Delete"), foreignKeyActionItems(), plDropDownList);
-    rows.AddPick("OnUpdateAction", "General", both("On Update"), foreignKeyActionItems(), plDropDownList);
-    rows.AddPick("MatchIdentifier", "General", both("Match"),
+    rows.AddPick("OnDeleteAction", "General", schemaRowsBoth("On Delete"), schemaRowsForeignKeyActionItems(), plDropDownList);
+    rows.AddPick("OnUpdateAction", "General", schemaRowsBoth("On Update"), schemaRowsForeignKeyActionItems(), plDropDownList);
+    rows.AddPick("MatchIdentifier", "General", schemaRowsBoth("Match"),
                  {QString(), QStringLiteral("SIMPLE"), QStringLiteral("PARTIAL"), QStringLiteral("FULL")}, plDropDown);
-    rows.AddPick("Deferrable", "General", both("Deferrable"),
+    rows.AddPick("Deferrable", "General", schemaRowsBoth("Deferrable"),
                  {QString(), QStringLiteral("DEFERRABLE"), QStringLiteral("NOT DEFERRABLE")}, plDropDownList);
-    rows.AddPick("Initially", "General", both("Initially"),
+    rows.AddPick("Initially", "General", schemaRowsBoth("Initially"),
                  {QString(), QStringLiteral("DEFERRED"), QStringLiteral("IMMEDIATE")}, plDropDownList);
 }
 
@@ -343,11 +343,11 @@ TSQLiteUniqueConstraintInfoViewModel::TSQLiteUniqueConstraintInfoViewModel()
     ShowApplyButton = false;
     TSchemaRows rows(*this);
     rows.AddRecNo();
-    rows.AddName<TStringProperty>("ConstraintName", "General", both("Constraint Name"));
-    rows.Add<TProperty>("Fields", "General", both("Columns"),
+    rows.AddName<TStringProperty>("ConstraintName", "General", schemaRowsBoth("Constraint Name"));
+    rows.Add<TProperty>("Fields", "General", schemaRowsBoth("Columns"),
                         {"ColumnVisible=False", "Sortable=True", "AllowCopyPaste=True"});
-    rows.Add<TProperty>("FieldsDisplay", "General", both("Columns"), {"ShowInEditor=False", "ReadOnly=True"});
-    rows.AddPick("ConflictClause", "General", both("On Conflict"), conflictClauseItems(), plDropDownList);
+    rows.Add<TProperty>("FieldsDisplay", "General", schemaRowsBoth("Columns"), {"ShowInEditor=False", "ReadOnly=True"});
+    rows.AddPick("ConflictClause", "General", schemaRowsBoth("On Conflict"), schemaRowsConflictClauseItems(), plDropDownList);
 }
 
 const QMetaObject *TSQLiteUniqueConstraintInfoViewModel::SourceClassType() const
@@ -361,8 +361,8 @@ TSQLiteCheckConstraintInfoViewModel::TSQLiteCheckConstraintInfoViewModel()
     ShowApplyButton = false;
     TSchemaRows rows(*this);
     rows.AddRecNo();
-    rows.AddName<TStringProperty>("ConstraintName", "General", both("Constraint Name"));
-    rows.Add<TStringProperty>("Expression", "General", both("Expression"),
+    rows.AddName<TStringProperty>("ConstraintName", "General", schemaRowsBoth("Constraint Name"));
+    rows.Add<TStringProperty>("Expression", "General", schemaRowsBoth("Expression"),
                               {"MultiLine=True", "Syntax=SQL", "AlignToClient=True"});
 }
 
@@ -377,13 +377,13 @@ TSQLiteViewInfoViewModel::TSQLiteViewInfoViewModel()
     ShowOkButton = false;
     ShowList = false;
     TSchemaRows rows(*this);
-    rows.Add<TStringProperty>("ViewName", "General", labelOnly("View Name"));
-    rows.Add<TProperty>("IsTemporary", "General", labelOnly("Temporary"));
-    rows.Add<TFieldListProperty>("Columns", "General", both("Columns"), {"ColumnVisible=False"});
-    rows.Add<TStringProperty>("AsClause", "General", labelOnly("View Body"),
+    rows.Add<TStringProperty>("ViewName", "General", schemaRowsLabelOnly("View Name"));
+    rows.Add<TProperty>("IsTemporary", "General", schemaRowsLabelOnly("Temporary"));
+    rows.Add<TFieldListProperty>("Columns", "General", schemaRowsBoth("Columns"), {"ColumnVisible=False"});
+    rows.Add<TStringProperty>("AsClause", "General", schemaRowsLabelOnly("View Body"),
                               {"ColumnVisible=False", "MultiLine=True", "Syntax=SQL", "AlignToClient=True"});
-    rows.Add<TProperty>("Triggers", "Triggers", noCaption(), listPageAttributes());
-    addChangeScripts(rows);
+    rows.Add<TProperty>("Triggers", "Triggers", schemaRowsNoCaption(), schemaRowsListPageAttributes());
+    schemaRowsAddChangeScripts(rows);
 }
 
 const QMetaObject *TSQLiteViewInfoViewModel::SourceClassType() const
@@ -397,15 +397,15 @@ TSQLiteVirtualTableInfoViewModel::TSQLiteVirtualTableInfoViewModel()
     ShowOkButton = false;
     ShowList = false;
     TSchemaRows rows(*this);
-    rows.Add<TStringProperty>("TableName", "General", labelOnly("Virtual Table Name"));
-    rows.AddPick("ModuleName", "General", both("Module Name"),
+    rows.Add<TStringProperty>("TableName", "General", schemaRowsLabelOnly("Virtual Table Name"));
+    rows.AddPick("ModuleName", "General", schemaRowsBoth("Module Name"),
                  {QString(), QStringLiteral("FTS3"), QStringLiteral("FTS4"), QStringLiteral("FTS5"),
                   QStringLiteral("RTREE")},
                  plDropDown);
-    rows.Add<TStringProperty>("ModuleArguments", "General", labelOnly("Module Arguments"),
+    rows.Add<TStringProperty>("ModuleArguments", "General", schemaRowsLabelOnly("Module Arguments"),
                               {"ColumnVisible=False", "MultiLine=True", "Syntax=SQL", "AlignToClient=True",
                                "AllowCopyPaste=True"});
-    addChangeScripts(rows);
+    schemaRowsAddChangeScripts(rows);
 }
 
 const QMetaObject *TSQLiteVirtualTableInfoViewModel::SourceClassType() const

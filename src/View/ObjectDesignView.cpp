@@ -27,7 +27,11 @@ TStelvaneObjectDesignView::TStelvaneObjectDesignView(QWidget *owner) : TViewPane
 
 TStelvaneObjectDesignView::~TStelvaneObjectDesignView()
 {
-    SaveTabIndex();
+    // The settings service may already be gone when the main window goes last.
+    try {
+        SaveTabIndex();
+    } catch (...) {
+    }
 }
 
 QObject *TStelvaneObjectDesignView::Source() const

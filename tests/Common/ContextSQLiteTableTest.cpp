@@ -19,7 +19,7 @@ using Stelvane::TSQLiteTableEditorContext;
 
 namespace {
 
-const char *const strictTypeList = "ANY, BLOB, INT, INTEGER, REAL, TEXT";
+const char *const tableContextStrictTypeList = "ANY, BLOB, INT, INTEGER, REAL, TEXT";
 
 struct TTableChecks
 {
@@ -27,19 +27,19 @@ struct TTableChecks
     QStringList Warnings;
 };
 
-TTableChecks checkDesign(TSQLiteTableEditorContext &Context, QObject *Design)
+TTableChecks tableContextCheckDesign(TSQLiteTableEditorContext &Context, QObject *Design)
 {
     TTableChecks checks;
     Context.Check(Design, checks.Errors, checks.Warnings);
     return checks;
 }
 
-QStringList itemsOf(const Jorv::ObjectEditor::TListItems &Items)
+QStringList tableContextItemsOf(const Jorv::ObjectEditor::TListItems &Items)
 {
     return Items.Texts();
 }
 
-TSQLiteIndexInfo *addIndex(TSQLiteTableInfo &Table, const QString &Name, const QString &Column)
+TSQLiteIndexInfo *tableContextAddIndex(TSQLiteTableInfo &Table, const QString &Name, const QString &Column)
 {
     auto *index = new TSQLiteIndexInfo;
     index->SetIndexName(Name);
@@ -50,7 +50,7 @@ TSQLiteIndexInfo *addIndex(TSQLiteTableInfo &Table, const QString &Name, const Q
     return index;
 }
 
-TSQLiteTriggerInfo *addTrigger(TSQLiteTableInfo &Table, const QString &Name, const QString &When)
+TSQLiteTriggerInfo *tableContextAddTrigger(TSQLiteTableInfo &Table, const QString &Name, const QString &When)
 {
     auto *trigger = new TSQLiteTriggerInfo;
     trigger->SetTriggerName(Name);
@@ -95,12 +95,12 @@ TEST_F(TableContextTest, AStrictTableNamesOnlyTheColumnsWithoutAStrictType)
     auto design = Copy("s");
     design->SetStrict(true);
     qobject_cast<TSQLiteFieldInfo *>(design->Fields()->Items(1))->SetSQLType(QStringLiteral(" Text "));
-    const TTableChecks checks = checkDesign(Context, design.get());
+    const TTableChecks checks = tableContextCheckDesign(Context, design.get());
     EXPECT_EQ(checks.Errors,
               QStringList({QStringLiteral("Column c is declared %1. A STRICT table accepts only %2.")
-                               .arg(design->Fields()->Items(2)->SQLType(), QLatin1StringView(strictTypeList)),
+                               .arg(design->Fields()->Items(2)->SQLType(), QLatin1StringView(tableContextStrictTypeList)),
                            QStringLiteral("Column d has no type. A STRICT table accepts only %1.")
-                               .arg(QLatin1StringView(strictTypeList))}));
+                               .arg(QLatin1StringView(tableContextStrictTypeList))}));
     EXPECT_TRUE(design->Fields()->Items(2)->SQLType().startsWith(u"VARCHAR")) << "written as declared";
     EXPECT_FALSE(Context.IsValid(design.get()));
 }
@@ -113,10 +113,10 @@ TEST_F(TableContextTest, ColumnsNamedAlikeGiveOneError)
     auto *third = new TSQLiteFieldInfo;
     third->SetFieldName(QStringLiteral("a"));
     design->Fields()->Add(third);
-    EXPECT_EQ(checkDesign(Context, design.get()).Errors, QStringList{QStringLiteral("Duplicate column names: a")});
+    EXPECT_EQ(tableContextCheckDesign(Context, design.get()).Errors, QStringList{QStringLiteral("Duplicate column names: a")});
 
     design->Fields()->Clear();
-    EXPECT_EQ(checkDesign(Context, design.get()).Errors, QStringList{QStringLiteral("No declared columns.")});
+    EXPECT_EQ(tableContextCheckDesign(Context, design.get()).Errors, QStringList{QStringLiteral("No declared columns.")});
 }
 
 // SQLite's own answers for the two claims of the messages.
@@ -132,7 +132,7 @@ TEST_F(TableContextTest, TheDescendingKeyMessagesHoldOnTheLibrary)
               QStringLiteral("1|1"));
 }
 
-struct DescendingKeyCase
+struct TableDescendingKeyCase
 {
     const char *Table;
     bool Autoincrement;
@@ -140,16 +140,16 @@ struct DescendingKeyCase
     bool Error;
 };
 
-class DescendingKeyTest : public TableContextTest, public testing::WithParamInterface<DescendingKeyCase>
+class DescendingKeyTest : public TableContextTest, public testing::WithParamInterface<TableDescendingKeyCase>
 {};
 
 TEST_P(DescendingKeyTest, OnlyAColumnKeyOfTypeIntegerIsReported)
 {
-    const DescendingKeyCase &c = GetParam();
+    const TableDescendingKeyCase &c = GetParam();
     auto design = Copy(c.Table);
     ASSERT_EQ(design->PrimaryKeyColumns()->Count(), 1);
     design->PrimaryKeyColumns()->Items(0)->SetAutoincrement(c.Autoincrement);
-    const TTableChecks checks = checkDesign(Context, design.get());
+    const TTableChecks checks = tableContextCheckDesign(Context, design.get());
     const QString warning = QStringLiteral("Column id: an INTEGER PRIMARY KEY declared DESC is not an alias for the "
                                            "rowid (an SQLite quirk); without DESC it would be.");
     const QString error = QStringLiteral("Column id: SQLite does not allow AUTOINCREMENT with PRIMARY KEY DESC. "
@@ -160,55 +160,55 @@ TEST_P(DescendingKeyTest, OnlyAColumnKeyOfTypeIntegerIsReported)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DescendingKeyTest,
-                         testing::Values(DescendingKeyCase{"y", false, true, false},
-                                         DescendingKeyCase{"y", true, false, true},
-                                         DescendingKeyCase{"z", false, false, false},
-                                         DescendingKeyCase{"z", true, false, false},
-                                         DescendingKeyCase{"w", false, false, false}));
+                         testing::Values(TableDescendingKeyCase{"y", false, true, false},
+                                         TableDescendingKeyCase{"y", true, false, true},
+                                         TableDescendingKeyCase{"z", false, false, false},
+                                         TableDescendingKeyCase{"z", true, false, false},
+                                         TableDescendingKeyCase{"w", false, false, false}));
 
 TEST_F(TableContextTest, NamesTakenInTheDatabaseAreErrors)
 {
     auto renamed = Copy("t2");
     renamed->SetTableName(QStringLiteral("v"));
-    addIndex(*renamed, QStringLiteral("i1"), QStringLiteral("a"));
-    EXPECT_EQ(checkDesign(Context, renamed.get()).Errors,
+    tableContextAddIndex(*renamed, QStringLiteral("i1"), QStringLiteral("a"));
+    EXPECT_EQ(tableContextCheckDesign(Context, renamed.get()).Errors,
               QStringList{QStringLiteral("The database already has an object named v.")})
         << "a clash of the table's own name stops the name checks";
 
     auto indexed = Copy("t2");
-    addIndex(*indexed, QStringLiteral("i1"), QStringLiteral("a"));
-    EXPECT_EQ(checkDesign(Context, indexed.get()).Errors,
+    tableContextAddIndex(*indexed, QStringLiteral("i1"), QStringLiteral("a"));
+    EXPECT_EQ(tableContextCheckDesign(Context, indexed.get()).Errors,
               QStringList{QStringLiteral("The database already has an object named i1.")});
 
     auto keeps = Copy("t1");
-    EXPECT_TRUE(checkDesign(Context, keeps.get()).Errors.isEmpty()) << "an index keeping its stored name";
+    EXPECT_TRUE(tableContextCheckDesign(Context, keeps.get()).Errors.isEmpty()) << "an index keeping its stored name";
 
     auto twice = Copy("t2");
-    addIndex(*twice, QStringLiteral("x"), QStringLiteral("a"));
-    addTrigger(*twice, QStringLiteral("X"), QString());
-    EXPECT_EQ(checkDesign(Context, twice.get()).Errors,
+    tableContextAddIndex(*twice, QStringLiteral("x"), QStringLiteral("a"));
+    tableContextAddTrigger(*twice, QStringLiteral("X"), QString());
+    EXPECT_EQ(tableContextCheckDesign(Context, twice.get()).Errors,
               QStringList{QStringLiteral("More than one index or trigger here is named x.")});
 }
 
-struct WhenCase
+struct TriggerWhenCase
 {
     const char *When;
     const char *Error;   // Empty: none.
     const char *Warning; // Empty: none.
 };
 
-class TriggerWhenTest : public TableContextTest, public testing::WithParamInterface<WhenCase>
+class TriggerWhenTest : public TableContextTest, public testing::WithParamInterface<TriggerWhenCase>
 {};
 
 TEST_P(TriggerWhenTest, OnlySyntaxErrorsWarnAndATextGoingOnBlocks)
 {
-    const WhenCase &c = GetParam();
+    const TriggerWhenCase &c = GetParam();
     auto design = Copy("t2");
-    TSQLiteTriggerInfo *trigger = addTrigger(*design, QStringLiteral("tr"), QString::fromUtf8(c.When));
-    const TTableChecks checks = checkDesign(Context, trigger);
+    TSQLiteTriggerInfo *trigger = tableContextAddTrigger(*design, QStringLiteral("tr"), QString::fromUtf8(c.When));
+    const TTableChecks checks = tableContextCheckDesign(Context, trigger);
     EXPECT_EQ(checks.Errors, *c.Error ? QStringList{QString::fromUtf8(c.Error)} : QStringList());
     EXPECT_EQ(checks.Warnings, *c.Warning ? QStringList{QString::fromUtf8(c.Warning)} : QStringList());
-    const TTableChecks table = checkDesign(Context, design.get());
+    const TTableChecks table = tableContextCheckDesign(Context, design.get());
     EXPECT_EQ(table.Errors, *c.Error ? QStringList{QStringLiteral("Trigger tr: ") + QString::fromUtf8(c.Error)}
                                      : QStringList());
     EXPECT_EQ(Context.IsValid(design.get()), !*c.Error);
@@ -216,14 +216,14 @@ TEST_P(TriggerWhenTest, OnlySyntaxErrorsWarnAndATextGoingOnBlocks)
 
 INSTANTIATE_TEST_SUITE_P(
     Expressions, TriggerWhenTest,
-    testing::Values(WhenCase{"new.a > 1", "", ""},
-                    WhenCase{"a > > 1", "", "WHEN Expression: near \">\": syntax error"},
+    testing::Values(TriggerWhenCase{"new.a > 1", "", ""},
+                    TriggerWhenCase{"a > > 1", "", "WHEN Expression: near \">\": syntax error"},
                     // The incomplete expression passes its own test; the trigger's statement
                     // then fails where the body begins (BEGIN reads as a column name).
-                    WhenCase{"a >", "", "near \"SELECT\": syntax error"},
-                    WhenCase{"1; drop table t", "WHEN Expression: Unexpected text after the expression.", ""},
-                    WhenCase{"1;", "WHEN Expression: Unexpected text after the expression.", ""},
-                    WhenCase{"'a;b' = new.a -- ; a comment", "", ""}));
+                    TriggerWhenCase{"a >", "", "near \"SELECT\": syntax error"},
+                    TriggerWhenCase{"1; drop table t", "WHEN Expression: Unexpected text after the expression.", ""},
+                    TriggerWhenCase{"1;", "WHEN Expression: Unexpected text after the expression.", ""},
+                    TriggerWhenCase{"'a;b' = new.a -- ; a comment", "", ""}));
 
 TEST_F(TableContextTest, ACheckThatClosesTheStatementBlocksApply)
 {
@@ -231,7 +231,7 @@ TEST_F(TableContextTest, ACheckThatClosesTheStatementBlocksApply)
     auto *check = new TSQLiteCheckConstraintInfo;
     check->SetExpression(QStringLiteral("1)); drop table t; --"));
     design->CheckConstraints()->Add(check);
-    const TTableChecks checks = checkDesign(Context, design.get());
+    const TTableChecks checks = tableContextCheckDesign(Context, design.get());
     EXPECT_TRUE(checks.Errors.contains(QStringLiteral("Unexpected text after the expression.")))
         << checks.Errors.join(u'\n').toStdString();
     EXPECT_FALSE(Context.IsValid(design.get()));
@@ -244,7 +244,7 @@ TEST_F(TableContextTest, ATriggerWithoutItsPartsGivesTheThreeErrorsInOrder)
     auto design = Copy("t2");
     auto *trigger = new TSQLiteTriggerInfo;
     design->Triggers()->Add(trigger);
-    const TTableChecks checks = checkDesign(Context, trigger);
+    const TTableChecks checks = tableContextCheckDesign(Context, trigger);
     EXPECT_EQ(checks.Errors, QStringList({QStringLiteral("Trigger name is blank."),
                                           QStringLiteral("Trigger has no database event."),
                                           QStringLiteral("Trigger body is empty.")}));
@@ -254,7 +254,7 @@ TEST_F(TableContextTest, ATriggerWithoutItsPartsGivesTheThreeErrorsInOrder)
 TEST_F(TableContextTest, ValidateListsErrorsBeforeWarnings)
 {
     auto design = Copy("t2");
-    addTrigger(*design, QStringLiteral("tr"), QStringLiteral("a > > 1"));
+    tableContextAddTrigger(*design, QStringLiteral("tr"), QStringLiteral("a > > 1"));
     design->Fields()->Items(1)->SetFieldName(QStringLiteral("A"));
     QStringList lines{QStringLiteral("old line")};
     Context.Validate(design.get(), lines);
@@ -274,15 +274,15 @@ TEST_F(TableContextTest, TheTypeListOfAStrictTableIsTheSixNames)
     ASSERT_TRUE(sqlType->OnGetItems.IsAssigned());
     Jorv::ObjectEditor::TListItems items;
     sqlType->OnGetItems(&Context, design->Fields()->Items(0), items);
-    EXPECT_EQ(itemsOf(items), QString::fromLatin1(strictTypeList).split(QStringLiteral(", ")));
+    EXPECT_EQ(tableContextItemsOf(items), QString::fromLatin1(tableContextStrictTypeList).split(QStringLiteral(", ")));
 
     design->SetStrict(false);
     sqlType->OnGetItems(&Context, design->Fields()->Items(0), items);
-    QStringList sorted = itemsOf(items);
+    QStringList sorted = tableContextItemsOf(items);
     EXPECT_FALSE(sorted.isEmpty());
     EXPECT_FALSE(sorted.contains(QString())) << "no empty entry";
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(itemsOf(items), sorted);
+    EXPECT_EQ(tableContextItemsOf(items), sorted);
 }
 
 TEST_F(TableContextTest, CollationsAreTheConnectionsAfterAnEmptyEntry)
@@ -291,7 +291,7 @@ TEST_F(TableContextTest, CollationsAreTheConnectionsAfterAnEmptyEntry)
     auto design = Copy("t2");
     Jorv::ObjectEditor::TListItems items;
     Context.GetCollations(nullptr, design->Fields()->Items(0), items);
-    EXPECT_EQ(itemsOf(items),
+    EXPECT_EQ(tableContextItemsOf(items),
               QStringList({QString(), QStringLiteral("BINARY"), QStringLiteral("NOCASE"), QStringLiteral("RTRIM")}));
 
     TSQLiteTableEditorContext unbound;
@@ -299,7 +299,7 @@ TEST_F(TableContextTest, CollationsAreTheConnectionsAfterAnEmptyEntry)
     auto *field = new TSQLiteFieldInfo;
     lone.Fields()->Add(field);
     unbound.GetCollations(nullptr, field, items);
-    EXPECT_EQ(itemsOf(items), QStringList({QString(), QStringLiteral("BINARY"), QStringLiteral("NOCASE")}));
+    EXPECT_EQ(tableContextItemsOf(items), QStringList({QString(), QStringLiteral("BINARY"), QStringLiteral("NOCASE")}));
 }
 
 TEST_F(TableContextTest, KeyListsComeFromTheSchemaModelAndTheDesign)
@@ -310,31 +310,31 @@ TEST_F(TableContextTest, KeyListsComeFromTheSchemaModelAndTheDesign)
     Jorv::ObjectEditor::TListItems items;
     Context.GetParentTables(nullptr, foreignKey, items);
     // Every table the schema model holds, in its order, without a schema prefix.
-    EXPECT_EQ(itemsOf(items).join(u',').toStdString(), "s,sqlite_master,t,t1,t2,w,y,z");
+    EXPECT_EQ(tableContextItemsOf(items).join(u',').toStdString(), "s,sqlite_master,t,t1,t2,w,y,z");
     foreignKey->SetParentTableName(QStringLiteral("s"));
     Context.GetParentKey(nullptr, foreignKey, items);
-    EXPECT_EQ(itemsOf(items), QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+    EXPECT_EQ(tableContextItemsOf(items), QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
                                            QStringLiteral("d")}));
     foreignKey->SetParentTableName(QStringLiteral("brand_new"));
     Context.GetParentKey(nullptr, foreignKey, items);
-    EXPECT_TRUE(itemsOf(items).isEmpty());
+    EXPECT_TRUE(tableContextItemsOf(items).isEmpty());
     auto *added = new TSQLiteFieldInfo;
     added->SetFieldName(QStringLiteral("unsaved"));
     design->Fields()->Add(added);
     Context.GetChildKey(nullptr, foreignKey, items);
-    EXPECT_EQ(itemsOf(items), QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("unsaved")}));
+    EXPECT_EQ(tableContextItemsOf(items), QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("unsaved")}));
 
-    TSQLiteTriggerInfo *trigger = addTrigger(*design, QStringLiteral("tr"), QString());
+    TSQLiteTriggerInfo *trigger = tableContextAddTrigger(*design, QStringLiteral("tr"), QString());
     Context.GetTriggerColumns(nullptr, trigger, items);
-    EXPECT_TRUE(itemsOf(items).isEmpty()) << "only for UPDATE OF";
+    EXPECT_TRUE(tableContextItemsOf(items).isEmpty()) << "only for UPDATE OF";
     trigger->SetDatabaseEvent(QStringLiteral("update of"));
     Context.GetTriggerColumns(nullptr, trigger, items);
-    EXPECT_EQ(itemsOf(items).size(), 3);
+    EXPECT_EQ(tableContextItemsOf(items).size(), 3);
 }
 
 // The module list of the library in use, as Python's sqlite3 module (on the same
 // Debian library, without the shell's own modules) reads it.
-QStringList pythonModuleNames()
+QStringList tableContextPythonModuleNames()
 {
     QProcess python;
     python.start(QStringLiteral("python3"),
@@ -353,7 +353,7 @@ TEST_F(TableContextTest, ModulesComeFromTheConnectionOrTheFourCommonOnes)
     Stelvane::TSQLiteVirtualTableEditorContext context;
     Jorv::ObjectEditor::TListItems items;
     context.GetModules(nullptr, nullptr, items);
-    EXPECT_EQ(itemsOf(items), QStringList({QString(), QStringLiteral("fts3"), QStringLiteral("fts4"),
+    EXPECT_EQ(tableContextItemsOf(items), QStringList({QString(), QStringLiteral("fts3"), QStringLiteral("fts4"),
                                            QStringLiteral("fts5"), QStringLiteral("rtree")}));
 
     // The same file on Debian's library, which Python's module reads too.
@@ -369,9 +369,9 @@ TEST_F(TableContextTest, ModulesComeFromTheConnectionOrTheFourCommonOnes)
     db.Open();
     context.SetCurrentMetadata(&model);
     context.GetModules(nullptr, nullptr, items);
-    const QStringList expected = QStringList{QString()} + pythonModuleNames();
+    const QStringList expected = QStringList{QString()} + tableContextPythonModuleNames();
     ASSERT_GT(expected.size(), 1);
-    EXPECT_EQ(itemsOf(items).join(u',').toStdString(), expected.join(u',').toStdString());
+    EXPECT_EQ(tableContextItemsOf(items).join(u',').toStdString(), expected.join(u',').toStdString());
     context.SetCurrentMetadata(nullptr);
     db.Close();
 
@@ -399,7 +399,7 @@ TEST_F(TableContextTest, ViewTriggersListTheViewsColumnsWhateverTheEvent)
     Stelvane::TSQLiteViewEditorContext context;
     Jorv::ObjectEditor::TListItems items;
     context.GetTriggerColumns(nullptr, trigger, items);
-    EXPECT_EQ(itemsOf(items), QStringList{QStringLiteral("one")});
+    EXPECT_EQ(tableContextItemsOf(items), QStringList{QStringLiteral("one")});
     QStringList lines;
     context.Validate(design.get(), lines);
     EXPECT_EQ(lines, QStringList{QStringLiteral("Trigger vt: WHEN Expression: Unexpected text after the expression.")});

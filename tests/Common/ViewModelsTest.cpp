@@ -17,7 +17,7 @@ using namespace Stelvane;
 
 namespace {
 
-QStringList rowNames(const TObjectViewModel &ViewModel)
+QStringList schemaViewModelsRowNames(const TObjectViewModel &ViewModel)
 {
     QStringList names;
     for (qsizetype i = 0; i < ViewModel.Properties().Count(); ++i)
@@ -45,19 +45,19 @@ TEST_F(SchemaViewModelsTest, ConstraintNameRowsFollowTheSwitchWhenBuilt)
     TSQLiteUniqueConstraintInfoViewModel unique;
     TSQLiteCheckConstraintInfoViewModel check;
 
-    QStringList expected = rowNames(withNames);
+    QStringList expected = schemaViewModelsRowNames(withNames);
     for (const QString &name : namedColumn)
         EXPECT_TRUE(expected.removeOne(name)) << name.toStdString();
-    EXPECT_EQ(rowNames(withoutNames), expected);
-    EXPECT_EQ(rowNames(withNames).indexOf(QStringLiteral("DefaultConstraintName")),
-              rowNames(withNames).indexOf(QStringLiteral("DefaultValue")) - 1);
-    EXPECT_TRUE(rowNames(tableWithNames).contains(QStringLiteral("PrimaryKeyConstraintName")));
+    EXPECT_EQ(schemaViewModelsRowNames(withoutNames), expected);
+    EXPECT_EQ(schemaViewModelsRowNames(withNames).indexOf(QStringLiteral("DefaultConstraintName")),
+              schemaViewModelsRowNames(withNames).indexOf(QStringLiteral("DefaultValue")) - 1);
+    EXPECT_TRUE(schemaViewModelsRowNames(tableWithNames).contains(QStringLiteral("PrimaryKeyConstraintName")));
     for (const TObjectViewModel *vm : {static_cast<const TObjectViewModel *>(&tableWithoutNames),
                                        static_cast<const TObjectViewModel *>(&foreignKey),
                                        static_cast<const TObjectViewModel *>(&unique),
                                        static_cast<const TObjectViewModel *>(&check)}) {
-        EXPECT_FALSE(rowNames(*vm).contains(QStringLiteral("ConstraintName")));
-        EXPECT_FALSE(rowNames(*vm).contains(QStringLiteral("PrimaryKeyConstraintName")));
+        EXPECT_FALSE(schemaViewModelsRowNames(*vm).contains(QStringLiteral("ConstraintName")));
+        EXPECT_FALSE(schemaViewModelsRowNames(*vm).contains(QStringLiteral("PrimaryKeyConstraintName")));
     }
 }
 
@@ -80,7 +80,7 @@ TEST_F(SchemaViewModelsTest, TheTableFormHasItsPagesAndKeyGroupsInOrder)
               QStringLiteral("True"));
 }
 
-struct PickListCase
+struct SchemaPickListCase
 {
     const char *Description;
     std::function<TObjectViewModel *()> Make;
@@ -89,12 +89,12 @@ struct PickListCase
     TPickListEditorType EditorType;
 };
 
-class SchemaPickListTest : public testing::TestWithParam<PickListCase>
+class SchemaPickListTest : public testing::TestWithParam<SchemaPickListCase>
 {};
 
 TEST_P(SchemaPickListTest, FixedChoicesAndWhetherTypedTextIsTaken)
 {
-    const PickListCase &c = GetParam();
+    const SchemaPickListCase &c = GetParam();
     std::unique_ptr<TObjectViewModel> vm(c.Make());
     auto *property = qobject_cast<TPickListProperty *>(vm->GetPropertyByName(QString::fromLatin1(c.Property)));
     ASSERT_NE(property, nullptr) << c.Description;
@@ -105,16 +105,16 @@ TEST_P(SchemaPickListTest, FixedChoicesAndWhetherTypedTextIsTaken)
 INSTANTIATE_TEST_SUITE_P(
     Lists, SchemaPickListTest,
     testing::Values(
-        PickListCase{"trigger event", [] { return new TSQLiteTriggerInfoViewModel; }, "DatabaseEvent",
+        SchemaPickListCase{"trigger event", [] { return new TSQLiteTriggerInfoViewModel; }, "DatabaseEvent",
                      {"DELETE", "INSERT", "UPDATE", "UPDATE OF"}, plDropDownList},
-        PickListCase{"trigger timing", [] { return new TSQLiteTriggerInfoViewModel; }, "WhenClause",
+        SchemaPickListCase{"trigger timing", [] { return new TSQLiteTriggerInfoViewModel; }, "WhenClause",
                      {"", "BEFORE", "AFTER", "INSTEAD OF"}, plDropDownList},
-        PickListCase{"column type", [] { return new TSQLiteFieldInfoViewModel; }, "SQLType", {""}, plDropDown},
-        PickListCase{"module", [] { return new TSQLiteVirtualTableInfoViewModel; }, "ModuleName",
+        SchemaPickListCase{"column type", [] { return new TSQLiteFieldInfoViewModel; }, "SQLType", {""}, plDropDown},
+        SchemaPickListCase{"module", [] { return new TSQLiteVirtualTableInfoViewModel; }, "ModuleName",
                      {"", "FTS3", "FTS4", "FTS5", "RTREE"}, plDropDown},
-        PickListCase{"match", [] { return new TSQLiteForeignKeyInfoViewModel; }, "MatchIdentifier",
+        SchemaPickListCase{"match", [] { return new TSQLiteForeignKeyInfoViewModel; }, "MatchIdentifier",
                      {"", "SIMPLE", "PARTIAL", "FULL"}, plDropDown},
-        PickListCase{"conflict", [] { return new TSQLiteUniqueConstraintInfoViewModel; }, "ConflictClause",
+        SchemaPickListCase{"conflict", [] { return new TSQLiteUniqueConstraintInfoViewModel; }, "ConflictClause",
                      {"", "ROLLBACK", "ABORT", "FAIL", "IGNORE", "REPLACE"}, plDropDownList}));
 
 TEST_F(SchemaViewModelsTest, TheRegistryFindsEachDescriptionByItsExactClass)
@@ -126,7 +126,7 @@ TEST_F(SchemaViewModelsTest, TheRegistryFindsEachDescriptionByItsExactClass)
               &TSQLitePrimaryKeyFieldInfoViewModel::staticMetaObject);
     TSQLitePrimaryKeyFieldInfoViewModel key;
     TSQLiteIndexFieldInfoViewModel column;
-    EXPECT_EQ(rowNames(key), rowNames(column) + QStringList{QStringLiteral("Autoincrement")});
+    EXPECT_EQ(schemaViewModelsRowNames(key), schemaViewModelsRowNames(column) + QStringList{QStringLiteral("Autoincrement")});
     EXPECT_EQ(key.Title(), QStringLiteral("Primary Key Column Editor"));
 }
 

@@ -14,13 +14,13 @@ using namespace Jorv::SQLite3;
 
 namespace {
 
-struct EarlyEndCase
+struct DesignValidationEarlyEndCase
 {
     const char *SQL;
     bool EndsEarly;
 };
 
-class DesignValidationEarlyEndTest : public testing::TestWithParam<EarlyEndCase>
+class DesignValidationEarlyEndTest : public testing::TestWithParam<DesignValidationEarlyEndCase>
 {
 protected:
     static void SetUpTestSuite()
@@ -43,19 +43,19 @@ protected:
 
 TEST_P(DesignValidationEarlyEndTest, ASemicolonEndingAStatementIsFound)
 {
-    const EarlyEndCase &c = GetParam();
+    const DesignValidationEarlyEndCase &c = GetParam();
     EXPECT_EQ(EndsStatementEarly(Db, QString::fromUtf8(c.SQL)), c.EndsEarly) << c.SQL;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, DesignValidationEarlyEndTest,
-    testing::Values(EarlyEndCase{"SELECT 1", false}, EarlyEndCase{"SELECT 1;", true},
-                    EarlyEndCase{"SELECT 1; drop table t", true}, EarlyEndCase{"SELECT ';' || \";\"", false},
-                    EarlyEndCase{"SELECT 1 -- ; drop table t", false},
-                    EarlyEndCase{"SELECT 1 /* ; */ + 2", false},
-                    EarlyEndCase{"CREATE TABLE t(a CHECK (1)); drop table t; --))", true},
-                    EarlyEndCase{"CREATE TRIGGER tr AFTER INSERT ON t BEGIN select 1; select 2; END", false},
-                    EarlyEndCase{"CREATE TRIGGER tr AFTER INSERT ON t BEGIN select 1; END; drop table t; -- END",
+    testing::Values(DesignValidationEarlyEndCase{"SELECT 1", false}, DesignValidationEarlyEndCase{"SELECT 1;", true},
+                    DesignValidationEarlyEndCase{"SELECT 1; drop table t", true}, DesignValidationEarlyEndCase{"SELECT ';' || \";\"", false},
+                    DesignValidationEarlyEndCase{"SELECT 1 -- ; drop table t", false},
+                    DesignValidationEarlyEndCase{"SELECT 1 /* ; */ + 2", false},
+                    DesignValidationEarlyEndCase{"CREATE TABLE t(a CHECK (1)); drop table t; --))", true},
+                    DesignValidationEarlyEndCase{"CREATE TRIGGER tr AFTER INSERT ON t BEGIN select 1; select 2; END", false},
+                    DesignValidationEarlyEndCase{"CREATE TRIGGER tr AFTER INSERT ON t BEGIN select 1; END; drop table t; -- END",
                                  true}));
 
 TEST(DesignValidationNoConnection, ChecksThatNeedTheDatabaseAreSkipped)
