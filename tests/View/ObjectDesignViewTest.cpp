@@ -8,6 +8,7 @@
 #include "Common/MainViewModelTestSupport.h"
 #include "Common/OpenDatabasesTestSupport.h"
 #include "Common/Settings.h"
+#include "Data/SQLite3/EditorTable.h"
 #include "Data/SQLite3/MetadataTables.h"
 #include "ObjectEditor/VclHelper.h"
 #include "UI/KeyValueSettingsIntf.h"
@@ -186,7 +187,9 @@ TEST_F(DesignPageTest, ApplyRunsInsideTheListsBracketAlsoWhenItFails)
     auto *copy = qobject_cast<TSQLiteTableInfo *>(table->Target());
     ASSERT_NE(copy, nullptr);
     copy->SetTableName(QStringLiteral("t_done"));
-    QApplication::processEvents();
+    // The designer writes its script on a deferred pass; the test does not wait for it.
+    Page()->TableDesignViewModel()->TableEditor().UpdateChangeScript();
+    ASSERT_FALSE(copy->ChangeScript().isEmpty());
     table->EditorHelper()->Apply(nullptr);
     EXPECT_FALSE(Main->MetadataList()->ApplyingChanges());
     EXPECT_EQ(OpenDatabasesTestSupport::SqliteShell(File, QStringLiteral("select name from sqlite_schema where name like 't_%' order by 1;")),
@@ -196,7 +199,8 @@ TEST_F(DesignPageTest, ApplyRunsInsideTheListsBracketAlsoWhenItFails)
     copy = qobject_cast<TSQLiteTableInfo *>(table->Target());
     ASSERT_NE(copy, nullptr);
     copy->SetTableName(QStringLiteral("t2")); // taken: SQLite refuses the rename
-    QApplication::processEvents();
+    Page()->TableDesignViewModel()->TableEditor().UpdateChangeScript();
+    ASSERT_FALSE(copy->ChangeScript().isEmpty());
     EXPECT_ANY_THROW(table->EditorHelper()->Apply(nullptr));
     EXPECT_FALSE(Main->MetadataList()->ApplyingChanges()) << "the closing half ran after the failure";
     EXPECT_EQ(spy.ApplyingSeen, QList<bool>({true, false, true, false}))
