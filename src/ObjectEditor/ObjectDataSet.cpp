@@ -1,5 +1,6 @@
 #include "ObjectEditor/ObjectDataSet.h"
 
+#include "Data/Identifier.h"
 #include "ObjectEditor/ObjectDataSetData.h"
 #include "System/JSONSerialization.h"
 #include "System/Platform/Currency.h"
@@ -58,6 +59,10 @@ TObjectPropertyKind objectPropertyKind(const QMetaProperty &Property)
         return TObjectPropertyKind::Object;
     if (type == QMetaType::fromType<TCurrency>())
         return TObjectPropertyKind::Currency;
+    // Names of schema items are texts that compare as identifiers; a list of texts (the
+    // columns of a key) is its lines.
+    if (type == QMetaType::fromType<Data::TIdentString>() || type == QMetaType::fromType<QStringList>())
+        return TObjectPropertyKind::String;
     switch (type.id()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -181,13 +186,17 @@ void writeFieldValue(TField *Field, TDLRecData *Record, const QMetaProperty &Pro
     case TObjectPropertyKind::Set:
         setFieldText(Field, Record, setElementsText(Property, value.toInt()));
         break;
-    case TObjectPropertyKind::String:
+    case TObjectPropertyKind::String: {
+        const QString text = value.metaType() == QMetaType::fromType<QStringList>()
+                                 ? value.toStringList().join(u'\n')
+                                 : value.toString();
         if (Field->DataType() == ftString)
-            Field->SetAsString(value.toString());
+            Field->SetAsString(text);
         else if (Field->DataType() == ftWideString || Field->DataType() == ftWideMemo
                  || Field->DataType() == ftMemo)
-            setFieldText(Field, Record, value.toString());
+            setFieldText(Field, Record, text);
         break;
+    }
     case TObjectPropertyKind::Object:
         setFieldText(Field, Record, ObjectToJSON(value.value<QObject *>()));
         break;
@@ -269,7 +278,10 @@ bool readFieldValue(const TField *Field, const QMetaProperty &Property, QObject 
         return true;
     }
     case TObjectPropertyKind::String:
-        Value = Field->AsWideString();
+        if (Property.metaType() == QMetaType::fromType<QStringList>())
+            Value = Field->AsWideString().split(u'\n', Qt::SkipEmptyParts);
+        else
+            Value = Field->AsWideString();
         return true;
     case TObjectPropertyKind::Object:
         // The held object is filled in place; the property keeps pointing at it.

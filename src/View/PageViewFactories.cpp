@@ -3,8 +3,10 @@
 #include "View/DDLViewFactory.h"
 #include "View/DataViewFactory.h"
 #include "View/DbPropertiesViewFactory.h"
+#include "View/DesignViewFactory.h"
 #include "View/ExtensionsViewFactory.h"
 #include "View/LogViewFactory.h"
+#include "View/ObjectDesignViewFactories.h"
 #include "View/QueryBuilderViewFactory.h"
 #include "View/SchemaViewFactory.h"
 #include "View/SQLViewFactory.h"
@@ -33,6 +35,11 @@ void RegisterPageViewFactories()
     registerOnce<TStelvaneExtensionsViewFactory>();
     registerOnce<TStelvaneLogViewFactory>();
     registerOnce<TStelvaneQueryBuilderViewFactory>();
+    // The design page and its three designers.
+    registerOnce<TStelvaneDesignViewFactory>();
+    registerOnce<TStelvaneTableDesignViewFactory>();
+    registerOnce<TStelvaneViewDesignViewFactory>();
+    registerOnce<TStelvaneVirtualTableDesignViewFactory>();
 }
 
 } // namespace Stelvane

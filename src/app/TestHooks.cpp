@@ -8,6 +8,7 @@
 #include "Controls/Edit.h"
 #include "Controls/HexEditor.h"
 #include "Controls/Labels.h"
+#include "Controls/Memo.h"
 #include "Controls/MessageDlg.h"
 #include "Controls/PageControl.h"
 #include "Controls/QueryBuilderDiagram.h"
@@ -17,6 +18,7 @@
 #include "Controls/ToggleSwitch.h"
 #include "Controls/TreeList.h"
 #include "Controls/UI/ViewPanelVcl.h"
+#include "ObjectEditor/VclHelper.h"
 #include "System/Logging.h"
 #include "UI/Actions.h"
 #include "UI/ModalBegin.h"
@@ -28,6 +30,7 @@
 #include "View/DataView.h"
 #include "View/GenerateRandomData.h"
 #include "View/MainView.h"
+#include "View/ObjectDesignView.h"
 #include "View/QueryBuilderView.h"
 #include "View/QueryHistoryView.h"
 #include "View/SQLView.h"
@@ -193,6 +196,45 @@ void PrintPagesProbe()
                      .arg(dataSet && dataSet->Active() ? sql->Grid()->DataController()->rowCount() : -1)
                      .arg(sql->height());
         lines << QStringLiteral("probe sqlselection: ") + sql->SynMemo()->selectedText();
+    }
+    static QStringList last;
+    if (lines == last)
+        return;
+    last = lines;
+    for (const QString &line : lines)
+        std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// --- The design page: the visible designer, its "Strict" switch and Apply button with
+// their centres, whether Apply is enabled, and the message box's lines ("|" between).
+void PrintDesignProbe()
+{
+    TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel();
+    if (!panel || !panel->Host())
+        return;
+    const qreal ratio = panel->Host()->devicePixelRatioF();
+    QStringList lines;
+    for (auto *design : panel->PageControl()->findChildren<Stelvane::TStelvaneObjectDesignView *>()) {
+        auto *helper = qobject_cast<Jorv::ObjectEditor::TVclHelper *>(design->EditorHelper());
+        if (!design->isVisible() || !helper)
+            continue;
+        const auto centre = [ratio](QWidget *widget) {
+            if (!widget || !widget->isVisible())
+                return QStringLiteral("- -");
+            const QPoint at = widget->mapToGlobal(widget->rect().center());
+            return QStringLiteral("%1 %2").arg(int(at.x() * ratio)).arg(int(at.y() * ratio));
+        };
+        auto *strict = design->findChild<QWidget *>(QStringLiteral("swStrict"));
+        QWidget *apply = helper->FApplyButton;
+        lines << QStringLiteral("probe design %1: strict %2 apply %3 %4")
+                     .arg(design->Identifier(), centre(strict), centre(apply),
+                          apply && apply->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
+        QStringList messages;
+        for (auto *validator : helper->findChildren<Jorv::ObjectEditor::TValidator *>())
+            if (validator->Memo() && validator->Memo()->isVisible())
+                messages << validator->Memo()->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+        lines << QStringLiteral("probe designmsg: ") + messages.join(u'|');
     }
     static QStringList last;
     if (lines == last)
@@ -621,6 +663,7 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
             PrintValueEditorsProbe();
             PrintQueryBuilderProbe();
             PrintInspectorProbe();
+            PrintDesignProbe();
             // The SQL page's run, as the status bar shows it.
             static QString lastRunStatus;
             const QString runStatus = panel->QueryStatus() + QStringLiteral(" / ") + panel->RowsAffectedStatus();

@@ -1,5 +1,6 @@
 #include "ObjectDataSetTestSupport.h"
 
+#include "Data/SQLite3/MetadataTables.h"
 #include "ObjectEditor/ObjectDataSetGeneric.h"
 #include "System/Platform/Exception.h"
 #include "System/Platform/Fields.h"
@@ -134,12 +135,12 @@ TEST(ObjectDataSetFields, UnboundOrClasslessDataSetSaysWhatIsMissing)
 class TUnsupportedItem : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QStringList Lines READ Lines WRITE SetLines)
+    Q_PROPERTY(QPoint Lines READ Lines WRITE SetLines)
 
 public:
     Q_INVOKABLE TUnsupportedItem() = default;
-    QStringList Lines() const { return {}; }
-    void SetLines(const QStringList &) {}
+    QPoint Lines() const { return {}; }
+    void SetLines(const QPoint &) {}
 };
 
 TEST(ObjectDataSetFields, UnsupportedPropertyTypeNamesPropertyAndType)
@@ -149,10 +150,32 @@ TEST(ObjectDataSetFields, UnsupportedPropertyTypeNamesPropertyAndType)
     dataSet.SetItems(&list);
     try {
         dataSet.Open();
-        FAIL() << "opened with a string list property";
+        FAIL() << "opened with a point property";
     } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("TDLObjectDataSet: Unsupported property type Lines: QStringList"));
+        EXPECT_EQ(e.Message(), QStringLiteral("TDLObjectDataSet: Unsupported property type Lines: QPoint"));
     }
+}
+
+// The rows of a design's foreign keys: the constraint's name (an identifier text) and
+// its child key (a list of column names, one per line) out to the record and back.
+TEST(ObjectDataSetFields, SchemaNamesAndKeyColumnsAreTexts)
+{
+    TJorvObjectList<Jorv::SQLite3::TSQLiteForeignKeyInfo> list;
+    auto *key = new Jorv::SQLite3::TSQLiteForeignKeyInfo;
+    key->SetConstraintName(QStringLiteral("fk_owner"));
+    key->SetChildKey({QStringLiteral("a"), QStringLiteral("b")});
+    list.Add(key);
+    TDLObjectDataSet<Jorv::SQLite3::TSQLiteForeignKeyInfo> dataSet;
+    dataSet.SetItems(&list);
+    dataSet.Open();
+    EXPECT_EQ(dataSet.FindField(QStringLiteral("ConstraintName"))->AsString(), QStringLiteral("fk_owner"));
+    EXPECT_EQ(dataSet.FindField(QStringLiteral("ChildKey"))->AsString(), QStringLiteral("a\nb"));
+    dataSet.Edit();
+    dataSet.FindField(QStringLiteral("ConstraintName"))->SetAsString(QStringLiteral("fk_renamed"));
+    dataSet.FindField(QStringLiteral("ChildKey"))->SetAsString(QStringLiteral("c\nd"));
+    dataSet.Post();
+    EXPECT_EQ(key->ConstraintName(), QStringLiteral("fk_renamed"));
+    EXPECT_EQ(key->ChildKey(), QStringList({QStringLiteral("c"), QStringLiteral("d")}));
 }
 
 // ---- posting text that fits no value

@@ -1,0 +1,253 @@
+#include "View/ObjectDesignView.h"
+
+#include "Common/ViewModels.h"
+#include "ObjectEditor/ActionHandlers.h"
+#include "Controls/PageControl.h"
+#include "ObjectEditor/VclHelper.h"
+#include "System/Rtti.h"
+#include "UI/KeyValueSettingsIntf.h"
+#include "View/PageViewTools.h"
+
+#include <QAction>
+
+namespace Stelvane {
+
+using Jorv::ObjectEditor::TObjectEditorHelper;
+using Jorv::ObjectEditor::TVclHelper;
+
+TStelvaneObjectDesignView::TStelvaneObjectDesignView(QWidget *owner) : TViewPanel(owner)
+{
+    Jorv::ObjectEditor::RegisterApplyChangesEventBinding();
+    PageViewTools::FillOwner(this, owner);
+    setContentsMargins(0, 0, 0, 0);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setVisible(false);
+    RecreateEditor();
+}
+
+TStelvaneObjectDesignView::~TStelvaneObjectDesignView()
+{
+    // The settings service may already be gone when the main window goes last.
+    try {
+        SaveTabIndex();
+    } catch (...) {
+    }
+}
+
+QObject *TStelvaneObjectDesignView::Source() const
+{
+    return FEditorHelper ? FEditorHelper->Source() : nullptr;
+}
+
+void TStelvaneObjectDesignView::SetSource(QObject *value)
+{
+    if (!FEditorHelper)
+        return; // Class and context come first; the factory sets them before any source.
+    if (value == FEditorHelper->Source())
+        return;
+    if (FNeedRecreateEditor)
+        RecreateEditor();
+    FEditorHelper->SetSource(value);
+    // A hidden designer's form must not answer the shortcuts of the visible one.
+    for (QAction *action : findChildren<QAction *>())
+        action->setEnabled(Visible());
+}
+
+void TStelvaneObjectDesignView::SetTarget(QObject *value)
+{
+    if (FTarget == value)
+        return;
+    FTarget = value;
+    if (FOnChange.IsAssigned())
+        FOnChange(this);
+}
+
+void TStelvaneObjectDesignView::SetSourceClass(const QMetaObject *value)
+{
+    if (FSourceClass == value)
+        return;
+    FSourceClass = value;
+    RecreateEditor();
+}
+
+void TStelvaneObjectDesignView::SetContext(const Jorv::ObjectEditor::TObjectEditorContextRef &value)
+{
+    if (FContext == value)
+        return;
+    FContext = value;
+    if (FContext)
+        FContext->SetReadOnly(FReadOnly);
+    RecreateEditor();
+}
+
+void TStelvaneObjectDesignView::SetReadOnly(bool value)
+{
+    if (FReadOnly == value)
+        return;
+    FReadOnly = value;
+    if (FContext)
+        FContext->SetReadOnly(value);
+    if (FEditorHelper)
+        RecreateEditorKeepingSource();
+}
+
+void TStelvaneObjectDesignView::SetIdentifier(const QString &value)
+{
+    if (FIdentifier == value)
+        return;
+    FIdentifier = value;
+    RestoreTabIndex();
+}
+
+bool TStelvaneObjectDesignView::ShowConstraintNames() const
+{
+    return Stelvane::ShowConstraintNames();
+}
+
+void TStelvaneObjectDesignView::SetShowConstraintNames(bool value)
+{
+    if (Stelvane::ShowConstraintNames() == value)
+        return;
+    Stelvane::SetShowConstraintNames(value);
+    QObject *source = Source();
+    const bool pendingEdit = source && FTarget && !Jorv::System::SameObjectProperties(source, FTarget);
+    if (pendingEdit)
+        FNeedRecreateEditor = true;
+    else if (FEditorHelper)
+        RecreateEditorKeepingSource();
+}
+
+int TStelvaneObjectDesignView::EditorTabIndex() const
+{
+    const auto *helper = qobject_cast<const TVclHelper *>(FEditorHelper.data());
+    if (!helper)
+        return 0;
+    return helper->FPageControl ? helper->FPageControl->currentIndex() : helper->TabIndex();
+}
+
+void TStelvaneObjectDesignView::SetEditorTabIndex(int)
+{
+    if (!FBuildingEditor)
+        SaveTabIndex();
+}
+
+void TStelvaneObjectDesignView::ResetTab(QObject *)
+{
+    SetFormTabIndex(0);
+}
+
+void TStelvaneObjectDesignView::EditorBeforeApplyChanges(QObject *sender, QObject *source, QObject *target)
+{
+    if (FBeforeApplyChanges.IsAssigned())
+        FBeforeApplyChanges(sender, source, target);
+}
+
+void TStelvaneObjectDesignView::EditorApplyChanges(QObject *sender, QObject *source, QObject *target)
+{
+    if (FOnApplyChanges.IsAssigned())
+        FOnApplyChanges(sender, source, target);
+}
+
+void TStelvaneObjectDesignView::EditorAfterApplyChanges(QObject *sender, QObject *source, QObject *target)
+{
+    if (FAfterApplyChanges.IsAssigned())
+        FAfterApplyChanges(sender, source, target);
+}
+
+void TStelvaneObjectDesignView::EditorCancelChanges(QObject *sender)
+{
+    if (FOnCancelChanges.IsAssigned())
+        FOnCancelChanges(sender);
+}
+
+void TStelvaneObjectDesignView::RecreateEditorKeepingSource()
+{
+    QPointer<QObject> source = Source();
+    RecreateEditor();
+    if (FEditorHelper && source)
+        FEditorHelper->SetSource(source);
+}
+
+// The form's own update lock stands for the bar manager's: the rebuilt form appears at
+// once, without the steps between.
+void TStelvaneObjectDesignView::RecreateEditor()
+{
+    if (!FSourceClass || !FContext)
+        return;
+    QWidget *form = window();
+    const bool lockForm = form && form != this && form->updatesEnabled();
+    if (lockForm)
+        form->setUpdatesEnabled(false);
+    FBuildingEditor = true;
+    struct TBuildGuard
+    {
+        TStelvaneObjectDesignView *View;
+        QWidget *Form;
+        bool Lock;
+        ~TBuildGuard()
+        {
+            View->FBuildingEditor = false;
+            if (Lock && Form)
+                Form->setUpdatesEnabled(true);
+        }
+    } guard{this, form, lockForm};
+
+    FTarget = nullptr;
+    FEditorHelper = Jorv::ObjectEditor::ObjectEditor().MakeObjectView(FSourceClass, this, FContext);
+    TObjectEditorHelper *helper = FEditorHelper;
+    helper->OnBufferChange = Jorv::System::TNotifyEvent(this, &TStelvaneObjectDesignView::HelperBufferChange);
+    // The form's page control says when its page changes; the helper's own change event
+    // belongs to the binding between the two.
+    if (auto *vclHelper = qobject_cast<TVclHelper *>(helper); vclHelper && vclHelper->FPageControl)
+        connect(vclHelper->FPageControl.data(), &QTabWidget::currentChanged, this,
+                [this](int index) { SetEditorTabIndex(index); });
+    helper->BeforeApplyChanges =
+        Jorv::ObjectEditor::TApplyChangesEvent(this, &TStelvaneObjectDesignView::EditorBeforeApplyChanges);
+    helper->OnApplyChanges =
+        Jorv::ObjectEditor::TApplyChangesEvent(this, &TStelvaneObjectDesignView::EditorApplyChanges);
+    helper->AfterApplyChanges =
+        Jorv::ObjectEditor::TApplyChangesEvent(this, &TStelvaneObjectDesignView::EditorAfterApplyChanges);
+    helper->OnCancelChanges = Jorv::System::TNotifyEvent(this, &TStelvaneObjectDesignView::EditorCancelChanges);
+    helper->CustomApplyChanges = true;
+    FNeedRecreateEditor = false;
+    SetTarget(helper->Buffer());
+    RestoreTabIndex();
+}
+
+void TStelvaneObjectDesignView::HelperBufferChange(QObject *)
+{
+    if (FEditorHelper)
+        SetTarget(FEditorHelper->Buffer());
+}
+
+QString TStelvaneObjectDesignView::TabIndexKey() const
+{
+    return FIdentifier + QStringLiteral("_TabIndex");
+}
+
+void TStelvaneObjectDesignView::RestoreTabIndex()
+{
+    if (FIdentifier.isEmpty() || !FEditorHelper)
+        return;
+    bool isNumber = false;
+    const int index = Jorv::UI::KeyValueSettings()->GetValues(TabIndexKey()).toInt(&isNumber);
+    const bool building = FBuildingEditor;
+    FBuildingEditor = true;
+    SetFormTabIndex(isNumber ? index : 0);
+    FBuildingEditor = building;
+}
+
+void TStelvaneObjectDesignView::SaveTabIndex()
+{
+    if (FIdentifier.isEmpty() || !FEditorHelper)
+        return;
+    Jorv::UI::KeyValueSettings()->SetValues(TabIndexKey(), QString::number(EditorTabIndex()));
+}
+
+void TStelvaneObjectDesignView::SetFormTabIndex(int value)
+{
+    if (auto *helper = qobject_cast<TVclHelper *>(FEditorHelper.data()))
+        helper->SetTabIndex(value);
+}
+
+} // namespace Stelvane
