@@ -1,0 +1,165 @@
+// The database page's view: where its bottom row's buttons go, and the view built but
+// not yet shown.
+
+#include "Controls/Button.h"
+#include "Controls/GroupBox.h"
+#include "Controls/PageControl.h"
+#include "View/DbPropertiesView.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using Stelvane::ArrangeDbPropertiesButtons;
+using Stelvane::TDbPropertiesButtonLayout;
+
+namespace {
+
+// Refresh, Check, Vacuum and Reindex, then Apply and Cancel; h 4, v 6, button height 25.
+const QList<int> dbViewWidths{80, 70, 95, 85};
+constexpr int dbViewH = 4;
+constexpr int dbViewV = 6;
+constexpr int dbViewBh = 25;
+
+struct TDbButtonCase
+{
+    const char *Name;
+    int ClientWidth;
+    QList<QList<int>> Rows;
+    bool Share;
+    QList<QPoint> Positions;
+};
+
+class DbPropertiesButtonsTest : public testing::TestWithParam<TDbButtonCase>
+{
+};
+
+TEST_P(DbPropertiesButtonsTest, RowsWrapAndApplyCancelShareTheFirstRowOnlyWhenItFits)
+{
+    const TDbButtonCase &c = GetParam();
+    const TDbPropertiesButtonLayout layout =
+        ArrangeDbPropertiesButtons(c.ClientWidth, dbViewH, dbViewV, dbViewBh, dbViewWidths, 75, 75);
+    EXPECT_EQ(layout.Rows, c.Rows);
+    EXPECT_EQ(layout.ApplyCancelShareFirstRow, c.Share);
+    const int n = int(c.Rows.size()) + (c.Share ? 0 : 1);
+    EXPECT_EQ(layout.PanelHeight, n * dbViewBh + (n + 1) * dbViewV);
+    EXPECT_EQ(layout.Apply, QPoint(4, 6));
+    EXPECT_EQ(layout.Cancel, QPoint(83, 6));
+    EXPECT_EQ(layout.Positions, c.Positions);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, DbPropertiesButtonsTest,
+    testing::Values(
+        // Everything in one row, the maintenance buttons right-aligned.
+        TDbButtonCase{"Wide", 800, {{0, 1, 2, 3}}, true, {{454, 6}, {538, 6}, {612, 6}, {711, 6}}},
+        // One row would fit the four alone; two rows make room for Apply and Cancel.
+        TDbButtonCase{"Medium", 400, {{0, 1}, {2, 3}}, true, {{242, 6}, {326, 6}, {212, 37}, {311, 37}}},
+        // Neither R0 nor R0 + 1 rows leave room: Apply and Cancel get a row above.
+        TDbButtonCase{"Narrow", 250, {{0, 1}, {2, 3}}, false, {{92, 37}, {176, 37}, {62, 68}, {161, 68}}},
+        // A button wider than the room stays in a row of its own, never left of h.
+        TDbButtonCase{"OneEach", 90, {{0}, {1}, {2}, {3}}, false, {{6, 37}, {16, 68}, {4, 99}, {4, 130}}}),
+    [](const auto &info) { return std::string(info.param.Name); });
+
+TEST(DbPropertiesButtonsEmpty, WithoutMaintenanceButtonsApplyAndCancelMakeTheOnlyRow)
+{
+    const TDbPropertiesButtonLayout layout = ArrangeDbPropertiesButtons(300, 4, 6, 25, {}, 75, 75);
+    EXPECT_TRUE(layout.Rows.isEmpty());
+    EXPECT_TRUE(layout.ApplyCancelShareFirstRow);
+    EXPECT_EQ(layout.PanelHeight, 25 + 2 * 6);
+}
+
+// Built in a window that was never shown: no button reads visible, yet the four that are
+// not hidden are laid out, right-aligned in the panel, and Backup and Repair are not.
+TEST(DbPropertiesViewBuilt, TheFourMaintenanceButtonsArePlacedBeforeThePageIsShown)
+{
+    auto owner = std::make_unique<QWidget>();
+    owner->resize(900, 500);
+    auto *view = new Stelvane::TStelvaneDbPropertiesView(owner.get());
+    view->resize(900, 500);
+    view->UpdateButtonAppearance();
+    ASSERT_FALSE(view->RefreshButton()->isVisible());
+    const QList<Jorv::Controls::TJorvButton *> four{view->RefreshButton(), view->IntegrityCheckButton(),
+                                                    view->VacuumButton(), view->ReindexButton()};
+    auto *panel = view->ApplyButton()->parentWidget();
+    EXPECT_EQ(view->ReindexButton()->geometry().right() + 1,
+              panel->contentsRect().width() - view->ApplyButton()->x());
+    for (int i = 1; i < four.size(); ++i)
+        EXPECT_GT(four[i]->x(), four[i - 1]->geometry().right()) << i;
+    EXPECT_GT(view->RefreshButton()->x(), view->CancelButton()->geometry().right());
+    EXPECT_TRUE(view->BackupButton()->isHidden());
+    EXPECT_TRUE(view->RepairButton()->isHidden());
+    EXPECT_EQ(view->IntegrityCheckButton()->text(), QStringLiteral("Check"));
+    EXPECT_EQ(view->VacuumButton()->Kind(), Jorv::Controls::cxbkDropDownButton);
+    ASSERT_NE(view->VacuumButton()->DropDownMenu(), nullptr);
+    EXPECT_EQ(view->VacuumButton()->DropDownMenu()->actions(), QList<QAction *>{view->VacuumIntoItem()});
+    EXPECT_EQ(view->PageControl()->count(), 5);
+}
+
+// The arrow part of a split button opens its menu; the rest clicks.
+TEST(DbPropertiesViewBuilt, TheSplitButtonsArrowOpensItsMenuAndTheRestClicks)
+{
+    Jorv::Controls::TJorvButton button;
+    QMenu menu;
+    menu.addAction(QStringLiteral("Item"));
+    button.SetCaption(QStringLiteral("Vacuum"));
+    button.SetKind(Jorv::Controls::cxbkDropDownButton);
+    button.SetDropDownMenu(&menu);
+    button.resize(button.GetOptimalWidth(), 25);
+    button.show();
+    int clicks = 0;
+    QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
+    const auto press = [&](int x) {
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(x, 12), button.mapToGlobal(QPointF(x, 12)), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&button, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(x, 12), button.mapToGlobal(QPointF(x, 12)), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&button, &up);
+    };
+    press(5);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(menu.isVisible());
+    press(button.width() - 2);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+}
+
+// A click on the caption of a group box reaches its OnClick; one inside a child does not.
+class TDbViewClickCounter : public QObject
+{
+public:
+    void Clicked(QObject *) { ++Count; }
+    int Count = 0;
+};
+
+TEST(DbPropertiesViewBuilt, AGroupBoxClickOnItsCaptionIsReported)
+{
+    Jorv::Controls::TJorvGroupBox box;
+    box.SetAutoSize(false);
+    box.setTitle(QStringLiteral("Database properties"));
+    box.resize(300, 200);
+    auto *child = new QWidget(&box);
+    child->setGeometry(20, 40, 200, 100);
+    TDbViewClickCounter counter;
+    box.SetOnClick(Jorv::System::TNotifyEvent(&counter, &TDbViewClickCounter::Clicked));
+    box.show();
+    const auto click = [](QWidget *target, QPoint at) {
+        for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        }
+    };
+    click(&box, QPoint(10, 5));
+    EXPECT_EQ(counter.Count, 1);
+    click(child, QPoint(10, 10));
+    EXPECT_EQ(counter.Count, 1);
+}
+
+} // namespace
