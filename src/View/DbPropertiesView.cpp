@@ -73,7 +73,7 @@ QList<QList<int>> dbPropertiesButtonRows(const QList<int> &widths, int limit, in
             rowWidth += h + widths[i];
             continue;
         }
-        rows.append({i});
+        rows.append(QList<int>{i});
         rowWidth = widths[i];
     }
     return rows;

@@ -123,6 +123,7 @@ public:
         }
         close(in[0]);
         FIn = in[1];
+        FTransaction = sql.contains(u"begin"_s);
         const QByteArray script = (sql + u"\n.shell touch '"_s + readyFile + u"'\n"_s).toLocal8Bit();
         EXPECT_EQ(write(FIn, script.constData(), size_t(script.size())), script.size());
         Ready = RunEventsUntil([&] { return QFileInfo::exists(readyFile); });
@@ -132,7 +133,7 @@ public:
     void Release()
     {
         if (FIn >= 0) {
-            const QByteArray end = "commit;\n.quit\n";
+            const QByteArray end = FTransaction ? "commit;\n.quit\n" : ".quit\n";
             EXPECT_EQ(write(FIn, end.constData(), size_t(end.size())), end.size());
             close(FIn);
             FIn = -1;
@@ -158,6 +159,7 @@ public:
 private:
     pid_t FPid = -1;
     int FIn = -1;
+    bool FTransaction = false;
 };
 
 class DbPropertiesMaintenanceTest : public testing::Test
@@ -190,9 +192,10 @@ protected:
         db = std::make_unique<Jorv::SQLite3::TDLSQLiteDatabaseExt>();
         db->SetSQLite3Driver(driver ? driver : &MaintenanceDebianDriver());
         db->SetFileName(fileName);
-        if (!key.isEmpty())
-            db->SetEncryptionKeys(u"main"_s, key);
-        db->Open();
+        if (key.isEmpty())
+            db->Open();
+        else
+            db->CreateDatabase(0, 4096, u"UTF-8"_s, key);
         for (const QString &sql : statements)
             db->Execute(sql);
         metadata = std::make_unique<Jorv::SQLite3::TDLSQLiteMetadata>();
@@ -288,7 +291,7 @@ TEST_F(DbPropertiesMaintenanceTest, IncrementalVacuumReportsTheFreedPagesAndOpti
     const QString file = File(u"inc.db"_s, u"pragma auto_vacuum=incremental; create table t(a);"
                                            u" with recursive n(i) as (select 1 union all select i+1 from n where i<2000)"
                                            u" insert into t select randomblob(300) from n;"
-                                           u" delete from t where rowid % 2 = 0;"_s);
+                                           u" delete from t where rowid > 1000;"_s);
     const qint64 before = SqliteShell(file, u"pragma freelist_count"_s).toLongLong();
     ASSERT_GT(before, 0);
     Open(file);

@@ -68,7 +68,7 @@ wait_for_match "probe run status: " "^Query executed in" >/dev/null
 read -r x y _ <<<"$(wait_for_line "probe tab Database: ")"
 click_at "$x" "$y"
 
-xdotool windowsize "$id" 1400 800
+xdotool windowsize "$id" 1260 800
 wide=$(wait_for_match "probe dbrows: " "^1 ")
 sleep 0.5
 screenshot "$output/wide.png"
