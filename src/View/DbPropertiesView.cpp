@@ -349,6 +349,8 @@ void TStelvaneDbPropertiesView::ArrangeButtons()
 
 void TStelvaneDbPropertiesView::UpdateButtonAppearance()
 {
+    for (TJorvButton *button : {FIntegrityCheckButton, FReindexButton})
+        button->setProperty(PageViewTools::KeepsOwnCaptionProperty, true);
     FIntegrityCheckButton->SetCaption(tr("Check"));
     Jorv::UI::SetHintParts(FIntegrityCheckButton, tr("Integrity Check"),
                            tr("Look for damage in the file and the schema."));

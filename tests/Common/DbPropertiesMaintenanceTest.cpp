@@ -255,6 +255,8 @@ TEST_F(DbPropertiesMaintenanceTest, CheckpointsReportTheLogsFramesAReaderAndALef
     const qint64 frames = MaintenanceWalFrames(file + u"-wal"_s, pageSize);
     ASSERT_GT(frames, 0);
 
+    // What the command guards against: the standing statement locks every checkpoint.
+    EXPECT_ANY_THROW(db->GetRecordSet(u"pragma wal_checkpoint(PASSIVE)"_s));
     model->CheckpointPassive(nullptr);
     ASSERT_EQ(dialogs->Information.size(), 1) << dialogs->Warnings.join(u'\n').toStdString();
     EXPECT_EQ(dialogs->Information.last(),

@@ -5,8 +5,10 @@
 #include "Controls/GroupBox.h"
 #include "Controls/PageControl.h"
 #include "View/DbPropertiesView.h"
+#include "View/PageViewTools.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -74,7 +76,7 @@ TEST(DbPropertiesButtonsEmpty, WithoutMaintenanceButtonsApplyAndCancelMakeTheOnl
 }
 
 // Built in a window that was never shown: no button reads visible, yet the four that are
-// not hidden are laid out, right-aligned in the panel, and Backup and Repair are not.
+// not hidden are laid out as the arrangement places them, and Backup and Repair are not.
 TEST(DbPropertiesViewBuilt, TheFourMaintenanceButtonsArePlacedBeforeThePageIsShown)
 {
     auto owner = std::make_unique<QWidget>();
@@ -86,11 +88,18 @@ TEST(DbPropertiesViewBuilt, TheFourMaintenanceButtonsArePlacedBeforeThePageIsSho
     const QList<Jorv::Controls::TJorvButton *> four{view->RefreshButton(), view->IntegrityCheckButton(),
                                                     view->VacuumButton(), view->ReindexButton()};
     auto *panel = view->ApplyButton()->parentWidget();
-    EXPECT_EQ(view->ReindexButton()->geometry().right() + 1,
-              panel->contentsRect().width() - view->ApplyButton()->x());
-    for (int i = 1; i < four.size(); ++i)
-        EXPECT_GT(four[i]->x(), four[i - 1]->geometry().right()) << i;
-    EXPECT_GT(view->RefreshButton()->x(), view->CancelButton()->geometry().right());
+    QList<int> widths;
+    for (Jorv::Controls::TJorvButton *button : four)
+        widths << button->width();
+    const TDbPropertiesButtonLayout expected = ArrangeDbPropertiesButtons(
+        panel->contentsRect().width(), Stelvane::PageViewTools::SmallestHorzSpacing(),
+        Stelvane::PageViewTools::SmallestVertSpacing(), view->ApplyButton()->height(), widths,
+        view->ApplyButton()->width(), view->CancelButton()->width());
+    ASSERT_FALSE(expected.Rows.isEmpty());
+    EXPECT_EQ(panel->height(), expected.PanelHeight);
+    for (int i = 0; i < four.size(); ++i)
+        EXPECT_EQ(four[i]->pos(), expected.Positions[i]) << four[i]->objectName().toStdString();
+    EXPECT_EQ(view->ApplyButton()->pos(), expected.Apply);
     EXPECT_TRUE(view->BackupButton()->isHidden());
     EXPECT_TRUE(view->RepairButton()->isHidden());
     EXPECT_EQ(view->IntegrityCheckButton()->text(), QStringLiteral("Check"));
@@ -144,7 +153,7 @@ TEST(DbPropertiesViewBuilt, AGroupBoxClickOnItsCaptionIsReported)
     box.SetAutoSize(false);
     box.setTitle(QStringLiteral("Database properties"));
     box.resize(300, 200);
-    auto *child = new QWidget(&box);
+    auto *child = new QLineEdit(&box);
     child->setGeometry(20, 40, 200, 100);
     TDbViewClickCounter counter;
     box.SetOnClick(Jorv::System::TNotifyEvent(&counter, &TDbViewClickCounter::Clicked));

@@ -58,12 +58,22 @@ title=$(wait_for_line "probe title: ")
 id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
 xdotool windowfocus --sync "$id" || true
 
-# The start-up script attaches the second file.
+# The start-up script attaches the second file: its editor takes the focus, F5 runs it.
 read -r x y _ <<<"$(wait_for_line "probe tab SQL: ")"
 click_at "$x" "$y"
-sleep 0.5
-xdotool key F5
-wait_for_match "probe run status: " "^Query executed in" >/dev/null
+read -r x y _ <<<"$(wait_for_line "probe sqlview: ")"
+ran=
+for _ in 1 2 3; do
+  click_at "$x" "$y"
+  sleep 0.5
+  xdotool key F5
+  for _ in $(seq 50); do
+    grep -q "^probe run status: Query executed in" "$log" && { ran=1; break; }
+    sleep 0.1
+  done
+  [ -n "$ran" ] && break
+done
+[ -n "$ran" ] || fail "F5 did not run the start-up script: $(grep '^probe run status' "$log" | tail -n1)"
 
 read -r x y _ <<<"$(wait_for_line "probe tab Database: ")"
 click_at "$x" "$y"
