@@ -16,7 +16,7 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 db=$home/page.db aux=$home/aux.db
 sqlite3 "$db" "create table t(a); with recursive n(i) as (select 1 union all select i+1 from n where i<2000)
-  insert into t select randomblob(200) from n; delete from t where rowid % 2 = 0;"
+  insert into t select randomblob(200) from n; delete from t where rowid > 1000;"
 sqlite3 "$aux" "create table u(a); insert into u values (1);"
 free=$(sqlite3 "$db" "pragma freelist_count")
 [ "$free" -gt 0 ] || fail "the file has no free pages to start with"
@@ -29,7 +29,7 @@ jq -n --arg script "$script" \
   >"$settings_folder/Settings.json"
 
 log=$output/run.txt
-STELVANE_TEST_HOOKS=probe "$program" -ns "$db" >"$log" 2>&1 &
+STELVANE_TEST_HOOKS=probe "$program" "$db" >"$log" 2>&1 &
 pid=$!
 
 wait_for_line() {
@@ -62,18 +62,16 @@ xdotool windowfocus --sync "$id" || true
 read -r x y _ <<<"$(wait_for_line "probe tab SQL: ")"
 click_at "$x" "$y"
 read -r x y _ <<<"$(wait_for_line "probe sqlview: ")"
-ran=
-for _ in 1 2 3; do
-  click_at "$x" "$y"
-  sleep 0.5
-  xdotool key F5
-  for _ in $(seq 50); do
-    grep -q "^probe run status: Query executed in" "$log" && { ran=1; break; }
-    sleep 0.1
-  done
-  [ -n "$ran" ] && break
-done
-[ -n "$ran" ] || fail "F5 did not run the start-up script: $(grep '^probe run status' "$log" | tail -n1)"
+click_at "$x" "$y"
+sleep 0.5
+xdotool key F5
+wait_for_line "probe node aux.u: " >/dev/null
+# The page reports the run in a message of its own when it shows one.
+sleep 1
+if [ "$(grep '^probe focus: ' "$log" | tail -n1)" = "probe focus: OK" ]; then
+  screenshot "$output/attach-run.png"
+  xdotool key Return
+fi
 
 read -r x y _ <<<"$(wait_for_line "probe tab Database: ")"
 click_at "$x" "$y"
