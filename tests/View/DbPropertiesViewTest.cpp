@@ -7,7 +7,9 @@
 #include "View/DbPropertiesView.h"
 #include "View/PageViewTools.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -20,6 +22,13 @@ using Stelvane::ArrangeDbPropertiesButtons;
 using Stelvane::TDbPropertiesButtonLayout;
 
 namespace {
+
+class TDbViewClickCounter : public QObject
+{
+public:
+    void Clicked(QObject *) { ++Count; }
+    int Count = 0;
+};
 
 // Refresh, Check, Vacuum and Reindex, then Apply and Cancel; h 4, v 6, button height 25.
 const QList<int> dbViewWidths{80, 70, 95, 85};
@@ -109,6 +118,34 @@ TEST(DbPropertiesViewBuilt, TheFourMaintenanceButtonsArePlacedBeforeThePageIsSho
     EXPECT_EQ(view->PageControl()->count(), 5);
 }
 
+// Enter on a property grid asks for the edit of its row and goes no further; a double
+// click asks too.
+TEST(DbPropertiesViewBuilt, EnterAndDoubleClickOnThePropertyGridsRaiseTheirEditEvents)
+{
+    auto owner = std::make_unique<QWidget>();
+    auto *view = new Stelvane::TStelvaneDbPropertiesView(owner.get());
+    TDbViewClickCounter db;
+    TDbViewClickCounter lib;
+    view->SetOnEditDbProperties(Jorv::System::TNotifyEvent(&db, &TDbViewClickCounter::Clicked));
+    view->SetOnEditLibProperties(Jorv::System::TNotifyEvent(&lib, &TDbViewClickCounter::Clicked));
+    for (const auto &[name, counter] :
+         {std::pair{"DbPropertiesGrid", &db}, std::pair{"LibPropertiesGrid", &lib}}) {
+        SCOPED_TRACE(name);
+        auto *grid = view->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(grid, nullptr);
+        auto *cells = grid->findChild<QAbstractItemView *>();
+        ASSERT_NE(cells, nullptr);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(cells, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        EXPECT_EQ(counter->Count, 1);
+        QKeyEvent other(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(cells, &other);
+        EXPECT_EQ(counter->Count, 1);
+    }
+    EXPECT_EQ(db.Count + lib.Count, 2);
+}
+
 // The arrow part of a split button opens its menu; the rest clicks.
 TEST(DbPropertiesViewBuilt, TheSplitButtonsArrowOpensItsMenuAndTheRestClicks)
 {
@@ -140,12 +177,6 @@ TEST(DbPropertiesViewBuilt, TheSplitButtonsArrowOpensItsMenuAndTheRestClicks)
 }
 
 // A click on the caption of a group box reaches its OnClick; one inside a child does not.
-class TDbViewClickCounter : public QObject
-{
-public:
-    void Clicked(QObject *) { ++Count; }
-    int Count = 0;
-};
 
 TEST(DbPropertiesViewBuilt, AGroupBoxClickOnItsCaptionIsReported)
 {
