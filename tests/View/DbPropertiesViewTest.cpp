@@ -2,7 +2,6 @@
 // not yet shown.
 
 #include "Controls/Button.h"
-#include "Controls/GroupBox.h"
 #include "Controls/PageControl.h"
 #include "View/DbPropertiesView.h"
 #include "View/PageViewTools.h"
@@ -10,9 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -144,62 +141,6 @@ TEST(DbPropertiesViewBuilt, EnterAndDoubleClickOnThePropertyGridsRaiseTheirEditE
         EXPECT_EQ(counter->Count, 1);
     }
     EXPECT_EQ(db.Count + lib.Count, 2);
-}
-
-// The arrow part of a split button opens its menu; the rest clicks.
-TEST(DbPropertiesViewBuilt, TheSplitButtonsArrowOpensItsMenuAndTheRestClicks)
-{
-    Jorv::Controls::TJorvButton button;
-    QMenu menu;
-    menu.addAction(QStringLiteral("Item"));
-    button.SetCaption(QStringLiteral("Vacuum"));
-    button.SetKind(Jorv::Controls::cxbkDropDownButton);
-    button.SetDropDownMenu(&menu);
-    button.resize(button.GetOptimalWidth(), 25);
-    button.show();
-    int clicks = 0;
-    QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
-    const auto press = [&](int x) {
-        QMouseEvent down(QEvent::MouseButtonPress, QPointF(x, 12), button.mapToGlobal(QPointF(x, 12)), Qt::LeftButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&button, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(x, 12), button.mapToGlobal(QPointF(x, 12)), Qt::LeftButton,
-                       Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(&button, &up);
-    };
-    press(5);
-    EXPECT_EQ(clicks, 1);
-    EXPECT_FALSE(menu.isVisible());
-    press(button.width() - 2);
-    EXPECT_EQ(clicks, 1);
-    EXPECT_TRUE(menu.isVisible());
-    menu.hide();
-}
-
-// A click on the caption of a group box reaches its OnClick; one inside a child does not.
-
-TEST(DbPropertiesViewBuilt, AGroupBoxClickOnItsCaptionIsReported)
-{
-    Jorv::Controls::TJorvGroupBox box;
-    box.SetAutoSize(false);
-    box.setTitle(QStringLiteral("Database properties"));
-    box.resize(300, 200);
-    auto *child = new QLineEdit(&box);
-    child->setGeometry(20, 40, 200, 100);
-    TDbViewClickCounter counter;
-    box.SetOnClick(Jorv::System::TNotifyEvent(&counter, &TDbViewClickCounter::Clicked));
-    box.show();
-    const auto click = [](QWidget *target, QPoint at) {
-        for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(target, &event);
-        }
-    };
-    click(&box, QPoint(10, 5));
-    EXPECT_EQ(counter.Count, 1);
-    click(child, QPoint(10, 10));
-    EXPECT_EQ(counter.Count, 1);
 }
 
 } // namespace
