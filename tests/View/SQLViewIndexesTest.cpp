@@ -106,9 +106,9 @@ struct TSQLViewIndexesSentinel : QObject
 // analysis ran was ignored.
 TEST_F(SQLViewIndexesTest, StopEndsTheAnalysisAndRestoresTheProgressHandler)
 {
-    Shell(FFile, u"create table big(a, b, c);"
-                 u"with recursive n(x) as (select 1 union all select x + 1 from n where x < 200000)"
-                 u" insert into big select x, x % 97, x % 13 from n;"_s);
+    SQLViewTabsTestSupport::Shell(FFile, u"create table big(a, b, c);"
+                                         u"with recursive n(x) as (select 1 union all select x + 1 from n where x < 200000)"
+                                         u" insert into big select x, x % 97, x % 13 from n;"_s);
     Open(BundledLibrary());
     TSQLViewIndexesSentinel sentinel;
     const TProgressEvent own(&sentinel, &TSQLViewIndexesSentinel::Progress);
