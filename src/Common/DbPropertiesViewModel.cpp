@@ -88,6 +88,7 @@ TStelvaneDbPropertiesViewModel::TStelvaneDbPropertiesViewModel()
     : FAsync(Jorv::System::NewAsync())
     , FExtensions(std::make_unique<DbPropertiesPage::TConnectionExtensionList>())
     , FPrompts(std::make_unique<DbPropertiesPage::TDbPropertiesPrompts>())
+    , FMaintenanceDialogs(std::make_unique<DbPropertiesPage::TDbMaintenanceDialogs>())
 {
     DbPropertiesPage::RegisterColumnViewModels();
     SetTitle(tr("Database"));

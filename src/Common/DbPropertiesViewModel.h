@@ -12,7 +12,11 @@
 //   DbPropertiesViewModelColumns.cpp   the row classes' column titles
 //   DbPropertiesViewModelPrompts.cpp   the program's prompts and the default extension
 //                                      list
+//   DbPropertiesViewModelMaintenance.cpp  the maintenance commands
+//   DbPropertiesViewModelVacuumInto.cpp   the compacted copy and the checks of its
+//                                      target file
 
+#include "Common/DatabaseTaskIntf.h"
 #include "Data/SQLite3/MetadataModel.h"
 #include "ObjectEditor/ObjectDataSetGeneric.h"
 #include "ObjectEditor/ViewModel.h"
@@ -26,6 +30,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace Jorv::SQLite3 {
@@ -300,6 +305,42 @@ public:
     void ShowWarning(const QString &message) override;
 };
 
+// What the maintenance commands ask the user, show and open, so that they run the same
+// with the program's windows and with a test's answers.
+class IDbMaintenanceDialogs
+{
+public:
+    virtual ~IDbMaintenanceDialogs() = default;
+    // The save dialog for the compacted copy, starting in InitialDir; false on Cancel.
+    virtual bool ChooseVacuumTarget(const QString &initialDir, QString &fileName) = 0;
+    virtual void ShowInformation(const QString &message) = 0;
+    virtual void ShowWarning(const QString &message) = 0;
+    virtual void ShowError(const QString &message) = 0;
+    virtual IDatabaseTaskWindow &TaskWindow() = 0;
+    virtual IDatabaseCheckWindow &CheckWindow() = 0;
+    virtual IDatabaseRepairWindows &RepairWindows() = 0;
+};
+
+// The program's dialogs and windows.
+class TDbMaintenanceDialogs : public IDbMaintenanceDialogs
+{
+public:
+    TDbMaintenanceDialogs();
+    ~TDbMaintenanceDialogs() override;
+    bool ChooseVacuumTarget(const QString &initialDir, QString &fileName) override;
+    void ShowInformation(const QString &message) override;
+    void ShowWarning(const QString &message) override;
+    void ShowError(const QString &message) override;
+    IDatabaseTaskWindow &TaskWindow() override { return *FTaskWindow; }
+    IDatabaseCheckWindow &CheckWindow() override { return *FCheckWindow; }
+    IDatabaseRepairWindows &RepairWindows() override { return *FRepairWindows; }
+
+private:
+    std::unique_ptr<IDatabaseTaskWindow> FTaskWindow;
+    std::unique_ptr<IDatabaseCheckWindow> FCheckWindow;
+    std::unique_ptr<IDatabaseRepairWindows> FRepairWindows;
+};
+
 } // namespace DbPropertiesPage
 
 class TStelvaneDbPropertiesViewModel : public Jorv::UI::TViewModel
@@ -373,21 +414,28 @@ public:
     Q_INVOKABLE void Apply(QObject *sender);
     Q_INVOKABLE void Cancel(QObject *sender);
 
-    // The maintenance commands come with the page's maintenance work.
-    Q_INVOKABLE void IntegrityCheck(QObject *sender) { Q_UNUSED(sender); }
-    Q_INVOKABLE void Vacuum(QObject *sender) { Q_UNUSED(sender); }
-    Q_INVOKABLE void VacuumInto(QObject *sender) { Q_UNUSED(sender); }
-    Q_INVOKABLE void Reindex(QObject *sender) { Q_UNUSED(sender); }
-    Q_INVOKABLE void Backup(QObject *sender) { Q_UNUSED(sender); }
-    Q_INVOKABLE void Repair(QObject *sender) { Q_UNUSED(sender); }
-    Q_INVOKABLE void Recover(QObject *sender) { Q_UNUSED(sender); }
-    Q_INVOKABLE void Analyze(QObject *sender) { Q_UNUSED(sender); }
-    Q_INVOKABLE void Optimize(QObject *sender) { Q_UNUSED(sender); }
-    Q_INVOKABLE void IncrementalVacuum(QObject *sender) { Q_UNUSED(sender); }
-    Q_INVOKABLE void CheckpointPassive(QObject *sender) { Q_UNUSED(sender); }
-    Q_INVOKABLE void CheckpointFull(QObject *sender) { Q_UNUSED(sender); }
-    Q_INVOKABLE void CheckpointRestart(QObject *sender) { Q_UNUSED(sender); }
-    Q_INVOKABLE void CheckpointTruncate(QObject *sender) { Q_UNUSED(sender); }
+    void SetMaintenanceDialogs(std::unique_ptr<DbPropertiesPage::IDbMaintenanceDialogs> dialogs);
+
+    // The maintenance commands (DbPropertiesViewModelMaintenance.cpp); each does nothing
+    // without a schema model and its connection.
+    Q_INVOKABLE void IntegrityCheck(QObject *sender);
+    Q_INVOKABLE void Vacuum(QObject *sender);
+    Q_INVOKABLE void VacuumInto(QObject *sender);
+    Q_INVOKABLE void Reindex(QObject *sender);
+    Q_INVOKABLE void Backup(QObject *sender);
+    Q_INVOKABLE void Repair(QObject *sender);
+    Q_INVOKABLE void Recover(QObject *sender);
+    Q_INVOKABLE void Analyze(QObject *sender);
+    Q_INVOKABLE void Optimize(QObject *sender);
+    Q_INVOKABLE void IncrementalVacuum(QObject *sender);
+    Q_INVOKABLE void CheckpointPassive(QObject *sender);
+    Q_INVOKABLE void CheckpointFull(QObject *sender);
+    Q_INVOKABLE void CheckpointRestart(QObject *sender);
+    Q_INVOKABLE void CheckpointTruncate(QObject *sender);
+
+    // The schema the schema-wide commands work on: the current row of the schema list,
+    // "main" without one.
+    QString CurrentDatabaseName();
 
 private:
     // The connection of the schema model; null without one.
@@ -413,6 +461,17 @@ private:
     void RefreshRoutinesLater();
     void QueuedRefreshRoutines();
 
+    // Maintenance (DbPropertiesViewModelMaintenance.cpp, ...VacuumInto.cpp).
+    QString PragmaSQL(const QString &pragma);
+    // The hourglass around Steps, then the schema model's refresh, also on an error.
+    void RunOneStatementCommand(const std::function<void(Jorv::SQLite3::TDLSQLiteDatabase &)> &steps);
+    void Checkpoint(const QString &mode);
+    void RunTask(const TDatabaseTaskRequest &request);
+    // Why Target may not take the compacted copy; empty when it may.
+    QString VacuumTargetRefusal(Jorv::SQLite3::TDLSQLiteDatabase &connection, const QString &target);
+    // Every schema file that a connection of the program has open, with this page's own.
+    QStringList OpenSchemaFiles(Jorv::SQLite3::TDLSQLiteDatabase &connection) const;
+
     // Routine lists (DbPropertiesViewModelRoutines.cpp).
     struct TRoutineSources;
     void CollectExtensionSources(TRoutineSources &sources);
@@ -436,6 +495,7 @@ private:
     std::unique_ptr<Jorv::ObjectEditor::TDLObjectDataSet<TPragmaProperty>> FDbPropertiesDataSet;
     std::unique_ptr<Jorv::ObjectEditor::TDLObjectDataSet<TPragmaProperty>> FLibPropertiesDataSet;
     std::unique_ptr<DbPropertiesPage::IDbPropertiesPrompts> FPrompts;
+    std::unique_ptr<DbPropertiesPage::IDbMaintenanceDialogs> FMaintenanceDialogs;
     bool FModified = false;
     Jorv::System::TNotifyEvent FBeforeRepair;
     Jorv::System::TNotifyEvent FAfterRepair;

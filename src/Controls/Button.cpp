@@ -5,6 +5,12 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include <algorithm>
 
 namespace Jorv::Controls {
 
@@ -85,6 +91,76 @@ int TJorvButton::GetOptimalWidth() const
     if (FCommandButton)
         width = std::max(width, UI::UxGuide()->GetCommandButtonWidth());
     return width;
+}
+
+void TJorvButton::SetDropDownMenu(QMenu *menu)
+{
+    FDropDownMenu = menu;
+    update();
+}
+
+bool TJorvButton::IsSplit() const
+{
+    return FKind == cxbkDropDownButton;
+}
+
+// The part GetOptimalWidth adds for the arrow.
+int TJorvButton::ArrowWidth() const
+{
+    return IsSplit() ? 2 * QFontMetrics(font()).horizontalAdvance(QStringLiteral("R")) : 0;
+}
+
+void TJorvButton::DropDown()
+{
+    if (!FDropDownMenu || !isEnabled())
+        return;
+    FDropDownMenu->popup(mapToGlobal(QPoint(0, height())));
+}
+
+void TJorvButton::mousePressEvent(QMouseEvent *event)
+{
+    if (IsSplit() && FDropDownMenu && event->button() == Qt::LeftButton
+        && event->position().x() >= width() - ArrowWidth()) {
+        DropDown();
+        event->accept();
+        return;
+    }
+    QPushButton::mousePressEvent(event);
+}
+
+// Alt+Down opens the menu of a split button, as the keyboard does for combo boxes.
+void TJorvButton::keyPressEvent(QKeyEvent *event)
+{
+    if (IsSplit() && FDropDownMenu && event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier) {
+        DropDown();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void TJorvButton::paintEvent(QPaintEvent *event)
+{
+    if (!IsSplit()) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    painter.drawControl(QStyle::CE_PushButtonBevel, option);
+    const int arrow = ArrowWidth();
+    QStyleOptionButton label = option;
+    label.rect = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    label.rect.setRight(label.rect.right() - arrow);
+    painter.drawControl(QStyle::CE_PushButtonLabel, label);
+    // The arrow part, set off by a line.
+    const QRect arrowRect(width() - arrow, 0, arrow, height());
+    painter.setPen(option.palette.color(QPalette::Mid));
+    painter.drawLine(arrowRect.left(), arrowRect.top() + 4, arrowRect.left(), arrowRect.bottom() - 4);
+    QStyleOption arrowOption = option;
+    const int size = std::min(arrow, height()) / 2;
+    arrowOption.rect = QRect(arrowRect.center().x() - size / 2 + 1, arrowRect.center().y() - size / 2, size, size);
+    painter.drawPrimitive(QStyle::PE_IndicatorArrowDown, arrowOption);
 }
 
 void TJorvButton::AdjustWidth()

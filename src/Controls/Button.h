@@ -3,6 +3,8 @@
 #include "Controls/ControlTypes.h"
 #include "System/Platform/Method.h"
 
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 namespace Jorv::Controls {
@@ -10,6 +12,8 @@ namespace Jorv::Controls {
 // A push button that can size itself to its caption. In a window, Enter clicks the
 // Default button unless a button has the focus (that one takes Enter), Escape clicks the
 // Cancel button; a click of a button with a ModalResult closes its dialog with it.
+// A button of kind cxbkDropDownButton is split: its arrow part at the right opens the
+// DropDownMenu below the button, the rest clicks as usual.
 class TJorvButton : public QPushButton
 {
     Q_OBJECT
@@ -21,6 +25,7 @@ class TJorvButton : public QPushButton
     Q_PROPERTY(bool Cancel READ Cancel WRITE SetCancel)
     Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
     Q_PROPERTY(Jorv::System::TNotifyEvent OnClick READ OnClick WRITE SetOnClick)
+    Q_PROPERTY(QMenu *DropDownMenu READ DropDownMenu WRITE SetDropDownMenu)
 
 public:
     Q_INVOKABLE explicit TJorvButton(QWidget *parent = nullptr);
@@ -42,6 +47,14 @@ public:
     System::TNotifyEvent OnClick() const { return FOnClick; }
     void SetOnClick(const System::TNotifyEvent &event) { FOnClick = event; }
 
+    // Not owned.
+    QMenu *DropDownMenu() const { return FDropDownMenu; }
+    void SetDropDownMenu(QMenu *menu);
+    // The width of the arrow part of a split button; 0 for other kinds.
+    int ArrowWidth() const;
+    // Opens the drop-down menu below the button, as a press on the arrow does.
+    void DropDown();
+
     int GetOptimalWidth() const;
     // Keeps left, top and height.
     void AdjustWidth();
@@ -53,13 +66,19 @@ protected:
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void Clicked();
     void AdjustWidthWhenAuto();
     void WatchWindowKeys();
 
+    bool IsSplit() const;
+
     QWidget *FWatchedWindow = nullptr; // Not owned.
+    QPointer<QMenu> FDropDownMenu;     // Not owned.
     System::TNotifyEvent FOnClick;
     TcxButtonKind FKind = cxbkStandard;
     int FModalResult = 0;

@@ -1,6 +1,7 @@
 #include "Controls/DBGrid.h"
 
 #include "Controls/DBGridSavepoint.h"
+#include "Controls/DockLayout.h"
 #include "Controls/MessageDlg.h"
 #include "Data/DataSet.h"
 #include "Data/ExportClipboard.h"
@@ -55,6 +56,11 @@ QString TJorvDBGrid::MapFieldsPrompt()
 {
     return QCoreApplication::translate("Stelvane",
                                        "Please review the field mapping for the Paste operation:");
+}
+
+void TJorvDBGrid::SetHeight(int Value)
+{
+    TDockLayout::SetControlHeight(this, Value);
 }
 
 void TJorvDBGrid::resizeEvent(QResizeEvent *Event)

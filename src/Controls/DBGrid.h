@@ -51,6 +51,8 @@ class TJorvDBGrid : public TJorvDBGridDX
 {
     Q_OBJECT
     Q_PROPERTY(bool HandlesClipboardKeys READ HandlesClipboardKeys WRITE SetHandlesClipboardKeys)
+    Q_PROPERTY(int Height READ height WRITE SetHeight)
+    Q_PROPERTY(Jorv::System::TNotifyEvent OnResize READ OnResize WRITE SetOnResize)
 
 public:
     Q_INVOKABLE explicit TJorvDBGrid(QWidget *AOwner = nullptr);
@@ -64,6 +66,8 @@ public:
     void SetHandlesClipboardKeys(bool Value) { FHandlesClipboardKeys = Value; }
     System::TNotifyEvent OnResize() const { return FOnResize; }
     void SetOnResize(const System::TNotifyEvent &Value) { FOnResize = Value; }
+    // A height of its own, which a stored binding may restore; the layout keeps it.
+    void SetHeight(int Value);
 
     // Each does nothing without a data source with a dataset. ClipboardFormat is a
     // caller's private MIME type, empty for none.

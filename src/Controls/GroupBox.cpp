@@ -3,6 +3,7 @@
 #include "Controls/DockLayout.h"
 
 #include <QLayout>
+#include <QMouseEvent>
 
 namespace Jorv::Controls {
 
@@ -30,6 +31,22 @@ void TJorvGroupBox::resizeEvent(QResizeEvent *event)
 {
     QGroupBox::resizeEvent(event);
     FOnResize(this);
+}
+
+// A press and a release of the left button, both on the group itself, are a click.
+void TJorvGroupBox::mousePressEvent(QMouseEvent *event)
+{
+    QGroupBox::mousePressEvent(event);
+    FPressed = event->button() == Qt::LeftButton;
+}
+
+void TJorvGroupBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    QGroupBox::mouseReleaseEvent(event);
+    const bool clicked = FPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    FPressed = false;
+    if (clicked)
+        FOnClick(this);
 }
 
 } // namespace Jorv::Controls

@@ -1,22 +1,51 @@
 #pragma once
 
-// The database page's view: the properties of the database and of the SQLite library,
-// the routines, and the maintenance buttons. A thin form that binds everything the
-// database page's factory binds; the page's own work replaces what is missing.
+// The database page's view: five tabs with the schemas and their pragmas, the
+// connection's pragmas and the routines, each in read-only grids, and a bottom row of
+// buttons for the page's commands, which wraps into more rows on a narrow page. It
+// knows nothing of the model; the page's factory binds both by names.
 
 #include "Controls/Button.h"
 #include "Controls/UI/ViewPanelVcl.h"
 #include "System/Platform/DataLink.h"
 #include "System/Platform/Method.h"
 
+#include <QList>
+#include <QPoint>
+
 class QAction;
+class QKeyEvent;
+class QMenu;
 
 namespace Jorv::Controls {
-class TJorvDBGridDX;
+class TJorvDBGrid;
+class TJorvGroupBox;
 class TJorvPageControl;
+class TJorvPanel;
+class TJorvSplitter;
+class TJorvTabSheet;
 } // namespace Jorv::Controls
 
 namespace Stelvane {
+
+// Where the bottom row's buttons go, from the panel's client width, the spacings H and
+// V, the button height and the widths of the visible maintenance buttons (in the order
+// Refresh, Check, Vacuum, Reindex, Repair, Backup) and of Apply and Cancel.
+struct TDbPropertiesButtonLayout
+{
+    // Indexes into the widths, one list per row of maintenance buttons.
+    QList<QList<int>> Rows;
+    // Apply and Cancel share the first row; else they have a row of their own above.
+    bool ApplyCancelShareFirstRow = true;
+    int PanelHeight = 0;
+    QPoint Apply;
+    QPoint Cancel;
+    // The top left of each maintenance button.
+    QList<QPoint> Positions;
+};
+
+TDbPropertiesButtonLayout ArrangeDbPropertiesButtons(int clientWidth, int h, int v, int buttonHeight,
+                                                     const QList<int> &widths, int applyWidth, int cancelWidth);
 
 class TStelvaneDbPropertiesView : public Jorv::UI::TViewPanel
 {
@@ -31,6 +60,9 @@ class TStelvaneDbPropertiesView : public Jorv::UI::TViewPanel
     Q_PROPERTY(Jorv::Controls::TJorvButton *VacuumButton READ VacuumButton)
     Q_PROPERTY(QAction *VacuumIntoItem READ VacuumIntoItem)
     Q_PROPERTY(Jorv::Controls::TJorvButton *ReindexButton READ ReindexButton)
+    Q_PROPERTY(Jorv::Controls::TJorvButton *RepairButton READ RepairButton)
+    Q_PROPERTY(QAction *RecoverItem READ RecoverItem)
+    Q_PROPERTY(Jorv::Controls::TJorvButton *BackupButton READ BackupButton)
     Q_PROPERTY(Jorv::Controls::TJorvButton *RefreshButton READ RefreshButton)
     Q_PROPERTY(Jorv::Controls::TJorvButton *ApplyButton READ ApplyButton)
     Q_PROPERTY(Jorv::Controls::TJorvButton *CancelButton READ CancelButton)
@@ -43,16 +75,19 @@ public:
     Q_INVOKABLE explicit TStelvaneDbPropertiesView(QWidget *owner);
     ~TStelvaneDbPropertiesView() override;
 
-    Jorv::System::TDataSource *DbDataSource() const { return FDataSources[0]; }
-    Jorv::System::TDataSource *DbPropertiesDataSource() const { return FDataSources[1]; }
-    Jorv::System::TDataSource *LibPropertiesDataSource() const { return FDataSources[2]; }
-    Jorv::System::TDataSource *FunctionsDataSource() const { return FDataSources[3]; }
-    Jorv::System::TDataSource *CollationsDataSource() const { return FDataSources[4]; }
-    Jorv::System::TDataSource *ModulesDataSource() const { return FDataSources[5]; }
+    Jorv::System::TDataSource *DbDataSource() const { return FDbDataSource; }
+    Jorv::System::TDataSource *DbPropertiesDataSource() const { return FDbPropertiesDataSource; }
+    Jorv::System::TDataSource *LibPropertiesDataSource() const { return FLibPropertiesDataSource; }
+    Jorv::System::TDataSource *FunctionsDataSource() const { return FFunctionsDataSource; }
+    Jorv::System::TDataSource *CollationsDataSource() const { return FCollationsDataSource; }
+    Jorv::System::TDataSource *ModulesDataSource() const { return FModulesDataSource; }
     Jorv::Controls::TJorvButton *IntegrityCheckButton() const { return FIntegrityCheckButton; }
     Jorv::Controls::TJorvButton *VacuumButton() const { return FVacuumButton; }
     QAction *VacuumIntoItem() const { return FVacuumIntoItem; }
     Jorv::Controls::TJorvButton *ReindexButton() const { return FReindexButton; }
+    Jorv::Controls::TJorvButton *RepairButton() const { return FRepairButton; }
+    QAction *RecoverItem() const { return FRecoverItem; }
+    Jorv::Controls::TJorvButton *BackupButton() const { return FBackupButton; }
     Jorv::Controls::TJorvButton *RefreshButton() const { return FRefreshButton; }
     Jorv::Controls::TJorvButton *ApplyButton() const { return FApplyButton; }
     Jorv::Controls::TJorvButton *CancelButton() const { return FCancelButton; }
@@ -63,28 +98,73 @@ public:
     Jorv::System::TNotifyEvent OnRoutinePageActivated() const { return FOnRoutinePageActivated; }
     void SetOnRoutinePageActivated(const Jorv::System::TNotifyEvent &event) { FOnRoutinePageActivated = event; }
 
-    // The buttons' look after their actions were assigned.
+    // The buttons' captions, hints and images once their actions are attached.
     void UpdateButtonAppearance();
-    // Tells the view model which page shows (the routines page asks for its rows).
+    // Raises OnRoutinePageActivated when a routine tab is the active one.
     void NotifyActivePage();
+    // The page control, for the window's own checks.
+    Jorv::Controls::TJorvPageControl *PageControl() const { return FPageControl; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void CreateControls();
+    void SetCaptions();
+    void ApplyMetrics();
+    void ArrangeButtons();
+    void RestoreActivePage();
+    void SaveActivePage();
     void PageChanged(QObject *sender);
+    void GroupBoxClick(QObject *sender);
     void DbPropertiesDblClick(QObject *sender);
     void LibPropertiesDblClick(QObject *sender);
+    void DbPropertiesKeyDown(QObject *sender, QKeyEvent *event);
+    void LibPropertiesKeyDown(QObject *sender, QKeyEvent *event);
+    Jorv::Controls::TJorvDBGrid *NewGrid(QWidget *parent, const char *name, Jorv::System::TDataSource *source,
+                                         int stretchColumn);
+    Jorv::Controls::TJorvButton *NewButton(const char *name, const QString &caption);
+    QMenu *NewSplitMenu(Jorv::Controls::TJorvButton *button, const char *itemName, const QString &caption,
+                        QAction *&item);
 
-    Jorv::System::TDataSource *FDataSources[6];        // Owned, as children.
-    Jorv::Controls::TJorvPageControl *FPageControl;   // Owned, as a child.
-    Jorv::Controls::TJorvButton *FIntegrityCheckButton; // Owned, as a child.
-    Jorv::Controls::TJorvButton *FVacuumButton;       // Owned, as a child.
-    QAction *FVacuumIntoItem;                         // Owned by the vacuum button's menu.
-    Jorv::Controls::TJorvButton *FReindexButton;      // Owned, as a child.
-    Jorv::Controls::TJorvButton *FRefreshButton;      // Owned, as a child.
-    Jorv::Controls::TJorvButton *FApplyButton;        // Owned, as a child.
-    Jorv::Controls::TJorvButton *FCancelButton;       // Owned, as a child.
-    int FRoutinesPage = -1;
-    Jorv::System::TNotifyEvent FOnEditDbProperties;
+    Jorv::Controls::TJorvPanel *FMainPanel = nullptr;             // All owned, as children.
+    Jorv::Controls::TJorvPageControl *FPageControl = nullptr;
+    Jorv::Controls::TJorvTabSheet *FDatabasesTab = nullptr;
+    Jorv::Controls::TJorvTabSheet *FConnectionTab = nullptr;
+    Jorv::Controls::TJorvTabSheet *FFunctionsTab = nullptr;
+    Jorv::Controls::TJorvTabSheet *FCollationsTab = nullptr;
+    Jorv::Controls::TJorvTabSheet *FModulesTab = nullptr;
+    Jorv::Controls::TJorvDBGrid *FFunctionsGrid = nullptr;
+    Jorv::System::TDataSource *FFunctionsDataSource = nullptr;
+    Jorv::Controls::TJorvDBGrid *FCollationsGrid = nullptr;
+    Jorv::System::TDataSource *FCollationsDataSource = nullptr;
+    Jorv::Controls::TJorvDBGrid *FModulesGrid = nullptr;
+    Jorv::System::TDataSource *FModulesDataSource = nullptr;
+    Jorv::Controls::TJorvDBGrid *FDbGrid = nullptr;
+    Jorv::System::TDataSource *FDbDataSource = nullptr;
+    Jorv::Controls::TJorvSplitter *FHorzSplitter = nullptr;
+    Jorv::Controls::TJorvGroupBox *FDbPropertiesGroupBox = nullptr;
+    Jorv::Controls::TJorvDBGrid *FDbPropertiesGrid = nullptr;
+    Jorv::System::TDataSource *FDbPropertiesDataSource = nullptr;
+    Jorv::Controls::TJorvGroupBox *FLibPropertiesGroupBox = nullptr;
+    Jorv::Controls::TJorvDBGrid *FLibPropertiesGrid = nullptr;
+    Jorv::System::TDataSource *FLibPropertiesDataSource = nullptr;
+    Jorv::Controls::TJorvPanel *FBottomPanel = nullptr;
+    Jorv::Controls::TJorvButton *FIntegrityCheckButton = nullptr;
+    Jorv::Controls::TJorvButton *FVacuumButton = nullptr;
+    QMenu *FVacuumMenu = nullptr;
+    QAction *FVacuumIntoItem = nullptr; // Owned by its menu.
+    Jorv::Controls::TJorvButton *FReindexButton = nullptr;
+    Jorv::Controls::TJorvButton *FRepairButton = nullptr;
+    QMenu *FRepairMenu = nullptr;
+    QAction *FRecoverItem = nullptr; // Owned by its menu.
+    Jorv::Controls::TJorvButton *FBackupButton = nullptr;
+    Jorv::Controls::TJorvButton *FRefreshButton = nullptr;
+    Jorv::Controls::TJorvButton *FApplyButton = nullptr;
+    Jorv::Controls::TJorvButton *FCancelButton = nullptr;
     Jorv::System::TNotifyEvent FOnEditLibProperties;
+    Jorv::System::TNotifyEvent FOnEditDbProperties;
     Jorv::System::TNotifyEvent FOnRoutinePageActivated;
 };
 

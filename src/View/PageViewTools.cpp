@@ -85,8 +85,11 @@ void AssignAction(QAbstractButton *button, const QString &name)
     followAction(button, action, [button, action] {
         if (!action)
             return;
-        button->setText(action->text());
-        button->setToolTip(action->toolTip());
+        // A view may give a button a short caption and a hint of its own.
+        if (!button->property(KeepsOwnCaptionProperty).toBool()) {
+            button->setText(action->text());
+            button->setToolTip(action->toolTip());
+        }
         button->setEnabled(action->isEnabled());
     });
     QObject::connect(button, &QAbstractButton::clicked, action, &QAction::trigger);

@@ -40,7 +40,10 @@ Jorv::UI::TJorvAction *MainViewModelAction(Jorv::UI::TViewModel *mainViewModel, 
 
 // The button (or menu item) runs the main form's action of that name and follows its
 // caption, hint and enabled state; a name the form lacks leaves the control as it is.
+// A button whose dynamic property KeepsOwnCaptionProperty is true keeps its caption and
+// hint and follows only the enabled state.
 void AssignAction(QAbstractButton *button, const QString &name);
+inline constexpr const char *KeepsOwnCaptionProperty = "KeepsOwnCaption";
 void AssignAction(QAction *item, const QString &name);
 
 // The view fills its owner, inside the margins the view keeps.

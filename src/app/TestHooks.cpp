@@ -28,6 +28,7 @@
 #include "View/DBGrid.h"
 #include "View/DDLView.h"
 #include "View/DataView.h"
+#include "View/DbPropertiesView.h"
 #include "View/GenerateRandomData.h"
 #include "View/MainView.h"
 #include "View/ObjectDesignView.h"
@@ -45,6 +46,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTableView>
@@ -235,6 +237,58 @@ void PrintDesignProbe()
             if (validator->Memo() && validator->Memo()->isVisible())
                 messages << validator->Memo()->toPlainText().split(u'\n', Qt::SkipEmptyParts);
         lines << QStringLiteral("probe designmsg: ") + messages.join(u'|');
+    }
+    static QStringList last;
+    if (lines == last)
+        return;
+    last = lines;
+    for (const QString &line : lines)
+        std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// --- The database page: the centres of its shown buttons and of its own tabs, the
+// height of its button panel with the number of button rows, and the text of a modal
+// window that shows over it.
+void PrintDbPageProbe()
+{
+    TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel();
+    if (!panel || !panel->Host())
+        return;
+    auto *page = panel->PageControl()->findChild<TStelvaneDbPropertiesView *>();
+    if (!page || !page->isVisible())
+        return;
+    const qreal ratio = panel->Host()->devicePixelRatioF();
+    QStringList lines;
+    QSet<int> rows;
+    for (Jorv::Controls::TJorvButton *button :
+         {page->RefreshButton(), page->IntegrityCheckButton(), page->VacuumButton(), page->ReindexButton(),
+          page->ApplyButton(), page->CancelButton()}) {
+        if (!button->isVisible())
+            continue;
+        rows.insert(button->y());
+        const QPoint at = button->mapToGlobal(QPoint(button->width() / 4, button->height() / 2));
+        lines << QStringLiteral("probe dbbutton %1: %2 %3")
+                     .arg(button->text().remove(u'&'))
+                     .arg(int(at.x() * ratio))
+                     .arg(int(at.y() * ratio));
+    }
+    lines << QStringLiteral("probe dbrows: %1 %2").arg(rows.size()).arg(page->ApplyButton()->parentWidget()->height());
+    Jorv::Controls::TJorvPageControl *tabs = page->PageControl();
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QPoint at = tabs->tabBar()->mapToGlobal(tabs->tabBar()->tabRect(i).center());
+        lines << QStringLiteral("probe dbtab %1: %2 %3 %4")
+                     .arg(tabs->tabText(i))
+                     .arg(int(at.x() * ratio))
+                     .arg(int(at.y() * ratio))
+                     .arg(i == tabs->currentIndex() ? QStringLiteral("active") : QStringLiteral("-"));
+    }
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        QStringList texts;
+        for (const QLabel *label : modal->findChildren<QLabel *>())
+            if (!label->text().isEmpty())
+                texts << label->text().simplified();
+        lines << QStringLiteral("probe dbmodal: ") + texts.join(QStringLiteral(" | "));
     }
     static QStringList last;
     if (lines == last)
@@ -658,6 +712,7 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
             }
             PrintOptionsFormProbe();
             PrintPagesProbe();
+            PrintDbPageProbe();
             PrintTreeNodesProbe();
             PrintDataWindowsProbe();
             PrintValueEditorsProbe();

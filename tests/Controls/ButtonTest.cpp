@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,36 @@ int ButtonKeyResult(std::initializer_list<std::pair<int, int>> buttons, int key,
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(dialog.focusWidget(), &press);
     return dialog.result();
+}
+
+// The arrow part of a split button opens its menu; the rest clicks.
+TEST(ButtonSplitTest, TheArrowPartOpensTheDropDownMenuAndTheRestClicks)
+{
+    TJorvButton button;
+    QMenu menu;
+    menu.addAction(QStringLiteral("Item"));
+    button.SetCaption(QStringLiteral("Vacuum"));
+    button.SetKind(cxbkDropDownButton);
+    button.SetDropDownMenu(&menu);
+    button.resize(button.GetOptimalWidth(), 25);
+    button.show();
+    int clicks = 0;
+    QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
+    const auto press = [&](int x) {
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(x, 12), button.mapToGlobal(QPointF(x, 12)), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&button, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(x, 12), button.mapToGlobal(QPointF(x, 12)), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&button, &up);
+    };
+    press(5);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(menu.isVisible());
+    press(button.width() - 2);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
 }
 
 } // namespace

@@ -1,0 +1,67 @@
+#pragma once
+
+// What the database page asks of the maintenance windows: the task window that runs one
+// long statement with a Stop button, the check window, and the backup, repair and
+// recover windows. The stand-ins below serve until those windows exist: the task runs
+// its statement on the main thread, the check shows SQLite's own integrity report.
+
+#include "System/Platform/Method.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace Jorv::SQLite3 {
+class TDLSQLiteDatabase;
+}
+
+namespace Stelvane {
+
+// How a task ended.
+enum TDatabaseTaskOutcome { toDone, toStopped, toFailed };
+
+// One run of the task window.
+struct TDatabaseTaskRequest
+{
+    Jorv::SQLite3::TDLSQLiteDatabase *Database = nullptr;
+    QString Caption;   // the window's title
+    QString Status;    // shown while it runs
+    QString Done;      // shown when it ended well
+    QString Operation; // the name the task is logged under
+    QString SQL;
+};
+
+class IDatabaseTaskWindow
+{
+public:
+    virtual ~IDatabaseTaskWindow() = default;
+    // Shows the window modally until the statement ended; reports the outcome itself.
+    virtual TDatabaseTaskOutcome Run(const TDatabaseTaskRequest &request) = 0;
+};
+
+class IDatabaseCheckWindow
+{
+public:
+    virtual ~IDatabaseCheckWindow() = default;
+    // Shows the check window on the connection until the user closes it.
+    virtual void Show(Jorv::SQLite3::TDLSQLiteDatabase *database) = 0;
+};
+
+class IDatabaseRepairWindows
+{
+public:
+    virtual ~IDatabaseRepairWindows() = default;
+    virtual void Backup(Jorv::SQLite3::TDLSQLiteDatabase *database, const QString &initialDir,
+                        QString &fileName) = 0;
+    virtual void Repair(Jorv::SQLite3::TDLSQLiteDatabase *database, const Jorv::System::TNotifyEvent &before,
+                        const Jorv::System::TNotifyEvent &after) = 0;
+    virtual void Recover(Jorv::SQLite3::TDLSQLiteDatabase *database, const Jorv::System::TNotifyEvent &before,
+                         const Jorv::System::TNotifyEvent &after) = 0;
+};
+
+// The stand-ins of the program until the windows themselves exist.
+std::unique_ptr<IDatabaseTaskWindow> NewDatabaseTaskWindow();
+std::unique_ptr<IDatabaseCheckWindow> NewDatabaseCheckWindow();
+std::unique_ptr<IDatabaseRepairWindows> NewDatabaseRepairWindows();
+
+} // namespace Stelvane

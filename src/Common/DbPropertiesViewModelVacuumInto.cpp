@@ -1,0 +1,177 @@
+#include "Common/DbPropertiesViewModel.h"
+
+#include "Common/MetadataList.h"
+#include "Data/RecordSet.h"
+#include "Data/SQLite3/Database.h"
+#include "UI/KeyValueSettingsIntf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Stelvane {
+
+using Jorv::SQLite3::TDLSQLiteDatabase;
+
+namespace {
+
+// The files SQLite keeps beside a database.
+constexpr const char *vacuumIntoSideFiles[] = {"-wal", "-shm", "-journal"};
+
+bool vacuumIntoSameFile(const QString &a, const struct stat &target)
+{
+    struct stat other {};
+    return ::stat(QFile::encodeName(a).constData(), &other) == 0 && other.st_dev == target.st_dev
+           && other.st_ino == target.st_ino;
+}
+
+// Whether another process holds a lock on any byte of the file: SQLite locks the
+// database file while it reads or writes and the -shm file as long as a WAL connection
+// is open. Locks of this process do not count, so no file of an open schema may be
+// asked (closing the descriptor would drop that connection's locks).
+bool vacuumIntoLockedElsewhere(const QString &fileName)
+{
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    const bool locked = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+void vacuumIntoRemoveWithSideFiles(const QString &fileName)
+{
+    QFile::remove(fileName);
+    for (const char *suffix : vacuumIntoSideFiles)
+        QFile::remove(fileName + QLatin1StringView(suffix));
+}
+
+// A name in the target's folder that no file has, so that the copy is written beside
+// the target and can be renamed over it.
+QString vacuumIntoTemporaryName(const QString &target)
+{
+    const QFileInfo info(target);
+    for (;;) {
+        const QString name = info.absoluteDir().filePath(
+            QStringLiteral(".%1.%2.vacuum").arg(info.fileName()).arg(QRandomGenerator::global()->generate64(), 0, 36));
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
+
+QString vacuumIntoStringLiteral(const QString &text)
+{
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+} // namespace
+
+QStringList TStelvaneDbPropertiesViewModel::OpenSchemaFiles(TDLSQLiteDatabase &connection) const
+{
+    QList<TDLSQLiteDatabase *> connections{&connection};
+    if (TMetadataList *list = TMetadataList::Instance())
+        for (qsizetype i = 0; i < list->Count(); ++i)
+            if (TDLSQLiteDatabase *other = list->Items(i)->Database(); other && other != &connection)
+                connections.append(other);
+    QStringList files;
+    for (TDLSQLiteDatabase *each : std::as_const(connections)) {
+        if (!each->GetConnected())
+            continue;
+        const auto schemas = each->GetRecordSet(QStringLiteral("pragma database_list"));
+        for (int row = 0; schemas && row < schemas->RecordCount(); ++row) {
+            const QString file = schemas->GetValue(row, 2);
+            if (file.isEmpty())
+                continue;
+            files << file;
+            for (const char *suffix : vacuumIntoSideFiles)
+                files << file + QLatin1StringView(suffix);
+        }
+    }
+    return files;
+}
+
+// Linux unlinks a file that is open, so a copy written over a schema's file (or over
+// one of its journals) would take the database away from under its connection.
+QString TStelvaneDbPropertiesViewModel::VacuumTargetRefusal(TDLSQLiteDatabase &connection, const QString &target)
+{
+    struct stat targetStat {};
+    if (::stat(QFile::encodeName(target).constData(), &targetStat) != 0)
+        return {};
+    for (const QString &file : OpenSchemaFiles(connection))
+        if (vacuumIntoSameFile(file, targetStat))
+            return tr("The compacted copy cannot be written to\r\n%1\r\n\r\nThe program has this file open as a "
+                      "database. Choose another file name.")
+                .arg(target);
+    if (vacuumIntoLockedElsewhere(target) || vacuumIntoLockedElsewhere(target + QStringLiteral("-shm")))
+        return tr("The existing file could not be replaced:\r\n%1\r\n\r\nIt may be open in another application.")
+            .arg(target);
+    return {};
+}
+
+void TStelvaneDbPropertiesViewModel::VacuumInto(QObject *)
+{
+    TDLSQLiteDatabase *connection = Connection();
+    if (!FMetadata || !connection)
+        return;
+    // VACUUM INTO takes the copy's key only from URI parameters, which the connection
+    // does not read: the copy of a keyed database would be written in the clear.
+    if (!connection->GetEncryptionKeys(QStringLiteral("main")).isEmpty()) {
+        FMaintenanceDialogs->ShowError(tr("This database is encrypted, and Vacuum Into would write its copy without "
+                                          "the key. Use Vacuum to compact the database itself."));
+        return;
+    }
+    auto folders = Jorv::UI::KeyValueSettings();
+    const QString folderKey = QStringLiteral("LastDatabaseFolder");
+    QString target;
+    if (!FMaintenanceDialogs->ChooseVacuumTarget(folders->GetValues(folderKey), target) || target.isEmpty())
+        return;
+    target = QFileInfo(target).absoluteFilePath();
+    const QString refusal = VacuumTargetRefusal(*connection, target);
+    if (!refusal.isEmpty()) {
+        FMaintenanceDialogs->ShowError(refusal);
+        return;
+    }
+
+    // The copy is written under a name of its own and only replaces the target once it
+    // is complete; a stopped or failed run leaves the target as it was.
+    const QString temporary = vacuumIntoTemporaryName(target);
+    connection->ReleaseCursors();
+    TDatabaseTaskOutcome outcome = toFailed;
+    try {
+        outcome = FMaintenanceDialogs->TaskWindow().Run(
+            {connection, tr("Vacuum into"), tr("Writing the compacted copy..."),
+             tr("The compacted database was written to\r\n%1").arg(QDir::toNativeSeparators(target)),
+             QStringLiteral("VacuumInto"), QStringLiteral("VACUUM INTO ") + vacuumIntoStringLiteral(temporary)});
+    } catch (...) {
+        vacuumIntoRemoveWithSideFiles(temporary);
+        throw;
+    }
+    folders->SetValues(folderKey, QFileInfo(target).absolutePath() + u'/');
+    if (outcome != toDone) {
+        vacuumIntoRemoveWithSideFiles(temporary);
+        return;
+    }
+    // An old target's journal would be played into the new file when it is opened.
+    for (const char *suffix : vacuumIntoSideFiles)
+        QFile::remove(target + QLatin1StringView(suffix));
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+        vacuumIntoRemoveWithSideFiles(temporary);
+        FMaintenanceDialogs->ShowError(
+            tr("The existing file could not be replaced:\r\n%1\r\n\r\nIt may be open in another application.")
+                .arg(target));
+    }
+}
+
+} // namespace Stelvane

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The database page of the real program on a file made by the sqlite3 shell, with one
+# schema attached by a start-up script run with F5: its buttons in one row on a wide
+# window and wrapped into more rows on a narrow one, its Functions tab, and its Vacuum
+# button, after which the shell finds no free page left in the file.
+set -euo pipefail
+source "$WINDOW_CHECK_LIB"
+program=$1 output=$2
+
+home=$output/home
+rm -rf "$home"
+mkdir -p "$home"
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export XDG_RUNTIME_DIR=$home/runtime
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+
+db=$home/page.db aux=$home/aux.db
+sqlite3 "$db" "create table t(a); with recursive n(i) as (select 1 union all select i+1 from n where i<2000)
+  insert into t select randomblob(200) from n; delete from t where rowid > 1000;"
+sqlite3 "$aux" "create table u(a); insert into u values (1);"
+free=$(sqlite3 "$db" "pragma freelist_count")
+[ "$free" -gt 0 ] || fail "the file has no free pages to start with"
+script=$home/attach.sql
+printf "attach '%s' as aux;\n" "$aux" >"$script"
+settings_folder="$XDG_DATA_HOME/Stelvane/Orlith 6 - 64bit/Settings"
+mkdir -p "$settings_folder"
+jq -n --arg script "$script" \
+  '{Type: "TStelvaneSettings", Value: {SQLFiles: {Type: "TStringList", Value: {Items: [$script]}}}}' \
+  >"$settings_folder/Settings.json"
+
+log=$output/run.txt
+STELVANE_TEST_HOOKS=probe "$program" "$db" >"$log" 2>&1 &
+pid=$!
+
+wait_for_line() {
+  local prefix=$1
+  for _ in $(seq 300); do
+    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
+    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
+    sleep 0.1
+  done
+  fail "no line '$prefix' in: $(cat "$log")"
+}
+# Waits until the last line with the prefix matches the pattern; prints it.
+wait_for_match() {
+  local prefix=$1 pattern=$2 line=
+  for _ in $(seq 200); do
+    line=$(grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//" || true)
+    if grep -Eq "$pattern" <<<"$line"; then echo "$line"; return 0; fi
+    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
+    sleep 0.1
+  done
+  fail "'$prefix' never matched '$pattern'; last: '$line'"
+}
+click_at() { xdotool mousemove "$1" "$2" click 1; }
+
+title=$(wait_for_line "probe title: ")
+id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
+xdotool windowfocus --sync "$id" || true
+
+# The start-up script attaches the second file: its editor takes the focus, F5 runs it.
+read -r x y _ <<<"$(wait_for_line "probe tab SQL: ")"
+click_at "$x" "$y"
+read -r x y _ <<<"$(wait_for_line "probe sqlview: ")"
+click_at "$x" "$y"
+sleep 0.5
+xdotool key F5
+wait_for_line "probe node aux.u: " >/dev/null
+# The page reports the run in a message of its own when it shows one.
+sleep 1
+if [ "$(grep '^probe focus: ' "$log" | tail -n1)" = "probe focus: OK" ]; then
+  screenshot "$output/attach-run.png"
+  xdotool key Return
+fi
+
+read -r x y _ <<<"$(wait_for_line "probe tab Database: ")"
+click_at "$x" "$y"
+
+xdotool windowsize "$id" 1260 800
+wide=$(wait_for_match "probe dbrows: " "^1 ")
+sleep 0.5
+screenshot "$output/wide.png"
+echo "wide: rows and panel height $wide"
+
+xdotool windowsize "$id" 640 700
+narrow=$(wait_for_match "probe dbrows: " "^[2-9] ")
+sleep 0.5
+screenshot "$output/narrow.png"
+echo "narrow: rows and panel height $narrow"
+[ "${narrow#* }" -gt "${wide#* }" ] || fail "the narrow panel ($narrow) is not higher than the wide one ($wide)"
+
+xdotool windowsize "$id" 1100 750
+wait_for_match "probe dbrows: " "^1 " >/dev/null
+read -r x y _ <<<"$(wait_for_line "probe dbtab Functions: ")"
+click_at "$x" "$y"
+wait_for_match "probe dbtab Functions: " "active$" >/dev/null
+sleep 0.8
+screenshot "$output/functions.png"
+
+read -r x y _ <<<"$(wait_for_line "probe dbtab Databases: ")"
+click_at "$x" "$y"
+wait_for_match "probe dbtab Databases: " "active$" >/dev/null
+read -r x y <<<"$(wait_for_line "probe dbbutton Vacuum: ")"
+click_at "$x" "$y"
+message=$(wait_for_match "probe dbmodal: " "Vacuum completed OK")
+sleep 0.5
+screenshot "$output/vacuum-done.png"
+echo "message: $message"
+xdotool key Return
+sleep 0.5
+
+after=$(sqlite3 "$db" "pragma freelist_count")
+[ "$after" = 0 ] || fail "the file still has $after free pages (had $free)"
+echo "free pages: $free -> $after"
+[ "$(sqlite3 "$db" "pragma integrity_check")" = ok ] || fail "the vacuumed file is damaged"
+
+kill -TERM "$pid"
+status=0
+wait_for_exit "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM: $(tail -n 20 "$log")"
