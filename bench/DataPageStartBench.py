@@ -17,7 +17,8 @@ its end. Then nine far jumps (Ctrl+End, Ctrl+Home, the scroll bar's thumb dragge
 VmRSS at the first rows. Last, the sqlite3 shell updates the focused row, which must show
 the new value at its old distance from the top.
 
---quick runs the same on a table of 3000 rows (a functional check; the window check runs
+--quick runs the same on a table of 3000 rows (a functional check that reports VmRSS
+without judging it; the window check runs
 it on the virtual screen it was given).
 Screenshots go to DIR. Exit status 1 when a check fails.
 """
@@ -39,6 +40,10 @@ BIG_SQL = ("create table big(id integer primary key, a text, b real);"
 TRACE = re.compile(r"^paint-trace (\d+) top=(-?\d+) focus=(-?\d+) rows=(\d+) "
                    r"bar=(-?\d+) (-?\d+) (\d+) (-?\d+) (\d+) first=(.*) focused=(.*)$")
 RSS_LIMIT = 1.2
+# The memory bound is a measurement of the ten-million-row run. The quick run is a
+# functional check, also in the sanitizer tree, whose allocator keeps freed memory: it
+# reports VmRSS without judging it.
+RSS_CHECKED = True
 
 failures = []
 
@@ -289,8 +294,9 @@ def jump(program, name, action, expect, rows, out, jumps, first_rss):
     rss = program.rss_kb()
     lo, hi = expect
     check(lo <= last.top <= hi, "%s: top row %d in [%d, %d] (%s)" % (name, last.top, lo, hi, last))
-    check(rss <= RSS_LIMIT * first_rss,
-          "%s: VmRSS %d kB <= %.1f x %d kB" % (name, rss, RSS_LIMIT, first_rss))
+    if RSS_CHECKED:
+        check(rss <= RSS_LIMIT * first_rss,
+              "%s: VmRSS %d kB <= %.1f x %d kB" % (name, rss, RSS_LIMIT, first_rss))
     jumps.append((name, last.top, rss))
     return last
 
@@ -321,6 +327,8 @@ def main():
     parser.add_argument("--out", default=None)
     parser.add_argument("--quick", action="store_true")
     args = parser.parse_args()
+    global RSS_CHECKED
+    RSS_CHECKED = not args.quick
     rows = 3000 if args.quick and args.rows == 10_000_000 else args.rows
     program_path = os.path.abspath(args.program)
     out = os.path.abspath(args.out or os.path.join(os.path.dirname(program_path), "data-page-start"))
