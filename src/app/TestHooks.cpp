@@ -30,10 +30,12 @@
 #include "View/DataView.h"
 #include "View/DbPropertiesView.h"
 #include "View/GenerateRandomData.h"
+#include "View/ImageView.h"
 #include "View/MainView.h"
 #include "View/ObjectDesignView.h"
 #include "View/QueryBuilderView.h"
 #include "View/QueryHistoryView.h"
+#include "View/RecordEditor.h"
 #include "View/SQLView.h"
 #include "View/ValueInspector.h"
 
@@ -529,6 +531,47 @@ void PrintInspectorProbe()
     std::fflush(stdout);
 }
 
+// --- The record and image editors: an open record editor's title, OK and Cancel with
+// each row's caption, editor class and editor centre; an open image editor's title,
+// its Clear, OK and Cancel buttons with whether OK is enabled, and its status panels
+// ("|" between); printed once the lines change.
+void PrintRecordEditorProbe()
+{
+    QStringList lines;
+    const auto centre = [](const QWidget *Widget) {
+        const qreal ratio = Widget->devicePixelRatioF();
+        const QPoint at = Widget->mapToGlobal(Widget->rect().center());
+        return QStringLiteral("%1 %2").arg(int(at.x() * ratio)).arg(int(at.y() * ratio));
+    };
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *record = qobject_cast<TfrmRecordEditor *>(top); record && record->isVisible()) {
+            lines << QStringLiteral("probe recordeditor: %1 %2 %3")
+                         .arg(centre(record->OKButton()), centre(record->CancelButton()), record->windowTitle());
+            for (const TRecordEditorRow &row : record->Rows())
+                lines << QStringLiteral("probe recordfield %1: %2 %3")
+                             .arg(row.Caption->text(), centre(row.Editor),
+                                  QString::fromLatin1(row.Editor->metaObject()->className()).section(u':', -1));
+        }
+        if (auto *image = qobject_cast<TfrmImageView *>(top); image && image->isVisible()) {
+            lines << QStringLiteral("probe imageeditor: %1 %2 %3 %4 %5")
+                         .arg(centre(image->ClearButton()), centre(image->OKButton()), centre(image->CancelButton()),
+                              image->OKButton()->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"),
+                              image->windowTitle());
+            QStringList panels;
+            for (int panel = 0; panel < 5; ++panel)
+                panels << image->StatusText(panel).trimmed();
+            lines << QStringLiteral("probe imagestatus: ") + panels.join(u'|');
+        }
+    }
+    static QStringList last;
+    if (lines == last)
+        return;
+    last = lines;
+    for (const QString &line : lines)
+        std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
 // --- The data page's paint trace: once a paint of the data page's grid has reached the
 // screen, one line "paint-trace <monotonic ns> top=<row> focus=<row> rows=<count>
 // bar=<x> <groove top> <groove length> <slider top> <slider length> first=<cells>
@@ -719,6 +762,7 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
             PrintQueryBuilderProbe();
             PrintInspectorProbe();
             PrintDesignProbe();
+            PrintRecordEditorProbe();
             // The SQL page's run, as the status bar shows it.
             static QString lastRunStatus;
             const QString runStatus = panel->QueryStatus() + QStringLiteral(" / ") + panel->RowsAffectedStatus();

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The record editor in the real program over a table the sqlite3 shell made with
+# INTEGER, TEXT, REAL, BLOB, BOOLEAN and DATE columns: Data tab, a cell's popup menu,
+# Editors > Record Editor; each column gets the editor of its type, the text typed over
+# the TEXT field and OK post the row, and the shell reads the new text with the other
+# columns as they were.
+set -euo pipefail
+source "$WINDOW_CHECK_LIB"
+program=$1 output=$2
+
+home=$output/home
+rm -rf "$home"
+mkdir -p "$home"
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export XDG_RUNTIME_DIR=$home/runtime
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+database=$home/record.db3
+sqlite3 "$database" "create table t(id integer primary key, n integer, s text, r real, b blob, f boolean, d date);
+  insert into t values (1, 42, 'before', 2.5, x'00FF10', 1, '2026-12-17'), (2, 7, 'second', 0.5, null, 0, null);"
+others="select n, r, hex(b), f, d from t where id = 1"
+before=$(sqlite3 "$database" "$others")
+
+log=$output/run.txt
+STELVANE_TEST_HOOKS=probe "$program" "$database" >"$log" 2>&1 &
+pid=$!
+
+wait_for_line() {
+  local prefix=$1
+  for _ in $(seq 300); do
+    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
+    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
+    sleep 0.1
+  done
+  fail "no line '$prefix' in: $(cat "$log")"
+}
+node_shown() { grep -q "^probe node $1: " "$log"; }
+popup_entry() { read -r x y _ <<<"$(wait_for_line "probe popup $1: ")"; echo "$x $y"; }
+
+title=$(wait_for_line "probe title: ")
+id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
+xdotool windowfocus --sync "$id" || true
+database_node=$(wait_for_line "probe node record: ")
+for _ in $(seq 20); do
+  node_shown t && break
+  xdotool mousemove $database_node click 1
+  sleep 0.3
+  xdotool key asterisk
+  sleep 1.2
+  if node_shown Tables; then
+    xdotool mousemove $(wait_for_line "probe node Tables: ") click 1
+    sleep 0.3
+    xdotool key asterisk
+    sleep 1.2
+  fi
+done
+node_shown t || fail "the table never showed: $(grep '^probe node' "$log")"
+xdotool mousemove $(wait_for_line "probe node t: ") click 1
+sleep 0.5
+read -r tx ty _ <<<"$(wait_for_line "probe tab Data: ")"
+xdotool mousemove "$tx" "$ty" click 1
+
+sleep 2 # the grid's columns settle after a refresh
+cell=$(wait_for_line "probe datacell s: ")
+xdotool mousemove $cell click 1
+sleep 0.5
+xdotool mousemove $cell click 3
+xdotool mousemove $(popup_entry Editors) click 1
+sleep 0.5
+xdotool mousemove $(popup_entry "Record Editor") click 1
+
+read -r ox oy cx cy caption <<<"$(wait_for_line "probe recordeditor: ")"
+[ "$caption" = "Record Editor" ] || fail "the record editor is captioned '$caption'"
+# One editor per column, of the class its type calls for.
+for expected in "id TJorvDBTextEdit" "n TJorvDBTextEdit" "s TJorvDBRichEdit" "r TJorvDBTextEdit" \
+                "b TJorvDBButtonEdit" "f TJorvDBCheckBox" "d TJorvDBDateEdit"; do
+  read -r field class <<<"$expected"
+  read -r _ _ shown <<<"$(wait_for_line "probe recordfield $field: ")"
+  [ "$shown" = "$class" ] || fail "the field $field has a $shown, not a $class"
+done
+read -r sx sy _ <<<"$(wait_for_line "probe recordfield s: ")"
+sleep 0.5
+screenshot "$output/record-editor.png"
+xdotool mousemove "$sx" "$sy" click 1
+sleep 0.3
+xdotool key ctrl+a
+xdotool type --delay 50 "after the edit"
+sleep 0.5
+screenshot "$output/record-editor-typed.png"
+xdotool mousemove "$ox" "$oy" click 1
+stored=""
+for _ in $(seq 50); do
+  stored=$(sqlite3 "$database" "select s from t where id = 1" 2>/dev/null || true)
+  [ "$stored" = "after the edit" ] && break
+  sleep 0.2
+done
+[ "$stored" = "after the edit" ] || fail "the file holds '$stored' in s, not 'after the edit'"
+[ "$(sqlite3 "$database" "$others")" = "$before" ] || fail "other columns changed: $(sqlite3 "$database" "$others")"
+sleep 0.5
+screenshot "$output/posted.png"
+echo "s: before -> $stored; $others: $before"
+
+kill -TERM "$pid"
+status=0
+wait_for_exit "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM: $(tail -n 20 "$log")"
