@@ -354,6 +354,9 @@ TEST_F(DatabaseExtThread, DriverRefusesToUnloadWhileTheQueuesRun)
     auto db = Connection(file, driver);
     db->Open();
     EXPECT_EQ(Counted(*db, u"select count(*) from t"_s).ToQVariant(), QVariant(qint64(0)));
+    // Each worker counts itself once its thread runs; on a loaded machine the queues that
+    // had no task yet may start after the first one answered.
+    EXPECT_TRUE(RunEventsUntil([&] { return driver.LiveUsers() == 4; }));
     EXPECT_EQ(driver.LiveUsers(), 4);
     EXPECT_THROW(driver.sqlite3drv_unload_library(), Jorv::System::Exception);
     EXPECT_TRUE(driver.DriverLoaded());
