@@ -10,6 +10,7 @@
 #include "Data/SQLite3/Parser.h"
 #include "Data/SQLite3/ParserTools.h"
 #include "System/Logging.h"
+#include "System/UnicodeTools.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -132,8 +133,7 @@ void TDLSQLiteDatabase::BeforeStatement(const QString &SQL)
 
 void TDLSQLiteDatabase::StatementExecuted(const QString &SQL)
 {
-    const QString lower = SQL.toLower();
-    if (lower.contains(QStringLiteral("encoding")))
+    if (System::ContainsAsciiWordNoCase(SQL, QLatin1StringView("encoding")))
         FEncoding.reset();
     const std::shared_ptr<const ISQLiteParser> parser = TSQLiteParser::GetParser(SQL);
     const TSQLCommand command = parser->GetMainSQLCommand();
@@ -172,7 +172,7 @@ void TDLSQLiteDatabase::StatementExecuted(const QString &SQL)
     case scDropView: RefreshDatabaseList(); break;
     default: break;
     }
-    if (lower.contains(QStringLiteral("icu_load_collation")))
+    if (System::ContainsAsciiWordNoCase(SQL, QLatin1StringView("icu_load_collation")))
         FOnRoutinesChanged(this);
     FAfterExecute(this, MaskEncryptionKeys(SQL));
     if (FChangeLockCount > 0 || command == scPragma || command == scSelect)
