@@ -132,6 +132,63 @@ std::shared_ptr<const ISQLiteParser> TSQLiteParser::GetParser(const QString &Tex
     return ParseCache().Get(Text);
 }
 
+TSQLiteStatementKind TSQLiteParser::GetStatementKind(const QString &Text)
+{
+    if (const TSQLiteStatementKinds *kinds = TSQLiteStatementKinds::Current()) {
+        const QStringView trimmed = TrimmedView(Text);
+        const TSQLiteStatementKind *kind
+            = kinds->Find(trimmed.size() == Text.size() ? Text : trimmed.toString());
+        if (kind)
+            return *kind;
+    }
+    const auto parser = GetParser(Text);
+    return {parser->GetMainSQLCommand(), parser->Successful()};
+}
+
+// --- Statement kinds of a scope --------------------------------------------------------
+
+namespace {
+thread_local TSQLiteStatementKinds *CurrentStatementKinds = nullptr;
+} // namespace
+
+TSQLiteStatementKinds::TSQLiteStatementKinds()
+    : FOuter(CurrentStatementKinds)
+{
+    CurrentStatementKinds = this;
+}
+
+TSQLiteStatementKinds::~TSQLiteStatementKinds()
+{
+    CurrentStatementKinds = FOuter;
+}
+
+TSQLiteStatementKinds *TSQLiteStatementKinds::Current()
+{
+    return CurrentStatementKinds;
+}
+
+// A text recorded again has the same kind: storing it over the old one is one lookup
+// instead of two.
+void TSQLiteStatementKinds::Record(const QString &Text, const ISQLiteParser &Parser)
+{
+    // A new node may move the others.
+    FLastKind = nullptr;
+    FLastText.clear();
+    FKinds.emplace(Text, TSQLiteStatementKind{Parser.GetMainSQLCommand(), Parser.Successful()});
+}
+
+const TSQLiteStatementKind *TSQLiteStatementKinds::Find(const QString &Text) const
+{
+    if (FLastKind && Text == FLastText)
+        return FLastKind;
+    const auto it = FKinds.constFind(Text);
+    if (it == FKinds.cend())
+        return nullptr;
+    FLastText = Text;
+    FLastKind = &it.value();
+    return FLastKind;
+}
+
 TSQLiteParseCache &ParseCache()
 {
     static TSQLiteParseCache cache;
@@ -143,11 +200,20 @@ std::shared_ptr<const ISQLiteParser> TSQLiteParseCache::Get(const QString &Text)
     const QStringView trimmed = TrimmedView(Text);
     const size_t hash = qHash(trimmed);
     const bool mayHoldKey = MayHoldEncryptionKey(trimmed);
+    TSQLiteStatementKinds *kinds = mayHoldKey ? nullptr : TSQLiteStatementKinds::Current();
     if (!mayHoldKey) {
-        std::lock_guard lock(FLock);
-        const int index = IndexOf(trimmed, hash);
-        if (index >= 0)
-            return FEntries[size_t(index)].Parser;
+        std::shared_ptr<const TSQLiteParser> cached;
+        {
+            std::lock_guard lock(FLock);
+            const int index = IndexOf(trimmed, hash);
+            if (index >= 0)
+                cached = FEntries[size_t(index)].Parser;
+        }
+        if (cached) {
+            if (kinds)
+                kinds->Record(cached->SQL(), *cached);
+            return cached;
+        }
     }
 
     auto parser = std::make_shared<TSQLiteParser>();
@@ -160,6 +226,8 @@ std::shared_ptr<const ISQLiteParser> TSQLiteParseCache::Get(const QString &Text)
     parser->SetSQL(trimmed.size() == Text.size() ? Text : trimmed.toString());
     if (mayHoldKey)
         return parser;
+    if (kinds)
+        kinds->Record(parser->SQL(), *parser);
 
     std::shared_ptr<const TSQLiteParser> replaced; // freed after the lock is let go
     std::lock_guard lock(FLock);

@@ -5,6 +5,7 @@
 #include "System/Platform/Interface.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -90,6 +91,44 @@ public:
     virtual void GetExtensionInfo(TExtensionList &Extensions) const = 0;
 };
 
+// The two answers about a statement that the steps around every statement run need.
+struct TSQLiteStatementKind
+{
+    TSQLCommand MainSQLCommand = scUnknown;
+    bool Successful = false;
+};
+
+// While one lives, every parser the parse cache hands out on its thread leaves the
+// kind of its text in it. A script run asks about each statement when it chooses the
+// result and again around running it; with more statements than the cache holds,
+// each would be parsed twice. Texts that may carry a key are never recorded, as the
+// cache never keeps them. Kinds depend on the text alone, never on the schema. Scopes
+// nest: the inner one records while it lives, and a text is looked up in it only.
+class TSQLiteStatementKinds
+{
+public:
+    TSQLiteStatementKinds();
+    ~TSQLiteStatementKinds();
+    TSQLiteStatementKinds(const TSQLiteStatementKinds &) = delete;
+    TSQLiteStatementKinds &operator=(const TSQLiteStatementKinds &) = delete;
+
+    // The innermost of this thread, or null.
+    static TSQLiteStatementKinds *Current();
+    // Room for Count texts, asked for by whoever knows how many will come.
+    void Reserve(qsizetype Count) { FKinds.reserve(Count); }
+    // Text as the parse cache keeps it (trimmed).
+    void Record(const QString &Text, const ISQLiteParser &Parser);
+    const TSQLiteStatementKind *Find(const QString &Text) const;
+    qsizetype Count() const { return FKinds.size(); }
+
+private:
+    TSQLiteStatementKinds *FOuter = nullptr;
+    QHash<QString, TSQLiteStatementKind> FKinds;
+    // The steps around one statement ask about it several times in a row.
+    mutable QString FLastText;
+    mutable const TSQLiteStatementKind *FLastKind = nullptr;
+};
+
 class TSQLiteParser : public TSQLiteBaseParser, public ISQLiteParser
 {
 public:
@@ -101,6 +140,9 @@ public:
     // keep it as long as it likes and use it on any thread. A text that may carry a
     // database key gets a parser of its own, which no cache keeps.
     static std::shared_ptr<const ISQLiteParser> GetParser(const QString &Text);
+    // What GetParser(Text) would answer of GetMainSQLCommand and Successful, taken from
+    // the record of a TSQLiteStatementKinds on this thread when it holds Text.
+    static TSQLiteStatementKind GetStatementKind(const QString &Text);
 
     // --- Properties --------------------------------------------------------------------
 
