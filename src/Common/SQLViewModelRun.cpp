@@ -319,8 +319,10 @@ void TStelvaneSQLViewModel::SetRunStatus(qint64 elapsedMs, bool aborted)
 void TStelvaneSQLViewModel::AddToQueryHistory(const QString &text, qint64 durationMs, qint64 rowsAffected,
                                               const QString &errorText, bool cancelled)
 {
+    if (!FMetadata || !GetQueryHistoryEnabled())
+        return;
     const QString sql = text.trimmed();
-    if (sql.isEmpty() || !FMetadata || !GetQueryHistoryEnabled())
+    if (sql.isEmpty())
         return;
     SQLite3::TDLSQLiteDatabase *db = FMetadata->Database();
     if (db && db->HasEncryptionKeys() && !GetQueryHistoryRecordsEncrypted())
