@@ -167,26 +167,39 @@ TSQLiteStatementKinds *TSQLiteStatementKinds::Current()
     return CurrentStatementKinds;
 }
 
-// A text recorded again has the same kind: storing it over the old one is one lookup
-// instead of two.
+// A text recorded again has the same kind; only a repeat of the last one is passed
+// over, which is what a script of one statement many times makes.
 void TSQLiteStatementKinds::Record(const QString &Text, const ISQLiteParser &Parser)
 {
-    // A new node may move the others.
-    FLastKind = nullptr;
-    FLastText.clear();
-    FKinds.emplace(Text, TSQLiteStatementKind{Parser.GetMainSQLCommand(), Parser.Successful()});
+    if (!FEntries.empty() && FEntries.back().Text == Text)
+        return;
+    FEntries.push_back({Text, {Parser.GetMainSQLCommand(), Parser.Successful()}});
+    if (FIndexed)
+        FIndex.insert(Text, qsizetype(FEntries.size()) - 1);
+}
+
+const TSQLiteStatementKind *TSQLiteStatementKinds::FoundAt(qsizetype Index) const
+{
+    FLastFound = Index;
+    return &FEntries[size_t(Index)].Kind;
 }
 
 const TSQLiteStatementKind *TSQLiteStatementKinds::Find(const QString &Text) const
 {
-    if (FLastKind && Text == FLastText)
-        return FLastKind;
-    const auto it = FKinds.constFind(Text);
-    if (it == FKinds.cend())
-        return nullptr;
-    FLastText = Text;
-    FLastKind = &it.value();
-    return FLastKind;
+    const qsizetype count = qsizetype(FEntries.size());
+    const qsizetype first = FLastFound < 0 ? count - 1 : FLastFound;
+    for (const qsizetype guess : {first, first - 1}) {
+        if (guess >= 0 && guess < count && FEntries[size_t(guess)].Text == Text)
+            return FoundAt(guess);
+    }
+    if (!FIndexed) {
+        FIndex.reserve(count);
+        for (qsizetype i = 0; i < count; ++i)
+            FIndex.insert(FEntries[size_t(i)].Text, i);
+        FIndexed = true;
+    }
+    const auto it = FIndex.constFind(Text);
+    return it == FIndex.cend() ? nullptr : FoundAt(it.value());
 }
 
 TSQLiteParseCache &ParseCache()

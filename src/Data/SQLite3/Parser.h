@@ -115,18 +115,32 @@ public:
     // The innermost of this thread, or null.
     static TSQLiteStatementKinds *Current();
     // Room for Count texts, asked for by whoever knows how many will come.
-    void Reserve(qsizetype Count) { FKinds.reserve(Count); }
+    void Reserve(qsizetype Count) { FEntries.reserve(size_t(Count)); }
     // Text as the parse cache keeps it (trimmed).
     void Record(const QString &Text, const ISQLiteParser &Parser);
+    // Good until the next Record.
     const TSQLiteStatementKind *Find(const QString &Text) const;
-    qsizetype Count() const { return FKinds.size(); }
+    // The texts recorded; one recorded twice in a row counts once.
+    qsizetype Count() const { return qsizetype(FEntries.size()); }
 
 private:
+    struct TEntry
+    {
+        QString Text;
+        TSQLiteStatementKind Kind;
+    };
+
+    const TSQLiteStatementKind *FoundAt(qsizetype Index) const;
+
     TSQLiteStatementKinds *FOuter = nullptr;
-    QHash<QString, TSQLiteStatementKind> FKinds;
-    // The steps around one statement ask about it several times in a row.
-    mutable QString FLastText;
-    mutable const TSQLiteStatementKind *FLastKind = nullptr;
+    // In the order recorded. A run chooses its result from the last statement back
+    // and then runs them from the first, so it asks in the reverse order, each text
+    // several times in a row: the entry asked for last and the one before it are
+    // tried first, and the index by text is made only when neither is the one.
+    std::vector<TEntry> FEntries;
+    mutable QHash<QString, qsizetype> FIndex;
+    mutable bool FIndexed = false;
+    mutable qsizetype FLastFound = -1;
 };
 
 class TSQLiteParser : public TSQLiteBaseParser, public ISQLiteParser
