@@ -14,8 +14,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::array UnicodeToolsWords{"key", "attach", "pragma", "writable_schema", "encoding",
-                                       "icu_load_collation"};
+constexpr std::array UnicodeToolsWords{"key",      "attach",  "pragma", "writable_schema",
+                                       "encoding", "trigger", "create", "icu_load_collation"};
 
 TEST(UnicodeToolsTest, WordSearchFindsWhatQtsCaseInsensitiveSearchFinds)
 {

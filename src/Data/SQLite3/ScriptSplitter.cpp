@@ -38,8 +38,8 @@ bool sameWord(const QString &text, QLatin1StringView upperWord)
 
 bool couldHoldTrigger(const QString &text)
 {
-    return text.contains(QLatin1StringView("TRIGGER"), Qt::CaseInsensitive)
-           && text.contains(QLatin1StringView("CREATE"), Qt::CaseInsensitive);
+    return System::ContainsAsciiWordNoCase(text, QLatin1StringView("trigger"))
+           && System::ContainsAsciiWordNoCase(text, QLatin1StringView("create"));
 }
 
 void splitScript(const QString &text, QStringList &statements)
