@@ -112,6 +112,10 @@ void TStelvaneSQLViewModel::RunScript(const QString &text)
             if (items[i].isEmpty())
                 items.removeAt(i);
         }
+        // Choosing the result parses the statements from the last one; the kinds the
+        // parses leave spare parsing each again when it runs.
+        SQLite3::TSQLiteStatementKinds statementKinds;
+        statementKinds.Reserve(items.size());
         int resultIndex = -1;
         try {
             for (qsizetype i = items.size() - 1; i >= 0 && db; --i) {
@@ -315,8 +319,10 @@ void TStelvaneSQLViewModel::SetRunStatus(qint64 elapsedMs, bool aborted)
 void TStelvaneSQLViewModel::AddToQueryHistory(const QString &text, qint64 durationMs, qint64 rowsAffected,
                                               const QString &errorText, bool cancelled)
 {
+    if (!FMetadata || !GetQueryHistoryEnabled())
+        return;
     const QString sql = text.trimmed();
-    if (sql.isEmpty() || !FMetadata || !GetQueryHistoryEnabled())
+    if (sql.isEmpty())
         return;
     SQLite3::TDLSQLiteDatabase *db = FMetadata->Database();
     if (db && db->HasEncryptionKeys() && !GetQueryHistoryRecordsEncrypted())

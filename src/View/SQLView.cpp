@@ -553,6 +553,7 @@ void TStelvaneSQLView::QueryStarted(QObject *)
         FRunConnection = connection;
         FSavedOnProgress = connection->OnProgress();
     }
+    FExecutingText = tr("Executing...");
     connection->SetOnProgress(Jorv::SQLite3::TProgressEvent(this, &TStelvaneSQLView::ConnectionProgress));
     FQueryInProgress = true;
     FProgress->BeginOperation();
@@ -563,7 +564,7 @@ void TStelvaneSQLView::ConnectionProgress(QObject *, bool &continueWork)
     if (!FQueryInProgress)
         return;
     if (FReadsRunning == 0)
-        FProgress->Report(tr("Executing..."));
+        FProgress->Report(FExecutingText);
     if (FProgress->Cancelled())
         continueWork = false;
 }

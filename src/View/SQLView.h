@@ -291,6 +291,8 @@ private:
     bool FSettingSQL = false;
     bool FQueryInProgress = false;
     int FReadsRunning = 0;
+    // Translated once per run: the connection reports every 100 steps of the engine.
+    QString FExecutingText;
     // What SelectedSQL was last computed from, so that mouse moves cost nothing.
     int FSelectionStart = -1;
     int FSelectionEnd = -1;

@@ -138,6 +138,30 @@ TEST_F(SQLPage, TheResultStatementRunsOnce)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// A script longer than the parser's cache, its result first, so that choosing it parses
+// every other statement long before it runs: the steps after each statement still see
+// what it was (the commit ends what was pending, the new table reaches the schema model).
+TEST_F(SQLPage, ALongScriptKeepsTheStepsAfterEachStatement)
+{
+    QString script = u"select count(*) from t;\nbegin;\nsavepoint a;\ncreate table u(x);\n"_s;
+    for (int i = 1; i <= 100; ++i)
+        script += u"insert into u values(%1);\n"_s.arg(i);
+    script += u"release a;\ncommit;\n"_s;
+    page->RunScript(script);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(Rows(), QStringList{u"2"_s});
+    EXPECT_EQ(page->RowsAffectedStatus(), u"100 rows affected, 100 total"_s);
+    Jorv::SQLite3::TDLSQLiteDatabase *db = list->CurrentMetadata()->Database();
+    EXPECT_FALSE(db->GetInTransaction());
+    EXPECT_FALSE(db->HasPendingChanges());
+    EXPECT_EQ(Shell(u"select count(*) from u"_s), u"100"_s);
+    QStringList tables;
+    Jorv::DbCommon::TBaseTableInfoList *known = list->CurrentMetadata()->GetTables();
+    for (qsizetype i = 0; i < known->Count(); ++i)
+        tables.append(known->Items(i)->Name());
+    EXPECT_TRUE(tables.contains(u"u"_s)) << tables.join(u' ').toStdString();
+}
+
 TEST_F(SQLPage, EmptyTextOrNoDatabaseOnlyRaisesStartAndStop)
 {
     int started = 0;

@@ -10,7 +10,8 @@
 #include <vector>
 
 // The parse cache: one parser per trimmed text, entries reused in turn once all 64 are
-// taken, and parsers that stay as they were for whoever holds them, on any thread.
+// taken, and parsers that stay as they were for whoever holds them, on any thread; and
+// the statement kinds a scope keeps of the texts parsed on its thread.
 
 using namespace Jorv::SQLite3;
 using namespace Qt::StringLiterals;
@@ -114,6 +115,68 @@ TEST(ParserCacheTest, ThreadsEachGetTheirOwnText)
     for (std::thread &thread : threads)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// More texts than the cache holds, of kinds whose after-steps differ, some of which
+// parse only in part: every kind read back from the scope after the cache has turned
+// over is what a parser of its own says, and reading it parses nothing (the cache's
+// entries stay as they were).
+TEST(ParserCacheTest, AScopeKeepsTheKindsOfTextsTheCacheNoLongerHolds)
+{
+    const QString shapes[] = {u"insert into t values(%1, 'row')"_s, u"  create table t%1(x);\n"_s,
+                              u"savepoint s%1"_s, u"drop view v%1"_s, u"selec %1 from t"_s,
+                              u"update t set a = %1 where"_s};
+    std::vector<QString> texts;
+    for (int i = 0; i < 3 * TSQLiteParseCache::MaxParsers; ++i)
+        texts.push_back(shapes[size_t(i) % std::size(shapes)].arg(i));
+
+    TSQLiteStatementKinds kinds;
+    ASSERT_EQ(TSQLiteStatementKinds::Current(), &kinds);
+    for (const QString &text : texts)
+        TSQLiteParser::GetParser(text);
+    EXPECT_EQ(kinds.Count(), qsizetype(texts.size()));
+
+    std::vector<std::shared_ptr<const ISQLiteParser>> entries;
+    for (int i = 0; i < ParseCache().Count(); ++i)
+        entries.push_back(ParseCache().Entry(i));
+    for (const QString &text : texts) {
+        TSQLiteParser own;
+        own.SetSQL(text.trimmed());
+        const TSQLiteStatementKind kind = TSQLiteParser::GetStatementKind(text);
+        EXPECT_EQ(kind.MainSQLCommand, own.GetMainSQLCommand()) << text.toStdString();
+        EXPECT_EQ(kind.Successful, own.Successful()) << text.toStdString();
+    }
+    for (int i = 0; i < ParseCache().Count(); ++i)
+        EXPECT_EQ(ParseCache().Entry(i), entries[size_t(i)]) << i;
+}
+
+// A key text is never kept, as the cache never keeps it; a scope belongs to its thread
+// and, nested, to its own lifetime.
+TEST(ParserCacheTest, StatementKindsStayWithTheirScopeAndNeverHoldAKey)
+{
+    TSQLiteStatementKinds outer;
+    TSQLiteParser::GetParser(u"pragma key = 's3cret'"_s);
+    TSQLiteParser::GetParser(u"attach 'f.db' as f key 's3cret'"_s);
+    EXPECT_EQ(outer.Count(), 0);
+    EXPECT_EQ(TSQLiteParser::GetStatementKind(u"pragma key = 's3cret'"_s).MainSQLCommand, scPragma);
+    EXPECT_EQ(outer.Count(), 0);
+
+    std::thread([] {
+        EXPECT_EQ(TSQLiteStatementKinds::Current(), nullptr);
+        TSQLiteParser::GetParser(u"select 'other thread'"_s);
+    }).join();
+    EXPECT_EQ(outer.Count(), 0);
+
+    {
+        TSQLiteStatementKinds inner;
+        EXPECT_EQ(TSQLiteStatementKinds::Current(), &inner);
+        TSQLiteParser::GetParser(u"select 'inner'"_s);
+        EXPECT_EQ(inner.Count(), 1);
+    }
+    EXPECT_EQ(TSQLiteStatementKinds::Current(), &outer);
+    EXPECT_EQ(outer.Count(), 0);
+    EXPECT_EQ(TSQLiteParser::GetStatementKind(u"  release sp1 "_s).MainSQLCommand, scRelease);
+    EXPECT_EQ(outer.Count(), 1);
 }
 
 } // namespace

@@ -537,7 +537,7 @@ void TDLSQLiteDatabase::Execute(const QString &SQL)
 void TDLSQLiteDatabase::Execute(const QString &SQL, const System::TParams &Params)
 {
     CheckConnected();
-    switch (TSQLiteParser::GetParser(SQL)->GetMainSQLCommand()) {
+    switch (TSQLiteParser::GetStatementKind(SQL).MainSQLCommand) {
     case scDetach:
     case scDropIndex:
     case scDropTable:

@@ -205,7 +205,7 @@ void TDLSQLiteDatabaseExt::DatabaseFileChanged(QObject *)
 void TDLSQLiteDatabaseExt::StatementExecuted(const QString &SQL)
 {
     TDLSQLiteDatabase::StatementExecuted(SQL);
-    const TSQLCommand command = TSQLiteParser::GetParser(SQL)->GetMainSQLCommand();
+    const TSQLCommand command = TSQLiteParser::GetStatementKind(SQL).MainSQLCommand;
     if (command == scAttach || command == scDetach)
         WatchDatabaseFiles();
     else if (command == scSelect && CallsLoadExtension(SQL))

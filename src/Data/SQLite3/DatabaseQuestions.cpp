@@ -86,7 +86,7 @@ bool IsWritableSchemaPragma(const QString &SQL, bool &TurnsOn)
 {
     TurnsOn = false;
     // Most statements are answered here, without a trip through the parser.
-    if (!SQL.contains(QLatin1StringView("writable_schema"), Qt::CaseInsensitive))
+    if (!System::ContainsAsciiWordNoCase(SQL, QLatin1StringView("writable_schema")))
         return false;
     const auto parser = TSQLiteParser::GetParser(SQL);
     if (parser->GetMainSQLCommand() != scPragma || parser->GetSQLList().IsEmpty())

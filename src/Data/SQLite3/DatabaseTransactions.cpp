@@ -10,6 +10,7 @@
 #include "Data/SQLite3/Parser.h"
 #include "Data/SQLite3/ParserTools.h"
 #include "System/Logging.h"
+#include "System/UnicodeTools.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -125,18 +126,20 @@ void TDLSQLiteDatabase::BeforeStatement(const QString &SQL)
 {
     // A statement that writes may change what an open cursor would read next, and a
     // prepared statement of this connection can keep it from running at all.
-    if (TSQLiteParser::GetParser(SQL)->GetMainSQLCommand() != scSelect)
+    if (TSQLiteParser::GetStatementKind(SQL).MainSQLCommand != scSelect)
         ResetHandles();
     FBeforeExecute(this, MaskEncryptionKeys(SQL));
 }
 
 void TDLSQLiteDatabase::StatementExecuted(const QString &SQL)
 {
-    const QString lower = SQL.toLower();
-    if (lower.contains(QStringLiteral("encoding")))
+    if (System::ContainsAsciiWordNoCase(SQL, QLatin1StringView("encoding")))
         FEncoding.reset();
-    const std::shared_ptr<const ISQLiteParser> parser = TSQLiteParser::GetParser(SQL);
-    const TSQLCommand command = parser->GetMainSQLCommand();
+    const TSQLiteStatementKind kind = TSQLiteParser::GetStatementKind(SQL);
+    const TSQLCommand command = kind.MainSQLCommand;
+    const auto savepointName = [&SQL] {
+        return Data::DequoteIdentifier(TSQLiteParser::GetParser(SQL)->GetSavepointName());
+    };
     switch (command) {
     case scAttach:
     case scDetach: TrackEncryptionKeys(SQL); break;
@@ -152,13 +155,13 @@ void TDLSQLiteDatabase::StatementExecuted(const QString &SQL)
         ResumeDefensiveMode(SQL);
         break;
     case scRelease:
-        FSavepoints.Release(Data::DequoteIdentifier(parser->GetSavepointName()));
+        FSavepoints.Release(savepointName());
         break;
     case scRollback:
-        FSavepoints.Rollback(Data::DequoteIdentifier(parser->GetSavepointName()));
+        FSavepoints.Rollback(savepointName());
         break;
     case scSavepoint:
-        FSavepoints.Savepoint(Data::DequoteIdentifier(parser->GetSavepointName()));
+        FSavepoints.Savepoint(savepointName());
         break;
     default: break;
     }
@@ -172,12 +175,12 @@ void TDLSQLiteDatabase::StatementExecuted(const QString &SQL)
     case scDropView: RefreshDatabaseList(); break;
     default: break;
     }
-    if (lower.contains(QStringLiteral("icu_load_collation")))
+    if (System::ContainsAsciiWordNoCase(SQL, QLatin1StringView("icu_load_collation")))
         FOnRoutinesChanged(this);
     FAfterExecute(this, MaskEncryptionKeys(SQL));
     if (FChangeLockCount > 0 || command == scPragma || command == scSelect)
         return;
-    if (!parser->Successful() || !TransactionsChangesRowsOnly(command)) {
+    if (!kind.Successful || !TransactionsChangesRowsOnly(command)) {
         CheckForChanges();
         return;
     }

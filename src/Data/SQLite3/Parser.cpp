@@ -132,6 +132,76 @@ std::shared_ptr<const ISQLiteParser> TSQLiteParser::GetParser(const QString &Tex
     return ParseCache().Get(Text);
 }
 
+TSQLiteStatementKind TSQLiteParser::GetStatementKind(const QString &Text)
+{
+    if (const TSQLiteStatementKinds *kinds = TSQLiteStatementKinds::Current()) {
+        const QStringView trimmed = TrimmedView(Text);
+        const TSQLiteStatementKind *kind
+            = kinds->Find(trimmed.size() == Text.size() ? Text : trimmed.toString());
+        if (kind)
+            return *kind;
+    }
+    const auto parser = GetParser(Text);
+    return {parser->GetMainSQLCommand(), parser->Successful()};
+}
+
+// --- Statement kinds of a scope --------------------------------------------------------
+
+namespace {
+thread_local TSQLiteStatementKinds *CurrentStatementKinds = nullptr;
+} // namespace
+
+TSQLiteStatementKinds::TSQLiteStatementKinds()
+    : FOuter(CurrentStatementKinds)
+{
+    CurrentStatementKinds = this;
+}
+
+TSQLiteStatementKinds::~TSQLiteStatementKinds()
+{
+    CurrentStatementKinds = FOuter;
+}
+
+TSQLiteStatementKinds *TSQLiteStatementKinds::Current()
+{
+    return CurrentStatementKinds;
+}
+
+// A text recorded again has the same kind; only a repeat of the last one is passed
+// over, which is what a script of one statement many times makes.
+void TSQLiteStatementKinds::Record(const QString &Text, const ISQLiteParser &Parser)
+{
+    if (!FEntries.empty() && FEntries.back().Text == Text)
+        return;
+    FEntries.push_back({Text, {Parser.GetMainSQLCommand(), Parser.Successful()}});
+    if (FIndexed)
+        FIndex.insert(Text, qsizetype(FEntries.size()) - 1);
+}
+
+const TSQLiteStatementKind *TSQLiteStatementKinds::FoundAt(qsizetype Index) const
+{
+    FLastFound = Index;
+    return &FEntries[size_t(Index)].Kind;
+}
+
+const TSQLiteStatementKind *TSQLiteStatementKinds::Find(const QString &Text) const
+{
+    const qsizetype count = qsizetype(FEntries.size());
+    const qsizetype first = FLastFound < 0 ? count - 1 : FLastFound;
+    for (const qsizetype guess : {first, first - 1}) {
+        if (guess >= 0 && guess < count && FEntries[size_t(guess)].Text == Text)
+            return FoundAt(guess);
+    }
+    if (!FIndexed) {
+        FIndex.reserve(count);
+        for (qsizetype i = 0; i < count; ++i)
+            FIndex.insert(FEntries[size_t(i)].Text, i);
+        FIndexed = true;
+    }
+    const auto it = FIndex.constFind(Text);
+    return it == FIndex.cend() ? nullptr : FoundAt(it.value());
+}
+
 TSQLiteParseCache &ParseCache()
 {
     static TSQLiteParseCache cache;
@@ -143,11 +213,20 @@ std::shared_ptr<const ISQLiteParser> TSQLiteParseCache::Get(const QString &Text)
     const QStringView trimmed = TrimmedView(Text);
     const size_t hash = qHash(trimmed);
     const bool mayHoldKey = MayHoldEncryptionKey(trimmed);
+    TSQLiteStatementKinds *kinds = mayHoldKey ? nullptr : TSQLiteStatementKinds::Current();
     if (!mayHoldKey) {
-        std::lock_guard lock(FLock);
-        const int index = IndexOf(trimmed, hash);
-        if (index >= 0)
-            return FEntries[size_t(index)].Parser;
+        std::shared_ptr<const TSQLiteParser> cached;
+        {
+            std::lock_guard lock(FLock);
+            const int index = IndexOf(trimmed, hash);
+            if (index >= 0)
+                cached = FEntries[size_t(index)].Parser;
+        }
+        if (cached) {
+            if (kinds)
+                kinds->Record(cached->SQL(), *cached);
+            return cached;
+        }
     }
 
     auto parser = std::make_shared<TSQLiteParser>();
@@ -160,6 +239,8 @@ std::shared_ptr<const ISQLiteParser> TSQLiteParseCache::Get(const QString &Text)
     parser->SetSQL(trimmed.size() == Text.size() ? Text : trimmed.toString());
     if (mayHoldKey)
         return parser;
+    if (kinds)
+        kinds->Record(parser->SQL(), *parser);
 
     std::shared_ptr<const TSQLiteParser> replaced; // freed after the lock is let go
     std::lock_guard lock(FLock);

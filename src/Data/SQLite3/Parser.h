@@ -5,6 +5,7 @@
 #include "System/Platform/Interface.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -90,6 +91,58 @@ public:
     virtual void GetExtensionInfo(TExtensionList &Extensions) const = 0;
 };
 
+// The two answers about a statement that the steps around every statement run need.
+struct TSQLiteStatementKind
+{
+    TSQLCommand MainSQLCommand = scUnknown;
+    bool Successful = false;
+};
+
+// While one lives, every parser the parse cache hands out on its thread leaves the
+// kind of its text in it. A script run asks about each statement when it chooses the
+// result and again around running it; with more statements than the cache holds,
+// each would be parsed twice. Texts that may carry a key are never recorded, as the
+// cache never keeps them. Kinds depend on the text alone, never on the schema. Scopes
+// nest: the inner one records while it lives, and a text is looked up in it only.
+class TSQLiteStatementKinds
+{
+public:
+    TSQLiteStatementKinds();
+    ~TSQLiteStatementKinds();
+    TSQLiteStatementKinds(const TSQLiteStatementKinds &) = delete;
+    TSQLiteStatementKinds &operator=(const TSQLiteStatementKinds &) = delete;
+
+    // The innermost of this thread, or null.
+    static TSQLiteStatementKinds *Current();
+    // Room for Count texts, asked for by whoever knows how many will come.
+    void Reserve(qsizetype Count) { FEntries.reserve(size_t(Count)); }
+    // Text as the parse cache keeps it (trimmed).
+    void Record(const QString &Text, const ISQLiteParser &Parser);
+    // Good until the next Record.
+    const TSQLiteStatementKind *Find(const QString &Text) const;
+    // The texts recorded; one recorded twice in a row counts once.
+    qsizetype Count() const { return qsizetype(FEntries.size()); }
+
+private:
+    struct TEntry
+    {
+        QString Text;
+        TSQLiteStatementKind Kind;
+    };
+
+    const TSQLiteStatementKind *FoundAt(qsizetype Index) const;
+
+    TSQLiteStatementKinds *FOuter = nullptr;
+    // In the order recorded. A run chooses its result from the last statement back
+    // and then runs them from the first, so it asks in the reverse order, each text
+    // several times in a row: the entry asked for last and the one before it are
+    // tried first, and the index by text is made only when neither is the one.
+    std::vector<TEntry> FEntries;
+    mutable QHash<QString, qsizetype> FIndex;
+    mutable bool FIndexed = false;
+    mutable qsizetype FLastFound = -1;
+};
+
 class TSQLiteParser : public TSQLiteBaseParser, public ISQLiteParser
 {
 public:
@@ -101,6 +154,9 @@ public:
     // keep it as long as it likes and use it on any thread. A text that may carry a
     // database key gets a parser of its own, which no cache keeps.
     static std::shared_ptr<const ISQLiteParser> GetParser(const QString &Text);
+    // What GetParser(Text) would answer of GetMainSQLCommand and Successful, taken from
+    // the record of a TSQLiteStatementKinds on this thread when it holds Text.
+    static TSQLiteStatementKind GetStatementKind(const QString &Text);
 
     // --- Properties --------------------------------------------------------------------
 

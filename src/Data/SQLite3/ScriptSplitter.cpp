@@ -1,6 +1,7 @@
 #include "Data/SQLite3/ScriptSplitter.h"
 
 #include "Data/SQLite3/TinyParser.h"
+#include "System/UnicodeTools.h"
 
 namespace Jorv::SQLite3 {
 
@@ -37,8 +38,8 @@ bool sameWord(const QString &text, QLatin1StringView upperWord)
 
 bool couldHoldTrigger(const QString &text)
 {
-    return text.contains(QLatin1StringView("TRIGGER"), Qt::CaseInsensitive)
-           && text.contains(QLatin1StringView("CREATE"), Qt::CaseInsensitive);
+    return System::ContainsAsciiWordNoCase(text, QLatin1StringView("trigger"))
+           && System::ContainsAsciiWordNoCase(text, QLatin1StringView("create"));
 }
 
 void splitScript(const QString &text, QStringList &statements)
@@ -438,11 +439,14 @@ QString CompactSQLText(const QString &Text)
 // stores nothing. Statement lists are handed out as copies; QStringList shares its
 // data, so a copy costs a reference count.
 
+// Asked several times of every statement a script runs, so it folds A to Z by
+// arithmetic; the answer is the one Qt's case-insensitive search gives.
 bool MayHoldEncryptionKey(QStringView Text)
 {
-    return Text.contains(u"key", Qt::CaseInsensitive)
-           && (Text.contains(u"attach", Qt::CaseInsensitive)
-               || Text.contains(u"pragma", Qt::CaseInsensitive));
+    using System::ContainsAsciiWordNoCase;
+    return ContainsAsciiWordNoCase(Text, QLatin1StringView("key"))
+           && (ContainsAsciiWordNoCase(Text, QLatin1StringView("attach"))
+               || ContainsAsciiWordNoCase(Text, QLatin1StringView("pragma")));
 }
 
 QStringList TSplitCache::Statements(const QString &Text)
