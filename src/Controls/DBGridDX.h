@@ -13,7 +13,8 @@
 //   DBGridDXFormatRules.h the rules that colour cells, and their dialog;
 //   DBGridDXColumnWidths.h the stored widths by field name;
 //   DBGridDXModel.cpp     the record window the view reads, the row count the dataset
-//                         knows, moving the dataset as the view scrolls;
+//                         knows, the span of records the model's rows stand for,
+//                         moving the dataset as the view scrolls;
 //   DBGridDXCellRules.cpp display texts, editor choice, the cell tests;
 //   DBGridDXPainting.cpp  the cell painters (text with highlight, labels, pictures,
 //                         check boxes, links) and the focus rectangle;
