@@ -139,7 +139,7 @@ void BM_GridFirstWindow(benchmark::State &State)
         grid.show();
         QApplication::processEvents();
         benchmark::DoNotOptimize(grid.grab());
-        State.counters["rows known"] = grid.DataController()->rowCount();
+        State.counters["rows known"] = grid.DataController()->KnownRecords();
     }
 }
 BENCHMARK(BM_GridFirstWindow)->Unit(benchmark::kMillisecond);

@@ -22,13 +22,15 @@ using System::TField;
 
 namespace {
 
-// The view's rows of the selection, in the order the user selected them; each once.
+// The record numbers (from 0) of the view's selected rows, in the order the user
+// selected them; each once.
 QList<int> SelectedViewRows(TJorvDBGridDX *Grid)
 {
     QList<int> rows;
     std::set<int> seen;
+    const int offset = Grid->DataController()->RowOffset();
     for (const QItemSelectionRange &range : Grid->View()->selectionModel()->selection())
-        for (int row = range.top(); row <= range.bottom(); ++row)
+        for (int row = range.top() + offset; row <= range.bottom() + offset; ++row)
             if (seen.insert(row).second)
                 rows.append(row);
     return rows;
@@ -47,7 +49,7 @@ Data::TBookmarkArray GetSelectedBookmarks(TJorvDBGridDX *Grid)
         return bookmarks;
     auto *own = qobject_cast<Data::TDLDataSet *>(dataSet);
     if (own && !own->Filtered()) {
-        // The view's row is the record number: no move of the dataset per row.
+        // By record number: no move of the dataset per row.
         for (int row : rows) {
             System::TBookmark bookmark = own->GetBookmarkForRecNo(row + 1);
             if (!bookmark.isEmpty())

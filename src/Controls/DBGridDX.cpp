@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QScopeGuard>
 #include <QCursor>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Jorv::Controls {
 
@@ -165,9 +167,11 @@ void TJorvtDataLink::RecordChanged(TField *)
 void TJorvtDataLink::EditingChanged()
 {
     FGrid->FController->RecordChanged();
-    const int row = FGrid->FController->CurrentRow();
-    if (row >= 0)
+    const int record = FGrid->FController->CurrentRow();
+    if (FGrid->FController->SpanHolds(record)) {
+        const int row = FGrid->FController->RowOfRecord(record);
         emit FGrid->FController->headerDataChanged(Qt::Vertical, row, row);
+    }
 }
 
 // ---- the view
@@ -187,14 +191,153 @@ TJorvGridDBTableView::TJorvGridDBTableView(TJorvDBGridDX *Grid)
     verticalHeader()->setMaximumWidth(IndicatorWidth + 4);
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setHighlightSections(false);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { SyncWithDataSet(); });
+    // The view's own bar scrolls within the model's span; the user sees and drags the
+    // record bar, which the grid lays out beside the view.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FRecordBar = new QScrollBar(Qt::Vertical, Grid);
+    // As the view's own bar: the keys stay with the view.
+    FRecordBar->setFocusPolicy(Qt::NoFocus);
+    FRecordBar->hide();
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        UpdateRecordBar();
+        SyncWithDataSet();
+        if (SpanNeedsMove(TopRow()))
+            QueueSpanCheck();
+    });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { UpdateRecordBar(); });
+    connect(FRecordBar, &QScrollBar::valueChanged, this, [this](int Value) {
+        if (!FMirroring)
+            ScrollToRecord(Value);
+    });
     setMouseTracking(true);
+}
+
+int TJorvGridDBTableView::TopViewRow() const
+{
+    const int row = rowAt(0);
+    return row < 0 ? 0 : row;
 }
 
 int TJorvGridDBTableView::TopRow() const
 {
-    const int row = rowAt(0);
-    return row < 0 ? 0 : row;
+    return FGrid->DataController()->RecordOfRow(TopViewRow());
+}
+
+int TJorvGridDBTableView::FocusedRecord() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? FGrid->DataController()->RecordOfRow(current.row()) : -1;
+}
+
+int TJorvGridDBTableView::RecordCount() const
+{
+    return FGrid->DataController()->KnownRecords();
+}
+
+QModelIndex TJorvGridDBTableView::IndexOfRecord(int Record, int Column) const
+{
+    const auto *controller = FGrid->DataController();
+    if (!model() || !controller->SpanHolds(Record))
+        return {};
+    return model()->index(controller->RowOfRecord(Record), Column);
+}
+
+bool TJorvGridDBTableView::SpanNeedsMove(int Top) const
+{
+    const auto *controller = FGrid->DataController();
+    constexpr int margin = TJorvGridDBDataController::RowSpan / 4;
+    const int row = controller->RowOfRecord(Top);
+    const bool moreAbove = controller->RowOffset() > 0;
+    const bool moreBelow = controller->RowOffset() + controller->rowCount() < controller->KnownRecords();
+    return (moreAbove && row < margin)
+           || (moreBelow && row + VisibleRows() > controller->rowCount() - margin);
+}
+
+bool TJorvGridDBTableView::PlaceSpan(int Record)
+{
+    auto *controller = FGrid->DataController();
+    const int offset = controller->SpanOffsetFor(Record);
+    if (!model() || offset == controller->RowOffset())
+        return false;
+    const int top = TopRow();
+    const int focus = FocusedRecord();
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    const bool following = FFollowing;
+    FFollowing = true;
+    controller->MoveSpan(offset);
+    // The layout is delayed; the scroll range must stand before the top is set.
+    executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(std::max(0, controller->RowOfRecord(top)));
+    // The focus outlives the move unless the span changed its size (a reset).
+    if (!currentIndex().isValid())
+        if (const QModelIndex current = IndexOfRecord(focus, column); current.isValid())
+            selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    FFollowing = following;
+    UpdateRecordBar();
+    return true;
+}
+
+void TJorvGridDBTableView::QueueSpanCheck()
+{
+    if (FSpanCheckQueued)
+        return;
+    FSpanCheckQueued = true;
+    // Not from within the view's own scrolling, which goes on with the rows it has.
+    QTimer::singleShot(0, this, [this] {
+        FSpanCheckQueued = false;
+        if (!SpanNeedsMove(TopRow()))
+            return;
+        PlaceSpan(TopRow());
+        SyncWithDataSet();
+    });
+}
+
+void TJorvGridDBTableView::UpdateRecordBar(bool Place)
+{
+    const auto *controller = FGrid->DataController();
+    QScrollBar *own = verticalScrollBar();
+    // The records beyond the span's end lengthen the range; those before it shift it.
+    const int beyond = std::max(0, controller->KnownRecords() - controller->RowOffset() - controller->rowCount());
+    const int maximum = controller->RowOffset() + own->maximum() + beyond;
+    FMirroring = true;
+    FRecordBar->setRange(0, maximum);
+    FRecordBar->setPageStep(std::max(1, own->pageStep()));
+    FRecordBar->setSingleStep(1);
+    if (Place && FRecordBar->value() != controller->RowOffset() + own->value())
+        FRecordBar->setValue(controller->RowOffset() + own->value());
+    FMirroring = false;
+    const bool shown = maximum > 0;
+    if (FRecordBar->isVisibleTo(FGrid) != shown)
+        FRecordBar->setVisible(shown);
+}
+
+void TJorvGridDBTableView::ScrollToRecord(int Top)
+{
+    if (!model())
+        return;
+    auto *controller = FGrid->DataController();
+    // The range must stand for the rows the model has now; the place is the one asked for.
+    executeDelayedItemsLayout();
+    UpdateRecordBar(false);
+    Top = std::clamp(Top, 0, std::max(0, FRecordBar->maximum()));
+    if (!controller->SpanHolds(Top) || SpanNeedsMove(Top))
+        PlaceSpan(Top);
+    const int row = std::max(0, controller->RowOfRecord(Top));
+    if (verticalScrollBar()->value() != row)
+        verticalScrollBar()->setValue(row);
+    else
+        UpdateRecordBar();
+}
+
+void TJorvGridDBTableView::wheelEvent(QWheelEvent *Event)
+{
+    // By record number: the wheel goes on past the span's ends.
+    if (FRecordBar->isVisible() && !(Event->modifiers() & Qt::ControlModifier)
+        && std::abs(Event->angleDelta().y()) >= std::abs(Event->angleDelta().x())) {
+        QCoreApplication::sendEvent(FRecordBar, Event);
+        return;
+    }
+    QTableView::wheelEvent(Event);
 }
 
 int TJorvGridDBTableView::VisibleRows() const
@@ -213,7 +356,7 @@ void TJorvGridDBTableView::SyncWithDataSet()
         QTimer::singleShot(0, this, [this] { SyncWithDataSet(); });
         return;
     }
-    const int focus = currentIndex().isValid() ? currentIndex().row() : -1;
+    const int focus = FocusedRecord();
     int current = -1;
     try {
         current = controller->SyncWindow(TopRow(), VisibleRows(), focus);
@@ -221,10 +364,10 @@ void TJorvGridDBTableView::SyncWithDataSet()
         FGrid->ShowDataError(QString::fromUtf8(error.what()));
         return;
     }
-    if (current >= 0 && current != focus) {
+    if (current >= 0 && current != focus && controller->SpanHolds(current)) {
         FFollowing = true;
         const int column = currentIndex().isValid() ? currentIndex().column() : 0;
-        selectionModel()->setCurrentIndex(model()->index(current, std::max(0, column)),
+        selectionModel()->setCurrentIndex(IndexOfRecord(current, std::max(0, column)),
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         FFollowing = false;
     }
@@ -236,11 +379,14 @@ void TJorvGridDBTableView::FollowDataSet()
     if (!model() || FFollowing || FGrid->DataController()->Syncing())
         return;
     const int current = FGrid->DataController()->CurrentRow();
-    if (current < 0 || current >= model()->rowCount())
+    if (current < 0 || current >= FGrid->DataController()->KnownRecords())
         return;
     FFollowing = true;
+    // A record beyond the span (Last, First, a locate) takes the span along.
+    if (!FGrid->DataController()->SpanHolds(current))
+        PlaceSpan(current);
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;
-    const QModelIndex target = model()->index(current, std::max(0, column));
+    const QModelIndex target = IndexOfRecord(current, std::max(0, column));
     if (currentIndex() != target)
         selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect
                                                       | QItemSelectionModel::Rows);
@@ -261,10 +407,10 @@ void TJorvGridDBTableView::KeepPlace(int Top)
         return;
     }
     FFollowing = true;
-    verticalScrollBar()->setValue(std::max(0, Top));
-    if (current >= 0 && current < model()->rowCount())
-        selectionModel()->setCurrentIndex(model()->index(current, 0), QItemSelectionModel::ClearAndSelect
-                                                                          | QItemSelectionModel::Rows);
+    UpdateRecordBar();
+    ScrollToRecord(std::max(0, Top));
+    if (const QModelIndex focus = IndexOfRecord(current, 0); focus.isValid())
+        selectionModel()->setCurrentIndex(focus, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     FFollowing = false;
     SyncWithDataSet();
 }
@@ -307,7 +453,11 @@ QModelIndex TJorvGridDBTableView::moveCursor(CursorAction Action, Qt::KeyboardMo
         }
         FGrid->DataController()->DataSetChanged();
         const int current = FGrid->DataController()->CurrentRow();
-        return current < 0 ? QModelIndex() : model()->index(current, column);
+        if (current < 0)
+            return QModelIndex();
+        if (!FGrid->DataController()->SpanHolds(current))
+            PlaceSpan(current);
+        return IndexOfRecord(current, column);
     }
     return QTableView::moveCursor(Action, Modifiers);
 }
@@ -430,7 +580,10 @@ bool TJorvGridDBTableView::EditorKeyDown(QWidget *Editor, QKeyEvent *Event)
 void TJorvGridDBTableView::mousePressEvent(QMouseEvent *Event)
 {
     const QModelIndex hit = indexAt(Event->position().toPoint());
-    if (Event->button() == Qt::LeftButton && !hit.isValid() && model() && model()->rowCount() > 0) {
+    const auto *controller = FGrid->DataController();
+    // Only the span that ends with the last record has empty space below its last row.
+    if (Event->button() == Qt::LeftButton && !hit.isValid() && model() && model()->rowCount() > 0
+        && controller->RowOffset() + controller->rowCount() >= controller->KnownRecords()) {
         // A click into the empty space below the last row selects the last row.
         const int last = model()->rowCount() - 1;
         const int lastBottom = rowViewportPosition(last) + rowHeight(last);
@@ -532,7 +685,14 @@ TJorvDBGridDX::TJorvDBGridDX(QWidget *AOwner)
     FView = new TJorvGridDBTableView(this);
     FController = new TJorvGridDBDataController(this);
     FView->setModel(FController);
-    layout->addWidget(FView);
+    connect(FController, &TJorvGridDBDataController::KnownRecordsChanged, FView,
+            [this] { FView->UpdateRecordBar(); });
+    auto *viewRow = new QHBoxLayout;
+    viewRow->setContentsMargins(0, 0, 0, 0);
+    viewRow->setSpacing(0);
+    viewRow->addWidget(FView);
+    viewRow->addWidget(FView->RecordScrollBar());
+    layout->addLayout(viewRow);
     auto *header = static_cast<TJorvGridHeader *>(FView->horizontalHeader());
     FFilterRow = new TJorvGridFilterRow(this, header->viewport());
     connect(header, &TJorvGridHeader::FilterRowMoved, this, [this, header] {
@@ -752,9 +912,10 @@ void TJorvDBGridDX::SetSelectedField(System::TField *Value)
     FSelectedField = Value;
     for (int column = 0; column < int(FColumns.size()); ++column) {
         if (FColumns[size_t(column)].Field == Value) {
-            const int row = FView->currentIndex().isValid() ? FView->currentIndex().row()
-                                                            : std::max(0, FController->CurrentRow());
-            if (row < FController->rowCount())
+            const int row = FView->currentIndex().isValid()
+                                ? FView->currentIndex().row()
+                                : FController->RowOfRecord(std::max(0, FController->CurrentRow()));
+            if (row >= 0 && row < FController->rowCount())
                 FView->setCurrentIndex(FController->index(row, column));
             break;
         }
@@ -785,7 +946,7 @@ void TJorvDBGridDX::UpdateRowHeights()
     if (!FCellAutoHeight || FColumns.empty())
         return;
     // Only the rows shown are measured: the others are not read.
-    const int top = FView->TopRow();
+    const int top = FView->TopViewRow();
     const int end = std::min(FController->rowCount(), top + FView->VisibleRows());
     for (int row = top; row < end; ++row) {
         int height = FView->verticalHeader()->defaultSectionSize();
@@ -941,7 +1102,7 @@ int TJorvDBGridDX::VisibleRowCount() const
     const int top = FView->TopRow();
     const int rowHeight = std::max(1, FView->verticalHeader()->defaultSectionSize());
     const int fully = std::max(1, FView->viewport()->height() / rowHeight);
-    return std::max(0, std::min(fully, FController->rowCount() - top));
+    return std::max(0, std::min(fully, FController->KnownRecords() - top));
 }
 
 void TJorvDBGridDX::DeleteSelected(bool Confirm)
@@ -951,7 +1112,7 @@ void TJorvDBGridDX::DeleteSelected(bool Confirm)
         return;
     QList<int> rows;
     for (const QModelIndex &index : FView->selectionModel()->selectedRows())
-        rows.append(index.row());
+        rows.append(FController->RecordOfRow(index.row()));
     if (rows.isEmpty() && FController->CurrentRow() >= 0)
         rows.append(FController->CurrentRow());
     if (rows.isEmpty())
@@ -983,19 +1144,19 @@ void TJorvDBGridDX::DeleteSelected(bool Confirm)
 
 int TJorvDBGridDX::SaveScrollPosition() const
 {
-    const QModelIndex current = FView->currentIndex();
-    if (!current.isValid())
+    const int focus = FView->FocusedRecord();
+    if (focus < 0)
         return -1;
-    const int distance = current.row() - FView->TopRow();
+    const int distance = focus - FView->TopRow();
     return distance < 0 ? -1 : distance;
 }
 
 void TJorvDBGridDX::RestoreScrollPosition(int ASaved)
 {
-    const QModelIndex current = FView->currentIndex();
-    if (ASaved < 0 || !current.isValid())
+    const int focus = FView->FocusedRecord();
+    if (ASaved < 0 || focus < 0)
         return;
-    FView->verticalScrollBar()->setValue(std::max(0, current.row() - ASaved));
+    FView->ScrollToRecord(std::max(0, focus - ASaved));
 }
 
 void TJorvDBGridDX::OpenCellLink(const QString &Text)

@@ -13,7 +13,8 @@
 //   DBGridDXFormatRules.h the rules that colour cells, and their dialog;
 //   DBGridDXColumnWidths.h the stored widths by field name;
 //   DBGridDXModel.cpp     the record window the view reads, the row count the dataset
-//                         knows, moving the dataset as the view scrolls;
+//                         knows, the span of records the model's rows stand for,
+//                         moving the dataset as the view scrolls;
 //   DBGridDXCellRules.cpp display texts, editor choice, the cell tests;
 //   DBGridDXPainting.cpp  the cell painters (text with highlight, labels, pictures,
 //                         check boxes, links) and the focus rectangle;
@@ -42,7 +43,9 @@
 #include <vector>
 
 class QKeyEvent;
+class QScrollBar;
 class QStyledItemDelegate;
+class QWheelEvent;
 
 namespace Jorv::Controls {
 
@@ -152,10 +155,17 @@ private:
 // never read whole, and its record count is asked only once it is known. Scrolling the
 // view moves the dataset (its reads are windows of its own); the dataset's current
 // record is the focused row.
+//
+// The model holds a span of at most RowSpan records, from RowOffset on: a view over
+// every record of a large result would keep a header section per record (8 bytes each,
+// hidden or not). Records, windows and the current row are counted by record number
+// (from 0) throughout; only the model's own interface speaks in rows of the span.
 class TJorvGridDBDataController : public QAbstractTableModel
 {
     Q_OBJECT
 public:
+    static constexpr int RowSpan = 65536;
+
     // The cell's editor kind, as an int; the picture bytes of a picture cell.
     static constexpr int EditorKindRole = Qt::UserRole + 1;
     static constexpr int PictureRole = Qt::UserRole + 2;
@@ -176,15 +186,27 @@ public:
     // Records known to exist: the dataset's count once it is exact, else the rows it
     // has read so far.
     int KnownRecordCount() const;
+    // The count as of the model's last update, which the rows and the scroll bar follow.
+    int KnownRecords() const { return FKnownRecords; }
+    // The record number of the span's first row, and the conversions; a record outside
+    // the span has a row outside [0, rowCount()).
+    int RowOffset() const { return FRowOffset; }
+    int RecordOfRow(int Row) const { return Row + FRowOffset; }
+    int RowOfRecord(int Record) const { return Record - FRowOffset; }
+    bool SpanHolds(int Record) const { return Record >= FRowOffset && Record < FRowOffset + FRowCount; }
+    // The span's place that has Record in its middle, as far as the records reach.
+    int SpanOffsetFor(int Record) const;
+    // Puts the span's first row on the record; the rows' records change as in a sort.
+    void MoveSpan(int Offset);
     // The dataset's record number (from 0) of the link's first window record.
     int WindowFirstRow() const { return FWindowFirst; }
     // Moves the dataset so that the link's window holds the rows Top to Top + Visible
     // - 1 and its current record is FocusRow (clamped into them); the focused row.
     int SyncWindow(int Top, int Visible, int FocusRow);
-    // Runs Read with the dataset's active record on the row; false when the row is not
-    // in the window.
+    // Runs Read with the dataset's active record on the record; false when the record is
+    // not in the window.
     template <class Read>
-    bool WithRecord(int Row, Read &&ReadRecord) const;
+    bool WithRecord(int Record, Read &&ReadRecord) const;
     // The dataset's current record, from 0; -1 without one.
     int CurrentRow() const;
     bool Syncing() const { return FSyncing; }
@@ -195,12 +217,20 @@ public:
     void RecordChanged();
     void ColumnsChanged();
 
+signals:
+    // The known record count changed, whether the span's rows did or not.
+    void KnownRecordsChanged();
+
 private:
     void UpdateRowCount();
     void NoteWindow();
+    // The records' rows within the span, as far as it holds them.
+    void EmitRecordsChanged(int First, int Last);
 
     TJorvDBGridDX *FGrid;
     int FRowCount = 0;
+    int FRowOffset = 0;
+    int FKnownRecords = 0;
     int FWindowFirst = 0;
     bool FSyncing = false;
 };
@@ -240,7 +270,23 @@ public:
 
     // The rows the viewport shows (the last may be partly visible); at least 1.
     int VisibleRows() const;
+    // The record number of the top row, and of the focused row (-1 without one).
     int TopRow() const;
+    int FocusedRecord() const;
+    // The scroll bar the user sees: by record number over every record known. The
+    // view's own bar, hidden, scrolls within the model's span.
+    QScrollBar *RecordScrollBar() const { return FRecordBar; }
+    // Shows the record as the top row (as far as the records below fill the view); the
+    // span moves along when the record is not well inside it.
+    void ScrollToRecord(int Top);
+    // The model index of a record's cell; invalid outside the span.
+    QModelIndex IndexOfRecord(int Record, int Column) const;
+    // The model row of the top row.
+    int TopViewRow() const;
+    // The records known, which the record bar spans.
+    int RecordCount() const;
+    // The record bar takes the view's own bar's range, page and (with Place) place.
+    void UpdateRecordBar(bool Place = true);
     QAbstractItemDelegate *itemDelegateForIndex(const QModelIndex &Index) const override;
     // Brings the window and the dataset in step with what the view shows.
     void SyncWithDataSet();
@@ -260,6 +306,7 @@ public:
 
 protected:
     void scrollContentsBy(int Dx, int Dy) override;
+    void wheelEvent(QWheelEvent *Event) override;
 
 protected:
     void keyPressEvent(QKeyEvent *Event) override;
@@ -275,9 +322,19 @@ protected:
 private:
     // Keys of an open cell editor; true when swallowed.
     bool EditorKeyDown(QWidget *Editor, QKeyEvent *Event);
+    // Whether a top row at the record lies too near an end of the span that more
+    // records follow, so that keys and wheel could reach beyond it.
+    bool SpanNeedsMove(int Top) const;
+    // Moves the span onto the record, keeping the top row by record number; false when
+    // the span stays.
+    bool PlaceSpan(int Record);
+    void QueueSpanCheck();
 
     TJorvDBGridDX *FGrid;
+    QScrollBar *FRecordBar = nullptr;
     bool FFollowing = false;
+    bool FMirroring = false;
+    bool FSpanCheckQueued = false;
 };
 
 class TJorvDBGridDX : public QWidget
@@ -610,10 +667,10 @@ private:
 };
 
 template <class Read>
-bool TJorvGridDBDataController::WithRecord(int Row, Read &&ReadRecord) const
+bool TJorvGridDBDataController::WithRecord(int Record, Read &&ReadRecord) const
 {
     System::TDataLink *link = FGrid->DataLink();
-    const int index = Row - FWindowFirst;
+    const int index = Record - FWindowFirst;
     if (!link->Active() || index < 0 || index >= link->RecordCount())
         return false;
     const int saved = link->ActiveRecord();

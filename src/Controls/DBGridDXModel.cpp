@@ -82,11 +82,66 @@ void TJorvGridDBDataController::NoteWindow()
     FWindowFirst = std::max(0, current - FGrid->DataLink()->ActiveRecord());
 }
 
+int TJorvGridDBDataController::SpanOffsetFor(int Record) const
+{
+    return std::clamp(Record - RowSpan / 2, 0, std::max(0, FKnownRecords - RowSpan));
+}
+
+void TJorvGridDBDataController::MoveSpan(int Offset)
+{
+    Offset = std::max(0, Offset);
+    const int count = std::clamp(FKnownRecords - Offset, 0, RowSpan);
+    if (count != FRowCount) {
+        beginResetModel();
+        FRowOffset = Offset;
+        FRowCount = count;
+        endResetModel();
+        return;
+    }
+    if (Offset == FRowOffset)
+        return;
+    // The rows are renumbered, as a sort would move them: the focus, the selection and
+    // an open editor stay on their records, as far as the span still holds them.
+    emit layoutAboutToBeChanged({}, VerticalSortHint);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    const int shift = FRowOffset - Offset;
+    for (const QModelIndex &old : from) {
+        const int row = old.row() + shift;
+        to.append(row >= 0 && row < count ? createIndex(row, old.column()) : QModelIndex());
+    }
+    FRowOffset = Offset;
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, VerticalSortHint);
+}
+
+void TJorvGridDBDataController::EmitRecordsChanged(int First, int Last)
+{
+    const int first = std::max(0, RowOfRecord(First));
+    const int last = std::min(FRowCount - 1, RowOfRecord(Last));
+    if (last >= first && columnCount() > 0)
+        emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+}
+
 void TJorvGridDBDataController::UpdateRowCount()
 {
-    const int count = KnownRecordCount();
-    if (count == FRowCount)
+    const int known = KnownRecordCount();
+    const bool knownChanged = known != FKnownRecords;
+    FKnownRecords = known;
+    // Fewer records than the span's start (rows deleted, a filter): the span ends with
+    // the last of them.
+    if (FRowOffset > 0 && FRowOffset > std::max(0, known - RowSpan)) {
+        MoveSpan(std::max(0, known - RowSpan));
+        emit KnownRecordsChanged();
         return;
+    }
+    const int count = std::clamp(known - FRowOffset, 0, RowSpan);
+    if (count == FRowCount) {
+        if (knownChanged)
+            emit KnownRecordsChanged();
+        return;
+    }
     if (count > FRowCount) {
         beginInsertRows({}, FRowCount, count - 1);
         FRowCount = count;
@@ -96,6 +151,7 @@ void TJorvGridDBDataController::UpdateRowCount()
         FRowCount = count;
         endRemoveRows();
     }
+    emit KnownRecordsChanged();
 }
 
 int TJorvGridDBDataController::SyncWindow(int Top, int Visible, int FocusRow)
@@ -149,12 +205,7 @@ int TJorvGridDBDataController::SyncWindow(int Top, int Visible, int FocusRow)
     }
     FSyncing = false;
     UpdateRowCount();
-    if (FRowCount > 0 && columnCount() > 0) {
-        const int first = std::min(oldFirst, FWindowFirst);
-        const int last = std::min(FRowCount - 1, std::max(oldFirst, FWindowFirst) + Visible);
-        if (last >= first)
-            emit dataChanged(index(first, 0), index(last, columnCount() - 1));
-    }
+    EmitRecordsChanged(std::min(oldFirst, FWindowFirst), std::max(oldFirst, FWindowFirst) + Visible);
     return CurrentRow();
 }
 
@@ -163,7 +214,8 @@ bool TJorvGridDBDataController::canFetchMore(const QModelIndex &Parent) const
     if (Parent.isValid())
         return false;
     SQLite3::TDLSQLDataSet *sql = SQLDataSetOf(FGrid->ActiveDataSet());
-    return sql && !sql->ValidRecordCount() && !sql->LoadCancelled() && !FSyncing && !sql->IsReading()
+    // Only the span's end that is the end of the records read so far reads on.
+    return sql && FRowOffset + FRowCount >= FKnownRecords && !sql->ValidRecordCount() && !sql->LoadCancelled() && !FSyncing && !sql->IsReading()
            && sql->State() == System::dsBrowse;
 }
 
@@ -193,6 +245,8 @@ void TJorvGridDBDataController::DataSetReset()
     beginResetModel();
     NoteWindow();
     FRowCount = 0;
+    FRowOffset = 0;
+    FKnownRecords = 0;
     endResetModel();
     UpdateRowCount();
 }
@@ -201,8 +255,13 @@ void TJorvGridDBDataController::ColumnsChanged()
 {
     beginResetModel();
     NoteWindow();
-    FRowCount = KnownRecordCount();
+    FKnownRecords = KnownRecordCount();
+    // The span stays where it was, as far as the records still reach; the view puts it
+    // on its top row again.
+    FRowOffset = std::min(FRowOffset, std::max(0, FKnownRecords - RowSpan));
+    FRowCount = std::clamp(FKnownRecords - FRowOffset, 0, RowSpan);
     endResetModel();
+    emit KnownRecordsChanged();
 }
 
 void TJorvGridDBDataController::DataSetChanged()
@@ -211,23 +270,22 @@ void TJorvGridDBDataController::DataSetChanged()
         return;
     NoteWindow();
     UpdateRowCount();
-    if (FRowCount > 0 && columnCount() > 0)
-        emit dataChanged(index(std::min(FWindowFirst, FRowCount - 1), 0),
-                         index(std::min(FRowCount - 1, FWindowFirst + FGrid->DataLink()->BufferCount()),
-                               columnCount() - 1));
+    const int last = FWindowFirst + FGrid->DataLink()->BufferCount();
+    EmitRecordsChanged(FWindowFirst, last);
     // The indicator moves within the rows shown.
-    if (FRowCount > 0)
-        emit headerDataChanged(Qt::Vertical, std::min(FWindowFirst, FRowCount - 1),
-                               std::min(FRowCount - 1, FWindowFirst + FGrid->DataLink()->BufferCount()));
+    const int firstRow = std::max(0, RowOfRecord(FWindowFirst));
+    const int lastRow = std::min(FRowCount - 1, RowOfRecord(last));
+    if (lastRow >= firstRow)
+        emit headerDataChanged(Qt::Vertical, firstRow, lastRow);
 }
 
 void TJorvGridDBDataController::RecordChanged()
 {
     if (FSyncing)
         return;
-    const int row = CurrentRow();
-    if (row >= 0 && row < FRowCount && columnCount() > 0)
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    const int record = CurrentRow();
+    if (record >= 0)
+        EmitRecordsChanged(record, record);
 }
 
 QVariant TJorvGridDBDataController::headerData(int Section, Qt::Orientation Orientation, int Role) const
@@ -239,7 +297,7 @@ QVariant TJorvGridDBDataController::headerData(int Section, Qt::Orientation Orie
     }
     // The indicator column marks the current record and nothing else.
     if (Role == Qt::DisplayRole) {
-        if (Section != CurrentRow())
+        if (RecordOfRow(Section) != CurrentRow())
             return QString();
         TDataSet *dataSet = FGrid->ActiveDataSet();
         if (dataSet && (dataSet->State() == System::dsEdit || dataSet->State() == System::dsInsert))
@@ -271,7 +329,7 @@ QVariant TJorvGridDBDataController::data(const QModelIndex &Index, int Role) con
         return {};
     QVariant result;
     try {
-        WithRecord(Index.row(), [&] {
+        WithRecord(RecordOfRow(Index.row()), [&] {
             TField *field = FGrid->Columns()[size_t(Index.column())].Field;
             switch (Role) {
             case Qt::DisplayRole:
@@ -339,8 +397,9 @@ bool TJorvGridDBDataController::setData(const QModelIndex &Index, const QVariant
     if (!dataSet || !field || (sql && sql->IsReading()))
         return false;
     try {
-        if (CurrentRow() != Index.row())
-            dataSet->MoveBy(Index.row() - CurrentRow());
+        const int record = RecordOfRow(Index.row());
+        if (CurrentRow() != record)
+            dataSet->MoveBy(record - CurrentRow());
         if (dataSet->State() == System::dsBrowse)
             dataSet->Edit();
         if (Role == CheckStateRole) {

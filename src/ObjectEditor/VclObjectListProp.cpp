@@ -137,7 +137,7 @@ QList<int> TJorvListGrid::GetSelectedIndexes() const
 {
     QList<int> indexes;
     for (const QModelIndex &row : View()->selectionModel()->selectedRows())
-        indexes.append(row.row());
+        indexes.append(DataController()->RecordOfRow(row.row()));
     std::sort(indexes.begin(), indexes.end());
     indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
     if (indexes.isEmpty()) {
@@ -153,9 +153,8 @@ void TJorvListGrid::SelectIndexes(const QList<int> &Indexes)
     QItemSelection selection;
     const int columns = View()->model()->columnCount();
     for (int index : Indexes)
-        if (index >= 0 && index < View()->model()->rowCount())
-            selection.select(View()->model()->index(index, 0),
-                             View()->model()->index(index, std::max(columns - 1, 0)));
+        if (const QModelIndex first = View()->IndexOfRecord(index, 0); first.isValid())
+            selection.select(first, View()->IndexOfRecord(index, std::max(columns - 1, 0)));
     View()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 

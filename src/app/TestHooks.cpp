@@ -197,7 +197,7 @@ void PrintPagesProbe()
                      .arg(int(splitter.x() * ratio))
                      .arg(int(splitter.y() * ratio))
                      .arg(sql->BottomPanel()->height())
-                     .arg(dataSet && dataSet->Active() ? sql->Grid()->DataController()->rowCount() : -1)
+                     .arg(dataSet && dataSet->Active() ? sql->Grid()->DataController()->KnownRecords() : -1)
                      .arg(sql->height());
         lines << QStringLiteral("probe sqlselection: ") + sql->SynMemo()->selectedText();
     }
@@ -625,21 +625,24 @@ private:
         QAbstractItemModel *model = view->model();
         if (!model || model->rowCount() == 0 || model->columnCount() == 0 || !view->isVisible())
             return;
+        // Rows by record number; the model holds a span of them.
         const int top = view->TopRow();
-        const int focus = view->currentIndex().isValid() ? view->currentIndex().row() : -1;
-        const QString first = RowText(model, top);
-        const QString focused = focus >= 0 ? RowText(model, focus) : QString();
+        const int focus = view->FocusedRecord();
+        const int records = view->RecordCount();
+        const QString first = RowText(model, view->TopViewRow());
+        const QString focused = focus >= 0 && view->currentIndex().isValid() ? RowText(model, view->currentIndex().row())
+                                                                            : QString();
         const QString rows = QStringLiteral("top=%1 focus=%2 rows=%3 first=%4 focused=%5")
                                  .arg(top)
                                  .arg(focus)
-                                 .arg(model->rowCount())
+                                 .arg(records)
                                  .arg(first, focused);
         if (rows == FLast)
             return;
         FLast = rows;
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        QScrollBar *bar = view->verticalScrollBar();
+        QScrollBar *bar = view->RecordScrollBar();
         QStyleOptionSlider option;
         option.initFrom(bar);
         option.orientation = bar->orientation();
@@ -655,7 +658,7 @@ private:
         const qreal ratio = bar->devicePixelRatioF();
         const QPoint grooveTop = bar->mapToGlobal(groove.topLeft());
         std::printf("paint-trace %lld top=%d focus=%d rows=%d bar=%d %d %d %d %d first=%s focused=%s\n",
-                    static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, top, focus, model->rowCount(),
+                    static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, top, focus, records,
                     int((grooveTop.x() + groove.width() / 2) * ratio), int(grooveTop.y() * ratio),
                     int(groove.height() * ratio), int((grooveTop.y() + slider.top() - groove.top()) * ratio),
                     int(slider.height() * ratio), qPrintable(first), qPrintable(focused));

@@ -225,9 +225,9 @@ protected:
         TJorvDBGridDX::SetDataErrorHandler({});
     }
     QWidget *Viewport() { return m_grid->Grid.View()->viewport(); }
-    void Focus(int Row)
+    void Focus(int Record)
     {
-        m_grid->Grid.View()->setCurrentIndex(m_grid->Grid.DataController()->index(Row, 1));
+        m_grid->Grid.View()->setCurrentIndex(m_grid->Grid.View()->IndexOfRecord(Record, 1));
     }
     int RecNo() { return m_grid->DataSet.RecNo(); }
 
@@ -288,7 +288,7 @@ TEST_F(DBGridDXRows, TheRebuildAfterEnablingControlsKeepsTheCurrentRow)
     m_grid->Settle();
     EXPECT_EQ(RecNo(), 50005);
     EXPECT_EQ(m_grid->DataSet.FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("row 50005"));
-    EXPECT_EQ(m_grid->Grid.View()->currentIndex().row(), 50004);
+    EXPECT_EQ(m_grid->Grid.View()->FocusedRecord(), 50004);
     EXPECT_EQ(m_grid->Grid.SaveScrollPosition(), 4);
 }
 
@@ -298,7 +298,7 @@ TEST_F(DBGridDXRows, TheCurrentRecordFollowsTheFocusedRow)
     EXPECT_EQ(RecNo(), 4);
     m_grid->DataSet.MoveBy(2);
     QApplication::processEvents();
-    EXPECT_EQ(m_grid->Grid.View()->currentIndex().row(), 5);
+    EXPECT_EQ(m_grid->Grid.View()->FocusedRecord(), 5);
 }
 
 TEST_F(DBGridDXRows, EscapeClearsTheHighlightBeforeItReachesTheOwner)
@@ -378,22 +378,154 @@ TEST_F(DBGridDXRows, ScrollPositionIsTheDistanceFromTheTopRow)
 
 TEST_F(DBGridDXRows, ScrollingMovesTheDatasetAndReadsMoreRows)
 {
-    const int before = m_grid->Grid.DataController()->rowCount();
-    QScrollBar *bar = m_grid->Grid.View()->verticalScrollBar();
+    const int before = m_grid->Grid.DataController()->KnownRecords();
+    QScrollBar *bar = m_grid->Grid.View()->RecordScrollBar();
     for (int i = 0; i < 5; ++i) {
         bar->setValue(bar->maximum());
         QApplication::processEvents();
     }
     // The dataset's own count can come back before the scrolling starts: then the grid
     // knows every row already, and only the move is left to see.
-    if (before < 100000)
-        EXPECT_GT(m_grid->Grid.DataController()->rowCount(), before);
+    if (before < 100000) {
+        EXPECT_GT(m_grid->Grid.DataController()->KnownRecords(), before);
+    }
     const int top = m_grid->Grid.View()->TopRow();
     EXPECT_GT(top, 0);
     EXPECT_EQ(m_grid->Cell(top, "name").data().toString(), QStringLiteral("row %1").arg(top + 1));
     // The current record is one of the rows shown.
     EXPECT_GE(RecNo() - 1, top);
     EXPECT_LT(RecNo() - 1, top + m_grid->Grid.View()->VisibleRows());
+}
+
+// The view holds a span of the records; these reach records beyond its first span and
+// check each place by the record's own text.
+TEST_F(DBGridDXRows, FarRecordsAreReachedByRecordNumber)
+{
+    TJorvGridDBTableView *view = m_grid->Grid.View();
+    const Model *model = m_grid->Grid.DataController();
+    QScrollBar *bar = view->RecordScrollBar();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    m_grid->Settle();
+    EXPECT_EQ(RecNo(), 100000);
+    EXPECT_EQ(view->FocusedRecord(), 99999);
+    EXPECT_EQ(model->KnownRecords(), 100000);
+    // The header keeps a section per model row: never one per record.
+    EXPECT_LE(model->rowCount(), Model::RowSpan);
+    EXPECT_LE(view->verticalHeader()->count(), Model::RowSpan);
+    EXPECT_GT(model->RowOffset(), 0);
+    EXPECT_EQ(m_grid->Cell(99999, "name").data().toString(), QStringLiteral("row 100000"));
+    EXPECT_EQ(model->headerData(model->RowOfRecord(99999), Qt::Vertical, Qt::DisplayRole).toString(),
+              QStringLiteral("\u25B6"));
+    EXPECT_GT(view->TopRow(), 99999 - view->VisibleRows());
+    EXPECT_EQ(bar->value(), view->TopRow());
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    m_grid->Settle();
+    EXPECT_EQ(RecNo(), 1);
+    EXPECT_EQ(view->FocusedRecord(), 0);
+    EXPECT_EQ(view->TopRow(), 0);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(m_grid->Cell(0, "name").data().toString(), QStringLiteral("row 1"));
+
+    // The thumb by record number: a place of the bar is that place of the table.
+    for (const int percent : {40, 90, 10, 70}) {
+        const int target = bar->maximum() * percent / 100;
+        bar->setValue(target);
+        m_grid->Settle();
+        SCOPED_TRACE(percent);
+        EXPECT_EQ(view->TopRow(), target);
+        EXPECT_EQ(m_grid->Cell(target, "name").data().toString(), QStringLiteral("row %1").arg(target + 1));
+        EXPECT_GE(RecNo() - 1, target);
+        EXPECT_LT(RecNo() - 1, target + view->VisibleRows());
+        EXPECT_EQ(m_grid->Cell(RecNo() - 1, "name").data().toString(), QStringLiteral("row %1").arg(RecNo()));
+    }
+
+    // The scroll position counts records, wherever the span lies.
+    m_grid->ShowRow(80000);
+    Focus(80003);
+    EXPECT_EQ(RecNo(), 80004);
+    EXPECT_EQ(m_grid->Grid.SaveScrollPosition(), 3);
+    m_grid->Grid.RestoreScrollPosition(1);
+    EXPECT_EQ(view->TopRow(), 80002);
+    EXPECT_EQ(m_grid->Grid.SaveScrollPosition(), 1);
+}
+
+TEST_F(DBGridDXRows, KeysAndWheelGoOnWhereTheSpanMoves)
+{
+    TJorvGridDBTableView *view = m_grid->Grid.View();
+    const Model *model = m_grid->Grid.DataController();
+    // The span's first place ends at record 65536; it moves on well before that.
+    m_grid->ShowRow(48900);
+    Focus(48902);
+    ASSERT_EQ(model->RowOffset(), 0);
+    view->setFocus();
+    // The first page puts the focus on the bottom row, where the others keep it.
+    QTest::keyClick(view, Qt::Key_PageDown);
+    m_grid->Settle();
+    int focused = view->FocusedRecord();
+    const int distance = m_grid->Grid.SaveScrollPosition();
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(view, Qt::Key_PageDown);
+        m_grid->Settle();
+        SCOPED_TRACE(i);
+        ASSERT_GT(view->FocusedRecord(), focused);
+        focused = view->FocusedRecord();
+        ASSERT_EQ(RecNo() - 1, focused);
+        ASSERT_EQ(m_grid->Cell(focused, "name").data().toString(), QStringLiteral("row %1").arg(focused + 1));
+    }
+    EXPECT_GT(model->RowOffset(), 0);
+    EXPECT_EQ(m_grid->Grid.SaveScrollPosition(), distance);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->FocusedRecord(), focused + 1);
+    EXPECT_EQ(RecNo() - 1, focused + 1);
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(RecNo() - 1, focused);
+
+    // The wheel scrolls by records, here across the span's first start.
+    m_grid->ShowRow(32800);
+    m_grid->Settle();
+    ASSERT_GT(model->RowOffset(), 0);
+    const int top = view->TopRow();
+    for (int i = 0; i < 20; ++i) {
+        const QPoint at = view->viewport()->rect().center();
+        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+        m_grid->Settle();
+    }
+    EXPECT_LT(view->TopRow(), top);
+    EXPECT_EQ(m_grid->Cell(view->TopRow(), "name").data().toString(),
+              QStringLiteral("row %1").arg(view->TopRow() + 1));
+}
+
+TEST_F(DBGridDXRows, TheSelectionKeepsItsRecordsWhenTheSpanMoves)
+{
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("rows.db"));
+    ASSERT_TRUE(QFile::copy(RowsFixture(), copy));
+    TGridOverSQL grid(copy, QStringLiteral("select * from r"));
+    TJorvGridDBTableView *view = grid.Grid.View();
+    grid.ShowRow(49100);
+    view->setCurrentIndex(view->IndexOfRecord(49100, 1));
+    view->setFocus();
+    // Shift+PgDn selects on while the span moves under the selection.
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(view, Qt::Key_PageDown, Qt::ShiftModifier);
+        grid.Settle();
+    }
+    ASSERT_GT(grid.Grid.DataController()->RowOffset(), 0);
+    const int last = view->FocusedRecord();
+    ASSERT_GT(last, 49100 + 6);
+    EXPECT_EQ(grid.Grid.GetSelectedCount(), last - 49100 + 1);
+    grid.Grid.DeleteSelected(false);
+    grid.Settle();
+    grid.Grid.SetDataSource(nullptr);
+    grid.DataSet.Close();
+    // Records 49100 to last are ids 49101 to last + 1.
+    EXPECT_EQ(Shell(copy, QStringLiteral("select group_concat(id) from r where id between 49100 and %1").arg(last + 2)),
+              QStringLiteral("49100,%1").arg(last + 2));
 }
 
 TEST_F(DBGridDXRows, ClickBelowTheLastRowSelectsIt)

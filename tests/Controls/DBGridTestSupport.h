@@ -83,19 +83,20 @@ public:
         ADD_FAILURE() << "no column " << FieldName;
         return 0;
     }
-    QModelIndex Cell(int Row, const char *FieldName) const
+    // The cell of the record (from 0), through the view's span of rows.
+    QModelIndex Cell(int Record, const char *FieldName) const
     {
-        return Grid.DataController()->index(Row, Column(FieldName));
+        return Grid.View()->IndexOfRecord(Record, Column(FieldName));
     }
-    // The view shows Row (the window then holds it).
-    void ShowRow(int Row)
+    // The view shows the record as its top row (the window then holds it).
+    void ShowRow(int Record)
     {
-        // A row beyond those read so far is reached by moving the dataset to it.
-        if (Row >= Grid.DataController()->rowCount()) {
-            DataSet.MoveBy(Row + 1 - DataSet.RecNo());
+        // A record beyond those read so far is reached by moving the dataset to it.
+        if (Record >= Grid.DataController()->KnownRecords()) {
+            DataSet.MoveBy(Record + 1 - DataSet.RecNo());
             QApplication::processEvents();
         }
-        Grid.View()->scrollTo(Grid.DataController()->index(Row, 0), QAbstractItemView::PositionAtTop);
+        Grid.View()->ScrollToRecord(Record);
         Grid.View()->SyncWithDataSet();
     }
 

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -249,14 +250,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TJsonbCase> &info) { return std::string(info.param.Name); });
 
 // The page as the program binds it: the model's pass around an outside update of the
-// focused row.
+// focused row, near the start and beyond the grid's first span of rows.
 TEST_F(DataView, AnOutsideUpdateOfTheFocusedRowShowsAtItsOldDistanceFromTheTop)
 {
     const QString file = FFolder.filePath(QStringLiteral("page.db"));
     const TProgramRun made = RunProgram(
         QStringLiteral("sqlite3"),
         {file, QStringLiteral("create table t(id integer primary key, v); with recursive n(i) as (select 1 union all"
-                              " select i + 1 from n where i < 3000) insert into t select i, 'v' || i from n;")});
+                              " select i + 1 from n where i < 100000) insert into t select i, 'v' || i from n;")});
     ASSERT_EQ(made.ExitCode, 0);
     if (!Jorv::SQLite3::SQLite3DriverList().HasDriver())
         Jorv::SQLite3::SQLite3DriverList().SetDriverClass(&Jorv::SQLite3::TSQLite3DriverHackExtensions::Create);
@@ -284,29 +285,39 @@ TEST_F(DataView, AnOutsideUpdateOfTheFocusedRowShowsAtItsOldDistanceFromTheTop)
         ASSERT_TRUE(RunEventsUntil([&] { return page.DataSet()->Active() && !page.RefreshPending(); }));
         QApplication::processEvents();
 
-        // The user goes down to id 1500 and scrolls so that it stands 4 rows below the top.
         Jorv::SQLite3::TDLTable &rows = *page.DataSet();
-        rows.MoveBy(1500 - rows.RecNo());
-        QApplication::processEvents();
         auto *view = FView->Grid()->View();
-        view->scrollTo(FView->Grid()->DataController()->index(1495, 0), QAbstractItemView::PositionAtTop);
-        view->SyncWithDataSet();
-        view->setCurrentIndex(FView->Grid()->DataController()->index(1499, 1));
-        ASSERT_EQ(FView->Grid()->SaveScrollPosition(), 4);
-        ASSERT_EQ(rows.FieldByName(QStringLiteral("id"))->AsLargeInt(), 1500);
+        for (const int id : {1500, 80000}) {
+            SCOPED_TRACE(id);
+            // The user goes down to the id and scrolls so that it stands 4 rows below the top.
+            rows.MoveBy(id - rows.RecNo());
+            QApplication::processEvents();
+            view->ScrollToRecord(id - 5);
+            view->SyncWithDataSet();
+            view->setCurrentIndex(view->IndexOfRecord(id - 1, 1));
+            ASSERT_EQ(FView->Grid()->SaveScrollPosition(), 4);
+            ASSERT_EQ(rows.FieldByName(QStringLiteral("id"))->AsLargeInt(), id);
 
-        QProcess shell;
-        shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"), file,
-                                                QStringLiteral("update t set v='outside' where id=1500")});
-        ASSERT_TRUE(RunEventsUntil([&] { return shell.state() == QProcess::NotRunning || shell.waitForFinished(1); }));
-        ASSERT_EQ(shell.exitCode(), 0);
-        EXPECT_TRUE(RunEventsUntil([&] {
-            return rows.FieldByName(QStringLiteral("v"))->AsString() == QLatin1String("outside")
-                   && FView->SavedScrollPosition() < 0 && !page.Refreshing();
-        }));
-        EXPECT_EQ(rows.FieldByName(QStringLiteral("id"))->AsLargeInt(), 1500);
-        EXPECT_EQ(view->currentIndex().row(), 1499);
-        EXPECT_EQ(FView->Grid()->SaveScrollPosition(), 4);
+            QProcess shell;
+            shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 5000"), file,
+                                                    QStringLiteral("update t set v='outside' where id=%1").arg(id)});
+            ASSERT_TRUE(RunEventsUntil([&] { return shell.state() == QProcess::NotRunning || shell.waitForFinished(1); }));
+            ASSERT_EQ(shell.exitCode(), 0);
+            EXPECT_TRUE(RunEventsUntil([&] {
+                return rows.FieldByName(QStringLiteral("v"))->AsString() == QLatin1String("outside")
+                       && FView->SavedScrollPosition() < 0 && !page.Refreshing();
+            }));
+            EXPECT_EQ(rows.FieldByName(QStringLiteral("id"))->AsLargeInt(), id);
+            EXPECT_EQ(view->FocusedRecord(), id - 1);
+            EXPECT_EQ(FView->Grid()->SaveScrollPosition(), 4);
+            // The focused row of the view shows the new value.
+            const auto &columns = FView->Grid()->Columns();
+            const auto v = std::find_if(columns.begin(), columns.end(), [](const auto &column) {
+                return column.Field && column.Field->FieldName() == QLatin1String("v");
+            });
+            ASSERT_NE(v, columns.end());
+            EXPECT_EQ(view->IndexOfRecord(id - 1, int(v - columns.begin())).data().toString(), QStringLiteral("outside"));
+        }
         FView->DataSource()->SetDataSet(nullptr);
     }
     Jorv::Controls::TJorvDBGridDX::SetDataErrorHandler({});

@@ -40,7 +40,7 @@ public:
             return;
         FLastId = id;
         std::printf("current id %s\nrows %d\n", id.toUtf8().constData(),
-                    FGrid.DataController()->rowCount());
+                    FGrid.DataController()->KnownRecords());
         std::fflush(stdout);
     }
 
