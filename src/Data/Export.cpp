@@ -55,13 +55,19 @@ void RequestFieldFullData(TField *Field)
 
 void AppendQuoted(QString &Line, QStringView Value)
 {
-    Line += u'"';
+    // Grown once to the quoted size, then written: appending character by character
+    // checked the room per character.
+    const qsizetype quotes = Value.count(u'"');
+    const qsizetype start = Line.size();
+    Line.resize(start + Value.size() + quotes + 2);
+    QChar *out = Line.data() + start;
+    *out++ = u'"';
     for (const QChar c : Value) {
         if (c == u'"')
-            Line += u'"';
-        Line += c;
+            *out++ = u'"';
+        *out++ = c;
     }
-    Line += u'"';
+    *out = u'"';
 }
 
 // The decimal text of an integer, as QString::number writes it, into Digits; answers
