@@ -473,7 +473,7 @@ bool TCSVExporter::AppendDirectValue(QString &Line, TField *Field, const TDirect
             }
             Line += u'\'';
         } else {
-            AppendPlainValue(Line, BlobText(Field, view.toByteArray()));
+            AppendPlainValue(Line, BlobText(Field, Record.StoredArrayAt(position)));
         }
         return true;
     }

@@ -79,6 +79,8 @@ public:
     qint64 IntegerAt(int Index) const { return Int64At(Index); }
     double RealAt(int Index) const { return DoubleAt(Index); }
     QByteArrayView StoredBytesAt(int Index) const { return ViewAt(Index); }
+    // The same bytes as an array, kept by the record (a BLOB's already is one).
+    const QByteArray &StoredArrayAt(int Index) const { return BytesAt(Index); }
 
 protected:
     System::TCurrency CurrencyValue(TField *Field) override;
