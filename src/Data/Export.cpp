@@ -407,7 +407,10 @@ SQLite3::TDLSQLiteRecData *TCSVExporter::DirectRecord(const QList<TField *> &Fie
                 FDirectColumns[i].Position = record->FieldPosition(Fields[i]);
         FDirectStore = record->DataSetData();
     }
-    FRowSettings = nullptr;
+    // The user's number format is read again after each progress report, where other
+    // code may run (and change the locale); reading it per row cost as much as a cell.
+    if (FRecNo % ProgressInterval == 0)
+        FRowSettings = nullptr;
     return record;
 }
 

@@ -182,7 +182,7 @@ private:
     SQLite3::TDLSQLDataSet *FDirectDataSet = nullptr; // null: no column is read directly
     const void *FDirectStore = nullptr; // the store the positions were found in
     QList<TDirectColumn> FDirectColumns;
-    const System::TFormatSettings *FRowSettings = nullptr; // this row's number format
+    const System::TFormatSettings *FRowSettings = nullptr; // read again after a progress report
 };
 
 // Tab-separated text: nothing is quoted, so what cannot be written plainly is replaced.
