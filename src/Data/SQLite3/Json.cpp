@@ -74,9 +74,18 @@ public:
             return false;
         if (code != JsonRowCode)
             check(code);
+        // The answer's value object is read without the connection's lock, which each
+        // sqlite3_column_* call takes: a question is asked per BLOB cell of an export.
+        if (FDriver.sqlite3_column_value && FDriver.sqlite3_value_type && FDriver.sqlite3_value_int64) {
+            FValue = FDriver.sqlite3_column_value(FStmt, 0);
+            return FDriver.sqlite3_value_type(FValue) != JsonNullType;
+        }
         return FDriver.sqlite3_column_type(FStmt, 0) != JsonNullType;
     }
-    qint64 Integer() { return FDriver.sqlite3_column_int64(FStmt, 0); }
+    qint64 Integer()
+    {
+        return FValue ? FDriver.sqlite3_value_int64(FValue) : FDriver.sqlite3_column_int64(FStmt, 0);
+    }
     QString Text()
     {
         const void *data = FDriver.sqlite3_column_text16(FStmt, 0);
@@ -100,6 +109,7 @@ private:
     TSQLite3Driver &FDriver;
     QString FSQL;
     sqlite3_stmt *FStmt = nullptr;
+    sqlite3_value *FValue = nullptr; // the answer of the last step, until the next
 };
 
 TDLSQLiteDatabase *ConnectionOfField(System::TField *Field)
