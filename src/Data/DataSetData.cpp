@@ -280,8 +280,10 @@ void TDLRecData::dropArray(TFieldSlot &Slot)
 {
     if (Slot.Bytes.isNull())
         return;
-    // Numbers and short texts of the next row fit the buffers of this one.
-    if (!isBlobType(Slot.Type) && !Slot.Spare.isDetached() && Slot.Bytes.isDetached()
+    // Numbers, short texts and small BLOBs (keys, hashes) of the next row fit the
+    // buffers of this one; a BLOB's is never inline, so without its spare every row
+    // of a BLOB column made an array anew.
+    if (!Slot.Spare.isDetached() && Slot.Bytes.isDetached()
         && Slot.Bytes.capacity() <= SpareBytesLimit)
         Slot.Spare = std::move(Slot.Bytes);
     Slot.Bytes = QByteArray();
