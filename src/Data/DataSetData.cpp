@@ -280,8 +280,10 @@ void TDLRecData::dropArray(TFieldSlot &Slot)
 {
     if (Slot.Bytes.isNull())
         return;
-    // Numbers and short texts of the next row fit the buffers of this one.
-    if (!isBlobType(Slot.Type) && !Slot.Spare.isDetached() && Slot.Bytes.isDetached()
+    // Numbers, short texts and small BLOBs (keys, hashes) of the next row fit the
+    // buffers of this one; a BLOB's is never inline, so without its spare every row
+    // of a BLOB column made an array anew.
+    if (!Slot.Spare.isDetached() && Slot.Bytes.isDetached()
         && Slot.Bytes.capacity() <= SpareBytesLimit)
         Slot.Spare = std::move(Slot.Bytes);
     Slot.Bytes = QByteArray();
@@ -1087,11 +1089,18 @@ std::shared_ptr<TBlobCache> TBlobCache::ForThisThread()
 void TBlobCache::Add(TDLRecData *Data)
 {
     const std::lock_guard lock(FLock);
-    if (!FEntries.contains(Data)) {
-        FOrder.push_back(Data);
-        const qint64 bytes = Data->TotalBlobSize();
-        FEntries.emplace(Data, TEntry{std::prev(FOrder.end()), bytes});
-        FTotal += bytes;
+    if (Data->FBlobListedIn != this) {
+        Data->FBlobListedIn = this;
+        Data->FBlobOlder = FNewest;
+        Data->FBlobNewer = nullptr;
+        if (FNewest)
+            FNewest->FBlobNewer = Data;
+        else
+            FOldest = Data;
+        FNewest = Data;
+        ++FCount;
+        Data->FBlobBytes = Data->TotalBlobSize();
+        FTotal += Data->FBlobBytes;
         FModified = true;
     }
     DiscardOldBlobs();
@@ -1106,8 +1115,8 @@ void TBlobCache::DiscardOldBlobs()
     const std::lock_guard lock(FLock);
     if (!FModified)
         return;
-    while (FTotal > Limit && !FOrder.empty()) {
-        TDLRecData *oldest = FOrder.front();
+    while (FTotal > Limit && FOldest) {
+        TDLRecData *oldest = FOldest;
         oldest->DiscardBlobs();
         Remove(oldest);
     }
@@ -1117,34 +1126,43 @@ void TBlobCache::DiscardOldBlobs()
 void TBlobCache::Remove(TDLRecData *Data)
 {
     const std::lock_guard lock(FLock);
-    const auto it = FEntries.find(Data);
-    if (it == FEntries.end())
+    if (Data->FBlobListedIn != this)
         return;
-    FTotal -= it->second.Bytes;
-    FOrder.erase(it->second.Position);
-    FEntries.erase(it);
+    FTotal -= Data->FBlobBytes;
+    if (Data->FBlobOlder)
+        Data->FBlobOlder->FBlobNewer = Data->FBlobNewer;
+    else
+        FOldest = Data->FBlobNewer;
+    if (Data->FBlobNewer)
+        Data->FBlobNewer->FBlobOlder = Data->FBlobOlder;
+    else
+        FNewest = Data->FBlobOlder;
+    --FCount;
+    Data->FBlobListedIn = nullptr;
+    Data->FBlobOlder = nullptr;
+    Data->FBlobNewer = nullptr;
+    Data->FBlobBytes = 0;
 }
 
 void TBlobCache::resized(TDLRecData *Data, qint64 Delta)
 {
     const std::lock_guard lock(FLock);
-    const auto it = FEntries.find(Data);
-    if (it == FEntries.end())
+    if (Data->FBlobListedIn != this)
         return;
-    it->second.Bytes += Delta;
+    Data->FBlobBytes += Delta;
     FTotal += Delta;
 }
 
 bool TBlobCache::Contains(const TDLRecData *Data) const
 {
     const std::lock_guard lock(FLock);
-    return FEntries.contains(Data);
+    return Data && Data->FBlobListedIn == this;
 }
 
 int TBlobCache::Count() const
 {
     const std::lock_guard lock(FLock);
-    return int(FOrder.size());
+    return FCount;
 }
 
 qint64 TBlobCache::TotalBytes() const

@@ -12,12 +12,10 @@
 #include <QString>
 
 #include <cstddef>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -318,6 +316,12 @@ private:
     // The cache of the thread that first registered a BLOB of this record; shared so
     // that the record may outlive that thread.
     std::shared_ptr<TBlobCache> FBlobCache;
+    // The record's place in the order of the cache it is registered in (null: none),
+    // kept in the record so that registering a row of a window allocates nothing.
+    TBlobCache *FBlobListedIn = nullptr;
+    TDLRecData *FBlobOlder = nullptr;
+    TDLRecData *FBlobNewer = nullptr;
+    qint64 FBlobBytes = 0;
 };
 
 // The bookmark object of one record; the stores decide its form.
@@ -479,17 +483,14 @@ public:
 private:
     friend class TDLRecData;
 
-    struct TEntry
-    {
-        std::list<TDLRecData *>::iterator Position;
-        qint64 Bytes = 0;
-    };
-
     void resized(TDLRecData *Data, qint64 Delta);
 
     mutable std::recursive_mutex FLock;
-    std::list<TDLRecData *> FOrder; // Not owned: oldest registration first.
-    std::unordered_map<const TDLRecData *, TEntry> FEntries;
+    // Not owned: the registered records, linked through their own FBlobOlder and
+    // FBlobNewer, oldest registration first.
+    TDLRecData *FOldest = nullptr;
+    TDLRecData *FNewest = nullptr;
+    int FCount = 0;
     qint64 FTotal = 0;
     bool FModified = false;
 };

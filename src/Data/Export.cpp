@@ -1,14 +1,23 @@
 #include "Data/Export.h"
 
+#include "Data/Blobs.h"
 #include "Data/DataSet.h"
+#include "Data/FloatField.h"
 #include "Data/SQLLiterals.h"
+#include "Data/SQLite3/DataSetData.h"
 #include "Data/SQLite3/Json.h"
+#include "Data/SQLite3/SQLDataSet.h"
+#include "Data/SQLite3/ValueInfo.h"
 #include "System/Platform/Exception.h"
 #include "System/Platform/Fields.h"
+#include "System/Platform/FormatSettings.h"
+#include "System/Platform/NumberText.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
+
+#include <typeinfo>
 
 namespace Jorv::Data {
 
@@ -44,15 +53,38 @@ void RequestFieldFullData(TField *Field)
         dataSet->RequestFullData(Field);
 }
 
-void AppendQuoted(QString &Line, const QString &Value)
+void AppendQuoted(QString &Line, QStringView Value)
 {
-    Line += u'"';
+    // Grown once to the quoted size, then written: appending character by character
+    // checked the room per character.
+    const qsizetype quotes = Value.count(u'"');
+    const qsizetype start = Line.size();
+    Line.resize(start + Value.size() + quotes + 2);
+    QChar *out = Line.data() + start;
+    *out++ = u'"';
     for (const QChar c : Value) {
         if (c == u'"')
-            Line += u'"';
-        Line += c;
+            *out++ = u'"';
+        *out++ = c;
     }
-    Line += u'"';
+    *out = u'"';
+}
+
+// The decimal text of an integer, as QString::number writes it, into Digits; answers
+// the first character used.
+char16_t *IntegerDigits(qint64 Value, char16_t (&Digits)[24])
+{
+    char16_t *end = Digits + std::size(Digits);
+    char16_t *at = end;
+    // The magnitude as unsigned, so that the smallest integer has one too.
+    quint64 magnitude = Value < 0 ? 0 - quint64(Value) : quint64(Value);
+    do {
+        *--at = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (Value < 0)
+        *--at = u'-';
+    return at;
 }
 
 } // namespace
@@ -245,16 +277,19 @@ void TTextExporter::FlushText(QIODevice &Stream)
 
 // --- TCSVExporter -------------------------------------------------------------------
 
-bool TCSVExporter::NeedsQuotes(const QString &Value) const
+bool TCSVExporter::NeedsQuotes(QStringView Value) const
 {
+    const char16_t delimiter = FDelimiter.unicode();
     for (const QChar c : Value) {
-        if (c == FDelimiter || c == u'"' || c == u'\r' || c == u'\n' || c == QChar(0))
+        const char16_t u = c.unicode();
+        // Every character that asks for quotes but the delimiter is below the space.
+        if (u == delimiter || (u < 0x20 && (u == u'\r' || u == u'\n' || u == 0)) || u == u'"')
             return true;
     }
     return false;
 }
 
-void TCSVExporter::AppendTextValue(QString &Line, const QString &Value) const
+void TCSVExporter::AppendTextValue(QString &Line, QStringView Value) const
 {
     if (FAlwaysQuoteTextValues || Value.isEmpty() || NeedsQuotes(Value))
         AppendQuoted(Line, Value);
@@ -262,7 +297,7 @@ void TCSVExporter::AppendTextValue(QString &Line, const QString &Value) const
         Line += Value;
 }
 
-void TCSVExporter::AppendPlainValue(QString &Line, const QString &Value) const
+void TCSVExporter::AppendPlainValue(QString &Line, QStringView Value) const
 {
     if (NeedsQuotes(Value))
         AppendQuoted(Line, Value);
@@ -318,8 +353,142 @@ void TCSVExporter::AppendValue(QString &Line, TField *Field) const
     }
 }
 
+void TCSVExporter::PlanDirectColumns(const QList<TField *> &Fields)
+{
+    FDirectPlanned = true;
+    FDirectDataSet = nullptr;
+    FDirectStore = nullptr;
+    FDirectColumns.clear();
+    auto *dataSet = qobject_cast<SQLite3::TDLSQLDataSet *>(FDataSet);
+    if (!dataSet)
+        return;
+    bool any = false;
+    for (TField *field : Fields) {
+        TDirectColumn column;
+        // Only fields of the exact classes the dataset makes by default, whose text is
+        // known from the stored value alone; with a declared type, a value of the
+        // usual storage class is no value stored outside that type.
+        const QMetaObject *kind = field->metaObject();
+        if (field->DataSet() == dataSet && field->FieldKind() == fkData && !IsRecNoField(field)
+            && !dataSet->GetDeclaredType(field).isEmpty()) {
+            if (kind == &TLargeintField::staticMetaObject && field->DataType() == ftLargeint)
+                column.Kind = TDirectKind::Integer;
+            else if ((kind == &TDLFloatField::staticMetaObject || kind == &TFloatField::staticMetaObject)
+                     && field->DataType() == ftFloat)
+                column.Kind = TDirectKind::Real;
+            else if (kind == &TDLWideMemoField::staticMetaObject && field->DataType() == ftWideMemo)
+                column.Kind = TDirectKind::Text;
+            else if (kind == &TDLBlobField::staticMetaObject && field->DataType() == ftBlob)
+                column.Kind = TDirectKind::Blob;
+        }
+        any = any || column.Kind != TDirectKind::None;
+        FDirectColumns.append(column);
+    }
+    if (any)
+        FDirectDataSet = dataSet;
+}
+
+SQLite3::TDLSQLiteRecData *TCSVExporter::DirectRecord(const QList<TField *> &Fields)
+{
+    if (!FDirectPlanned)
+        PlanDirectColumns(Fields);
+    if (!FDirectDataSet)
+        return nullptr;
+    TDLRecData *active = FDirectDataSet->GetActiveRecBuf();
+    if (!active || typeid(*active) != typeid(SQLite3::TDLSQLiteRecData))
+        return nullptr;
+    auto *record = static_cast<SQLite3::TDLSQLiteRecData *>(active);
+    record->CheckValid();
+    if (record->DataSetData() != FDirectStore) {
+        // Positions are those of one store; another store (the dataset was reopened)
+        // finds them again.
+        for (qsizetype i = 0; i < Fields.size(); ++i)
+            if (FDirectColumns[i].Kind != TDirectKind::None)
+                FDirectColumns[i].Position = record->FieldPosition(Fields[i]);
+        FDirectStore = record->DataSetData();
+    }
+    // The user's number format is read again after each progress report, where other
+    // code may run (and change the locale); reading it per row cost as much as a cell.
+    if (FRecNo % ProgressInterval == 0)
+        FRowSettings = nullptr;
+    return record;
+}
+
+bool TCSVExporter::AppendDirectValue(QString &Line, TField *Field, const TDirectColumn &Column,
+                                     const SQLite3::TDLSQLiteRecData &Record)
+{
+    using namespace SQLite3;
+    const int position = Column.Position;
+    if (position < 0 || position >= Record.FieldCount())
+        return false;
+    const quint8 flags = Record.FlagsAtPosition(position);
+    if (!(flags & TDLRecData::HasDataFlag))
+        return true; // NULL writes nothing
+    const int storageClass = Record.StorageClassAt(position);
+    switch (Column.Kind) {
+    case TDirectKind::Integer: {
+        if (storageClass != SQLiteInteger)
+            return false;
+        char16_t digits[24];
+        const char16_t *first = IntegerDigits(Record.IntegerAt(position), digits);
+        AppendPlainValue(Line, QStringView(first, std::end(digits)));
+        return true;
+    }
+    case TDirectKind::Real: {
+        double value = 0;
+        if (storageClass == SQLiteFloat)
+            value = Record.RealAt(position);
+        else if (storageClass == SQLiteInteger && IsSafeInteger(Record.IntegerAt(position)))
+            value = double(Record.IntegerAt(position));
+        else
+            return false;
+        if (!FRowSettings)
+            FRowSettings = &TFormatSettings::User();
+        AppendPlainValue(Line, FloatToStr(value, *FRowSettings));
+        return true;
+    }
+    case TDirectKind::Text: {
+        if (storageClass != SQLiteText)
+            return false;
+        // The record's UTF-16, as the memo field reads it (a last odd byte left out).
+        const QByteArrayView bytes = Record.StoredBytesAt(position);
+        if (quintptr(bytes.data()) % alignof(char16_t) != 0)
+            return false;
+        AppendTextValue(Line, QStringView(reinterpret_cast<const char16_t *>(bytes.data()),
+                                          bytes.size() / 2));
+        return true;
+    }
+    case TDirectKind::Blob: {
+        // A part of a BLOB would have to be read whole first: the field does that.
+        if (storageClass != SQLiteBlob || !(flags & TDLRecData::FullDataFlag))
+            return false;
+        const QByteArrayView view = Record.StoredBytesAt(position);
+        if (FIncludeBlobs) {
+            static constexpr char16_t hex[] = u"0123456789ABCDEF";
+            Line += u'x';
+            Line += u'\'';
+            const qsizetype start = Line.size();
+            Line.resize(start + view.size() * 2);
+            QChar *out = Line.data() + start;
+            for (const char byte : view) {
+                *out++ = QChar(hex[uchar(byte) >> 4]);
+                *out++ = QChar(hex[uchar(byte) & 0xF]);
+            }
+            Line += u'\'';
+        } else {
+            AppendPlainValue(Line, BlobText(Field, Record.StoredArrayAt(position)));
+        }
+        return true;
+    }
+    case TDirectKind::None:
+        break;
+    }
+    return false;
+}
+
 void TCSVExporter::WriteHeader(QIODevice &Stream)
 {
+    FDirectPlanned = false;
     if (FWriteEncodingPreamble)
         WritePreamble(Stream);
     QString line;
@@ -338,10 +507,13 @@ void TCSVExporter::WriteRecord(QIODevice &Stream, int)
     const qsizetype recordStart = line.size();
     const QList<TField *> &fields = RecordFields();
     try {
+        SQLite3::TDLSQLiteRecData *record = DirectRecord(fields);
         for (qsizetype i = 0; i < fields.size(); ++i) {
             if (i > 0)
                 line += FDelimiter;
-            AppendValue(line, fields[i]);
+            if (!record || FDirectColumns[i].Kind == TDirectKind::None
+                || !AppendDirectValue(line, fields[i], FDirectColumns[i], *record))
+                AppendValue(line, fields[i]);
         }
     } catch (...) {
         // What reaches the file after a failure is whole records only.

@@ -20,6 +20,12 @@ class QIODevice;
 
 namespace Jorv::System {
 class TField;
+struct TFormatSettings;
+}
+
+namespace Jorv::SQLite3 {
+class TDLSQLDataSet;
+class TDLSQLiteRecData;
 }
 
 namespace Jorv::Data {
@@ -148,13 +154,35 @@ protected:
     void WriteRecord(QIODevice &Stream, int RecordIndex) override;
 
 private:
-    void AppendTextValue(QString &Line, const QString &Value) const;
-    void AppendPlainValue(QString &Line, const QString &Value) const;
-    bool NeedsQuotes(const QString &Value) const;
+    // A column of an SQL dataset whose usual cells are read from the row's record by
+    // position: an export reads every cell once, and the field's way to its text
+    // (lookups, a copy of the value, the checks for values stored outside the declared
+    // type) cost more than the text. Cells of any other kind take AppendValue.
+    enum class TDirectKind : quint8 { None, Integer, Real, Text, Blob };
+    struct TDirectColumn
+    {
+        TDirectKind Kind = TDirectKind::None;
+        int Position = -1;
+    };
+
+    void AppendTextValue(QString &Line, QStringView Value) const;
+    void AppendPlainValue(QString &Line, QStringView Value) const;
+    bool NeedsQuotes(QStringView Value) const;
     QString BlobText(System::TField *Field, const QByteArray &Bytes) const;
     void AppendValue(QString &Line, System::TField *Field) const;
+    void PlanDirectColumns(const QList<System::TField *> &Fields);
+    // The active record when the row's cells can be read directly; null otherwise.
+    SQLite3::TDLSQLiteRecData *DirectRecord(const QList<System::TField *> &Fields);
+    // False when the cell is not of the usual kind, and AppendValue must write it.
+    bool AppendDirectValue(QString &Line, System::TField *Field, const TDirectColumn &Column,
+                           const SQLite3::TDLSQLiteRecData &Record);
 
     bool FAlwaysQuoteTextValues = false;
+    bool FDirectPlanned = false;
+    SQLite3::TDLSQLDataSet *FDirectDataSet = nullptr; // null: no column is read directly
+    const void *FDirectStore = nullptr; // the store the positions were found in
+    QList<TDirectColumn> FDirectColumns;
+    const System::TFormatSettings *FRowSettings = nullptr; // read again after a progress report
 };
 
 // Tab-separated text: nothing is quoted, so what cannot be written plainly is replaced.

@@ -176,6 +176,68 @@ TEST_F(ExportTest, Utf16CsvQuotesDecimalCommasAndWritesBlobLiterals)
     EXPECT_EQ(run.Output.trimmed(), QStringLiteral("1|2,5|x'01ABFF'"));
 }
 
+// Each cell as its field reads it, whatever storage class holds it: the usual class of
+// each declared type, values stored outside it, the extremes of numbers, the
+// characters that ask for quotes, an empty BLOB, JSONB, and a BLOB too large to be
+// loaded with its row. Negative numbers are quoted under a "-" delimiter.
+TEST_F(ExportTest, CellsWriteAsTheirFieldsReadThemInEveryStorageClass)
+{
+    MakeTable(QString::fromUtf8(
+        "create table t(i integer, r real, s text, b blob);"
+        "insert into t values (0, 2.5, 'plain', x'01ABFF');"
+        "insert into t values (-9223372036854775808, -1.5e-7, 'a,b\"c', x'');"
+        "insert into t values (9223372036854775807, 1e300, 'cr' || char(13) || 'lf' || char(10),"
+        " jsonb('{\"a\":[1,2]}'));"
+        "insert into t values ('12abc', 'abc', x'0102', 5);"
+        "insert into t values (1.5, 7, '', 'hi');"
+        "insert into t values (NULL, NULL, NULL, NULL);"
+        "insert into t values (-42, 0.1, 'x' || char(0) || 'y', zeroblob(150000));"
+        "insert into t values (3, 100.0, 'Gr\u00fc\u00dfe \u65e5\u672c', NULL);"));
+    const QByteArray zeros = "x'" + QByteArray(300000, '0') + "'";
+    struct TCase
+    {
+        char Delimiter;
+        bool IncludeBlobs;
+        bool AlwaysQuote;
+        QByteArray Expected;
+    };
+    const QByteArray nul(1, '\0');
+    const TCase cases[] = {
+        {',', true, false,
+         "i,r,s,b\r\n"
+         "0,2.5,plain,x'01ABFF'\r\n"
+         "-9223372036854775808,-1.5E-7,\"a,b\"\"c\",x''\r\n"
+         "9223372036854775807,1E300,\"cr\rlf\n\",x'7C17614B13311332'\r\n"
+         "12abc,abc,x'0102',5\r\n"
+         "1.5,7,\"\",hi\r\n"
+         ",,,\r\n"
+         "-42,0.1,\"x" + nul + "y\"," + zeros + "\r\n"
+         "3,100,Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC,\r\n"},
+        {'-', false, true,
+         "\"i\"-\"r\"-\"s\"-\"b\"\r\n"
+         "0-2.5-\"plain\"-(BLOB)\r\n"
+         "\"-9223372036854775808\"-\"-1.5E-7\"-\"a,b\"\"c\"-(BLOB)\r\n"
+         "9223372036854775807-1E300-\"cr\rlf\n\"-\"{\"\"a\"\":[1,2]}\"\r\n"
+         "12abc-abc-(BLOB)-5\r\n"
+         "1.5-7-\"\"-hi\r\n"
+         "---\r\n"
+         "\"-42\"-0.1-\"x" + nul + "y\"-(BLOB)\r\n"
+         "3-100-\"Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC\"-\r\n"},
+    };
+    for (const TCase &c : cases) {
+        TCSVExporter csv;
+        csv.SetDataSet(Query.get());
+        csv.SetEncoding(&TEncoding::UTF8());
+        csv.SetDelimiter(QChar(c.Delimiter));
+        csv.SetIncludeBlobs(c.IncludeBlobs);
+        csv.SetAlwaysQuoteTextValues(c.AlwaysQuote);
+        const QByteArray out = csv.Export();
+        EXPECT_EQ(out.size(), c.Expected.size()) << c.Delimiter;
+        // Text, so that a difference shows as text (the long BLOB comes last in a row).
+        EXPECT_EQ(out.toStdString(), c.Expected.toStdString()) << c.Delimiter;
+    }
+}
+
 TEST_F(ExportTest, RecordNumbersWriteInTheirOrderAndProgressEndsWithTheCount)
 {
     MakeTable(QStringLiteral("create table t(n integer);"

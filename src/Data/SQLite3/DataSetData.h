@@ -66,6 +66,22 @@ public:
     // The stored value does not fit the field's type, so a viewer should show it as stored.
     bool IsSuspicious(TField *Field) const;
 
+    // Reading by position, for a writer that walks every row of a store: the position
+    // of a field is the same in every record of one store (DataSetData), so it is
+    // looked up once, not per cell. The bytes stay valid until the field is written.
+    int FieldPosition(TField *Field) const
+    {
+        CheckValid();
+        return FieldIndex(Field);
+    }
+    quint8 FlagsAtPosition(int Index) const { return FlagsAt(Index); }
+    int StorageClassAt(int Index) const { return TagAt(Index); }
+    qint64 IntegerAt(int Index) const { return Int64At(Index); }
+    double RealAt(int Index) const { return DoubleAt(Index); }
+    QByteArrayView StoredBytesAt(int Index) const { return ViewAt(Index); }
+    // The same bytes as an array, kept by the record (a BLOB's already is one).
+    const QByteArray &StoredArrayAt(int Index) const { return BytesAt(Index); }
+
 protected:
     System::TCurrency CurrencyValue(TField *Field) override;
 

@@ -18,6 +18,7 @@ constexpr int JsonRowCode = 100;
 constexpr int JsonDoneCode = 101;
 constexpr int JsonNullType = 5;
 const auto JsonTransient = reinterpret_cast<void (*)(void *)>(-1);
+const auto JsonStatic = static_cast<void (*)(void *)>(nullptr);
 
 // The first release whose json_valid takes flags and that has jsonb().
 const QVersionNumber FirstJsonbRelease(3, 45, 0);
@@ -44,7 +45,8 @@ public:
         if (!FStmt)
             return;
         FDriver.sqlite3_reset(FStmt);
-        // The copy of a large value is not kept until the next question.
+        // Nothing of the value (a copy of a text, the address of bytes) is kept until
+        // the next question.
         FDriver.sqlite3_bind_null(FStmt, 1);
     }
     TJsonQuestion(const TJsonQuestion &) = delete;
@@ -55,10 +57,12 @@ public:
         check(FDriver.sqlite3_bind_text16(FStmt, 1, Text.utf16(), int(Text.size() * 2),
                                           JsonTransient));
     }
+    // The bytes are not copied: they outlive the question, which binds NULL in their
+    // place before it ends.
     void BindBytes(const QByteArray &Bytes)
     {
         check(FDriver.sqlite3_bind_blob(FStmt, 1, Bytes.constData(), int(Bytes.size()),
-                                        JsonTransient));
+                                        JsonStatic));
     }
     // False when the statement gave no row or a NULL.
     bool Step()
@@ -70,9 +74,18 @@ public:
             return false;
         if (code != JsonRowCode)
             check(code);
+        // The answer's value object is read without the connection's lock, which each
+        // sqlite3_column_* call takes: a question is asked per BLOB cell of an export.
+        if (FDriver.sqlite3_column_value && FDriver.sqlite3_value_type && FDriver.sqlite3_value_int64) {
+            FValue = FDriver.sqlite3_column_value(FStmt, 0);
+            return FDriver.sqlite3_value_type(FValue) != JsonNullType;
+        }
         return FDriver.sqlite3_column_type(FStmt, 0) != JsonNullType;
     }
-    qint64 Integer() { return FDriver.sqlite3_column_int64(FStmt, 0); }
+    qint64 Integer()
+    {
+        return FValue ? FDriver.sqlite3_value_int64(FValue) : FDriver.sqlite3_column_int64(FStmt, 0);
+    }
     QString Text()
     {
         const void *data = FDriver.sqlite3_column_text16(FStmt, 0);
@@ -96,6 +109,7 @@ private:
     TSQLite3Driver &FDriver;
     QString FSQL;
     sqlite3_stmt *FStmt = nullptr;
+    sqlite3_value *FValue = nullptr; // the answer of the last step, until the next
 };
 
 TDLSQLiteDatabase *ConnectionOfField(System::TField *Field)
@@ -117,9 +131,21 @@ bool SupportsJsonb(const TDLSQLiteDatabase *Connection)
 {
     if (!Connection || !Connection->SQLite3Driver())
         return false;
-    const QVersionNumber version =
-        QVersionNumber::fromString(Connection->SQLite3Driver()->sqlite3drv_libversion());
-    return !version.isNull() && version >= FirstJsonbRelease;
+    const TSQLite3Driver &driver = *Connection->SQLite3Driver();
+    const char *text = driver.sqlite3_libversion ? driver.sqlite3_libversion() : nullptr;
+    if (!text)
+        return false;
+    // Asked per BLOB cell of an export: reading the version took longer than the
+    // question itself. The verdict is kept for the last version text seen, so another
+    // library (a reload) is read again.
+    thread_local QByteArray seenText;
+    thread_local bool seenVerdict = false;
+    if (seenText.isNull() || seenText != text) {
+        const QVersionNumber version = QVersionNumber::fromString(QString::fromUtf8(text));
+        seenVerdict = !version.isNull() && version >= FirstJsonbRelease;
+        seenText = QByteArray(text);
+    }
+    return seenVerdict;
 }
 
 bool IsJsonText(TDLSQLiteDatabase *Connection, const QString &Text)

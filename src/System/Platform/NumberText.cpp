@@ -33,47 +33,62 @@ struct TDecimalDigits
     int Exponent = 0;
 };
 
+// The significant digits of TDecimalDigits, held without an allocation: the general
+// style writes one per cell of an export.
+struct TShortDigits
+{
+    char Digits[24];
+    int Count = 0;
+    int Exponent = 0;
+};
+
 // Up to 15 digits, every decimal of that many digits is farther apart than two
 // neighbouring doubles, so the shortest text that reads back as the value, when it is
 // no longer than the count, is the value rounded to the count: to_chars finds it without
 // the big-number arithmetic that an exact rounding costs.
-std::optional<TDecimalDigits> ShortSignificantDigits(double magnitude, int count)
+bool ShortDigitsOf(double magnitude, int count, TShortDigits &Result)
 {
     constexpr int ShortestIsRoundedUpTo = 15;
     if (count > ShortestIsRoundedUpTo)
-        return std::nullopt;
+        return false;
     char buffer[32];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
                                             std::chars_format::scientific);
     if (error != std::errc())
-        return std::nullopt;
+        return false;
     const std::string_view text(buffer, std::size_t(end - buffer));
     const std::size_t exponentAt = text.find('e');
     if (exponentAt == std::string_view::npos)
-        return std::nullopt;
-    TDecimalDigits result;
-    result.Digits.reserve(qsizetype(exponentAt));
-    for (std::size_t i = 0; i < exponentAt; ++i)
-        if (text[i] != '.')
-            result.Digits += QLatin1Char(text[i]);
-    if (result.Digits.size() > count)
-        return std::nullopt;
+        return false;
+    Result.Count = 0;
+    for (std::size_t i = 0; i < exponentAt; ++i) {
+        if (text[i] == '.')
+            continue;
+        if (Result.Count >= count)
+            return false;
+        Result.Digits[Result.Count++] = text[i];
+    }
     const std::string_view exponent = text.substr(exponentAt + 1);
     const std::size_t signLength = exponent.front() == '+' ? 1 : 0;
+    Result.Exponent = 0;
     std::from_chars(exponent.data() + signLength, exponent.data() + exponent.size(),
-                    result.Exponent);
-    while (result.Digits.size() > 1 && result.Digits.endsWith(u'0'))
-        result.Digits.chop(1);
-    return result;
+                    Result.Exponent);
+    while (Result.Count > 1 && Result.Digits[Result.Count - 1] == '0')
+        --Result.Count;
+    return true;
 }
 
 TDecimalDigits SignificantDigits(double magnitude, int count)
 {
-    if (auto shortDigits = ShortSignificantDigits(magnitude, count))
-        return std::move(*shortDigits);
+    TDecimalDigits result;
+    TShortDigits shortDigits;
+    if (ShortDigitsOf(magnitude, count, shortDigits)) {
+        result.Digits = QString::fromLatin1(shortDigits.Digits, shortDigits.Count);
+        result.Exponent = shortDigits.Exponent;
+        return result;
+    }
     const QString scientific = QString::number(magnitude, 'e', count - 1);
     const qsizetype exponentAt = scientific.indexOf(u'e');
-    TDecimalDigits result;
     result.Exponent = QStringView(scientific).mid(exponentAt + 1).toInt();
     result.Digits = scientific.left(exponentAt).remove(u'.');
     while (result.Digits.size() > 1 && result.Digits.endsWith(u'0'))
@@ -95,44 +110,59 @@ QString GeneralText(double value, int precision, int exponentDigits,
 {
     if (value == 0)
         return QStringLiteral("0");
-    const TDecimalDigits d = SignificantDigits(std::fabs(value), precision);
-    const QStringView digits(d.Digits);
-    const QChar point = settings.DecimalSeparator;
-    QString text;
-    // Written once into a buffer of the final size: this runs per cell of an export.
-    text.reserve(digits.size() + std::max(std::abs(d.Exponent), 4) + 8);
+    // Digits of at most MaxPrecision, an exponent of at most three digits padded to at
+    // most four: the text fits in a buffer on the stack, made a string once.
+    TShortDigits d;
+    if (!ShortDigitsOf(std::fabs(value), precision, d)) {
+        const TDecimalDigits exact = SignificantDigits(std::fabs(value), precision);
+        d.Count = int(std::min<qsizetype>(exact.Digits.size(), qsizetype(sizeof d.Digits)));
+        for (int i = 0; i < d.Count; ++i)
+            d.Digits[i] = char(exact.Digits[i].unicode());
+        d.Exponent = exact.Exponent;
+    }
+    const char16_t point = settings.DecimalSeparator.unicode();
+    char16_t text[64];
+    int n = 0;
+    const auto put = [&text, &n](char16_t c) { text[n++] = c; };
+    const auto putDigits = [&](int From, int To) {
+        for (int i = From; i < To; ++i)
+            put(char16_t(d.Digits[i]));
+    };
     if (value < 0)
-        text += u'-';
+        put(u'-');
     if (d.Exponent >= precision || d.Exponent < -4) {
-        text += digits.front();
-        if (digits.size() > 1) {
-            text += point;
-            text += digits.mid(1);
+        put(char16_t(d.Digits[0]));
+        if (d.Count > 1) {
+            put(point);
+            putDigits(1, d.Count);
         }
-        text += u'E';
+        put(u'E');
         if (d.Exponent < 0)
-            text += u'-';
-        const QString exponent = QString::number(std::abs(d.Exponent));
-        for (qsizetype i = exponent.size(); i < exponentDigits; ++i)
-            text += u'0';
-        text += exponent;
+            put(u'-');
+        char exponent[8];
+        const auto written = std::to_chars(exponent, exponent + sizeof exponent, std::abs(d.Exponent));
+        const int length = int(written.ptr - exponent);
+        for (int i = length; i < exponentDigits; ++i)
+            put(u'0');
+        for (int i = 0; i < length; ++i)
+            put(char16_t(exponent[i]));
     } else if (d.Exponent < 0) {
-        text += u'0';
-        text += point;
+        put(u'0');
+        put(point);
         for (int i = 0; i < -d.Exponent - 1; ++i)
-            text += u'0';
-        text += digits;
+            put(u'0');
+        putDigits(0, d.Count);
     } else {
-        const qsizetype whole = d.Exponent + 1;
-        text += digits.left(whole);
-        for (qsizetype i = digits.size(); i < whole; ++i)
-            text += u'0';
-        if (digits.size() > whole) {
-            text += point;
-            text += digits.mid(whole);
+        const int whole = d.Exponent + 1;
+        putDigits(0, std::min(whole, d.Count));
+        for (int i = d.Count; i < whole; ++i)
+            put(u'0');
+        if (d.Count > whole) {
+            put(point);
+            putDigits(whole, d.Count);
         }
     }
-    return text;
+    return QString(reinterpret_cast<const QChar *>(text), n);
 }
 
 bool HasOnlyZeros(QStringView digits)
