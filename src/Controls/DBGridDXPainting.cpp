@@ -422,6 +422,24 @@ std::unique_ptr<QStyledItemDelegate> NewCellPainter(TJorvCellPainterKind Kind, T
     return std::make_unique<TTextCellPainter>(Grid);
 }
 
+QSize TJorvGridIndicatorHeader::sectionSizeFromContents(int LogicalIndex) const
+{
+    // The grid's model gives a row header its caption and nothing else (no font, icon
+    // or size of its own), so the empty captions all measure alike.
+    if (!model() || !model()->headerData(LogicalIndex, orientation(), Qt::DisplayRole).toString().isEmpty())
+        return QHeaderView::sectionSizeFromContents(LogicalIndex);
+    if (!FEmptyCaptionSize.isValid())
+        FEmptyCaptionSize = QHeaderView::sectionSizeFromContents(LogicalIndex);
+    return FEmptyCaptionSize;
+}
+
+void TJorvGridIndicatorHeader::changeEvent(QEvent *Event)
+{
+    if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange)
+        FEmptyCaptionSize = QSize();
+    QHeaderView::changeEvent(Event);
+}
+
 void DrawFocusRectangle(QPainter &Painter, const QRect &Rect)
 {
     Painter.save();

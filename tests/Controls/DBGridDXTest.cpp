@@ -361,6 +361,30 @@ TEST_F(DBGridDXRows, DownOnTheLastRecordKeepsItAndIsSwallowed)
     EXPECT_EQ(few.Grid.View()->currentIndex().row(), 2);
 }
 
+// The row indicator column measures an empty caption once for all rows: its size hint
+// is still what Qt's own header makes of the same rows, also after the font changed.
+TEST_F(DBGridDXRows, TheIndicatorColumnMeasuresAsQtsOwnHeader)
+{
+    QHeaderView *rows = m_grid->Grid.View()->verticalHeader();
+    const auto plainHint = [&] {
+        QHeaderView plain(Qt::Vertical);
+        plain.setModel(m_grid->Grid.DataController());
+        plain.setFont(rows->font());
+        plain.setDefaultAlignment(rows->defaultAlignment());
+        return plain.sizeHint();
+    };
+    // Among the rows measured: none but empty captions.
+    Focus(300);
+    ASSERT_GT(m_grid->Grid.DataController()->rowCount(), 400);
+    const QSize before = rows->sizeHint();
+    EXPECT_EQ(before, plainHint());
+    QFont font = m_grid->Grid.font();
+    font.setPointSizeF(font.pointSizeF() * 3);
+    m_grid->Grid.setFont(font);
+    EXPECT_GT(rows->sizeHint().height(), before.height());
+    EXPECT_EQ(rows->sizeHint(), plainHint());
+}
+
 TEST_F(DBGridDXRows, ScrollPositionIsTheDistanceFromTheTopRow)
 {
     m_grid->ShowRow(100);
