@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
+#include <QCache>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImageReader>
@@ -109,49 +110,93 @@ protected:
     void PaintText(QPainter &Painter, const QFont &Font, const QRect &Rect, const QString &Text,
                    const QColor &Color, Qt::Alignment Alignment) const
     {
-        const THighlightRanges ranges = FGrid->CellHighlightRanges(Text);
-        QString shown = Text;
-        shown.replace(u'\n', QChar::LineSeparator);
-        shown.remove(u'\r');
-        QTextLayout layout(shown, Font);
-        QTextOption textOption(Alignment & Qt::AlignHorizontal_Mask);
-        textOption.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(textOption);
-        QList<QTextLayout::FormatRange> formats;
-        const QColor highlight = FGrid->HighlightColor();
-        for (const THighlightRange &range : ranges) {
-            QTextLayout::FormatRange format;
-            format.start = range.Start;
-            format.length = range.Length;
-            format.format.setBackground(highlight);
-            format.format.setForeground(HighlightTextColor(highlight));
-            formats.append(format);
+        TTextLayoutKey key;
+        key.Text = Text;
+        key.Text.replace(u'\n', QChar::LineSeparator);
+        key.Text.remove(u'\r');
+        key.Font = Font;
+        key.Size = Rect.size();
+        key.Alignment = int(Alignment & Qt::AlignHorizontal_Mask);
+        key.Ranges = FGrid->CellHighlightRanges(Text);
+        key.Highlight = FGrid->HighlightColor().rgba();
+        const TLaidOutText *laidOut = FLayouts.object(key);
+        if (!laidOut) {
+            auto made = std::make_unique<TLaidOutText>(key);
+            laidOut = made.get();
+            FLayouts.insert(key, made.release(), std::max<qsizetype>(1, key.Text.size()));
         }
-        layout.setFormats(formats);
-        layout.beginLayout();
-        qreal y = 0;
-        const QFontMetrics metrics(Font);
-        while (true) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(std::max(1, Rect.width()));
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-            if (y > Rect.height() + metrics.height())
-                break;
-        }
-        layout.endLayout();
         qreal top = Rect.top();
-        if (y < Rect.height())
-            top += (Rect.height() - y) / 2;
+        if (laidOut->Height < Rect.height())
+            top += (Rect.height() - laidOut->Height) / 2;
         Painter.setClipRect(Rect);
         Painter.setPen(Color);
-        layout.draw(&Painter, QPointF(Rect.left(), top));
+        laidOut->Layout.draw(&Painter, QPointF(Rect.left(), top));
         Painter.setClipping(false);
     }
 
     TJorvDBGridDX *FGrid;
+
+private:
+    // What a laid-out cell text depends on. A view paints the same cells again and
+    // again (each scroll step repaints the rows it shows), and shaping a long text is
+    // most of what painting it costs.
+    struct TTextLayoutKey
+    {
+        QString Text;
+        QFont Font;
+        QSize Size;
+        int Alignment = 0;
+        THighlightRanges Ranges;
+        QRgb Highlight = 0;
+        bool operator==(const TTextLayoutKey &) const = default;
+        friend size_t qHash(const TTextLayoutKey &Key, size_t Seed = 0)
+        {
+            return qHashMulti(Seed, Key.Text, Key.Font, Key.Size.width(), Key.Size.height(), Key.Alignment,
+                              Key.Ranges.size(), Key.Highlight);
+        }
+    };
+
+    // The text laid out on its lines, with the search highlight: the lines that the
+    // cell's height shows and one more.
+    struct TLaidOutText
+    {
+        explicit TLaidOutText(const TTextLayoutKey &Key) : Layout(Key.Text, Key.Font)
+        {
+            QTextOption textOption(Qt::Alignment(Key.Alignment));
+            textOption.setWrapMode(QTextOption::NoWrap);
+            Layout.setTextOption(textOption);
+            QList<QTextLayout::FormatRange> formats;
+            const QColor highlight = QColor::fromRgba(Key.Highlight);
+            for (const THighlightRange &range : Key.Ranges) {
+                QTextLayout::FormatRange format;
+                format.start = range.Start;
+                format.length = range.Length;
+                format.format.setBackground(highlight);
+                format.format.setForeground(HighlightTextColor(highlight));
+                formats.append(format);
+            }
+            Layout.setFormats(formats);
+            Layout.beginLayout();
+            const QFontMetrics metrics(Key.Font);
+            while (true) {
+                QTextLine line = Layout.createLine();
+                if (!line.isValid())
+                    break;
+                line.setLineWidth(std::max(1, Key.Size.width()));
+                line.setPosition(QPointF(0, Height));
+                Height += line.height();
+                if (Height > Key.Size.height() + metrics.height())
+                    break;
+            }
+            Layout.endLayout();
+        }
+        QTextLayout Layout;
+        qreal Height = 0;
+    };
+
+    // Counted in UTF-16 units of text: a few screens of cells.
+    static constexpr qsizetype LayoutCacheCost = 128 * 1024;
+    mutable QCache<TTextLayoutKey, TLaidOutText> FLayouts{LayoutCacheCost};
 };
 
 // Links: text drawn as a link; a click on it opens it through the safe-open routine.
