@@ -6,6 +6,7 @@
 #include <QCache>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -13,6 +14,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace Jorv::Controls {
@@ -160,22 +162,71 @@ private:
     // cell's height shows and one more.
     struct TLaidOutText
     {
-        explicit TLaidOutText(const TTextLayoutKey &Key) : Layout(Key.Text, Key.Font)
+        explicit TLaidOutText(const TTextLayoutKey &Key)
         {
+            const qsizetype shown = ShownLength(Key);
+            if (shown < Key.Text.size()) {
+                LayOut(Key, shown);
+                // The part laid out must reach past the cell by the margin.
+                const QTextLine line = Layout.lineAt(0);
+                if (Layout.lineCount() == 1 && line.cursorToX(int(shown - ShapingMargin)) >= Key.Size.width())
+                    return;
+            }
+            LayOut(Key, Key.Text.size());
+        }
+
+        QTextLayout Layout;
+        qreal Height = 0;
+
+    private:
+        // Characters beyond the cell's right edge still shaped, so that kerning and
+        // ligatures reach the last visible glyphs as they would in the whole text.
+        static constexpr qsizetype ShapingMargin = 64;
+
+        // How much of the text a left-aligned line of printable ASCII needs for the
+        // cell's width: such a line is one line in one font whose glyphs keep their
+        // places whatever follows far to their right, and a 1024-character text in a
+        // narrow column would otherwise be shaped whole for the few dozen shown.
+        static qsizetype ShownLength(const TTextLayoutKey &Key)
+        {
+            const qsizetype whole = Key.Text.size();
+            if (Key.Alignment != Qt::AlignLeft || QGuiApplication::layoutDirection() != Qt::LeftToRight
+                || whole <= 2 * ShapingMargin)
+                return whole;
+            for (QChar c : Key.Text)
+                if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+                    return whole;
+            const QFontMetricsF metrics(Key.Font);
+            qreal narrowest = metrics.horizontalAdvance(u' ');
+            for (QChar c : QStringView(u"il.,:;'|!`"))
+                narrowest = std::min(narrowest, metrics.horizontalAdvance(c));
+            const qreal chars = std::ceil(std::max(1, Key.Size.width()) / std::max(narrowest, 0.5));
+            if (chars + 2 * ShapingMargin >= qreal(whole))
+                return whole;
+            return qsizetype(chars) + ShapingMargin;
+        }
+
+        void LayOut(const TTextLayoutKey &Key, qsizetype Length)
+        {
+            Layout.setText(Length < Key.Text.size() ? Key.Text.left(Length) : Key.Text);
+            Layout.setFont(Key.Font);
             QTextOption textOption(Qt::Alignment(Key.Alignment));
             textOption.setWrapMode(QTextOption::NoWrap);
             Layout.setTextOption(textOption);
             QList<QTextLayout::FormatRange> formats;
             const QColor highlight = QColor::fromRgba(Key.Highlight);
             for (const THighlightRange &range : Key.Ranges) {
+                if (range.Start >= Length)
+                    continue;
                 QTextLayout::FormatRange format;
                 format.start = range.Start;
-                format.length = range.Length;
+                format.length = int(std::min<qsizetype>(range.Length, Length - range.Start));
                 format.format.setBackground(highlight);
                 format.format.setForeground(HighlightTextColor(highlight));
                 formats.append(format);
             }
             Layout.setFormats(formats);
+            Height = 0;
             Layout.beginLayout();
             const QFontMetrics metrics(Key.Font);
             while (true) {
@@ -190,8 +241,6 @@ private:
             }
             Layout.endLayout();
         }
-        QTextLayout Layout;
-        qreal Height = 0;
     };
 
     // Counted in UTF-16 units of text: a few screens of cells.

@@ -335,6 +335,34 @@ TEST_F(DBGridDXRows, TheHighlightIsPaintedBehindTheFoundText)
     EXPECT_EQ(PixelsOf(Viewport(), DefaultHighlightColor), 0);
 }
 
+// A long line of plain ASCII is shaped only as far as its cell shows it (and a margin):
+// it paints as the same line does when a character at its far end makes the grid lay
+// the line out whole, with and without a highlight.
+TEST(DBGridDXPainting, ALongLinePaintsAsWhenLaidOutWhole)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("long.db"));
+    Shell(file, QStringLiteral("create table t(id integer primary key, body text);"
+                               "insert into t values (1, replace(hex(zeroblob(400)), '00', 'AVTo fi WAy '));"
+                               "insert into t select 2, body || char(233) from t where id = 1;"
+                               "insert into t values (3, 'x');"));
+    TGridOverSQL grid(file, QStringLiteral("select * from t order by id"), 800, 300);
+    grid.Grid.SetMaxDisplayTextLength(10000);
+    grid.Grid.View()->setCurrentIndex(grid.Grid.DataController()->index(2, 0));
+    grid.Settle();
+    const auto cellImage = [&](int Row) {
+        const QRect rect = grid.Grid.View()->visualRect(grid.Grid.DataController()->index(Row, 1));
+        return grid.Grid.View()->viewport()->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    ASSERT_GT(grid.Grid.View()->columnWidth(1), 200);
+    ASSERT_EQ(grid.Cell(0, "body").data(Qt::DisplayRole).toString().size(), 4800);
+    EXPECT_EQ(cellImage(0), cellImage(1));
+    grid.Grid.SetHighlight(QStringLiteral("AV"), true, false, false);
+    grid.Settle();
+    EXPECT_GT(PixelsOf(grid.Grid.View()->viewport(), DefaultHighlightColor), 100);
+    EXPECT_EQ(cellImage(0), cellImage(1));
+}
+
 TEST_F(DBGridDXRows, AnOpenEditorMovesThroughTheRecords)
 {
     Focus(0);
