@@ -122,10 +122,17 @@ protected:
         key.Ranges = FGrid->CellHighlightRanges(Text);
         key.Highlight = FGrid->HighlightColor().rgba();
         const TLaidOutText *laidOut = FLayouts.object(key);
+        // A text longer than all the layouts kept (no length limit) is laid out for
+        // this paint alone: the cache would drop it at once.
+        std::unique_ptr<TLaidOutText> unkept;
         if (!laidOut) {
             auto made = std::make_unique<TLaidOutText>(key);
             laidOut = made.get();
-            FLayouts.insert(key, made.release(), std::max<qsizetype>(1, key.Text.size()));
+            const qsizetype cost = std::max<qsizetype>(1, key.Text.size());
+            if (cost <= FLayouts.maxCost())
+                FLayouts.insert(key, made.release(), cost);
+            else
+                unkept = std::move(made);
         }
         qreal top = Rect.top();
         if (laidOut->Height < Rect.height())

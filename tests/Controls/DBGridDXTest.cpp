@@ -363,6 +363,30 @@ TEST(DBGridDXPainting, ALongLinePaintsAsWhenLaidOutWhole)
     EXPECT_EQ(cellImage(0), cellImage(1));
 }
 
+// Without a length limit a text longer than all the laid-out texts the painter keeps
+// is painted all the same, from a layout of its own.
+TEST(DBGridDXPainting, AnUncutTextLongerThanTheKeptLayoutsPaints)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("uncut.db"));
+    Shell(file, QStringLiteral("create table t(id integer primary key, v varchar(10));"
+                               "insert into t values (1, 'x' || replace(zeroblob(200000), x'00', 'é'));"));
+    TGridOverSQL grid(file, QStringLiteral("select * from t"), 600, 200);
+    grid.Grid.SetMaxDisplayTextLength(0);
+    grid.Grid.View()->clearSelection();
+    grid.Grid.View()->setCurrentIndex({});
+    grid.Settle();
+    ASSERT_EQ(grid.Cell(0, "v").data(Qt::DisplayRole).toString().size(), 200001);
+    const QRect rect = grid.Grid.View()->visualRect(grid.Cell(0, "v"));
+    const QImage image = grid.Grid.View()->viewport()->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb base = image.pixel(image.width() - 1, 0);
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += image.pixel(x, y) != base;
+    EXPECT_GT(inked, 20);
+}
+
 TEST_F(DBGridDXRows, AnOpenEditorMovesThroughTheRecords)
 {
     Focus(0);
