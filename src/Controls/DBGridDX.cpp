@@ -181,6 +181,7 @@ TJorvGridDBTableView::TJorvGridDBTableView(TJorvDBGridDX *Grid)
     , FGrid(Grid)
 {
     setHorizontalHeader(new TJorvGridHeader(this));
+    setVerticalHeader(new TJorvGridIndicatorHeader(this));
     setVerticalScrollMode(ScrollPerItem);
     setHorizontalScrollMode(ScrollPerPixel);
     setWordWrap(false);

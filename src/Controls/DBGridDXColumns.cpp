@@ -42,6 +42,12 @@ bool IsMemo(TField *Field)
 
 QString LongestLine(const QString &Text, const QFontMetrics &Metrics, int *Width)
 {
+    // A single line is its own longest line: measured only when its width is asked for.
+    if (!Text.contains(u'\r') && !Text.contains(u'\n')) {
+        if (Width)
+            *Width = Metrics.horizontalAdvance(Text);
+        return Text;
+    }
     QString longest;
     int widest = 0;
     // Each CR and each LF ends a line.

@@ -58,6 +58,11 @@ void TJorvGridFilterRow::RebuildEditors()
         editor->deleteLater();
     }
     FEditors.clear();
+    // A hidden row needs no editors: the grid builds them again when it shows the row,
+    // and a grid of many columns would otherwise make a combo box per column for
+    // nothing at every column build.
+    if (!FGrid->ShowFilter())
+        return;
     const auto &columns = FGrid->Columns();
     for (int column = 0; column < int(columns.size()); ++column) {
         auto *editor = new QComboBox(this);

@@ -23,7 +23,8 @@ class TJorvGridFilterRow : public QWidget
 public:
     explicit TJorvGridFilterRow(TJorvDBGridDX *Grid, QWidget *Parent);
 
-    // One editor per column, with the entries its field's type offers.
+    // One editor per column, with the entries its field's type offers; none while the
+    // grid hides the row.
     void RebuildEditors();
     // Places the editors under their header sections.
     void LayoutEditors();

@@ -67,7 +67,8 @@ int TJorvGridDBDataController::CurrentRow() const
     TDataSet *dataSet = FGrid->ActiveDataSet();
     if (!dataSet || dataSet->IsEmpty())
         return -1;
-    const int recNo = dataSet->RecNo();
+    auto *own = qobject_cast<Data::TDLDataSet *>(dataSet);
+    const int recNo = own ? own->ActiveRecNo() : dataSet->RecNo();
     return recNo > 0 ? recNo - 1 : -1;
 }
 

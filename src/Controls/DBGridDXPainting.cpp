@@ -3,8 +3,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
+#include <QCache>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -12,6 +14,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace Jorv::Controls {
@@ -109,49 +112,147 @@ protected:
     void PaintText(QPainter &Painter, const QFont &Font, const QRect &Rect, const QString &Text,
                    const QColor &Color, Qt::Alignment Alignment) const
     {
-        const THighlightRanges ranges = FGrid->CellHighlightRanges(Text);
-        QString shown = Text;
-        shown.replace(u'\n', QChar::LineSeparator);
-        shown.remove(u'\r');
-        QTextLayout layout(shown, Font);
-        QTextOption textOption(Alignment & Qt::AlignHorizontal_Mask);
-        textOption.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(textOption);
-        QList<QTextLayout::FormatRange> formats;
-        const QColor highlight = FGrid->HighlightColor();
-        for (const THighlightRange &range : ranges) {
-            QTextLayout::FormatRange format;
-            format.start = range.Start;
-            format.length = range.Length;
-            format.format.setBackground(highlight);
-            format.format.setForeground(HighlightTextColor(highlight));
-            formats.append(format);
+        TTextLayoutKey key;
+        key.Text = Text;
+        key.Text.replace(u'\n', QChar::LineSeparator);
+        key.Text.remove(u'\r');
+        key.Font = Font;
+        key.Size = Rect.size();
+        key.Alignment = int(Alignment & Qt::AlignHorizontal_Mask);
+        key.Ranges = FGrid->CellHighlightRanges(Text);
+        key.Highlight = FGrid->HighlightColor().rgba();
+        const TLaidOutText *laidOut = FLayouts.object(key);
+        // A text longer than all the layouts kept (no length limit) is laid out for
+        // this paint alone: the cache would drop it at once.
+        std::unique_ptr<TLaidOutText> unkept;
+        if (!laidOut) {
+            auto made = std::make_unique<TLaidOutText>(key);
+            laidOut = made.get();
+            const qsizetype cost = std::max<qsizetype>(1, key.Text.size());
+            if (cost <= FLayouts.maxCost())
+                FLayouts.insert(key, made.release(), cost);
+            else
+                unkept = std::move(made);
         }
-        layout.setFormats(formats);
-        layout.beginLayout();
-        qreal y = 0;
-        const QFontMetrics metrics(Font);
-        while (true) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(std::max(1, Rect.width()));
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-            if (y > Rect.height() + metrics.height())
-                break;
-        }
-        layout.endLayout();
         qreal top = Rect.top();
-        if (y < Rect.height())
-            top += (Rect.height() - y) / 2;
+        if (laidOut->Height < Rect.height())
+            top += (Rect.height() - laidOut->Height) / 2;
         Painter.setClipRect(Rect);
         Painter.setPen(Color);
-        layout.draw(&Painter, QPointF(Rect.left(), top));
+        laidOut->Layout.draw(&Painter, QPointF(Rect.left(), top));
         Painter.setClipping(false);
     }
 
     TJorvDBGridDX *FGrid;
+
+private:
+    // What a laid-out cell text depends on. A view paints the same cells again and
+    // again (each scroll step repaints the rows it shows), and shaping a long text is
+    // most of what painting it costs.
+    struct TTextLayoutKey
+    {
+        QString Text;
+        QFont Font;
+        QSize Size;
+        int Alignment = 0;
+        THighlightRanges Ranges;
+        QRgb Highlight = 0;
+        bool operator==(const TTextLayoutKey &) const = default;
+        friend size_t qHash(const TTextLayoutKey &Key, size_t Seed = 0)
+        {
+            return qHashMulti(Seed, Key.Text, Key.Font, Key.Size.width(), Key.Size.height(), Key.Alignment,
+                              Key.Ranges.size(), Key.Highlight);
+        }
+    };
+
+    // The text laid out on its lines, with the search highlight: the lines that the
+    // cell's height shows and one more.
+    struct TLaidOutText
+    {
+        explicit TLaidOutText(const TTextLayoutKey &Key)
+        {
+            const qsizetype shown = ShownLength(Key);
+            if (shown < Key.Text.size()) {
+                LayOut(Key, shown);
+                // The part laid out must reach past the cell by the margin.
+                const QTextLine line = Layout.lineAt(0);
+                if (Layout.lineCount() == 1 && line.cursorToX(int(shown - ShapingMargin)) >= Key.Size.width())
+                    return;
+            }
+            LayOut(Key, Key.Text.size());
+        }
+
+        QTextLayout Layout;
+        qreal Height = 0;
+
+    private:
+        // Characters beyond the cell's right edge still shaped, so that kerning and
+        // ligatures reach the last visible glyphs as they would in the whole text.
+        static constexpr qsizetype ShapingMargin = 64;
+
+        // How much of the text a left-aligned line of printable ASCII needs for the
+        // cell's width: such a line is one line in one font whose glyphs keep their
+        // places whatever follows far to their right, and a 1024-character text in a
+        // narrow column would otherwise be shaped whole for the few dozen shown.
+        static qsizetype ShownLength(const TTextLayoutKey &Key)
+        {
+            const qsizetype whole = Key.Text.size();
+            if (Key.Alignment != Qt::AlignLeft || QGuiApplication::layoutDirection() != Qt::LeftToRight
+                || whole <= 2 * ShapingMargin)
+                return whole;
+            for (QChar c : Key.Text)
+                if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+                    return whole;
+            const QFontMetricsF metrics(Key.Font);
+            qreal narrowest = metrics.horizontalAdvance(u' ');
+            for (QChar c : QStringView(u"il.,:;'|!`"))
+                narrowest = std::min(narrowest, metrics.horizontalAdvance(c));
+            const qreal chars = std::ceil(std::max(1, Key.Size.width()) / std::max(narrowest, 0.5));
+            if (chars + 2 * ShapingMargin >= qreal(whole))
+                return whole;
+            return qsizetype(chars) + ShapingMargin;
+        }
+
+        void LayOut(const TTextLayoutKey &Key, qsizetype Length)
+        {
+            Layout.setText(Length < Key.Text.size() ? Key.Text.left(Length) : Key.Text);
+            Layout.setFont(Key.Font);
+            QTextOption textOption(Qt::Alignment(Key.Alignment));
+            textOption.setWrapMode(QTextOption::NoWrap);
+            Layout.setTextOption(textOption);
+            QList<QTextLayout::FormatRange> formats;
+            const QColor highlight = QColor::fromRgba(Key.Highlight);
+            for (const THighlightRange &range : Key.Ranges) {
+                if (range.Start >= Length)
+                    continue;
+                QTextLayout::FormatRange format;
+                format.start = range.Start;
+                format.length = int(std::min<qsizetype>(range.Length, Length - range.Start));
+                format.format.setBackground(highlight);
+                format.format.setForeground(HighlightTextColor(highlight));
+                formats.append(format);
+            }
+            Layout.setFormats(formats);
+            Height = 0;
+            Layout.beginLayout();
+            const QFontMetrics metrics(Key.Font);
+            while (true) {
+                QTextLine line = Layout.createLine();
+                if (!line.isValid())
+                    break;
+                line.setLineWidth(std::max(1, Key.Size.width()));
+                line.setPosition(QPointF(0, Height));
+                Height += line.height();
+                if (Height > Key.Size.height() + metrics.height())
+                    break;
+            }
+            Layout.endLayout();
+        }
+    };
+
+    // Counted in UTF-16 units of text: a few screens of cells.
+    static constexpr qsizetype LayoutCacheCost = 128 * 1024;
+    mutable QCache<TTextLayoutKey, TLaidOutText> FLayouts{LayoutCacheCost};
 };
 
 // Links: text drawn as a link; a click on it opens it through the safe-open routine.
@@ -420,6 +521,24 @@ std::unique_ptr<QStyledItemDelegate> NewCellPainter(TJorvCellPainterKind Kind, T
     case cpText: break;
     }
     return std::make_unique<TTextCellPainter>(Grid);
+}
+
+QSize TJorvGridIndicatorHeader::sectionSizeFromContents(int LogicalIndex) const
+{
+    // The grid's model gives a row header its caption and nothing else (no font, icon
+    // or size of its own), so the empty captions all measure alike.
+    if (!model() || !model()->headerData(LogicalIndex, orientation(), Qt::DisplayRole).toString().isEmpty())
+        return QHeaderView::sectionSizeFromContents(LogicalIndex);
+    if (!FEmptyCaptionSize.isValid())
+        FEmptyCaptionSize = QHeaderView::sectionSizeFromContents(LogicalIndex);
+    return FEmptyCaptionSize;
+}
+
+void TJorvGridIndicatorHeader::changeEvent(QEvent *Event)
+{
+    if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange)
+        FEmptyCaptionSize = QSize();
+    QHeaderView::changeEvent(Event);
 }
 
 void DrawFocusRectangle(QPainter &Painter, const QRect &Rect)

@@ -5,6 +5,7 @@
 
 #include "Controls/DBGridDX.h"
 
+#include <QHeaderView>
 #include <QStyledItemDelegate>
 
 #include <memory>
@@ -17,6 +18,21 @@ enum TJorvCellPainterKind : quint8 { cpText, cpLabel, cpPicture, cpCheck, cpLink
 
 TJorvCellPainterKind CellPainterFor(TJorvCellEditorKind Kind);
 std::unique_ptr<QStyledItemDelegate> NewCellPainter(TJorvCellPainterKind Kind, TJorvDBGridDX *Grid);
+
+// The row indicator column. Its size hint measures up to two hundred rows, and every
+// row but the current one has the same empty caption: that size is measured once.
+class TJorvGridIndicatorHeader : public QHeaderView
+{
+public:
+    explicit TJorvGridIndicatorHeader(QWidget *Parent) : QHeaderView(Qt::Vertical, Parent) {}
+
+protected:
+    QSize sectionSizeFromContents(int LogicalIndex) const override;
+    void changeEvent(QEvent *Event) override;
+
+private:
+    mutable QSize FEmptyCaptionSize;
+};
 
 // A solid one-pixel black outline along the rectangle's inner edge.
 void DrawFocusRectangle(QPainter &Painter, const QRect &Rect);

@@ -9,6 +9,7 @@
 #include "System/Platform/Exception.h"
 #include "System/Platform/Guid.h"
 
+#include <QScopedValueRollback>
 #include <QUuid>
 
 #include <cmath>
@@ -412,6 +413,14 @@ int TDLDataSet::GetRecNo()
     return FilteredRecNo();
 }
 
+int TDLDataSet::ActiveRecNo()
+{
+    // The cursor still goes onto the record, as RecNo leaves it, for whatever relies on
+    // that; the rows around it are read when a fetch needs them.
+    const QScopedValueRollback<bool> positioning(FPositionOnly, true);
+    return RecNo();
+}
+
 void TDLDataSet::SetRecNo(int Value)
 {
     if (Value <= 0)
@@ -474,6 +483,10 @@ bool TDLDataSet::FindBookmark(const TBookmark &Bookmark)
     const int index = FRecs->GetBookmarkIndex(Bookmark);
     if (index < 0)
         return false;
+    if (FPositionOnly && !FilterActive()) {
+        FCurRec = index;
+        return true;
+    }
     TDLRecData *item = FRecs->GetItems(index);
     if (!item || !RecordMatchesFilter(item))
         return false;

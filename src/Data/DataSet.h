@@ -67,6 +67,10 @@ public:
     int FilteredCount();
     // The current row's position among the rows that pass the filter.
     int FilteredRecNo();
+    // RecNo, without reading the window of rows that holds the active record: without a
+    // filter its bookmark names its position (a row a page back may lie in the window
+    // before the one read last, and a view asks for it at every move).
+    int ActiveRecNo();
     int UnfilteredCount() { return GetUnfilteredCount(); }
     int UnfilteredRecNo() { return GetUnfilteredRecNo(); }
     bool ServerFilter() { return GetServerFilter(); }
@@ -283,6 +287,8 @@ protected:
     QString FOriginKeyFieldNames;
     QList<Variant> FPostedKeyValues;
     bool FCacheBlobs = false;
+    // ActiveRecNo is asking: finding a bookmark only places the cursor.
+    bool FPositionOnly = false;
     int FFilteredCount = 0;
     bool FCanModify = true;
 

@@ -335,6 +335,58 @@ TEST_F(DBGridDXRows, TheHighlightIsPaintedBehindTheFoundText)
     EXPECT_EQ(PixelsOf(Viewport(), DefaultHighlightColor), 0);
 }
 
+// A long line of plain ASCII is shaped only as far as its cell shows it (and a margin):
+// it paints as the same line does when a character at its far end makes the grid lay
+// the line out whole, with and without a highlight.
+TEST(DBGridDXPainting, ALongLinePaintsAsWhenLaidOutWhole)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("long.db"));
+    Shell(file, QStringLiteral("create table t(id integer primary key, body text);"
+                               "insert into t values (1, replace(hex(zeroblob(400)), '00', 'AVTo fi WAy '));"
+                               "insert into t select 2, body || char(233) from t where id = 1;"
+                               "insert into t values (3, 'x');"));
+    TGridOverSQL grid(file, QStringLiteral("select * from t order by id"), 800, 300);
+    grid.Grid.SetMaxDisplayTextLength(10000);
+    grid.Grid.View()->setCurrentIndex(grid.Grid.DataController()->index(2, 0));
+    grid.Settle();
+    const auto cellImage = [&](int Row) {
+        const QRect rect = grid.Grid.View()->visualRect(grid.Grid.DataController()->index(Row, 1));
+        return grid.Grid.View()->viewport()->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    ASSERT_GT(grid.Grid.View()->columnWidth(1), 200);
+    ASSERT_EQ(grid.Cell(0, "body").data(Qt::DisplayRole).toString().size(), 4800);
+    EXPECT_EQ(cellImage(0), cellImage(1));
+    grid.Grid.SetHighlight(QStringLiteral("AV"), true, false, false);
+    grid.Settle();
+    EXPECT_GT(PixelsOf(grid.Grid.View()->viewport(), DefaultHighlightColor), 100);
+    EXPECT_EQ(cellImage(0), cellImage(1));
+}
+
+// Without a length limit a text longer than all the laid-out texts the painter keeps
+// is painted all the same, from a layout of its own.
+TEST(DBGridDXPainting, AnUncutTextLongerThanTheKeptLayoutsPaints)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("uncut.db"));
+    Shell(file, QStringLiteral("create table t(id integer primary key, v varchar(10));"
+                               "insert into t values (1, 'x' || replace(zeroblob(200000), x'00', 'é'));"));
+    TGridOverSQL grid(file, QStringLiteral("select * from t"), 600, 200);
+    grid.Grid.SetMaxDisplayTextLength(0);
+    grid.Grid.View()->clearSelection();
+    grid.Grid.View()->setCurrentIndex({});
+    grid.Settle();
+    ASSERT_EQ(grid.Cell(0, "v").data(Qt::DisplayRole).toString().size(), 200001);
+    const QRect rect = grid.Grid.View()->visualRect(grid.Cell(0, "v"));
+    const QImage image = grid.Grid.View()->viewport()->grab(rect).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb base = image.pixel(image.width() - 1, 0);
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += image.pixel(x, y) != base;
+    EXPECT_GT(inked, 20);
+}
+
 TEST_F(DBGridDXRows, AnOpenEditorMovesThroughTheRecords)
 {
     Focus(0);
@@ -359,6 +411,30 @@ TEST_F(DBGridDXRows, DownOnTheLastRecordKeepsItAndIsSwallowed)
     QTest::keyClick(editor, Qt::Key_Down);
     EXPECT_EQ(few.DataSet.RecNo(), 3);
     EXPECT_EQ(few.Grid.View()->currentIndex().row(), 2);
+}
+
+// The row indicator column measures an empty caption once for all rows: its size hint
+// is still what Qt's own header makes of the same rows, also after the font changed.
+TEST_F(DBGridDXRows, TheIndicatorColumnMeasuresAsQtsOwnHeader)
+{
+    QHeaderView *rows = m_grid->Grid.View()->verticalHeader();
+    const auto plainHint = [&] {
+        QHeaderView plain(Qt::Vertical);
+        plain.setModel(m_grid->Grid.DataController());
+        plain.setFont(rows->font());
+        plain.setDefaultAlignment(rows->defaultAlignment());
+        return plain.sizeHint();
+    };
+    // Among the rows measured: none but empty captions.
+    Focus(300);
+    ASSERT_GT(m_grid->Grid.DataController()->rowCount(), 400);
+    const QSize before = rows->sizeHint();
+    EXPECT_EQ(before, plainHint());
+    QFont font = m_grid->Grid.font();
+    font.setPointSizeF(font.pointSizeF() * 3);
+    m_grid->Grid.setFont(font);
+    EXPECT_GT(rows->sizeHint().height(), before.height());
+    EXPECT_EQ(rows->sizeHint(), plainHint());
 }
 
 TEST_F(DBGridDXRows, ScrollPositionIsTheDistanceFromTheTopRow)

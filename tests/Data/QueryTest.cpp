@@ -2,6 +2,7 @@
 // parameters nobody set, the filter put into the SQL where SQLite accepts it, and a
 // detail query that follows its master through the detail link.
 
+#include "Data/BufferedData.h"
 #include "Data/SQLite3/Query.h"
 #include "DatabaseTestSupport.h"
 #include "System/Platform/DataLink.h"
@@ -250,6 +251,40 @@ TEST_F(QueryTest, DetailFollowsItsMasterThroughTheLink)
 
     source.reset();
     EXPECT_EQ(detail->DataSource(), nullptr);
+}
+
+// A link's buffers reach a window back once the dataset has stepped into the next one:
+// the position of each of their records comes from its bookmark, as RecNo gives it,
+// without reading the window before again (which RecNo does, moving the cursor there).
+TEST_F(QueryTest, ActiveRecNoOfABufferAWindowBackReadsNothingAgain)
+{
+    MakeFile(QStringLiteral("create table t(id integer primary key);"
+                            "insert into t select value from generate_series(1, 2000);"));
+    auto query = NewQuery(QStringLiteral("select id from t order by id"));
+    TDataSource source;
+    source.SetDataSet(query.get());
+    TDataLink link;
+    link.SetDataSource(&source);
+    link.SetBufferCount(25);
+    query->Open();
+    query->MoveBy(SQLDataSetWindowSize + 8);
+    auto *store = dynamic_cast<Jorv::Data::TDLBufferedData *>(query->Recs());
+    ASSERT_NE(store, nullptr);
+    const int offset = store->Offset();
+    ASSERT_EQ(offset, SQLDataSetWindowSize);
+    ASSERT_EQ(link.RecordCount(), 25);
+    QList<int> positions, ids;
+    for (int i = 0; i < link.RecordCount(); ++i) {
+        link.SetActiveRecord(i);
+        positions << query->ActiveRecNo();
+        ids << int(query->FieldByName(QStringLiteral("id"))->AsInteger());
+    }
+    EXPECT_EQ(positions, ids);
+    EXPECT_EQ(ids.front(), SQLDataSetWindowSize + 9 - 24);
+    EXPECT_EQ(store->Offset(), offset);
+    // RecNo agrees for the first of them, which lies in the window before.
+    link.SetActiveRecord(0);
+    EXPECT_EQ(query->RecNo(), ids.front());
 }
 
 } // namespace
