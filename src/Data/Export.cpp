@@ -332,6 +332,8 @@ void TCSVExporter::AppendValue(QString &Line, TField *Field) const
     }
     switch (Field->DataType()) {
     case ftString: case ftMemo: case ftWideString: case ftWideMemo:
+        // A long text's record holds only its start, as a long BLOB's does.
+        RequestFieldFullData(Field);
         AppendTextValue(Line, Field->AsString());
         return;
     case ftBlob: case ftGraphic:
@@ -448,7 +450,8 @@ bool TCSVExporter::AppendDirectValue(QString &Line, TField *Field, const TDirect
         return true;
     }
     case TDirectKind::Text: {
-        if (storageClass != SQLiteText)
+        // The start of a long text that the record holds is read whole by the field.
+        if (storageClass != SQLiteText || !(flags & TDLRecData::FullDataFlag))
             return false;
         // The record's UTF-16, as the memo field reads it (a last odd byte left out).
         const QByteArrayView bytes = Record.StoredBytesAt(position);
@@ -550,7 +553,10 @@ QString TTSVExporter::ValueOf(TField *Field)
         }
         if (TrySuspiciousValueAsText(Field, text))
             return text;
-        return Field->IsNull() ? QString() : Field->AsString();
+        if (Field->IsNull())
+            return {};
+        RequestFieldFullData(Field);
+        return Field->AsString();
     }
     if (Field->IsNull())
         return {};

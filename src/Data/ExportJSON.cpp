@@ -186,6 +186,9 @@ std::optional<TJSONValue> TJSONExporter::ValueOf(TField *Field)
     switch (type) {
     case ftString: case ftMemo: case ftFixedChar: case ftWideString: case ftFixedWideChar:
     case ftWideMemo: case ftGuid: {
+        // A long text's record holds only its start, as a long BLOB's does.
+        if (auto *dataSet = qobject_cast<TDLDataSet *>(Field->DataSet()))
+            dataSet->RequestFullData(Field);
         const QString text = Field->AsString();
         if (FJsonValues == jvfEmbedded) {
             if (std::optional<TJSONValue> value = EmbeddableJson(text))

@@ -238,6 +238,38 @@ TEST_F(ExportTest, CellsWriteAsTheirFieldsReadThemInEveryStorageClass)
     }
 }
 
+// A text longer than the dataset keeps in a record is read whole for the file, as
+// BLOBs are: the record's part of it would lose the rest.
+TEST_F(ExportTest, TextsLongerThanTheRecordKeepsAreWrittenWhole)
+{
+    MakeTable(QStringLiteral("create table t(n integer, s text);"
+                             "insert into t values (1, printf('%.*c', 200000, 'x'));"
+                             "insert into t values (2, 'short');"
+                             "insert into t values (3, printf('%.*c', 150000, 'y') || 'end');"));
+    const QByteArray first(200000, 'x');
+    const QByteArray third = QByteArray(150000, 'y') + "end";
+
+    TCSVExporter csv;
+    csv.SetDataSet(Query.get());
+    csv.SetEncoding(&TEncoding::UTF8());
+    const QByteArray csvText = csv.Export();
+    EXPECT_EQ(csvText.size(), ("n,s\r\n1," + first + "\r\n2,short\r\n3," + third + "\r\n").size());
+    EXPECT_TRUE(csvText == "n,s\r\n1," + first + "\r\n2,short\r\n3," + third + "\r\n");
+
+    TTSVExporter tsv;
+    tsv.SetDataSet(Query.get());
+    tsv.SetEncoding(&TEncoding::UTF8());
+    const QByteArray tsvText = tsv.Export();
+    EXPECT_TRUE(tsvText == "n\ts\r\n1\t" + first + "\r\n2\tshort\r\n3\t" + third + "\r\n")
+        << tsvText.size();
+
+    TJSONExporter json;
+    json.SetDataSet(Query.get());
+    const QByteArray jsonText = json.Export();
+    EXPECT_TRUE(jsonText.contains("\"" + first + "\"")) << jsonText.size();
+    EXPECT_TRUE(jsonText.contains("\"" + third + "\"")) << jsonText.size();
+}
+
 TEST_F(ExportTest, RecordNumbersWriteInTheirOrderAndProgressEndsWithTheCount)
 {
     MakeTable(QStringLiteral("create table t(n integer);"
