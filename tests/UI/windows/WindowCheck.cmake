@@ -15,7 +15,9 @@ function(stelvane_add_window_check name)
   add_test(NAME window/${name}
     COMMAND bash ${STELVANE_WINDOW_CHECK_DIR}/window-check-run.sh
             ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SCRIPT} $<TARGET_FILE:${ARG_PROGRAM}> ${output})
+  # The same bound as ctest's own: a check that makes a big fixture under the sanitizers
+  # took 40 s alone and over 120 s beside a second build on the machine.
   set_tests_properties(window/${name} PROPERTIES
-    SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS window
+    SKIP_RETURN_CODE 77 TIMEOUT 300 LABELS window
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;WINDOW_CHECK_LIB=${STELVANE_WINDOW_CHECK_DIR}/window-check.sh")
 endfunction()
