@@ -465,22 +465,11 @@ bool TCSVExporter::AppendDirectValue(QString &Line, TField *Field, const TDirect
         // A part of a BLOB would have to be read whole first: the field does that.
         if (storageClass != SQLiteBlob || !(flags & TDLRecData::FullDataFlag))
             return false;
-        const QByteArrayView view = Record.StoredBytesAt(position);
-        if (FIncludeBlobs) {
-            static constexpr char16_t hex[] = u"0123456789ABCDEF";
-            Line += u'x';
-            Line += u'\'';
-            const qsizetype start = Line.size();
-            Line.resize(start + view.size() * 2);
-            QChar *out = Line.data() + start;
-            for (const char byte : view) {
-                *out++ = QChar(hex[uchar(byte) >> 4]);
-                *out++ = QChar(hex[uchar(byte) & 0xF]);
-            }
-            Line += u'\'';
-        } else {
-            AppendPlainValue(Line, BlobText(Field, Record.StoredArrayAt(position)));
-        }
+        const QByteArray &bytes = Record.StoredArrayAt(position);
+        if (FIncludeBlobs)
+            Line += BytesToBlobLiteralAlways(bytes);
+        else
+            AppendPlainValue(Line, BlobText(Field, bytes));
         return true;
     }
     case TDirectKind::None:
