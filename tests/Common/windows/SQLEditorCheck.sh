@@ -10,7 +10,7 @@ program=$1 output=$2
 # The dump: a name in brackets with a blank, names in backquotes and double quotes with
 # doubled closers, strings over several lines, block comments in the schema.
 db=$output/dump.db
-sqlite3 "$db" <<'SQL'
+sqlite_cli "$db" <<'SQL'
 CREATE TABLE [odd name] (id INTEGER PRIMARY KEY, "say ""hi""" TEXT /* a comment
 over two lines */, `back``tick` REAL);
 CREATE TABLE notes (body TEXT DEFAULT 'a string
@@ -22,7 +22,7 @@ WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 24000)
 INSERT INTO [odd name] SELECT i, 'line one of ' || i || char(10) || 'and line two, ' || hex(randomblob(8)),
   i * 0.5 FROM n;
 SQL
-sqlite3 "$db" .dump >"$output/dump.sql"
+sqlite_cli "$db" .dump >"$output/dump.sql"
 size=$(stat -c %s "$output/dump.sql")
 [ "$size" -ge 2000000 ] || fail "the dump has only $size bytes"
 echo "dump: $size bytes"

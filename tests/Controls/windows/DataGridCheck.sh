@@ -17,7 +17,7 @@ convert -size 120x40 gradient:orange-purple "png:$work/small.png"
 convert -size 120x40 gradient:green-blue "png:$work/large.png"
 truncate -s 100000 "$work/small.png"
 truncate -s 100001 "$work/large.png"
-sqlite3 "$work/cells.db" "
+sqlite_cli "$work/cells.db" "
   create table cells(id integer primary key, v text, pic blob, flag boolean);
   insert into cells values (1, null, readfile('$work/small.png'), 1);
   insert into cells values (2, '', readfile('$work/large.png'), 0);
@@ -33,10 +33,10 @@ screenshot "$output/data-grid-cells.png"
 kill "$run"; wait "$run" 2>/dev/null || true
 
 # ---- ten million rows
-sqlite3 "$work/big.db" "
+sqlite_cli "$work/big.db" "
   create table big(id integer primary key, name text, qty integer);
   insert into big select value, 'row ' || value, value % 1000 from generate_series(1, 10000000);"
-expected=$(sqlite3 "$work/big.db" "select max(id) from big")
+expected=$(sqlite_cli "$work/big.db" "select max(id) from big")
 log=$output/big.txt
 "$program" "$work/big.db" big keyset >"$log" 2>&1 &
 run=$!
@@ -61,7 +61,7 @@ if ! command -v xclip >/dev/null 2>&1 || ! command -v jq >/dev/null 2>&1; then
   echo "copy check skipped: xclip or jq is missing"
   exit 0
 fi
-sqlite3 "$work/people.db" "
+sqlite_cli "$work/people.db" "
   create table people(id integer primary key, name text, score real, note text, pic blob);
   insert into people values (1, 'Ann', 1.5, 'first', x'00FF10');
   insert into people values (2, 'Bob', -2.25, null, x'0102');
@@ -81,7 +81,7 @@ grep -qx copied "$log" || fail "Ctrl+C did not copy: $(tail -5 "$log")"
 screenshot "$output/data-grid-copy.png"
 read_clipboard() { xclip -selection clipboard -o -t "$1"; }
 plain=$(read_clipboard text/plain | tr -d '\r')
-expected=$(sqlite3 -header -separator $'\t' "$work/people.db" \
+expected=$(sqlite_cli -header -separator $'\t' "$work/people.db" \
   "select id, name, score, note from people where id <= 3 order by id")
 [ "$(cut -f1-4 <<<"$plain")" = "$expected" ] || fail "text/plain is '$plain', the CLI gives '$expected'"
 read_clipboard text/csv >"$work/copy.csv"
@@ -96,7 +96,7 @@ read_clipboard application/x-stelvane-json-dataset >"$work/copy.json"
 [ "$(jq '.rows|length' "$work/copy.json")" = 3 ] || fail "the JSON dataset does not hold 3 rows: $(cat "$work/copy.json")"
 [ "$(jq '.rows[1]|has("note")' "$work/copy.json")" = false ] || fail "the JSON dataset keeps a NULL"
 blob=$(jq -r '.rows[2].pic' "$work/copy.json" | base64 -d | od -An -tx1 | tr -d ' \n' | tr a-f A-F)
-[ "$blob" = "$(sqlite3 "$work/people.db" "select hex(pic) from people where id = 3")" ] \
+[ "$blob" = "$(sqlite_cli "$work/people.db" "select hex(pic) from people where id = 3")" ] \
   || fail "the JSON dataset's BLOB decodes to $blob"
 # The copy leaves the rows selected: a second Ctrl+C gives the same text.
 xdotool key ctrl+c

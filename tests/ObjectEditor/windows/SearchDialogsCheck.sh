@@ -7,10 +7,10 @@ program=$1 output=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-sqlite3 "$work/rows.db" "create table t(id integer primary key, c text, d text);
+sqlite_cli "$work/rows.db" "create table t(id integer primary key, c text, d text);
   with recursive k(i) as (select 1 union all select i+1 from k where i<200)
   insert into t select i, 'abc'||i||' Foo_'||(i%7), 'bar'||(i%3) from k;"
-sqlite3 "$work/rows.db" .dump >"$work/rows.sql"
+sqlite_cli "$work/rows.db" .dump >"$work/rows.sql"
 
 check() {
   local mode=$1 owner=$2 title=$3; shift 3

@@ -7,6 +7,10 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 set -o errtrace
 trap 'status=$?; echo "FAILED: line $LINENO: '"'"'$BASH_COMMAND'"'"' exited $status" >&2' ERR
 
+# The sqlite3 shell with a busy timeout: the program under test may hold a write lock
+# for a moment when a check reads or writes the same file.
+sqlite_cli() { sqlite3 -cmd ".timeout 5000" "$@"; }
+
 # Waits (up to 20 s) for a visible window with the exact title; prints its id.
 wait_for_window() {
   local title=$1 id

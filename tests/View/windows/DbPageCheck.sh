@@ -15,10 +15,10 @@ export XDG_RUNTIME_DIR=$home/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 db=$home/page.db aux=$home/aux.db
-sqlite3 "$db" "create table t(a); with recursive n(i) as (select 1 union all select i+1 from n where i<2000)
+sqlite_cli "$db" "create table t(a); with recursive n(i) as (select 1 union all select i+1 from n where i<2000)
   insert into t select randomblob(200) from n; delete from t where rowid > 1000;"
-sqlite3 "$aux" "create table u(a); insert into u values (1);"
-free=$(sqlite3 "$db" "pragma freelist_count")
+sqlite_cli "$aux" "create table u(a); insert into u values (1);"
+free=$(sqlite_cli "$db" "pragma freelist_count")
 [ "$free" -gt 0 ] || fail "the file has no free pages to start with"
 script=$home/attach.sql
 printf "attach '%s' as aux;\n" "$aux" >"$script"
@@ -109,10 +109,10 @@ echo "message: $message"
 xdotool key Return
 sleep 0.5
 
-after=$(sqlite3 "$db" "pragma freelist_count")
+after=$(sqlite_cli "$db" "pragma freelist_count")
 [ "$after" = 0 ] || fail "the file still has $after free pages (had $free)"
 echo "free pages: $free -> $after"
-[ "$(sqlite3 "$db" "pragma integrity_check")" = ok ] || fail "the vacuumed file is damaged"
+[ "$(sqlite_cli "$db" "pragma integrity_check")" = ok ] || fail "the vacuumed file is damaged"
 
 kill -TERM "$pid"
 status=0

@@ -17,7 +17,7 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 db=$output/shop.db
 rm -f "$db"
-sqlite3 "$db" "create table t(id integer primary key, name text, note);
+sqlite_cli "$db" "create table t(id integer primary key, name text, note);
   create table u(id integer primary key, name text);"
 
 log=$output/run.txt
@@ -116,7 +116,7 @@ screenshot "$output/design-strict-valid.png"
 click "$ax" "$ay"
 schema=
 for _ in $(seq 50); do
-  schema=$(sqlite3 "$db" ".schema u")
+  schema=$(sqlite_cli "$db" ".schema u")
   [[ $schema == *STRICT* ]] && break
   sleep 0.2
 done

@@ -9,11 +9,11 @@ program=$1 output=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-sqlite3 "$work/t.db" "
+sqlite_cli "$work/t.db" "
   create table t(A integer, B text, c text);
   insert into t values (1, 'p', 'O''Brien'), (3, 'q', 'x'), (2, 'r', 'O''Brien'), (5, 's', null),
                        (4, 't', ''), (6, 'u', 'O''Brien');"
-expected=$(sqlite3 "$work/t.db" "select * from t where c = 'O''Brien' order by A desc" | paste -sd';')
+expected=$(sqlite_cli "$work/t.db" "select * from t where c = 'O''Brien' order by A desc" | paste -sd';')
 
 log=$output/grid-filter.txt
 "$program" "$work/t.db" "select * from t" >"$log" 2>&1 &

@@ -16,10 +16,10 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 db=$output/blob.db
 rm -f "$db"
-sqlite3 "$db" "create table t(id integer primary key, b blob);
+sqlite_cli "$db" "create table t(id integer primary key, b blob);
   insert into t(b) values (randomblob(1048576)), (x'00');"
-first=$(sqlite3 "$db" "select hex(substr(b, 1, 1)) from t where id = 1")
-rest=$(sqlite3 "$db" "select hex(substr(b, 2)) from t where id = 1")
+first=$(sqlite_cli "$db" "select hex(substr(b, 1, 1)) from t where id = 1")
+rest=$(sqlite_cli "$db" "select hex(substr(b, 2)) from t where id = 1")
 typed=AB
 [ "$first" = AB ] && typed=CD
 
@@ -92,12 +92,12 @@ sleep 1
 xdotool mousemove "$c2x" "$c2y" click 1
 stored=""
 for _ in $(seq 50); do
-  stored=$(sqlite3 "$db" "select hex(substr(b, 1, 1)) || ' ' || length(b) from t where id = 1" 2>/dev/null || true)
+  stored=$(sqlite_cli "$db" "select hex(substr(b, 1, 1)) || ' ' || length(b) from t where id = 1" 2>/dev/null || true)
   [ "$stored" = "$typed 1048576" ] && break
   sleep 0.2
 done
 [ "$stored" = "$typed 1048576" ] || fail "the file holds '$stored' first, not '$typed 1048576'"
-[ "$(sqlite3 "$db" "select hex(substr(b, 2)) from t where id = 1")" = "$rest" ] || fail "bytes other than the first changed"
+[ "$(sqlite_cli "$db" "select hex(substr(b, 2)) from t where id = 1")" = "$rest" ] || fail "bytes other than the first changed"
 screenshot "$output/posted.png"
 echo "byte 0: $first -> $typed, length 1048576, the rest unchanged"
 

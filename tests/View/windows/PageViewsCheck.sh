@@ -8,7 +8,7 @@ program=$1 output=$2
 db=$output/pages.db
 rm -f "$db"
 convert -size 16x16 xc:blue "$output/logo.png"
-sqlite3 "$db" "create table customers(id integer primary key, name text not null, note text, picture blob);
+sqlite_cli "$db" "create table customers(id integer primary key, name text not null, note text, picture blob);
   insert into customers(name, note, picture) values ('Ada', 'first' || char(10) || 'of two', readfile('$output/logo.png'));
   insert into customers(name, note, picture) values ('Linus', null, x'00010203');
   create index customers_name on customers(name);

@@ -16,7 +16,7 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 db=$output/pages.db
 rm -f "$db"
-sqlite3 "$db" "create table customers(id integer primary key, name text not null, joined text);
+sqlite_cli "$db" "create table customers(id integer primary key, name text not null, joined text);
   insert into customers(name, joined) values ('Ada', '2024-01-02'), ('Linus', '2024-03-04');
   create index customers_name on customers(name);
   create view recent as select * from customers where joined > '2024-02-01';"

@@ -16,7 +16,7 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 db=$output/t.db
 rm -f "$db"
-sqlite3 "$db" "create table t(x integer); insert into t values (1), (2), (3), (4);"
+sqlite_cli "$db" "create table t(x integer); insert into t values (1), (2), (3), (4);"
 
 log=$output/run.txt
 start() {
@@ -79,7 +79,7 @@ open_sql_tab
 run_text "select * from t; insert into t values(5);"
 wait_for_sqlview '[ "$rows" -ge 4 ] && [ "$bottom" -gt 0 ]'
 [ "$bottom" -eq $((height / 2)) ] || fail "results $bottom high, not the remembered half of $height"
-[ "$(sqlite3 "$db" 'select count(*) from t')" = 5 ] || fail "the insert did not reach the file"
+[ "$(sqlite_cli "$db" 'select count(*) from t')" = 5 ] || fail "the insert did not reach the file"
 screenshot "$output/sql-results.png"
 echo "results: $rows rows, $bottom of $height pixels; the file counts 5 rows"
 

@@ -15,7 +15,7 @@ if [ ! -f "$big" ]; then
     done
     echo "insert into t1 select value, '2024-01-01' from generate_series(1, 1250);"
     echo "commit;"
-  } | sqlite3 "$big.partial" && mv "$big.partial" "$big"
+  } | sqlite_cli "$big.partial" && mv "$big.partial" "$big"
 fi
 
 wait_for_line() {

@@ -17,8 +17,8 @@ wait_for_line() {
 
 main=$output/main.db aux=$output/aux.db
 rm -f "$main" "$aux"
-sqlite3 "$main" "create table parent(id integer primary key, name text); insert into parent values (1, 'main one'), (2, 'main two');"
-sqlite3 "$aux" "create table parent(id integer primary key, name text);
+sqlite_cli "$main" "create table parent(id integer primary key, name text); insert into parent values (1, 'main one'), (2, 'main two');"
+sqlite_cli "$aux" "create table parent(id integer primary key, name text);
   insert into parent values (100, 'aux: first'), (200, 'aux: second'), (300, 'aux: third');
   create table child(id integer primary key, pid integer references parent(id)); insert into child values (1, 200);"
 

@@ -18,7 +18,7 @@ wait_for_line() {
 db=$output/values.db
 rm -f "$db"
 # Debian's shell has no jsonb(): the window program turns b into JSONB itself.
-sqlite3 "$db" "create table t(u text, b blob);
+sqlite_cli "$db" "create table t(u text, b blob);
   insert into t(u, b) values (
     (with recursive n(i) as (select 1 union all select i + 1 from n where i < 2000)
      select group_concat(case i when 3 then 'see https://example.org for more' else 'line ' || i end, char(10)) from n),
@@ -42,7 +42,7 @@ sleep 0.3
 xdotool mousemove "$x" "$y" click 1
 wait_for_exit "$pid" || fail "the text editor's program failed: $(cat "$log")"
 grep -qx posted "$log" || fail "typing and OK wrote nothing: $(cat "$log")"
-first=$(sqlite3 "$db" "select substr(u, 1, 6) from t")
+first=$(sqlite_cli "$db" "select substr(u, 1, 6) from t")
 [[ $first == "Zline " ]] || fail "the cell starts with '$first'"
 
 log=$output/json.txt

@@ -12,7 +12,7 @@ export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACH
 export XDG_RUNTIME_DIR=$home/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 database=$home/shop.db3
-sqlite3 "$database" "create table parent(id integer primary key);
+sqlite_cli "$database" "create table parent(id integer primary key);
   create table child(id integer primary key, p references parent(id));
   create table keep(x); insert into parent values (1); insert into child values (1, 1);"
 
@@ -64,7 +64,7 @@ xdotool key Return
 # The program may hold the file while it deletes: the shell waits for it, and a read
 # that still finds it busy is only tried again.
 for _ in $(seq 50); do
-  tables=$(sqlite3 -cmd '.timeout 5000' "$database" .tables 2>/dev/null | tr -s ' \n' ' ' | sed 's/ $//') || tables=busy
+  tables=$(sqlite_cli -cmd '.timeout 5000' "$database" .tables 2>/dev/null | tr -s ' \n' ' ' | sed 's/ $//') || tables=busy
   [ "$tables" = "keep" ] && break
   sleep 0.2
 done

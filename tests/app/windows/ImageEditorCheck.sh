@@ -16,10 +16,10 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 picture=$home/picture.png
 convert -size 160x120 gradient:red-blue -fill yellow -draw "circle 80,60 80,30" "$picture"
 database=$home/pictures.db3
-(cd "$home" && sqlite3 "$database" "create table t(id integer primary key, b blob);
+(cd "$home" && sqlite_cli "$database" "create table t(id integer primary key, b blob);
   insert into t values (1, readfile('picture.png')), (2, x'00');")
 stored_bytes="select length(b) || ' ' || hex(b) from t where id = 1"
-before=$(sqlite3 "$database" "$stored_bytes")
+before=$(sqlite_cli "$database" "$stored_bytes")
 [ "$before" = "$(stat -c %s "$picture") $(xxd -p "$picture" | tr -d '\n' | tr a-f A-F)" ] \
   || fail "the shell stored other bytes than the PNG's"
 
@@ -108,7 +108,7 @@ sleep 1
 read -r c2x c2y <<<"$(wait_for_line "probe datacells: " | cut -d' ' -f3,4)"
 xdotool mousemove "$c2x" "$c2y" click 1
 sleep 1
-[ "$(sqlite3 "$database" "$stored_bytes")" = "$before" ] || fail "Cancel changed the cell: $(sqlite3 "$database" "select length(b), typeof(b) from t where id = 1")"
+[ "$(sqlite_cli "$database" "$stored_bytes")" = "$before" ] || fail "Cancel changed the cell: $(sqlite_cli "$database" "select length(b), typeof(b) from t where id = 1")"
 echo "cancelled: the cell keeps its $(cut -d' ' -f1 <<<"$before") bytes"
 
 # Cleared with OK: once the row is left, the cell is NULL.
@@ -120,12 +120,12 @@ sleep 1
 xdotool mousemove "$c2x" "$c2y" click 1
 stored=""
 for _ in $(seq 50); do
-  stored=$(sqlite3 "$database" "select typeof(b) from t where id = 1" 2>/dev/null || true)
+  stored=$(sqlite_cli "$database" "select typeof(b) from t where id = 1" 2>/dev/null || true)
   [ "$stored" = null ] && break
   sleep 0.2
 done
 [ "$stored" = null ] || fail "the cleared cell holds a $stored"
-[ "$(sqlite3 "$database" "select hex(b) from t where id = 2")" = 00 ] || fail "the second row changed"
+[ "$(sqlite_cli "$database" "select hex(b) from t where id = 2")" = 00 ] || fail "the second row changed"
 sleep 0.5
 screenshot "$output/cleared-posted.png"
 echo "cleared with OK: the cell is NULL"

@@ -13,7 +13,7 @@ export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACH
 export XDG_RUNTIME_DIR=$home/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 database=$home/data.db3
-sqlite3 "$database" "create table orders(id integer primary key, item text); insert into orders(item) values('pen');"
+sqlite_cli "$database" "create table orders(id integer primary key, item text); insert into orders(item) values('pen');"
 
 log=$output/run.txt
 STELVANE_TEST_HOOKS=probe "$program" "$database" >"$log" 2>&1 &

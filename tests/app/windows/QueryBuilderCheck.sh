@@ -15,7 +15,7 @@ export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACH
 export XDG_RUNTIME_DIR=$home/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 database=$home/shop.db
-sqlite3 "$database" "create table customer(id integer primary key, name text);
+sqlite_cli "$database" "create table customer(id integer primary key, name text);
   create table orders(id integer primary key, cust integer, amount real);
   insert into customer values(1, 'Ann'), (2, 'Bob'), (3, 'Cy');
   insert into orders values(10, 1, 4.5), (11, 1, 9), (12, 2, 12);"
@@ -73,8 +73,8 @@ grep -qi "join" <<<"$sql" || fail "no join in the page's SQL: $sql"
 sleep 0.5
 screenshot "$output/builder.png"
 echo "page SQL: $sql"
-by_hand=$(sqlite3 "$database" "select c.name, o.amount from customer c join orders o on c.id = o.cust;")
-built=$(sqlite3 "$database" "$sql")
+by_hand=$(sqlite_cli "$database" "select c.name, o.amount from customer c join orders o on c.id = o.cust;")
+built=$(sqlite_cli "$database" "$sql")
 [ "$built" = "$by_hand" ] || fail "the page's SQL gives '$built', the hand-written join '$by_hand'"
 
 # Build SQL from the customer table's context menu.

@@ -14,7 +14,7 @@ export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACH
 export XDG_RUNTIME_DIR=$home/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 database=$home/shop.db3
-sqlite3 "$database" "create table t(id integer primary key, name varchar(8), amount real, born date);"
+sqlite_cli "$database" "create table t(id integer primary key, name varchar(8), amount real, born date);"
 
 # Three runs in the history file, each a line jq writes.
 history_dir="$XDG_DATA_HOME/Stelvane/Orlith 6 - 64bit/Settings"
@@ -89,7 +89,7 @@ label=$(wait_for_match "probe random label: " '^Generating\.\.\. 250/250  Time: 
 screenshot "$output/random-data-done.png"
 echo "random data: $label"
 for _ in $(seq 50); do
-  rows=$(sqlite3 -cmd '.timeout 5000' "$database" "select count(*) from t where length(name) = 8 and born is not null" 2>/dev/null) || rows=busy
+  rows=$(sqlite_cli -cmd '.timeout 5000' "$database" "select count(*) from t where length(name) = 8 and born is not null" 2>/dev/null) || rows=busy
   [ "$rows" = "250" ] && break
   sleep 0.2
 done

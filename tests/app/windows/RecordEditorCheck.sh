@@ -15,10 +15,10 @@ export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACH
 export XDG_RUNTIME_DIR=$home/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 database=$home/record.db3
-sqlite3 "$database" "create table t(id integer primary key, n integer, s text, r real, b blob, f boolean, d date);
+sqlite_cli "$database" "create table t(id integer primary key, n integer, s text, r real, b blob, f boolean, d date);
   insert into t values (1, 42, 'before', 2.5, x'00FF10', 1, '2026-12-17'), (2, 7, 'second', 0.5, null, 0, null);"
 others="select n, r, hex(b), f, d from t where id = 1"
-before=$(sqlite3 "$database" "$others")
+before=$(sqlite_cli "$database" "$others")
 
 log=$output/run.txt
 STELVANE_TEST_HOOKS=probe "$program" "$database" >"$log" 2>&1 &
@@ -89,12 +89,12 @@ screenshot "$output/record-editor-typed.png"
 xdotool mousemove "$ox" "$oy" click 1
 stored=""
 for _ in $(seq 50); do
-  stored=$(sqlite3 "$database" "select s from t where id = 1" 2>/dev/null || true)
+  stored=$(sqlite_cli "$database" "select s from t where id = 1" 2>/dev/null || true)
   [ "$stored" = "after the edit" ] && break
   sleep 0.2
 done
 [ "$stored" = "after the edit" ] || fail "the file holds '$stored' in s, not 'after the edit'"
-[ "$(sqlite3 "$database" "$others")" = "$before" ] || fail "other columns changed: $(sqlite3 "$database" "$others")"
+[ "$(sqlite_cli "$database" "$others")" = "$before" ] || fail "other columns changed: $(sqlite_cli "$database" "$others")"
 sleep 0.5
 screenshot "$output/posted.png"
 echo "s: before -> $stored; $others: $before"

@@ -13,7 +13,7 @@ export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACH
 export XDG_RUNTIME_DIR=$home/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 database=$home/t.db
-sqlite3 "$database" "create table t(a integer); insert into t values(1),(2);"
+sqlite_cli "$database" "create table t(a integer); insert into t values(1),(2);"
 script=$home/two-inserts.sql
 printf 'insert into t values(3);\ninsert into t values(4);\nselect * from t;\n' >"$script"
 
@@ -58,7 +58,7 @@ screenshot "$output/after-run.png"
 echo "status bar: $status"
 grep -Eq '^Query executed in [0-9]+ ms / 2 rows affected, 2 total$' <<<"$status" ||
   fail "unexpected status '$status'"
-count=$(sqlite3 "$database" "select count(*) from t")
+count=$(sqlite_cli "$database" "select count(*) from t")
 [ "$count" = 4 ] || fail "the shell counts $count rows"
 sql_tabs=$(wait_for_line "probe sql tabs: ")
 echo "rows in t: $count; SQL tabs: $sql_tabs"

@@ -15,7 +15,7 @@ export XDG_RUNTIME_DIR=$home/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 database=$home/cells.db3
 # j holds the JSONB of {"a":1} as SQLite 3.45 and later write it; the shell here is older.
-sqlite3 "$database" "create table t(id integer primary key, c, j);
+sqlite_cli "$database" "create table t(id integer primary key, c, j);
   insert into t values (1, 7, x'4C17611331'), (2, 8, null);"
 
 log=$output/run.txt
@@ -104,7 +104,7 @@ question=$(wait_for_line "probe message: ")
 screenshot "$output/inspector-question.png"
 xdotool key Return
 for _ in $(seq 50); do
-  stored=$(sqlite3 "$database" "select typeof(c) || '|' || c from t order by id" | tr '\n' ' ')
+  stored=$(sqlite_cli "$database" "select typeof(c) || '|' || c from t order by id" | tr '\n' ' ')
   [ "$stored" = "integer|72 integer|8 " ] && break
   sleep 0.1
 done
@@ -125,7 +125,7 @@ xdotool key Escape
 sleep 0.3
 xdotool key Escape
 sleep 0.5
-[ "$(sqlite3 "$database" "select c from t where id = 1")" = "72" ] || fail "the numeric editor changed the cell"
+[ "$(sqlite_cli "$database" "select c from t where id = 1")" = "72" ] || fail "the numeric editor changed the cell"
 
 kill -TERM "$pid"
 status=0
