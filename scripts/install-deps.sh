@@ -13,7 +13,7 @@ packages=(
   python3
   rapidjson-dev libuchardet-dev uchardet
   shared-mime-info desktop-file-utils xdg-utils libfile-mimeinfo-perl libglib2.0-bin
-  xvfb xauth x11-utils xdotool xclip imagemagick qt6-image-formats-plugins libqt6svg6 jq
+  xvfb xauth x11-utils xdotool xclip imagemagick openbox qt6-image-formats-plugins libqt6svg6 jq
   qtkeychain-qt6-dev gnome-keyring libsecret-tools dbus
 )
 # The SQLite builds take their sources from npm packages (`npm pack`); any npm will

@@ -482,7 +482,12 @@ void TCompletionProposal::AddNames(const TStringsEvent &Event, const QString &Ki
 
 void TCompletionProposal::AddFunctionProposals(TProposalWorkList &Work)
 {
-    if (FContext.FTokensBefore.isEmpty() || !proposalTakesFunctions(FContext.FTokensBefore.constFirst().FSQLToken))
+    const TSQLTokenItemArray &tokens = FContext.FTokensBefore;
+    if (tokens.isEmpty() || !proposalTakesFunctions(tokens.constFirst().FSQLToken))
+        return;
+    // After "alias." or "table." only that table's columns can follow: no function
+    // is called through a qualifier.
+    if (tokens.constLast().FSQLToken == stDot)
         return;
     QStringList names;
     FOnGetFunctions(this, names);

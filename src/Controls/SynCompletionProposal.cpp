@@ -425,38 +425,52 @@ void TSynCompletionProposal::caretMoved()
         Close();
 }
 
-bool TSynCompletionProposal::popupKey(TJorvSynMemo &editor, QKeyEvent &key)
+bool TSynCompletionProposal::isPopupKey(const QKeyEvent &key) const
 {
-    Q_UNUSED(editor);
+    if (key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
+        return false;
     switch (key.key()) {
     case Qt::Key_Escape:
-        Close();
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (!FOptions.testFlag(scoCompleteWithEnter))
-            break;
-        Complete();
-        return true;
+        return FOptions.testFlag(scoCompleteWithEnter);
     case Qt::Key_Tab:
-        if (!FOptions.testFlag(scoCompleteWithTab))
-            break;
-        Complete();
-        return true;
-    case Qt::Key_Up:
-        FForm->MoveSelection(-1);
-        return true;
-    case Qt::Key_Down:
-        FForm->MoveSelection(1);
-        return true;
-    case Qt::Key_PageUp:
-        FForm->MoveSelection(-FNbLinesInWindow);
-        return true;
-    case Qt::Key_PageDown:
-        FForm->MoveSelection(FNbLinesInWindow);
-        return true;
+        return FOptions.testFlag(scoCompleteWithTab);
     default:
-        break;
+        return false;
+    }
+}
+
+bool TSynCompletionProposal::popupKey(TJorvSynMemo &editor, QKeyEvent &key)
+{
+    Q_UNUSED(editor);
+    if (isPopupKey(key)) {
+        switch (key.key()) {
+        case Qt::Key_Escape:
+            Close();
+            break;
+        case Qt::Key_Up:
+            FForm->MoveSelection(-1);
+            break;
+        case Qt::Key_Down:
+            FForm->MoveSelection(1);
+            break;
+        case Qt::Key_PageUp:
+            FForm->MoveSelection(-FNbLinesInWindow);
+            break;
+        case Qt::Key_PageDown:
+            FForm->MoveSelection(FNbLinesInWindow);
+            break;
+        default: // Enter and Tab
+            Complete();
+            break;
+        }
+        return true;
     }
     const QString typed = key.text();
     if (typed.size() == 1 && IsWordBreakChar(typed.at(0)) && FOptions.testFlag(scoEndCharCompletion)
@@ -487,6 +501,12 @@ bool TSynCompletionProposal::eventFilter(QObject *watched, QEvent *event)
     auto *editor = qobject_cast<TJorvSynMemo *>(watched);
     if (!editor)
         return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride && IsActive() && editor == FEditor
+        && isPopupKey(static_cast<QKeyEvent &>(*event))) {
+        // The popup's keys are its own while it shows, not a window's short cuts.
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto &key = static_cast<QKeyEvent &>(*event);
         if (IsActive() && editor == FEditor) {

@@ -168,6 +168,8 @@ private:
     void editorCommand(int command);
     void timerFired();
     void caretMoved();
+    // The keys the open popup answers itself: moving, accepting and closing.
+    bool isPopupKey(const QKeyEvent &key) const;
     bool popupKey(TJorvSynMemo &editor, QKeyEvent &key);
     void noteTypedKey(TJorvSynMemo &editor, const QKeyEvent &key);
     qsizetype wordStart(const QString &text, qsizetype caret) const;

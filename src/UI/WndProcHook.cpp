@@ -96,24 +96,31 @@ bool THookInfos::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_control || m_controlDestroyed || !m_hooked)
         return false;
-    Dispatch(*event);
-    return true;
+    return Dispatch(*event);
 }
 
-void THookInfos::Dispatch(QEvent &event)
+// Without after-hooks an event that no before-hook handled goes on as Qt delivers it,
+// through the control's other event filters to the control: the hook's filter is the
+// last one installed and so the first to run, and calling the control itself would
+// keep those filters from ever seeing the event (the completion popup's keys on an
+// editor that takes dropped files). Only after-hooks need the control called here.
+bool THookInfos::Dispatch(QEvent &event)
 {
     m_stack.push_back({m_first[hoBeforeMsg], nullptr});
     const int frame = int(m_stack.size()) - 1;
     // Also when a hook or the control raises.
     const auto popFrame = qScopeGuard([this] { m_stack.pop_back(); });
     if (RunHooks(frame, hoBeforeMsg, event) || m_controlDestroyed)
-        return;
+        return true;
+    if (!m_first[hoAfterMsg])
+        return false;
     // QObject::event is public where QWidget's override is not.
     static_cast<QObject *>(m_control)->event(&event);
     if (m_controlDestroyed)
-        return;
+        return true;
     m_stack[frame][hoAfterMsg] = m_first[hoAfterMsg];
     RunHooks(frame, hoAfterMsg, event);
+    return true;
 }
 
 bool THookInfos::RunHooks(int frame, THookOrder order, QEvent &event)

@@ -51,7 +51,9 @@ protected:
 private:
     using TFrame = std::array<THookInfo *, 2>; // the before and the after cursor
 
-    void Dispatch(QEvent &event);
+    // True when the event is done with: handled by a hook, or given to the control and
+    // the after-hooks here; false lets it go on to the control the usual way.
+    bool Dispatch(QEvent &event);
     // Runs the hooks of one order from the frame's cursor; true when one handled it.
     bool RunHooks(int frame, THookOrder order, QEvent &event);
     void InstallHook();
@@ -67,8 +69,10 @@ private:
 };
 
 // The registry of hooked controls. Each hooked control gets one event filter that runs
-// the before-hooks, the control's own event handler and the after-hooks, and consumes
-// the event.
+// the before-hooks; while the control has after-hooks it also runs the control's own
+// event handler and the after-hooks, and consumes the event (the control's other event
+// filters then do not see it); without after-hooks an event no before-hook handled
+// goes on to the control's other filters and to the control.
 class TWndProcHook : public QObject
 {
 public:

@@ -159,8 +159,8 @@ TEST_F(CompletionNames, AliasBeforeTheFromClauseProposesTheTablesColumns)
     OpenAt(QStringLiteral("select o.| from Orders o"));
     // The host gets the table as a statement takes it.
     EXPECT_EQ(names->fieldTables, QStringList{QStringLiteral("[Orders]")});
-    // The columns come first (their priority is the highest of the list), then the
-    // functions, then "*".
+    // The columns come first (their priority is the highest of the list), then "*";
+    // no function is called through the alias.
     ASSERT_GE(proposal.ItemList().size(), 3);
     EXPECT_EQ(Jorv::Controls::ProposalFilterText(proposal.ItemList().at(0)), QStringLiteral("id"));
     EXPECT_EQ(Jorv::Controls::ProposalFilterText(proposal.ItemList().at(1)), QStringLiteral("Ship Date"));
@@ -168,7 +168,23 @@ TEST_F(CompletionNames, AliasBeforeTheFromClauseProposesTheTablesColumns)
               (QStringList{QStringLiteral("id"), QStringLiteral("Ship Date"), QStringLiteral("*")}));
     EXPECT_EQ(proposal.InsertList().at(0), QStringLiteral("id"));
     EXPECT_EQ(proposal.InsertList().at(1), QStringLiteral("[Ship Date]"));
+    EXPECT_EQ(NamesOfKind(QStringLiteral("function")), QStringList());
+}
+
+// Where an expression may stand the functions come with the columns; a typed part of
+// a column's name after the alias still brings no function.
+TEST_F(CompletionNames, FunctionsWhereAnExpressionMayStandNotAfterAQualifier)
+{
+    OpenAt(QStringLiteral("select o.id, | from Orders o"));
     EXPECT_EQ(InsertOf(QStringLiteral("lower")), QStringLiteral("lower("));
+    proposal.Close();
+    OpenAt(QStringLiteral("select o.Sh| from Orders o"));
+    EXPECT_EQ(NamesOfKind(QStringLiteral("field")).first(), QStringLiteral("id"));
+    EXPECT_EQ(NamesOfKind(QStringLiteral("function")), QStringList());
+    proposal.Close();
+    OpenAt(QStringLiteral("select Orders.| from Orders"));
+    EXPECT_EQ(NamesOfKind(QStringLiteral("field")).first(), QStringLiteral("id"));
+    EXPECT_EQ(NamesOfKind(QStringLiteral("function")), QStringList());
 }
 
 TEST_F(CompletionNames, AttachedSchemaAndDotProposesOnlyItsObjects)

@@ -156,3 +156,46 @@ TEST(WndProcHook, AHookThatDestroysItsControlEndsTheDispatch)
     EXPECT_FALSE(RegisterControlHook(&again, TControlHook(), hoBeforeMsg));
     EXPECT_TRUE(UnRegisterControlHook(&again, next.AsHook(), hoBeforeMsg));
 }
+
+namespace {
+
+// An event filter of some other party, installed on the control before any hook.
+class TOtherFilter : public QObject
+{
+public:
+    explicit TOtherFilter(QStringList &log)
+        : m_log(log)
+    {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == HookProbeEvent)
+            m_log.append(QStringLiteral("filter"));
+        return false;
+    }
+
+private:
+    QStringList &m_log;
+};
+
+} // namespace
+
+// An editor that takes dropped files through a before-hook keeps the filters others
+// installed on it earlier (the completion popup's keys): an event no hook handles
+// reaches them and then the control; one a hook handles reaches neither.
+TEST(WndProcHook, BeforeHooksKeepTheControlsOtherFilters)
+{
+    QStringList log;
+    THookedWidget control(log);
+    TOtherFilter other(log);
+    control.installEventFilter(&other);
+    THookParty passes(log, "passes"), handles(log, "handles", true);
+    ASSERT_TRUE(RegisterControlHook(&control, passes.AsHook(), hoBeforeMsg));
+    EXPECT_EQ(SendHookProbe(&control, log).join(u' '), QStringLiteral("passes filter control"));
+    ASSERT_TRUE(RegisterControlHook(&control, handles.AsHook(), hoBeforeMsg));
+    EXPECT_EQ(SendHookProbe(&control, log).join(u' '), QStringLiteral("passes handles"));
+    EXPECT_TRUE(UnRegisterControlHook(&control, handles.AsHook(), hoBeforeMsg));
+    EXPECT_TRUE(UnRegisterControlHook(&control, passes.AsHook(), hoBeforeMsg));
+    EXPECT_EQ(SendHookProbe(&control, log).join(u' '), QStringLiteral("filter control"));
+}
