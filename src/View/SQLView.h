@@ -57,6 +57,14 @@ class TSQLiteDBGrid;
 // How the text of a statement is found around the caret: the text before and after it.
 // Kept apart from the widget so that it can be used and measured on plain text.
 QString CurrentSQLStatementAt(const QString &before, const QString &after);
+// How much of Statement lies before the caret: the longest start of it that ends the
+// text before the caret while the rest begins the text after it.
+qsizetype SQLStatementPartBeforeCaret(const QString &statement, const QString &before, const QString &after);
+// The statement Explain Query Plan and the Index Advisor take: the one around the
+// caret as above, or, when only blanks follow the caret to the text's end (right after
+// the last ";", or below it), the last statement before the caret. Start is where it
+// begins in the text.
+QString SQLStatementToExplainAt(const QString &before, const QString &after, qsizetype &start);
 
 class TStelvaneSQLView : public Jorv::UI::TViewPanel
 {

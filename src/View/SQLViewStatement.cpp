@@ -66,6 +66,40 @@ QString CurrentSQLStatementAt(const QString &before, const QString &after)
     return head + after.left(end - head.size());
 }
 
+qsizetype SQLStatementPartBeforeCaret(const QString &statement, const QString &before, const QString &after)
+{
+    for (qsizetype length = std::min(statement.size(), before.size()); length > 0; --length) {
+        if (before.endsWith(QStringView(statement).left(length))
+            && after.startsWith(QStringView(statement).mid(length)))
+            return length;
+    }
+    return 0;
+}
+
+QString SQLStatementToExplainAt(const QString &before, const QString &after, qsizetype &start)
+{
+    const QString current = CurrentSQLStatementAt(before, after);
+    if (!current.trimmed().isEmpty()) {
+        start = before.size() - SQLStatementPartBeforeCaret(current, before, after);
+        return current;
+    }
+    // Only blanks follow the caret up to the text's end: the statement it stands after.
+    QStringList statements;
+    Jorv::SQLite3::SplitSQLScript(before, statements);
+    for (qsizetype i = statements.size() - 1; i >= 0; --i) {
+        if (statements.at(i).trimmed().isEmpty())
+            continue;
+        const qsizetype at = before.lastIndexOf(statements.at(i));
+        if (at >= 0) {
+            start = at;
+            return statements.at(i);
+        }
+        break;
+    }
+    start = before.size();
+    return current;
+}
+
 QString TStelvaneSQLView::CurrentSQLStatement() const
 {
     const QString text = FSynMemo->Text();

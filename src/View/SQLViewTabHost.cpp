@@ -10,22 +10,6 @@
 
 namespace Stelvane {
 
-namespace {
-
-// How much of Statement lies before the caret: the longest start of it that ends the
-// text before the caret while the rest begins the text after it.
-qsizetype sqlViewStatementPartBeforeCaret(const QString &statement, const QString &before, const QString &after)
-{
-    for (qsizetype length = std::min(statement.size(), before.size()); length > 0; --length) {
-        if (before.endsWith(QStringView(statement).left(length))
-            && after.startsWith(QStringView(statement).mid(length)))
-            return length;
-    }
-    return 0;
-}
-
-} // namespace
-
 void TStelvaneSQLView::GetStatementAtCaret(QString &sql, int &line, bool &isSelection) const
 {
     isSelection = FSynMemo->hasSelectedText();
@@ -40,9 +24,9 @@ void TStelvaneSQLView::GetStatementAtCaret(QString &sql, int &line, bool &isSele
     FSynMemo->getCursorPosition(&caretLine, &caretIndex);
     const QString text = FSynMemo->Text();
     const qsizetype caret = std::clamp<qsizetype>(FSynMemo->CaretPosition(), 0, text.size());
-    sql = CurrentSQLStatement();
-    const qsizetype beforeCaret = sqlViewStatementPartBeforeCaret(sql, text.left(caret), text.mid(caret));
-    line = caretLine + 1 - int(QStringView(sql).left(beforeCaret).count(u'\n'));
+    qsizetype start = caret;
+    sql = SQLStatementToExplainAt(text.left(caret), text.mid(caret), start);
+    line = caretLine + 1 - int(QStringView(text).mid(start, caret - start).count(u'\n'));
 }
 
 TSQLViewTabHost TStelvaneSQLView::TabHost()

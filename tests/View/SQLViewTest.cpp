@@ -171,6 +171,68 @@ TEST(SQLViewStatement, TheCaretAfterTheLastSemicolonRunsNothing)
     EXPECT_EQ(CurrentSQLStatementAt(QString(), QString()), QString());
 }
 
+// ---- the statement the plan and the index advice take
+
+struct ExplainCaretCase
+{
+    const char *Name;
+    const char *Text;      // "|" marks the caret
+    const char *Statement; // what is explained, trimmed
+    int Line;              // the line its first word stands on
+};
+
+class SQLViewExplainCaretTest : public SQLViewTest, public testing::WithParamInterface<ExplainCaretCase>
+{
+};
+
+// The statement around the caret, as Execute SQL (current statement) takes it; only
+// where that finds nothing, after the last statement, the statement before the caret.
+TEST_P(SQLViewExplainCaretTest, TheStatementAroundOrJustBeforeTheCaret)
+{
+    const ExplainCaretCase &c = GetParam();
+    QString text = QString::fromUtf8(c.Text);
+    const qsizetype caret = text.indexOf(u'|');
+    text.remove(caret, 1);
+    view->SetSQL(text);
+    view->SynMemo()->SetCaretPosition(caret);
+    ASSERT_EQ(view->SynMemo()->CaretPosition(), caret);
+    QString sql;
+    int line = 0;
+    bool isSelection = true;
+    view->GetStatementAtCaret(sql, line, isSelection);
+    EXPECT_EQ(sql.trimmed(), QString::fromUtf8(c.Statement));
+    // The line the text begins on; the plan adds the line breaks it begins with.
+    const qsizetype firstWord = sql.indexOf(sql.trimmed().left(1));
+    EXPECT_EQ(line + int(QStringView(sql).left(firstWord).count(u'\n')), c.Line);
+    EXPECT_FALSE(isSelection);
+    // Where the current statement is one, the plan takes that very one.
+    const QString current = view->CurrentSQLStatement();
+    if (!current.trimmed().isEmpty())
+        EXPECT_EQ(sql, current);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Carets, SQLViewExplainCaretTest,
+    testing::Values(
+        ExplainCaretCase{"Inside", "select * from t where a| = 1;", "select * from t where a = 1;", 1},
+        ExplainCaretCase{"RightAfterTheLastSemicolon", "select * from t where a = 1;|",
+                         "select * from t where a = 1;", 1},
+        ExplainCaretCase{"AtTheEndAfterABlankLine", "select * from t where a = 1;\n\n|",
+                         "select * from t where a = 1;", 1},
+        ExplainCaretCase{"AfterTheLastOfTwoOnItsOwnLines", "select 1;\n\nselect * from t\n  where a = 1;\n  |",
+                         "select * from t\n  where a = 1;", 3},
+        ExplainCaretCase{"RightAfterASemicolonWithAnotherFollowing", "select 1;|\nselect 2;", "select 2;", 2},
+        ExplainCaretCase{"BetweenTwoStatements", "select 1;\n|\nselect 2;", "select 2;", 3},
+        ExplainCaretCase{"InTheSecondOfTwo", "select 1;\nselect\n  2|;", "select\n  2;", 2}),
+    [](const testing::TestParamInfo<ExplainCaretCase> &info) { return info.param.Name; });
+
+TEST(SQLViewStatement, NothingToExplainInABlankText)
+{
+    qsizetype start = -1;
+    EXPECT_EQ(SQLStatementToExplainAt(QStringLiteral("\n  "), QStringLiteral("\n"), start).trimmed(), QString());
+    EXPECT_EQ(SQLStatementToExplainAt(QString(), QString(), start), QString());
+}
+
 // ---- the error's place
 
 struct ErrorCase
