@@ -21,6 +21,7 @@ namespace Stelvane {
 bool TDatabaseCommandPrompts::ChooseDatabaseFile(const TDatabaseFileDialogRequest &request, QString &fileName)
 {
     auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
+    dialog->SetIsSaveDialog(request.IsSaveDialog);
     dialog->SetDefaultExt(request.DefaultExt);
     dialog->SetFilter(request.Filter);
     dialog->SetInitialDir(request.InitialDir);

@@ -17,6 +17,8 @@ struct TDatabaseFileDialogRequest
     QString Filter;
     QString InitialDir;
     Jorv::UI::TOpenOptions Options;
+    // A new file is named in a save dialog: it does not exist yet.
+    bool IsSaveDialog = false;
 };
 
 // Everything the database and extension commands ask the user or show, in one place,

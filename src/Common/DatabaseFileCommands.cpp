@@ -397,6 +397,8 @@ bool TDatabaseFileCommands::ChooseFile(bool mustExist, QString &fileName)
     request.InitialDir = settings.GetValues(QStringLiteral("LastDatabaseFolder"));
     if (mustExist)
         request.Options = Jorv::UI::ofFileMustExist;
+    else
+        request.IsSaveDialog = true;
     if (!FPrompts.ChooseDatabaseFile(request, fileName))
         return false;
     settings.SetValues(QStringLiteral("LastDatabaseFolder"), QFileInfo(fileName).absolutePath() + QDir::separator());

@@ -2,10 +2,13 @@
 
 #include "OpenDatabasesTestSupport.h"
 
+#include "Common/DatabaseCommandPrompts.h"
+#include "Controls/UI/OpenDialogVcl.h"
 #include "Data/SQLite3/DatabaseExt.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -235,10 +238,49 @@ TEST_F(FileCommands, NewRefusesAnExistingFile)
     } catch (const Jorv::System::Exception &error) {
         EXPECT_EQ(error.Message(), u"File already exists: "_s + existing);
     }
+    // The new file is named in a save dialog, which lets any name through; opening
+    // asks for a file that exists.
+    ASSERT_EQ(rig->Prompts.FileRequests.size(), 1);
+    EXPECT_TRUE(rig->Prompts.FileRequests.last().IsSaveDialog);
+    EXPECT_FALSE(rig->Prompts.FileRequests.last().Options.testFlag(Jorv::UI::ofFileMustExist));
+    rig->Files.OpenDatabaseCommand();
+    ASSERT_EQ(rig->Prompts.FileRequests.size(), 2);
+    EXPECT_FALSE(rig->Prompts.FileRequests.last().IsSaveDialog);
+    EXPECT_TRUE(rig->Prompts.FileRequests.last().Options.testFlag(Jorv::UI::ofFileMustExist));
     rig->Prompts.Files.enqueue(folder.filePath(u"fresh.db3"_s));
     rig->Files.NewDatabase();
     Stelvane::TMetadataList::ConnectionOf(List().FindAlias(u"fresh"_s))->Execute(u"create table n(x)"_s);
     EXPECT_EQ(SqliteShell(folder.filePath(u"fresh.db3"_s), u"select name from sqlite_schema"_s), u"n"_s);
+}
+
+// The program's own dialog: a new database is named in a save dialog (title and button
+// say so, and a name that does not exist yet is taken), an existing one in an open
+// dialog that takes only existing files.
+TEST_F(FileCommands, TheProgramsDialogSavesANewFileAndOpensAnExistingOne)
+{
+    const QString fresh = folder.filePath(u"fresh.db3"_s);
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode files = QFileDialog::AnyFile;
+    const Jorv::UI::TFileDialogRunner previous = Jorv::UI::SetFileDialogRunner([&](QFileDialog &dialog) {
+        mode = dialog.acceptMode();
+        files = dialog.fileMode();
+        dialog.selectFile(fresh);
+        return true;
+    });
+    Stelvane::TDatabaseCommandPrompts prompts;
+    Stelvane::TDatabaseFileDialogRequest request;
+    request.IsSaveDialog = true;
+    QString chosen;
+    EXPECT_TRUE(prompts.ChooseDatabaseFile(request, chosen));
+    EXPECT_EQ(mode, QFileDialog::AcceptSave);
+    EXPECT_EQ(files, QFileDialog::AnyFile);
+    EXPECT_EQ(chosen, fresh);
+    request.IsSaveDialog = false;
+    request.Options = Jorv::UI::ofFileMustExist;
+    prompts.ChooseDatabaseFile(request, chosen);
+    EXPECT_EQ(mode, QFileDialog::AcceptOpen);
+    EXPECT_EQ(files, QFileDialog::ExistingFile);
+    Jorv::UI::SetFileDialogRunner(previous);
 }
 
 // --- Detach, close, rename --------------------------------------------------------------

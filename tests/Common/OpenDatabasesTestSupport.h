@@ -108,9 +108,12 @@ public:
     bool Shift = false;
     QStringList OfferedAttached;
 
-    bool ChooseDatabaseFile(const Stelvane::TDatabaseFileDialogRequest &, QString &fileName) override
+    QList<Stelvane::TDatabaseFileDialogRequest> FileRequests;
+
+    bool ChooseDatabaseFile(const Stelvane::TDatabaseFileDialogRequest &request, QString &fileName) override
     {
         Log.append(QStringLiteral("file dialog"));
+        FileRequests.append(request);
         if (Files.isEmpty())
             return false;
         fileName = Files.dequeue();
