@@ -7,7 +7,8 @@
 #   sqlite3mc_objects  its compiled sources, for stelvane_add_sqlite3mc_variant().
 #   sqlite3_334        SQLite 3.34.0, the old library of the tests: window functions,
 #                      but no table_list, STRICT, RETURNING or sqlite3_error_offset.
-#   sqlite3_352_shell  the 3.52 `sqlite3` shell (tests only: `.recover`, JSONB, ...).
+#   sqlite3_352_shell  the 3.52 `sqlite3` shell: the tests' `.recover`, JSONB, ..., and
+#                      the demo database the build makes (src/app).
 #
 # None of them is built with the project's warnings or sanitizers: SQLite's sources
 # are not ours, and an instrumented SQLite would only slow every test down. Each
@@ -118,6 +119,8 @@ add_library(sqlite3mc SHARED)
 stelvane_sqlite_target_defaults(sqlite3mc)
 target_link_libraries(sqlite3mc PRIVATE sqlite3mc_objects)
 set_target_properties(sqlite3mc PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${_app_dir}")
+# Installed beside the program, where it looks for its library.
+install(TARGETS sqlite3mc LIBRARY DESTINATION bin)
 
 # The program loads the library at run time; building the program builds it too.
 function(_stelvane_build_sqlite3mc_with_program)

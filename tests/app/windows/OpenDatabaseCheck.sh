@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A database named on the command line in the real program: the header shows its alias
 # and its file; File > Close Database closes it; File > Open Recent Database brings it
-# back from the recent list.
+# back from the recent list; File > Open Demo Database opens the database the build made
+# from src/app/data/dbdemos.sql, with the tables the sqlite3 shell makes of that script.
 set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
@@ -80,6 +81,24 @@ wait_for_value "probe file: " "File: $database"
 sleep 0.5
 screenshot "$output/reopened.png"
 echo "reopened: $(wait_for_line "probe database: ") / $(wait_for_line "probe file: ")"
+
+choose_file_entry "Open Demo Database"
+xdotool key Return
+wait_for_value "probe database: " "Database: dbdemos"
+demo=$(wait_for_line "probe file: ")
+demo=${demo#File: }
+[ -f "$demo" ] || fail "the demo database '$demo' is no file"
+script=$(cd "$(dirname "$0")/../../../src/app/data" && pwd)/dbdemos.sql
+tables="select name from sqlite_schema where type in ('table', 'view') order by name"
+by_shell=$(sqlite_cli :memory: ".read $script" "$tables")
+opened=$(sqlite_cli -readonly "$demo" "$tables")
+[ -n "$by_shell" ] && [ "$opened" = "$by_shell" ] || fail "the demo database holds '$opened', the script makes '$by_shell'"
+for name in $by_shell; do
+  wait_for_line "probe node $name: " >/dev/null
+done
+sleep 0.5
+screenshot "$output/demo.png"
+echo "demo database $demo: $(tr '\n' ' ' <<<"$opened")"
 
 kill -TERM "$pid"
 wait_for_exit "$pid" || fail "the program did not end: $(cat "$log")"
