@@ -581,11 +581,43 @@ QAction *TJorvQueryBuilder::PopupMenuAddItem(QMenu *parent, const QString &capti
     return item;
 }
 
-QMenu *TJorvQueryBuilder::BuildPopupMenu(const QString &alias)
+// Every diagram object's menu: the object's own items, then what the handler of
+// OnPopupMenuCompleted adds.
+QMenu *TJorvQueryBuilder::NewPopupMenu()
 {
     delete FPopupMenu;
     FPopupMenu = new QMenu(this);
     FPopupMenu->setObjectName(QStringLiteral("QueryBuilderPopupMenu"));
+    return FPopupMenu;
+}
+
+QMenu *TJorvQueryBuilder::CompletePopupMenu()
+{
+    if (FOnPopupMenuCompleted.IsAssigned())
+        FOnPopupMenuCompleted(this);
+    return FPopupMenu;
+}
+
+QString TJorvQueryBuilder::JoinText(const TQueryBuilderJoin &join)
+{
+    return join.LeftAlias + u'.' + join.LeftColumn + QStringLiteral(" = ") + join.RightAlias + u'.' + join.RightColumn;
+}
+
+void TJorvQueryBuilder::AddJoinItems(QMenu *menu, qsizetype index)
+{
+    const TQueryBuilderJoin join = FQuery.Joins().at(index);
+    const bool outer = join.Kind == TQueryBuilderJoinKind::LeftOuter;
+    PopupMenuAddItem(menu, tr("Keep all rows of %1").arg(join.LeftAlias),
+                     [this, index, outer] {
+                         SetJoinKind(index, outer ? TQueryBuilderJoinKind::Inner : TQueryBuilderJoinKind::LeftOuter);
+                     },
+                     false, outer, true);
+    PopupMenuAddItem(menu, tr("Remove join"), [this, index] { RemoveJoin(index); }, false, false, true);
+}
+
+QMenu *TJorvQueryBuilder::BuildPopupMenu(const QString &alias)
+{
+    NewPopupMenu();
     PopupMenuAddItem(nullptr, tr("Remove table"), [this, alias] { RemoveTable(alias); }, false, false, true);
     const QList<TQueryBuilderJoin> joins = FQuery.Joins();
     for (qsizetype i = 0; i < joins.size(); ++i) {
@@ -593,20 +625,23 @@ QMenu *TJorvQueryBuilder::BuildPopupMenu(const QString &alias)
         if (join.LeftAlias.compare(alias, Qt::CaseInsensitive) != 0
             && join.RightAlias.compare(alias, Qt::CaseInsensitive) != 0)
             continue;
-        const QString text = join.LeftAlias + u'.' + join.LeftColumn + QStringLiteral(" = ") + join.RightAlias + u'.'
-                             + join.RightColumn;
-        QMenu *sub = FPopupMenu->addMenu(tr("Join %1").arg(text));
-        const bool outer = join.Kind == TQueryBuilderJoinKind::LeftOuter;
-        PopupMenuAddItem(sub, tr("Keep all rows of %1").arg(join.LeftAlias),
-                         [this, i, outer] {
-                             SetJoinKind(i, outer ? TQueryBuilderJoinKind::Inner : TQueryBuilderJoinKind::LeftOuter);
-                         },
-                         false, outer, true);
-        PopupMenuAddItem(sub, tr("Remove join"), [this, i] { RemoveJoin(i); }, false, false, true);
+        AddJoinItems(FPopupMenu->addMenu(tr("Join %1").arg(JoinText(join))), i);
     }
-    if (FOnPopupMenuCompleted.IsAssigned())
-        FOnPopupMenuCompleted(this);
-    return FPopupMenu;
+    return CompletePopupMenu();
+}
+
+QMenu *TJorvQueryBuilder::BuildLinkPopupMenu(qsizetype join)
+{
+    NewPopupMenu();
+    if (join >= 0 && join < FQuery.Joins().size())
+        AddJoinItems(FPopupMenu, join);
+    return CompletePopupMenu();
+}
+
+QMenu *TJorvQueryBuilder::BuildDiagramPopupMenu()
+{
+    NewPopupMenu();
+    return CompletePopupMenu();
 }
 
 void TJorvQueryBuilder::ApplyColors()

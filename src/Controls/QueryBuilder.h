@@ -112,13 +112,16 @@ public:
     int ColumnsPaneHeight() const;
     void SetColumnsPaneHeight(int height);
 
-    // --- The context menu of a diagram table, while it is being built.
+    // --- The context menu of a diagram object, while it is being built.
     QMenu *PopupMenu() const { return FPopupMenu; }
     QAction *PopupMenuAddItem(QMenu *parent, const QString &caption, const std::function<void()> &handler,
                               bool isDefault, bool checked, bool enabled);
-    // Builds the table's menu, raises OnPopupMenuCompleted, and answers the menu; the
-    // caller shows it. The control owns it until the next one.
+    // Builds the menu of a table, of a join's link or of the diagram's free space,
+    // raises OnPopupMenuCompleted, and answers the menu; the caller shows it. The
+    // control owns it until the next one.
     QMenu *BuildPopupMenu(const QString &alias);
+    QMenu *BuildLinkPopupMenu(qsizetype join);
+    QMenu *BuildDiagramPopupMenu();
 
     System::TNotifyEvent OnSQLUpdated() const { return FOnSQLUpdated; }
     void SetOnSQLUpdated(const System::TNotifyEvent &event) { FOnSQLUpdated = event; }
@@ -147,6 +150,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QMenu *NewPopupMenu();
+    QMenu *CompletePopupMenu();
+    void AddJoinItems(QMenu *menu, qsizetype index);
+    static QString JoinText(const TQueryBuilderJoin &join);
     void QueryChanged(bool diagramToo);
     void FillColumnsGrid();
     void ColumnsGridItemChanged(int row, int column);

@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Jorv::Controls {
 
 // The boxes are rebuilt from the query after every change of its tables, so the
@@ -267,27 +269,66 @@ void TJorvQueryBuilderDiagram::UpdateExtent()
     setMinimumSize(extent.right() + 20, extent.bottom() + 20);
 }
 
+QList<QPoint> TJorvQueryBuilderDiagram::LinkLine(const TQueryBuilderJoin &join) const
+{
+    TJorvQueryBuilderTableBox *left = Box(join.LeftAlias);
+    TJorvQueryBuilderTableBox *right = Box(join.RightAlias);
+    if (!left || !right)
+        return {};
+    QPoint a = left->Columns()->RowAnchor(join.LeftColumn, const_cast<TJorvQueryBuilderDiagram *>(this));
+    QPoint b = right->Columns()->RowAnchor(join.RightColumn, const_cast<TJorvQueryBuilderDiagram *>(this));
+    // Each line leaves its box on the side that faces the other box.
+    const bool leftFirst = left->geometry().center().x() <= right->geometry().center().x();
+    a.setX(leftFirst ? left->geometry().right() : left->geometry().left());
+    b.setX(leftFirst ? right->geometry().left() : right->geometry().right());
+    const int stub = leftFirst ? 10 : -10;
+    return {a, a + QPoint(stub, 0), b - QPoint(stub, 0), b};
+}
+
+qsizetype TJorvQueryBuilderDiagram::LinkAt(const QPoint &point) const
+{
+    constexpr qreal reach = 4;
+    const QList<TQueryBuilderJoin> joins = FBuilder->Query().Joins();
+    for (qsizetype i = 0; i < joins.size(); ++i) {
+        const QList<QPoint> line = LinkLine(joins.at(i));
+        for (qsizetype k = 1; k < line.size(); ++k) {
+            const QPointF from = line.at(k - 1);
+            const QPointF along = QPointF(line.at(k)) - from;
+            const qreal length2 = QPointF::dotProduct(along, along);
+            const qreal t = length2 > 0 ? std::clamp(QPointF::dotProduct(QPointF(point) - from, along) / length2, 0.0, 1.0)
+                                        : 0.0;
+            const QPointF nearest = from + t * along;
+            const QPointF gap = QPointF(point) - nearest;
+            if (QPointF::dotProduct(gap, gap) <= reach * reach)
+                return i;
+        }
+    }
+    return -1;
+}
+
 void TJorvQueryBuilderDiagram::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(FLinkColor, 1.5));
     for (const TQueryBuilderJoin &join : FBuilder->Query().Joins()) {
-        TJorvQueryBuilderTableBox *left = Box(join.LeftAlias);
-        TJorvQueryBuilderTableBox *right = Box(join.RightAlias);
-        if (!left || !right)
+        const QList<QPoint> line = LinkLine(join);
+        if (line.isEmpty())
             continue;
-        QPoint a = left->Columns()->RowAnchor(join.LeftColumn, this);
-        QPoint b = right->Columns()->RowAnchor(join.RightColumn, this);
-        // Each line leaves its box on the side that faces the other box.
-        const bool leftFirst = left->geometry().center().x() <= right->geometry().center().x();
-        a.setX(leftFirst ? left->geometry().right() : left->geometry().left());
-        b.setX(leftFirst ? right->geometry().left() : right->geometry().right());
-        const int stub = leftFirst ? 10 : -10;
-        painter.drawPolyline(QList<QPoint>{a, a + QPoint(stub, 0), b - QPoint(stub, 0), b});
-        painter.drawEllipse(a, 2, 2);
-        painter.drawEllipse(b, 2, 2);
+        painter.drawPolyline(line);
+        painter.drawEllipse(line.constFirst(), 2, 2);
+        painter.drawEllipse(line.constLast(), 2, 2);
     }
+}
+
+// A join's line has the join's menu; the free space the menu every object ends with.
+void TJorvQueryBuilderDiagram::contextMenuEvent(QContextMenuEvent *event)
+{
+    const qsizetype link = LinkAt(event->pos());
+    QMenu *menu = link >= 0 ? FBuilder->BuildLinkPopupMenu(link) : FBuilder->BuildDiagramPopupMenu();
+    const QList<QAction *> items = menu ? menu->actions() : QList<QAction *>();
+    if (std::any_of(items.begin(), items.end(), [](const QAction *item) { return !item->isSeparator(); }))
+        menu->popup(event->globalPos());
 }
 
 void TJorvQueryBuilderDiagram::dragEnterEvent(QDragEnterEvent *event)

@@ -16,6 +16,7 @@ class QLabel;
 namespace Jorv::Controls {
 
 class TJorvQueryBuilder;
+struct TQueryBuilderJoin;
 
 // The MIME types of the two drags.
 QString QueryBuilderObjectMimeType();
@@ -81,8 +82,15 @@ public:
     void SetTableColor(const QColor &color);
     void SetTableFont(const QFont &font);
 
+    // The line drawn for a join, in the diagram's coordinates; empty while one of its
+    // tables has no box.
+    QList<QPoint> LinkLine(const TQueryBuilderJoin &join) const;
+    // The join whose line passes within a few pixels of Point; -1 for none.
+    qsizetype LinkAt(const QPoint &point) const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;

@@ -56,6 +56,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -185,9 +186,11 @@ void PrintPagesProbe()
                      .arg(int(at.y() * ratio))
                      .arg(ddl->ShowFormatted() ? QStringLiteral("on") : QStringLiteral("off"));
     }
-    // The SQL page: where its editor and its splitter are, how high the results are,
-    // how many rows the grid shows, and the editor's selection.
-    if (auto *sql = pages->findChild<TStelvaneSQLView *>(); sql && sql->isVisible()) {
+    // The SQL tab in front: where its editor and its splitter are, how high the results
+    // are, how many rows the grid shows, and the editor's selection.
+    const QList<TStelvaneSQLView *> sqlViews = pages->findChildren<TStelvaneSQLView *>();
+    const auto shownSQL = std::find_if(sqlViews.begin(), sqlViews.end(), [](QWidget *view) { return view->isVisible(); });
+    if (TStelvaneSQLView *sql = shownSQL != sqlViews.end() ? *shownSQL : nullptr) {
         const QPoint editor = sql->SynMemo()->mapToGlobal(sql->SynMemo()->rect().center());
         const QPoint splitter = sql->Splitter()->mapToGlobal(sql->Splitter()->rect().center());
         const auto *dataSet = sql->DataSource()->DataSet();
@@ -424,7 +427,7 @@ void PrintValueEditorsProbe()
 }
 
 // --- The query builder page: where its schema tree's objects, its tables' titles and
-// column check boxes and its open context menu's entries are, its SQL in one line, and
+// column check boxes, its joins' lines and its open context menu's entries are, its SQL in one line, and
 // the text of the SQL tab in front; printed once the lines change.
 void PrintQueryBuilderProbe()
 {
@@ -456,6 +459,11 @@ void PrintQueryBuilderProbe()
                          + at(list->viewport(), rect.center()) + u' ' + at(list->viewport(), QPoint(rect.left() + 10, rect.center().y()));
             }
         }
+        const QList<Jorv::Controls::TQueryBuilderJoin> joins = builder->Query().Joins();
+        for (qsizetype i = 0; i < joins.size(); ++i)
+            if (const QList<QPoint> line = builder->Diagram()->LinkLine(joins.at(i)); line.size() >= 3)
+                lines << QStringLiteral("probe builder link %1: ").arg(i)
+                             + at(builder->Diagram(), (line.at(1) + line.at(2)) / 2);
         lines << QStringLiteral("probe builder sql: ") + view->SQL().simplified();
         if (QMenu *menu = builder->PopupMenu(); menu && menu->isVisible())
             for (QAction *action : menu->actions())

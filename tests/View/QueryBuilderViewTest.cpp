@@ -8,12 +8,15 @@
 #include "Common/Settings.h"
 #include "Controls/PageControl.h"
 #include "Controls/QueryBuilder.h"
+#include "Controls/QueryBuilderDiagram.h"
 #include "Controls/ToggleSwitch.h"
 #include "UI/KeyValueSettingsIntf.h"
 #include "View/QueryBuilderView.h"
 #include "View/QueryBuilderViewFactory.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QDeadlineTimer>
 #include <QTableWidget>
 
@@ -248,6 +251,41 @@ TEST_F(QueryBuilderPage, TheContextMenuGetsThePageItemsOnlyWithADatabase)
     EXPECT_EQ(captions(), QStringLiteral("Remove table|Build SQL|Build and Execute SQL|Rearrange layout"));
     view->SetCurrentMetadata(nullptr);
     EXPECT_EQ(captions(), QStringLiteral("Remove table"));
+}
+
+// A right click on a join's line or on the diagram's free space opens a menu too, with
+// the page's items after the object's own; without a database the free space has none.
+TEST_F(QueryBuilderPage, AJoinsLineAndTheFreeSpaceHaveMenusWithThePageItems)
+{
+    const QString t = builder->AddTable(QStringLiteral("main"), QStringLiteral("t"), QPoint(10, 10));
+    const QString u = builder->AddTable(QStringLiteral("main"), QStringLiteral("u"), QPoint(300, 40));
+    ASSERT_TRUE(builder->AddJoin({t, QStringLiteral("id"), u, QStringLiteral("t_id")}));
+    QApplication::processEvents();
+    Jorv::Controls::TJorvQueryBuilderDiagram *diagram = builder->Diagram();
+    const QList<QPoint> line = diagram->LinkLine(builder->Query().Joins().at(0));
+    ASSERT_EQ(line.size(), 4);
+    const QPoint onLine = (line.at(1) + line.at(2)) / 2;
+    EXPECT_EQ(diagram->LinkAt(onLine), 0);
+    const QPoint free(250, 400);
+    EXPECT_EQ(diagram->LinkAt(free), -1);
+    auto rightClick = [&](const QPoint &at) {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, diagram->mapToGlobal(at));
+        QCoreApplication::sendEvent(diagram, &click);
+        QStringList texts;
+        QMenu *menu = builder->PopupMenu();
+        if (menu && menu->isVisible()) {
+            for (QAction *action : menu->actions())
+                if (!action->isSeparator())
+                    texts << action->text();
+            menu->close();
+        }
+        return texts.join(u'|');
+    };
+    EXPECT_EQ(rightClick(onLine), QStringLiteral("Keep all rows of t|Remove join|Build SQL|Build and Execute SQL|"
+                                                 "Rearrange layout"));
+    EXPECT_EQ(rightClick(free), QStringLiteral("Build SQL|Build and Execute SQL|Rearrange layout"));
+    view->SetCurrentMetadata(nullptr);
+    EXPECT_EQ(rightClick(free), QString());
 }
 
 } // namespace

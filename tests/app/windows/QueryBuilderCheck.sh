@@ -3,7 +3,9 @@
 # database from the command line; two tables come from its schema tree by double
 # click, a join is dragged from customer.id to orders.cust, two columns are ticked;
 # the page's SQL gives the sqlite3 shell's rows of the same join written by hand, and
-# Build SQL from a table's context menu opens a new SQL tab holding that SQL.
+# Build SQL from a table's context menu opens a new SQL tab holding that SQL; the join's
+# line has a menu with the page's three entries too, and Build and Execute SQL from it
+# shows the join's rows in the SQL page.
 set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
@@ -24,10 +26,15 @@ log=$output/run.txt
 STELVANE_TEST_HOOKS=probe "$program" "$database" >"$log" 2>&1 &
 pid=$!
 
+# Lines of the log from line $from on count; each step sets from to skip what went before.
+from=1
 wait_for_line() {
   local prefix=$1
   for _ in $(seq 300); do
-    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
+    if tail -n +"$from" "$log" | grep -q "^$prefix"; then
+      tail -n +"$from" "$log" | grep "^$prefix" | tail -n1 | sed "s/^$prefix//"
+      return 0
+    fi
     kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
     sleep 0.1
   done
@@ -94,6 +101,34 @@ done
 sleep 0.5
 screenshot "$output/sql-tab.png"
 echo "SQL tabs: $(wait_for_line "probe sql tabs: ")"
+
+# Back on the builder: the join's line, Build and Execute SQL.
+read -r bx by _ < <(wait_for_line "probe tab SQL builder: ")
+xdotool mousemove "$bx" "$by" click 1
+link=$(wait_for_line "probe builder link 0: ")
+sleep 0.5
+from=$(($(wc -l <"$log") + 1))
+xdotool mousemove $link click 3
+item=$(wait_for_line "probe builder menu Build and Execute SQL: ")
+for entry in "Remove join" "Build SQL" "Rearrange layout"; do
+  tail -n +"$from" "$log" | grep -q "^probe builder menu $entry: " || fail "the join's menu has no '$entry'"
+done
+sleep 0.3
+screenshot "$output/link-menu.png"
+rows_before=$(grep -c '^probe sqlview: ' "$log" || true)
+xdotool mousemove $item click 1
+rows=
+for _ in $(seq 100); do
+  if [ "$(grep -c '^probe sqlview: ' "$log" || true)" -gt "$rows_before" ]; then
+    read -r _ _ _ _ bottom rows _ <<<"$(grep '^probe sqlview: ' "$log" | tail -n1 | sed 's/^probe sqlview: //')"
+    [ "$rows" = "$(wc -l <<<"$by_hand")" ] && [ "$bottom" -gt 0 ] && break
+  fi
+  sleep 0.1
+done
+[ "$rows" = "$(wc -l <<<"$by_hand")" ] || fail "Build and Execute SQL shows '${rows:-no}' rows, the join has $(wc -l <<<"$by_hand")"
+sleep 0.5
+screenshot "$output/executed.png"
+echo "Build and Execute SQL: $rows rows in $(wait_for_line "probe sql tabs: ")"
 
 kill -TERM "$pid"
 wait_for_exit "$pid" || true
