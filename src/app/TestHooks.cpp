@@ -1,5 +1,6 @@
 #include "TestHooks.h"
 
+#include "Common/CompletionProposal.h"
 #include "Common/MainViewModel.h"
 #include "Controls/Button.h"
 #include "Controls/CalcEdit.h"
@@ -12,6 +13,7 @@
 #include "Controls/MessageDlg.h"
 #include "Controls/PageControl.h"
 #include "Controls/QueryBuilderDiagram.h"
+#include "Controls/TreeList.h"
 #include "Controls/Splitter.h"
 #include "Controls/StatusBar.h"
 #include "Controls/SynMemo.h"
@@ -37,6 +39,7 @@
 #include "View/QueryHistoryView.h"
 #include "View/RecordEditor.h"
 #include "View/SQLView.h"
+#include "View/SQLViewPlan.h"
 #include "View/ValueInspector.h"
 
 #include <QApplication>
@@ -203,7 +206,19 @@ void PrintPagesProbe()
                      .arg(dataSet && dataSet->Active() ? sql->Grid()->DataController()->KnownRecords() : -1)
                      .arg(sql->height());
         lines << QStringLiteral("probe sqlselection: ") + sql->SynMemo()->selectedText();
+        const QPoint explain = sql->ExplainButton()->mapToGlobal(sql->ExplainButton()->rect().center());
+        lines << QStringLiteral("probe sqlexplain: %1 %2").arg(int(explain.x() * ratio)).arg(int(explain.y() * ratio));
+        // The plan tab: its header and how many operations the plan shows.
+        if (const TStelvaneSQLPlanPane *plan = sql->PlanPane())
+            lines << QStringLiteral("probe plan: %1 | %2")
+                         .arg(plan->Header()->text())
+                         .arg(plan->PlanTree()->topLevelItemCount());
     }
+    // The completion popup: how many items it shows, or that it is closed.
+    const TCompletionProposal &completion = GetCompletionProposal();
+    lines << QStringLiteral("probe completion: ")
+                 + (completion.IsActive() ? QString::number(completion.Form()->ShownItems().size())
+                                          : QStringLiteral("closed"));
     static QStringList last;
     if (lines == last)
         return;

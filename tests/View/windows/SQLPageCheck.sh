@@ -2,7 +2,9 @@
 # The real program's SQL tab on a virtual screen: a typed script run with F5 shows its
 # rows in the grid at the remembered height and its insert reaches the file; a failing
 # script's column is selected once the error dialog is closed, and Ctrl+C copies it; a
-# splitter drag is remembered after a restart.
+# splitter drag is remembered after a restart. Then, without and with a window manager
+# (openbox): completion by keyboard (Ctrl+Space, Down and Enter, Tab, Escape) and
+# Explain Query Plan with the caret after the last statement's ";" and below it.
 set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
@@ -16,7 +18,8 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 db=$output/t.db
 rm -f "$db"
-sqlite_cli "$db" "create table t(x integer); insert into t values (1), (2), (3), (4);"
+sqlite_cli "$db" "create table t(x integer); insert into t values (1), (2), (3), (4);
+  create table customers(id integer primary key, name text);"
 
 log=$output/run.txt
 start() {
@@ -121,5 +124,99 @@ wait_for_sqlview '[ "$rows" -ge 5 ] && [ "$bottom" -gt 0 ]'
 [ "$bottom" -eq "$dragged" ] || fail "after the restart the results are $bottom high, not $dragged"
 screenshot "$output/sql-after-restart.png"
 echo "after the restart: $bottom pixels"
+
+wait_for_value() {
+  local prefix=$1 want=$2
+  for _ in $(seq 100); do
+    [ "$(last_line "$prefix")" = "$want" ] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
+    sleep 0.1
+  done
+  fail "'$prefix' is '$(last_line "$prefix")', not '$want'"
+}
+
+# Types a fresh text into the editor, its caret at the end; Return between its lines.
+retype() {
+  local part first=1
+  xdotool key ctrl+a BackSpace
+  while IFS= read -r part; do
+    [ "$first" = 1 ] || xdotool key Return
+    first=0
+    [ -z "$part" ] || xdotool type --delay 20 "$part"
+  done <<<"$1"
+}
+
+# Pass, then the script to explain with the caret at its end and the line the
+# statement before the caret begins on.
+keys_and_plan() {
+  local pass=$1 script=$2 line=$3
+  wait_for_sqlview 'true'
+  xdotool mousemove "$ex" "$ey" click 1
+  sleep 0.3
+  retype "SELECT * FROM cu"
+  xdotool key ctrl+space
+  wait_for_value "probe completion: " 1
+  screenshot "$output/completion-$pass.png"
+  xdotool key Down Return
+  wait_for_value "probe completion: " closed
+  wait_for_value "probe front sql text: " "SELECT * FROM customers"
+  xdotool type --delay 20 " where id = 1 + "
+  xdotool key ctrl+space
+  for _ in $(seq 50); do
+    [ "$(last_line 'probe completion: ')" != closed ] && break
+    sleep 0.1
+  done
+  [ "$(last_line 'probe completion: ')" -gt 1 ] || fail "$pass: inside an expression the list shows '$(last_line 'probe completion: ')'"
+  xdotool key Escape
+  wait_for_value "probe completion: " closed
+  wait_for_value "probe front sql text: " "SELECT * FROM customers where id = 1 +"
+  retype "SELECT * FROM cu"
+  xdotool key ctrl+space
+  wait_for_value "probe completion: " 1
+  xdotool key Tab
+  wait_for_value "probe completion: " closed
+  wait_for_value "probe front sql text: " "SELECT * FROM customers"
+  echo "$pass: Down and Enter, Escape and Tab work the list"
+
+  retype "$script"
+  local from=$(($(wc -l <"$log") + 1))
+  xdotool mousemove $(last_line 'probe sqlexplain: ') click 1
+  for _ in $(seq 100); do
+    # grep reads to the end: one that stops early could kill tail, and pipefail fail.
+    tail -n +"$from" "$log" | grep "^probe plan: Plan for the statement at line $line | [1-9]" >/dev/null && break
+    sleep 0.1
+  done
+  tail -n +"$from" "$log" | grep "^probe plan: Plan for the statement at line $line | [1-9]" >/dev/null \
+    || fail "$pass: no plan with the caret after the ';': $(last_line 'probe plan: ')"
+  sleep 0.3
+  screenshot "$output/plan-$pass.png"
+  echo "$pass: $(last_line 'probe plan: ')"
+}
+
+keys_and_plan "no-wm" "select * from t where x = 1;" 1
+# The same under a window manager: the popup must not lose the keys to the frame.
+openbox >"$output/openbox.txt" 2>&1 &
+wm=$!
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start: $(cat "$output/openbox.txt")"
+# A click makes the framed window the active one.
+wait_for_sqlview 'true'
+for _ in $(seq 50); do
+  xdotool mousemove "$ex" "$ey" click 1
+  sleep 0.3
+  xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | grep -q 'window id' && break
+done
+xprop -root _NET_ACTIVE_WINDOW | grep -q 'window id' || fail "openbox made no window active"
+keys_and_plan "openbox" "select 1;
+
+select * from t where x = 1;
+
+" 3
+kill "$wm"
+wait "$wm" 2>/dev/null || true
+
 kill -TERM "$pid"
 wait_for_exit "$pid" || true

@@ -31,7 +31,8 @@ from=1
 wait_for_line() {
   local prefix=$1
   for _ in $(seq 300); do
-    if tail -n +"$from" "$log" | grep -q "^$prefix"; then
+    # grep reads to the end: one that stops early could kill tail, and pipefail fail.
+    if tail -n +"$from" "$log" | grep "^$prefix" >/dev/null; then
       tail -n +"$from" "$log" | grep "^$prefix" | tail -n1 | sed "s/^$prefix//"
       return 0
     fi
@@ -111,7 +112,7 @@ from=$(($(wc -l <"$log") + 1))
 xdotool mousemove $link click 3
 item=$(wait_for_line "probe builder menu Build and Execute SQL: ")
 for entry in "Remove join" "Build SQL" "Rearrange layout"; do
-  tail -n +"$from" "$log" | grep -q "^probe builder menu $entry: " || fail "the join's menu has no '$entry'"
+  tail -n +"$from" "$log" | grep "^probe builder menu $entry: " >/dev/null || fail "the join's menu has no '$entry'"
 done
 sleep 0.3
 screenshot "$output/link-menu.png"
