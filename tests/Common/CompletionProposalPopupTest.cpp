@@ -3,10 +3,12 @@
 #include "Common/CompletionProposal.h"
 #include "Controls/SynMemo.h"
 #include "Data/QuoteTools.h"
+#include "UI/DragDrop.h"
 
 #include <QApplication>
 #include <QListView>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -242,6 +244,45 @@ TEST_F(CompletionPopup, PublishesTheSettingsTheHostBinds)
     EXPECT_EQ(proposal.Font().pointSize(), 13);
     EXPECT_TRUE(proposal.setProperty("Enabled", false));
     EXPECT_FALSE(proposal.Enabled());
+}
+
+// The SQL page's editor also takes dropped script files, through a hook installed after
+// the popup's; the popup still gets its keys, before the window's short cuts.
+TEST_F(CompletionPopup, KeysReachThePopupOnAnEditorThatTakesDroppedFiles)
+{
+    Jorv::UI::TDragDrop drop;
+    drop.SetDropTarget(editor);
+    drop.SetAcceptDrag(true);
+    int escapes = 0;
+    QShortcut escape(QKeySequence(Qt::Key_Escape), &window, [&escapes] { ++escapes; });
+
+    Type(QStringLiteral("select * from "));
+    PressCtrlSpace();
+    ASSERT_TRUE(proposal.IsActive());
+    ASSERT_EQ(ShownNames(), (QStringList{QStringLiteral("main"), QStringLiteral("Customers"), QStringLiteral("Orders")}));
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(proposal.IsActive());
+    EXPECT_EQ(editor->Text(), QStringLiteral("select * from Orders"));
+
+    Type(QStringLiteral(", cu"));
+    PressCtrlSpace();
+    ASSERT_TRUE(proposal.IsActive());
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_FALSE(proposal.IsActive());
+    EXPECT_EQ(editor->Text(), QStringLiteral("select * from Orders, Customers"));
+
+    Type(QStringLiteral(" where "));
+    PressCtrlSpace();
+    ASSERT_TRUE(proposal.IsActive());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(proposal.IsActive());
+    EXPECT_EQ(escapes, 0);
+    EXPECT_EQ(editor->Text(), QStringLiteral("select * from Orders, Customers where "));
+    // Closed, the keys are the editor's again.
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(editor->Text(), QStringLiteral("select * from Orders, Customers where \n"));
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 # The completion popup on an SQL editor in a light and a dark skin: "select * from " and
 # Ctrl+Space open it with the names of tables, views and databases; a screenshot of
 # each, the popup's background checked in the pixels; then "Cu" narrows the list and
-# Enter puts the table's name in the editor; inside an expression the whole list opens.
+# Enter puts the table's name in the editor; inside an expression the whole list opens;
+# Escape closes it, Down and Enter take the second item, Tab the one chosen. The editor
+# takes dropped files as the SQL page's does; the dark pass runs under a window manager
+# (openbox).
 set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
@@ -24,13 +27,51 @@ main_colour() {
     | sed -n 's/.*\(#[0-9A-Fa-f]\{6\}\).*/\1/p' | tr 'A-F' 'a-f'
 }
 
+# Waits until F4 prints the line wanted.
+wait_for_caret_line() {
+  local log=$1 want=$2 what=$3 before got
+  before=$(grep -c '^line=' "$log" || true)
+  xdotool key F4
+  for _ in $(seq 100); do
+    [ "$(grep -c '^line=' "$log" || true)" -gt "$before" ] && break
+    sleep 0.1
+  done
+  got=$(grep '^line=' "$log" | tail -n1 || true)
+  [ "$got" = "line=$want" ] || fail "$what gave '$got', not 'line=$want'"
+}
+
+# Waits until the popup has opened (or closed) Count times in all.
+wait_for_count() {
+  local log=$1 pattern=$2 count=$3
+  for _ in $(seq 100); do
+    [ "$(grep -c "$pattern" "$log" || true)" -ge "$count" ] && return 0
+    sleep 0.1
+  done
+  fail "'$pattern' came $(grep -c "$pattern" "$log" || true) times, not $count: $(tail -n 5 "$log")"
+}
+
+wm=
+trap '[ -z "$wm" ] || kill "$wm" 2>/dev/null || true' EXIT
 for skin in DeepWhite DeepBlack; do
+  if [ "$skin" = DeepBlack ]; then
+    openbox >"$output/openbox.txt" 2>&1 &
+    wm=$!
+    for _ in $(seq 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start: $(cat "$output/openbox.txt")"
+  fi
   log=$output/$skin.txt
   "$program" "$skin" >"$log" 2>&1 &
   pid=$!
   id=$(wait_for_window "Completion check $skin")
   wait_for_line "$log" '^ready$'
-  xdotool windowfocus --sync "$id"
+  if [ -n "$wm" ]; then
+    xdotool windowactivate --sync "$id" 2>/dev/null || xdotool mousemove 300 300 click 1
+  else
+    xdotool windowfocus --sync "$id"
+  fi
   xdotool type --delay 40 "select * from "
   xdotool key --clearmodifiers ctrl+space
   wait_for_line "$log" '^popup='
@@ -70,6 +111,25 @@ for skin in DeepWhite DeepBlack; do
   sleep 0.5
   screenshot "$output/completion-$skin-all.png"
   echo "$skin: inside an expression $shown items"
+
+  xdotool key Escape
+  wait_for_count "$log" '^closed$' 2
+  wait_for_caret_line "$log" "select * from Customers where id = 1 + |" "$skin: Escape"
+  xdotool key Return
+  xdotool type --delay 40 "select * from O"
+  xdotool key --clearmodifiers ctrl+space
+  wait_for_count "$log" '^popup=' 3
+  xdotool key Down Return
+  wait_for_count "$log" '^closed$' 3
+  wait_for_caret_line "$log" "select * from Orders|" "$skin: O, Down and Enter"
+  xdotool key Return
+  xdotool type --delay 40 "select * from cu"
+  xdotool key --clearmodifiers ctrl+space
+  wait_for_count "$log" '^popup=' 4
+  xdotool key Tab
+  wait_for_count "$log" '^closed$' 4
+  wait_for_caret_line "$log" "select * from Customers|" "$skin: cu and Tab"
+  echo "$skin: Escape closes, Down and Enter take Orders, Tab takes Customers${wm:+ (under openbox)}"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
 done

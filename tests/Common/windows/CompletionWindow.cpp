@@ -5,8 +5,9 @@
 //
 // The window's title is "Completion check <skin name>". It prints "ready" once shown,
 // then "popup=<items shown> <x> <y> <width> <height> <background #rrggbb>" whenever
-// the popup opens; F4 prints "line=<text>|<rest>", the caret's line with "|" at the
-// caret.
+// the popup opens and "closed" whenever it closes; F4 prints "line=<text>|<rest>", the
+// caret's line with "|" at the caret. The editor takes dropped files as the SQL page's
+// does, through a hook installed after the popup's.
 
 #include "Common/CompletionProposal.h"
 #include "Common/Skins.h"
@@ -15,6 +16,7 @@
 #include "Controls/SynHighlighterSQLite.h"
 #include "Controls/SynLexerAdapter.h"
 #include "Controls/SynMemo.h"
+#include "UI/DragDrop.h"
 #include "UI/EditorThemesDX.h"
 #include "UI/SkinFixerDX.h"
 
@@ -84,6 +86,9 @@ int main(int argc, char *argv[])
     new Controls::TSynLexerAdapter(memo, highlighter);
     Controls::ApplyEditorTheme(*highlighter);
     proposal.AddEditor(memo);
+    Jorv::UI::TDragDrop drop;
+    drop.SetDropTarget(memo);
+    drop.SetAcceptDrag(true);
 
     new QShortcut(QKeySequence(Qt::Key_F4), &form, [memo] {
         int line = 0, column = 0;
@@ -109,6 +114,8 @@ int main(int argc, char *argv[])
                                 .arg(box.height())
                                 .arg(UI::ToQColor(UI::ColorToRGB(proposal.ClBackground)).name()));
         }
+        if (!open && wasOpen)
+            CompletionPrint(QStringLiteral("closed"));
         wasOpen = open;
     });
     watch.start(50);
