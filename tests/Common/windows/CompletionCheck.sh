@@ -50,24 +50,16 @@ wait_for_count() {
   fail "'$pattern' came $(grep -c "$pattern" "$log" || true) times, not $count: $(tail -n 5 "$log")"
 }
 
-wm=
-trap '[ -z "$wm" ] || kill "$wm" 2>/dev/null || true' EXIT
+window_manager=
+trap '[ -z "$window_manager" ] || kill "$window_manager" 2>/dev/null || true' EXIT
 for skin in DeepWhite DeepBlack; do
-  if [ "$skin" = DeepBlack ]; then
-    openbox >"$output/openbox.txt" 2>&1 &
-    wm=$!
-    for _ in $(seq 100); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-      sleep 0.1
-    done
-    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start: $(cat "$output/openbox.txt")"
-  fi
+  [ "$skin" = DeepWhite ] || start_window_manager "$output/openbox.txt"
   log=$output/$skin.txt
   "$program" "$skin" >"$log" 2>&1 &
   pid=$!
   id=$(wait_for_window "Completion check $skin")
   wait_for_line "$log" '^ready$'
-  if [ -n "$wm" ]; then
+  if [ -n "$window_manager" ]; then
     xdotool windowactivate --sync "$id" 2>/dev/null || xdotool mousemove 300 300 click 1
   else
     xdotool windowfocus --sync "$id"
@@ -89,14 +81,7 @@ for skin in DeepWhite DeepBlack; do
   sleep 0.3
   screenshot "$output/completion-$skin-filtered.png"
   xdotool key Return
-  before=$(grep -c '^line=' "$log" || true)
-  xdotool key F4
-  for _ in $(seq 100); do
-    [ "$(grep -c '^line=' "$log" || true)" -gt "$before" ] && break
-    sleep 0.1
-  done
-  got=$(grep '^line=' "$log" | tail -n1 || true)
-  [ "$got" = "line=select * from Customers|" ] || fail "$skin: Cu and Enter gave '$got'"
+  wait_for_caret_line "$log" "select * from Customers|" "$skin: Cu and Enter"
   echo "$skin: Cu and Enter inserted Customers"
 
   # Inside an expression every kind may follow: a long list, with its scroll bar.
@@ -129,7 +114,7 @@ for skin in DeepWhite DeepBlack; do
   xdotool key Tab
   wait_for_count "$log" '^closed$' 4
   wait_for_caret_line "$log" "select * from Customers|" "$skin: cu and Tab"
-  echo "$skin: Escape closes, Down and Enter take Orders, Tab takes Customers${wm:+ (under openbox)}"
+  echo "$skin: Escape closes, Down and Enter take Orders, Tab takes Customers${window_manager:+ (under openbox)}"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
 done

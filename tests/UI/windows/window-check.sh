@@ -1,5 +1,6 @@
 # Helpers for window-check scripts (sourced). No window manager runs on the virtual
-# screen: windows have no frames, and xdotool moves and sizes them directly.
+# screen unless a check starts one (start_window_manager): windows have no frames, and
+# xdotool moves and sizes them directly.
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
@@ -57,4 +58,22 @@ wait_for_exit() {
 # Saves the whole screen as a PNG file.
 screenshot() {
   import -window root "$1" || fail "could not save the screen to $1"
+}
+
+# Starts a window manager (openbox, its output in the file given) on the virtual screen
+# and waits (up to 10 s) until it manages windows; its process id is in window_manager.
+# Without openbox the check is skipped, except on the CI machine.
+start_window_manager() {
+  if ! command -v openbox >/dev/null 2>&1 || ! command -v xprop >/dev/null 2>&1; then
+    [ "${CI:-}" = "true" ] && fail "openbox or xprop is missing (scripts/install-deps.sh installs them)"
+    echo "window check skipped: openbox is missing (scripts/install-deps.sh installs it)"
+    exit 77
+  fi
+  openbox >"$1" 2>&1 &
+  window_manager=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "openbox did not start: $(cat "$1")"
 }

@@ -195,13 +195,7 @@ keys_and_plan() {
 
 keys_and_plan "no-wm" "select * from t where x = 1;" 1
 # The same under a window manager: the popup must not lose the keys to the frame.
-openbox >"$output/openbox.txt" 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start: $(cat "$output/openbox.txt")"
+start_window_manager "$output/openbox.txt"
 # A click makes the framed window the active one.
 wait_for_sqlview 'true'
 for _ in $(seq 50); do
@@ -215,8 +209,8 @@ keys_and_plan "openbox" "select 1;
 select * from t where x = 1;
 
 " 3
-kill "$wm"
-wait "$wm" 2>/dev/null || true
+kill "$window_manager"
+wait "$window_manager" 2>/dev/null || true
 
 kill -TERM "$pid"
 wait_for_exit "$pid" || true
