@@ -295,8 +295,8 @@ qsizetype TJorvQueryBuilderDiagram::LinkAt(const QPoint &point) const
             const QPointF from = line.at(k - 1);
             const QPointF along = QPointF(line.at(k)) - from;
             const qreal length2 = QPointF::dotProduct(along, along);
-            const qreal t = length2 > 0 ? std::clamp(QPointF::dotProduct(QPointF(point) - from, along) / length2, 0.0, 1.0)
-                                        : 0.0;
+            const qreal projection = QPointF::dotProduct(QPointF(point) - from, along);
+            const qreal t = length2 > 0 ? std::clamp(projection / length2, 0.0, 1.0) : 0.0;
             const QPointF nearest = from + t * along;
             const QPointF gap = QPointF(point) - nearest;
             if (QPointF::dotProduct(gap, gap) <= reach * reach)

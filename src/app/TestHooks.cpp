@@ -192,7 +192,8 @@ void PrintPagesProbe()
     // The SQL tab in front: where its editor and its splitter are, how high the results
     // are, how many rows the grid shows, and the editor's selection.
     const QList<TStelvaneSQLView *> sqlViews = pages->findChildren<TStelvaneSQLView *>();
-    const auto shownSQL = std::find_if(sqlViews.begin(), sqlViews.end(), [](QWidget *view) { return view->isVisible(); });
+    const auto shownSQL =
+        std::find_if(sqlViews.begin(), sqlViews.end(), [](QWidget *view) { return view->isVisible(); });
     if (TStelvaneSQLView *sql = shownSQL != sqlViews.end() ? *shownSQL : nullptr) {
         const QPoint editor = sql->SynMemo()->mapToGlobal(sql->SynMemo()->rect().center());
         const QPoint splitter = sql->Splitter()->mapToGlobal(sql->Splitter()->rect().center());

@@ -259,7 +259,8 @@ TEST_F(CompletionPopup, KeysReachThePopupOnAnEditorThatTakesDroppedFiles)
     Type(QStringLiteral("select * from "));
     PressCtrlSpace();
     ASSERT_TRUE(proposal.IsActive());
-    ASSERT_EQ(ShownNames(), (QStringList{QStringLiteral("main"), QStringLiteral("Customers"), QStringLiteral("Orders")}));
+    ASSERT_EQ(ShownNames(),
+              (QStringList{QStringLiteral("main"), QStringLiteral("Customers"), QStringLiteral("Orders")}));
     QTest::keyClick(editor, Qt::Key_Down);
     QTest::keyClick(editor, Qt::Key_Down);
     QTest::keyClick(editor, Qt::Key_Return);
