@@ -811,6 +811,15 @@ public:
 
     // The "name=file" lines of the schemas, in SQLite's order.
     void GetDatabases(QStringList &List) const;
+    // The same schemas as pairs: a schema's name, like its file's, may hold "=", so a
+    // line cannot be split back into the two.
+    struct TSchemaFile
+    {
+        QString Name;
+        QString File;
+    };
+    using TSchemaFiles = QList<TSchemaFile>;
+    TSchemaFiles GetSchemaFiles() const;
     // Cleared, then the schema names; empty while closed.
     void GetDatabaseNames(QStringList &List) const;
     // False while closed and for a schema that is not attached.
