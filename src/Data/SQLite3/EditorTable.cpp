@@ -651,6 +651,8 @@ void TSQLiteTableEditor::AddRebuildScript(QStringList &SQL, const QString &Schem
         SQL << EditorItem(GetRenameColumnSQL(*built, from, to));
     if (renames)
         SQL << EditorItem(GetRenameTableSQLByName(source->TableName(), dest.TableName()));
+    if (source)
+        AddSchemaCheck(SQL, Schema, renames || !columnRenames.empty());
     if (keysChanged)
         AddForeignKeyCheck(SQL, Schema, DestName);
     if (checks) {
