@@ -894,6 +894,9 @@ public:
     // TableName may be qualified by a schema and quoted. A table that does not exist
     // has no columns and no indexes.
     void GetFields(const QString &TableName, TFieldRecordArray &FieldRecs);
+    // Marks the records of the columns that show a NOT NULL column of the one table
+    // the statement reads as required.
+    void MarkNotNullColumns(TSQLiteSQLHandle &SQLHandle, TFieldRecordArray &Fields);
     // Appends the names of the indexes that have SQL (not the automatic ones).
     void GetIndexes(const QString &TableName, QStringList &Indexes);
     // The primary key first: unnamed for a rowid key, else under its index's name.
