@@ -4,15 +4,10 @@
 // background count counts the table the statement names. Debian's sqlite3 shell
 // makes the files and reads back what was written.
 #include "DatabaseTestSupport.h"
+#include "TestEventLoop.h"
 
 #include "Data/SQLite3/SQLDataSet.h"
 #include "System/Platform/Fields.h"
-
-#include <QCoreApplication>
-
-#include <chrono>
-#include <functional>
-#include <thread>
 
 using namespace Jorv::SQLite3;
 using namespace DatabaseTestSupport;
@@ -31,22 +26,6 @@ void PrintTo(const THostileNameCase &c, std::ostream *os)
     *os << c.Label;
 }
 
-// In the shell's SQL and in the statements the dataset is given: double quotes,
-// doubled inside, stand for any name.
-QString HostileSQLName(const QString &Name)
-{
-    QString doubled = Name;
-    doubled.replace(u'"', u"\"\""_s);
-    return u'"' + doubled + u'"';
-}
-
-QString HostileSQLText(const QString &Text)
-{
-    QString doubled = Text;
-    doubled.replace(u'\'', u"''"_s);
-    return u'\'' + doubled + u'\'';
-}
-
 // Shows whether the background count has started and been delivered.
 class THostileCountProbe : public TDLSQLDataSet
 {
@@ -55,35 +34,12 @@ public:
     bool CountSettled() const { return FCountMailbox && FCountMailbox.use_count() == 1; }
 };
 
-bool HostileRunUntil(const std::function<bool()> &Done)
-{
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 // The attached schema, its rowid table, its column and the key of a WITHOUT ROWID
 // table all have the case's name; the rowid table holds more rows than the first
 // window, so that the count runs on its own thread.
-class SQLDataSetHostileNames : public ::testing::TestWithParam<THostileNameCase>
+class SQLDataSetHostileNames : public TWithCoreApplication<::testing::TestWithParam<THostileNameCase>>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance())
-            App = new QCoreApplication(Argc, Argv);
-    }
-    static void TearDownTestSuite()
-    {
-        delete App;
-        App = nullptr;
-    }
-
     void SetUp() override
     {
         main = folder.filePath(u"main.db"_s);
@@ -99,7 +55,7 @@ protected:
         ASSERT_EQ(made.ExitCode, 0) << made.Errors.toStdString();
         db = NewConnection(main);
         db->Open();
-        db->Execute(u"attach %1 as %2"_s.arg(HostileSQLText(other), n));
+        db->Execute(u"attach %1 as %2"_s.arg(ShellText(other), n));
     }
     void TearDown() override
     {
@@ -108,7 +64,7 @@ protected:
     }
 
     const QString &Name() const { return GetParam().Name; }
-    QString N() const { return HostileSQLName(Name()); }
+    QString N() const { return ShellName(Name()); }
 
     void Open(const QString &SQL, bool BackgroundCount = false)
     {
@@ -134,11 +90,6 @@ protected:
     QString other;
     std::unique_ptr<TDLSQLiteDatabase> db;
     std::unique_ptr<THostileCountProbe> ds;
-
-    static inline int Argc = 1;
-    static inline char Arg0[] = "test_Data";
-    static inline char *Argv[] = {Arg0, nullptr};
-    static inline QCoreApplication *App = nullptr;
 };
 
 // The rowid table: its hidden key column, its column of the hostile name, the table
@@ -213,7 +164,7 @@ TEST_P(SQLDataSetHostileNames, BackgroundCountCountsTheTableOfTheNamedSchema)
     Open(u"select * from %1.%1"_s.arg(N()), true);
     EXPECT_FALSE(ds->ValidRecordCount());
     ASSERT_TRUE(ds->CountStarted());
-    ASSERT_TRUE(HostileRunUntil([&] { return ds->CountSettled(); }));
+    ASSERT_TRUE(Jorv::System::Tests::RunEventsUntil([&] { return ds->CountSettled(); }, 120000));
     ASSERT_TRUE(ds->ValidRecordCount());
     EXPECT_EQ(QString::number(ds->LastRecNo()) + u'\n', Shell(u"select count(*) from %1;"_s.arg(N())));
     ds.reset();
