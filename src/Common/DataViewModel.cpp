@@ -284,7 +284,8 @@ void TStelvaneDataViewModel::OpenCurrentObject()
     QString schema;
     QString name;
     Jorv::Data::SplitQualifiedName(item->Name(), schema, name);
-    FDataSet->SetTableName(Jorv::Data::QuoteQualifiedName(schema, name));
+    // The split gives raw names, which may look quoted themselves.
+    FDataSet->SetTableName(Jorv::Data::QuoteRawQualifiedName(schema, name));
     FDataSet->SetFilterText(QString());
     FDataSet->SetFiltered(false);
     ScheduleRefresh();

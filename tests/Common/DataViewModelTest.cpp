@@ -304,6 +304,17 @@ TEST_F(DataPage, ALocateAskedRightAfterSelectingATableIsAppliedByTheOpeningPass)
     EXPECT_EQ(Value("id").toStdString(), "15000");
 }
 
+// A table whose name looks quoted is that table, not the one its dequoted spelling
+// names.
+TEST_F(DataPage, ATableNamedLikeAQuotedNameShowsItsOwnRows)
+{
+    OpenTable(QStringLiteral("create table x(a); insert into x values ('plain');"
+                             "create table \"[x]\"(a); insert into \"[x]\" values ('bracketed');"),
+              QStringLiteral("\"[x]\""));
+    EXPECT_EQ(Value("a"), SqliteShell(FFile, QStringLiteral("select a from \"[x]\"")));
+    EXPECT_EQ(Value("a"), u"bracketed");
+}
+
 // A view that SQLite refuses to read (it calls load_extension, which SQLite never runs
 // from inside the schema) opens as no rows, and the page says SQLite's own words once,
 // as the shell does, however often the database changes afterwards.

@@ -219,6 +219,31 @@ TEST(TableDesignApplyTest, RebuildThatBreaksNothingIsAppliedAndLeavesNoCheckTabl
     EXPECT_EQ(bench.Shell(QStringLiteral("pragma integrity_check")), u"ok");
 }
 
+// A rebuild in an attached schema whose name looks quoted works in that schema: its
+// temporary table, the copy of the rows and the check of its views.
+TEST(TableDesignApplyTest, RebuildInASchemaNamedLikeAQuotedNameStaysInIt)
+{
+    Jorv::SQLite3::SetAlwaysRebuildTables(true);
+    TDesignBench bench(QStringLiteral("create table t(a integer, b text);"));
+    const QString other = bench.Folder.filePath(QStringLiteral("other.db"));
+    OpenDatabasesTestSupport::SqliteShell(other, QStringLiteral("create table t(a integer, b text); insert into t values(1, 'one');"
+                                                                "create view v as select a from t;"));
+    bench.Db->Execute(QStringLiteral("attach '%1' as \"[s]\"").arg(other));
+    bench.Model->Refresh();
+    TTableDesign design(bench, QStringLiteral("\"[s]\".t"));
+    ASSERT_NE(design.Source, nullptr);
+    design.Designer.SetTarget(design.Target.get());
+    design.Target->Fields()->Delete(design.Target->Fields()->IndexOf(design.Target->FieldByName(QStringLiteral("b"))));
+    design.Plan();
+    Jorv::SQLite3::SetAlwaysRebuildTables(false);
+
+    EXPECT_EQ(design.Apply(), QString());
+
+    EXPECT_EQ(OpenDatabasesTestSupport::SqliteShell(other, QStringLiteral("select * from v; select name from pragma_table_info('t');")),
+              u"1\na");
+    EXPECT_EQ(bench.Shell(QStringLiteral("select name from pragma_table_info('t')")), u"a\nb");
+}
+
 // The quoting settings are process-wide; the test puts them back.
 class TTableDesignBrackets
 {
