@@ -4,11 +4,14 @@
 #include "Common/ColumnsCache.h"
 #include "Common/DbCacheSettingsIntf.h"
 #include "Controls/DBGrid.h"
+#include "Controls/MessageDlg.h"
 #include "Data/DbCommon/BaseMetadata.h"
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/DataTypesStorage.h"
 #include "Data/SQLite3/KeysetPager.h"
 #include "Data/SQLite3/MetadataModel.h"
+#include "System/Logging.h"
+#include "System/Platform/Exception.h"
 #include "System/Platform/Fields.h"
 #include "UI/FormPlacement.h"
 
@@ -52,6 +55,12 @@ bool DataViewAutoRefresh()
     } catch (const std::exception &) {
         return false; // No settings served: nothing reloads by itself.
     }
+}
+
+TStelvaneDataViewModel::TErrorPresenter &DataViewErrorPresenter()
+{
+    static TStelvaneDataViewModel::TErrorPresenter presenter;
+    return presenter;
 }
 
 TColumnsCache *DataViewColumnsCache()
@@ -109,6 +118,35 @@ TStelvaneDataViewModel::~TStelvaneDataViewModel()
 void TStelvaneDataViewModel::SetMainWindowActiveTest(TMainWindowActiveTest test)
 {
     DataViewActiveTest() = std::move(test);
+}
+
+void TStelvaneDataViewModel::SetErrorPresenter(TErrorPresenter presenter)
+{
+    DataViewErrorPresenter() = std::move(presenter);
+}
+
+// Said once for each object and error: the page tries again at every change of the
+// database, and would otherwise say the same each time.
+void TStelvaneDataViewModel::ReportOpenFailure(const QString &message)
+{
+    const QString table = FDataSet->TableName();
+    const QString said = table + u'\n' + message;
+    if (said == FReportedFailure)
+        return;
+    FReportedFailure = said;
+    const qsizetype blank = message.indexOf(QStringLiteral("\r\n\r\n"));
+    Jorv::System::TLogging::Log(QStringLiteral("The data page could not open %1: %2")
+                                    .arg(table, blank < 0 ? message : message.left(blank)));
+    // After the refresh pass, which has the grid's controls disabled until it ends.
+    QMetaObject::invokeMethod(
+        this,
+        [message] {
+            if (const TErrorPresenter &presenter = DataViewErrorPresenter())
+                presenter(message);
+            else
+                Jorv::Controls::JorvMessageDlg(message, Jorv::Controls::mtError, {Jorv::Controls::mbOK}, 0);
+        },
+        Qt::QueuedConnection);
 }
 
 bool TStelvaneDataViewModel::MainWindowActive()
@@ -246,7 +284,8 @@ void TStelvaneDataViewModel::OpenCurrentObject()
     QString schema;
     QString name;
     Jorv::Data::SplitQualifiedName(item->Name(), schema, name);
-    FDataSet->SetTableName(Jorv::Data::QuoteQualifiedName(schema, name));
+    // The split gives raw names, which may look quoted themselves.
+    FDataSet->SetTableName(Jorv::Data::QuoteRawQualifiedName(schema, name));
     FDataSet->SetFilterText(QString());
     FDataSet->SetFiltered(false);
     ScheduleRefresh();
@@ -391,9 +430,11 @@ void TStelvaneDataViewModel::DoRefresh()
             OpenWithColumns();
         }
         ApplyPendingLocate();
+        FReportedFailure.clear();
     } catch (...) {
-        // A table that can no longer be read shows no rows rather than a message on
-        // every change of the database.
+        // A table that can no longer be read shows no rows, and says why once rather
+        // than at every change of the database.
+        ReportOpenFailure(Jorv::System::ExceptionMessage(std::current_exception()));
         try {
             FDataSet->Close();
         } catch (...) {

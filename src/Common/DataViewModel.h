@@ -85,6 +85,11 @@ public:
     // active window); an empty test puts that one back.
     static void SetMainWindowActiveTest(TMainWindowActiveTest test);
 
+    // Says why the page could not open its object; by default the program's error
+    // dialog, as the SQL page shows a failed statement. An empty one puts that back.
+    using TErrorPresenter = std::function<void(const QString &message)>;
+    static void SetErrorPresenter(TErrorPresenter presenter);
+
 private:
     void OpenCurrentObject();
     void OpenWithColumns();
@@ -93,6 +98,7 @@ private:
     void CheckForChanges();
     void DoRefresh();
     void ApplyPendingLocate();
+    void ReportOpenFailure(const QString &message);
     // Open, and neither editing nor inserting.
     bool DataSetBrowsing() const;
     // A display option changed: reload when the page shows rows, and announce it.
@@ -119,6 +125,7 @@ private:
     bool FShowRecordNumbersChanged = false;
     QStringList FPendingKeyFields;
     QStringList FPendingKeyValues;
+    QString FReportedFailure; // the object and the error last said
 };
 
 } // namespace Stelvane

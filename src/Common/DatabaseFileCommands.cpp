@@ -340,7 +340,7 @@ void TDatabaseFileCommands::DetachDatabaseCommand()
     QString alias;
     if (FPrompts.ChooseAttachedDatabase(AttachedDatabaseAliases(attachedSchemaNames(*connection)), alias)
         && !alias.isEmpty())
-        connection->Detach(alias);
+        connection->Detach(Jorv::Data::QuoteIdentifierAlways(alias)); // a raw schema name
 }
 
 // --- Closing and renaming -------------------------------------------------------------

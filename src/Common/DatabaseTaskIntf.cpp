@@ -41,7 +41,8 @@ public:
             return toFailed;
         }
         Jorv::Binding::EndBusyCursor();
-        databaseTaskMessage(request.Done, Jorv::Controls::mtInformation);
+        if (!request.Done.isEmpty())
+            databaseTaskMessage(request.Done, Jorv::Controls::mtInformation);
         return toDone;
     }
 };

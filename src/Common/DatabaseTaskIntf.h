@@ -26,7 +26,7 @@ struct TDatabaseTaskRequest
     Jorv::SQLite3::TDLSQLiteDatabase *Database = nullptr;
     QString Caption;   // the window's title
     QString Status;    // shown while it runs
-    QString Done;      // shown when it ended well
+    QString Done;      // shown when it ended well; nothing when empty
     QString Operation; // the name the task is logged under
     QString SQL;
 };

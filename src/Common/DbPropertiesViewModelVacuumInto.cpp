@@ -145,14 +145,14 @@ void TStelvaneDbPropertiesViewModel::VacuumInto(QObject *)
     }
 
     // The copy is written under a name of its own and only replaces the target once it
-    // is complete; a stopped or failed run leaves the target as it was.
+    // is complete; a stopped or failed run leaves the target as it was. The copy has
+    // the target's name only after the rename, so that is when it is reported.
     const QString temporary = vacuumIntoTemporaryName(target);
     connection->ReleaseCursors();
     TDatabaseTaskOutcome outcome = toFailed;
     try {
         outcome = FMaintenanceDialogs->TaskWindow().Run(
-            {connection, tr("Vacuum into"), tr("Writing the compacted copy..."),
-             tr("The compacted database was written to\r\n%1").arg(QDir::toNativeSeparators(target)),
+            {connection, tr("Vacuum into"), tr("Writing the compacted copy..."), QString(),
              QStringLiteral("VacuumInto"), QStringLiteral("VACUUM INTO ") + vacuumIntoStringLiteral(temporary)});
     } catch (...) {
         vacuumIntoRemoveWithSideFiles(temporary);
@@ -171,7 +171,10 @@ void TStelvaneDbPropertiesViewModel::VacuumInto(QObject *)
         FMaintenanceDialogs->ShowError(
             tr("The existing file could not be replaced:\r\n%1\r\n\r\nIt may be open in another application.")
                 .arg(target));
+        return;
     }
+    FMaintenanceDialogs->ShowInformation(
+        tr("The compacted database was written to\r\n%1").arg(QDir::toNativeSeparators(target)));
 }
 
 } // namespace Stelvane

@@ -41,14 +41,10 @@ bool IsMainSchema(const QString &Schema)
 // the file is gone.
 QString SchemaFileName(const TDLSQLiteDatabase &Database, const QString &Schema)
 {
-    QStringList databases;
-    Database.GetDatabases(databases);
-    for (const QString &entry : std::as_const(databases)) {
-        const qsizetype equals = entry.indexOf(u'=');
-        if (equals < 0 || System::CompareText(entry.left(equals), Schema) != 0)
+    for (const TDLSQLiteDatabase::TSchemaFile &schema : Database.GetSchemaFiles()) {
+        if (System::CompareText(schema.Name, Schema) != 0)
             continue;
-        const QString file = entry.mid(equals + 1);
-        return !file.isEmpty() && QFileInfo::exists(file) ? file : QString();
+        return !schema.File.isEmpty() && QFileInfo::exists(schema.File) ? schema.File : QString();
     }
     return {};
 }
@@ -424,12 +420,9 @@ void TRecordCounter::PruneFileWorkers()
             TDLSQLiteDatabase *database = FMetadataList->Items(i)->Database();
             if (!database)
                 continue;
-            QStringList databases;
-            database->GetDatabases(databases);
-            for (const QString &entry : std::as_const(databases)) {
-                const QString file = entry.mid(entry.indexOf(u'=') + 1);
-                if (!file.isEmpty())
-                    files << file;
+            for (const TDLSQLiteDatabase::TSchemaFile &schema : database->GetSchemaFiles()) {
+                if (!schema.File.isEmpty())
+                    files << schema.File;
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "Common/ExtensionCommands.h"
 #include "Common/MetadataList.h"
 #include "Common/Settings.h"
+#include "Data/QuoteTools.h"
 #include "Data/SQLLiterals.h"
 #include "Data/SQLite3/DatabaseExt.h"
 #include "Data/SQLite3/Driver.h"
@@ -59,16 +60,12 @@ void TRememberedDatabases::SaveOpenDatabases()
             item->SetExtensions(connection->Extensions());
             item->SetLayout(FList.GetLayout(connection->AliasName()));
             item->SetDiagramLayout(FList.GetLayout(DiagramLayoutKey(connection->AliasName())));
-            QStringList schemas;
-            connection->GetDatabases(schemas);
-            for (const QString &line : schemas) {
-                const qsizetype equals = line.indexOf(u'=');
-                const QString schema = equals < 0 ? line : line.left(equals);
+            for (const auto &[schema, file] : connection->GetSchemaFiles()) {
                 if (isMainOrTemp(schema))
                     continue;
                 auto *attached = new TDbItem;
                 attached->SetAliasName(schema);
-                attached->SetFileName(equals < 0 ? QString() : line.mid(equals + 1));
+                attached->SetFileName(file);
                 attached->SetEncryptionKey(rememberedKey(*connection, schema));
                 item->DbItems()->Add(attached);
             }
@@ -140,7 +137,8 @@ void TRememberedDatabases::RestoreOpenDatabases()
             const TDbItemList *attached = entry->DbItems();
             for (qsizetype a = 0; a < attached->Count(); ++a) {
                 const TDbItem *item = attached->Items(a);
-                connection->Attach(item->FileName(), item->AliasName(),
+                // The alias is the schema's raw name; Attach takes it as SQL.
+                connection->Attach(item->FileName(), Jorv::Data::QuoteIdentifierAlways(item->AliasName()),
                                    Jorv::Data::SQLValueTextToBytes(item->EncryptionKey()));
             }
         } catch (...) {

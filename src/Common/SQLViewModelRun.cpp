@@ -277,12 +277,14 @@ void TStelvaneSQLViewModel::ReportErrorPosition(const std::exception &e, const Q
     if (start < 1)
         return;
     // Where the item's whitespace differs from the text's (line breaks), the matched
-    // character is the reliable place.
+    // character is the reliable place. The offset counts in the statement as SQLite was
+    // given it, which may have lost the item's carriage returns.
+    const QString ran = error->GetParam(QStringLiteral("SQL"));
     int position = start + error->ErrorOffset - 1;
     int startPos = 0;
     int endPos = 0;
     int offsetPosition = 0;
-    if (FindStatementInText(text, items[index], start, error->ErrorOffset, startPos, endPos,
+    if (FindStatementInText(text, ran.isEmpty() ? items[index] : ran, start, error->ErrorOffset, startPos, endPos,
                             offsetPosition)
         && startPos == start && offsetPosition > 0)
         position = offsetPosition;

@@ -40,8 +40,15 @@ void TableDesignTry(TDLSQLiteDatabase &Database, const QString &SQL)
     }
 }
 
-void TableDesignUndoSavepoint(TDLSQLiteDatabase &Database, const QString &Savepoint)
+// Outermost: the savepoint opened the transaction. Rolling back to it and releasing it
+// would commit the file's change counter; rolling the transaction back leaves the file
+// as it was, byte for byte.
+void TableDesignUndoSavepoint(TDLSQLiteDatabase &Database, const QString &Savepoint, bool Outermost = false)
 {
+    if (Outermost && Database.InTransaction()) {
+        TableDesignTry(Database, QStringLiteral("ROLLBACK;"));
+        return;
+    }
     TableDesignTry(Database, Jorv::SQLite3::GetRollbackToSQL(Savepoint) + u';');
     TableDesignTry(Database, Jorv::SQLite3::GetReleaseSQL(Savepoint) + u';');
 }
@@ -241,6 +248,7 @@ void TStelvaneTableDesignViewModel::EditorApply(QObject *, QObject *Source, QObj
             TableDesignTry(database, Jorv::SQLite3::GetPragmaSQL({}, QStringLiteral("legacy_alter_table"), legacyAlterTable) + u';');
         metadata->EndUpdate();
     };
+    const bool outermost = !database.InTransaction();
     try {
         try {
             database.Execute(script);
@@ -250,11 +258,15 @@ void TStelvaneTableDesignViewModel::EditorApply(QObject *, QObject *Source, QObj
             const QString message = TableDesignErrorText(error);
             const QString oldName = source ? source->TableName() : target->TableName();
             StoreLog(*metadata, source, oldName, stripped + RunOutcomeComment(message));
-            TableDesignUndoSavepoint(database, savepoint);
+            TableDesignUndoSavepoint(database, savepoint, outermost);
             const QString renameMessage = Jorv::SQLite3::GetRenameFailureMessage(
                 message, oldName.compare(target->TableName(), Qt::CaseInsensitive) != 0);
             if (!renameMessage.isEmpty())
                 throw Jorv::System::Exception(renameMessage);
+            const QString rebuildMessage = Jorv::SQLite3::GetRebuildFailureMessage(
+                message, source && FTableEditor->ScriptRebuildsTable());
+            if (!rebuildMessage.isEmpty())
+                throw Jorv::System::Exception(rebuildMessage);
             throw;
         }
     } catch (...) {

@@ -103,9 +103,10 @@ QVariant FilterRowValue(System::TFieldType Type, const QString &Text)
 
 QString FilterFieldName(const QString &FieldName)
 {
+    // A field's name is the column's raw name, whatever it looks like.
     if (SQLite3::IsSQLiteKeyword(FieldName))
-        return Data::QuoteIdentifier(FieldName);
-    return Data::QuoteIdentifierIfNeeded(FieldName);
+        return Data::QuoteIdentifierAlways(FieldName);
+    return Data::QuoteRawIdentifierIfNeeded(FieldName);
 }
 
 QString FilterLiteral(const QVariant &Value)

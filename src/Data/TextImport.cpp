@@ -297,7 +297,7 @@ private:
         FFields.clear();
         for (const QString &name : Names) {
             FFields.append(FDataSet.FindField(name));
-            columns << QuoteIdentifier(name);
+            columns << QuoteIdentifierAlways(name);
             marks << QStringLiteral("?");
         }
         FParams.Clear();

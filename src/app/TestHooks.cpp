@@ -343,6 +343,7 @@ void PrintTreeNodesProbe()
     last = lines;
     for (const QString &line : lines)
         std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
 }
 
 // --- The data windows: the data page's grid, every entry of an open menu, the random

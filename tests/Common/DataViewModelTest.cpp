@@ -62,6 +62,7 @@ protected:
         FSavedAutoRefresh = Stelvane::StelvaneSettings().AutoRefreshData();
         Stelvane::StelvaneSettings().SetAutoRefreshData(true);
         TStelvaneDataViewModel::SetMainWindowActiveTest([] { return true; });
+        TStelvaneDataViewModel::SetErrorPresenter([this](const QString &message) { FErrors << message; });
         FList = std::make_unique<Stelvane::TMetadataList>();
         FPage = std::make_unique<TStelvaneDataViewModel>();
     }
@@ -70,6 +71,7 @@ protected:
         FPage.reset();
         FList.reset();
         TStelvaneDataViewModel::SetMainWindowActiveTest({});
+        TStelvaneDataViewModel::SetErrorPresenter({});
         Stelvane::StelvaneSettings().SetAutoRefreshData(FSavedAutoRefresh);
         Stelvane::StelvaneSettings().ColumnsCache().Clear();
     }
@@ -109,6 +111,7 @@ protected:
     std::unique_ptr<Stelvane::TMetadataList> FList;
     std::unique_ptr<TStelvaneDataViewModel> FPage;
     Jorv::SQLite3::TDLSQLiteMetadata *FMetadata = nullptr;
+    QStringList FErrors; // what the page said it could not open
 };
 
 TEST_F(DataPage, AnOutsideUpdateRefreshesInPlaceOnTheSameRowAndFields)
@@ -299,6 +302,55 @@ TEST_F(DataPage, ALocateAskedRightAfterSelectingATableIsAppliedByTheOpeningPass)
     FPage->LocateAfterLoad({QStringLiteral("id")}, {QStringLiteral("15000")});
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Value("id").toStdString(), "15000");
+}
+
+// A table whose name looks quoted is that table, not the one its dequoted spelling
+// names.
+TEST_F(DataPage, ATableNamedLikeAQuotedNameShowsItsOwnRows)
+{
+    OpenTable(QStringLiteral("create table x(a); insert into x values ('plain');"
+                             "create table \"[x]\"(a); insert into \"[x]\" values ('bracketed');"),
+              QStringLiteral("\"[x]\""));
+    EXPECT_EQ(Value("a"), SqliteShell(FFile, QStringLiteral("select a from \"[x]\"")));
+    EXPECT_EQ(Value("a"), u"bracketed");
+}
+
+// A view that SQLite refuses to read (it calls load_extension, which SQLite never runs
+// from inside the schema) opens as no rows, and the page says SQLite's own words once,
+// as the shell does, however often the database changes afterwards.
+TEST_F(DataPage, AViewSQLiteRefusesToReadSaysWhyOnce)
+{
+    FFile = FFolder.filePath(QStringLiteral("page.db"));
+    SqliteShell(FFile, QStringLiteral("create table t(a); create view v as select load_extension('nosuch') as x;"));
+    const TProgramRun shell = RunProgram(QStringLiteral("sqlite3"), {FFile, QStringLiteral("select * from v")});
+    ASSERT_NE(shell.ExitCode, 0);
+    ASSERT_TRUE(shell.Errors.contains("unsafe use of load_extension()")) << shell.Errors.toStdString();
+    QStringList failures;
+    FMetadata = FList->OpenDatabase(FFile, QStringLiteral("page"), false, {}, failures);
+    ASSERT_NE(FMetadata, nullptr);
+    Jorv::DbCommon::TMetadataBaseItem *item = nullptr;
+    ASSERT_TRUE(FMetadata->FindObject(QStringLiteral("v"), item));
+    FPage->SetCurrentObject(item);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_TRUE(RunEventsUntil([this] { return !FErrors.isEmpty(); }));
+    EXPECT_FALSE(Rows().Active());
+    EXPECT_TRUE(FErrors.first().startsWith(u"unsafe use of load_extension()")) << FErrors.first().toStdString();
+
+    OutsideWrite(FFile, QStringLiteral("insert into t values (1)"));
+    FPage->Refresh(nullptr);
+    ASSERT_TRUE(WaitIdle());
+    RunEventsFor(200);
+    EXPECT_EQ(FErrors.size(), 1) << FErrors.join(u'\n').toStdString();
+
+    // Another object that opens, then the view again: said again.
+    ASSERT_TRUE(FMetadata->FindObject(QStringLiteral("t"), item));
+    FPage->SetCurrentObject(item);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(Rows().Active());
+    ASSERT_TRUE(FMetadata->FindObject(QStringLiteral("v"), item));
+    FPage->SetCurrentObject(item);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(RunEventsUntil([this] { return FErrors.size() == 2; }));
 }
 
 } // namespace

@@ -65,7 +65,12 @@ public:
         fileName = Target;
         return !Target.isEmpty();
     }
-    void ShowInformation(const QString &message) override { Information << message; }
+    void ShowInformation(const QString &message) override
+    {
+        Information << message;
+        // What the disk holds under the target's name when the message is shown.
+        TargetTablesWhenInformed = QFileInfo::exists(Target) ? SqliteShell(Target, QStringLiteral("select count(*) from sqlite_master")) : QString();
+    }
     void ShowWarning(const QString &message) override { Warnings << message; }
     void ShowError(const QString &message) override { Errors << message; }
     IDatabaseTaskWindow &TaskWindow() override { return *this; }
@@ -93,6 +98,7 @@ public:
     TDatabaseTaskOutcome Outcome = Stelvane::toDone;
     QStringList InitialDirs;
     QStringList Information;
+    QString TargetTablesWhenInformed;
     QStringList Warnings;
     QStringList Errors;
     QList<TDatabaseTaskRequest> Tasks;
@@ -345,7 +351,10 @@ TEST_F(DbPropertiesMaintenanceTest, VacuumIntoWritesAWholeCopyUnderANameWithAQuo
     model->VacuumInto(nullptr);
     ASSERT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join(u'\n').toStdString();
     ASSERT_EQ(dialogs->Tasks.size(), 1);
-    EXPECT_EQ(dialogs->Tasks.first().Done, u"The compacted database was written to\r\n%1"_s.arg(dialogs->Target));
+    // Said once the copy has the target's name, not when the task wrote it elsewhere.
+    EXPECT_EQ(dialogs->Tasks.first().Done, QString());
+    EXPECT_EQ(dialogs->Information, QStringList{u"The compacted database was written to\r\n%1"_s.arg(dialogs->Target)});
+    EXPECT_EQ(dialogs->TargetTablesWhenInformed, SqliteShell(file, u"select count(*) from sqlite_master"_s));
     EXPECT_EQ(SqliteShell(dialogs->Target, u"pragma integrity_check"_s), u"ok"_s);
     EXPECT_EQ(SqliteShell(dialogs->Target, u"select count(*), sum(a) from t"_s),
               SqliteShell(file, u"select count(*), sum(a) from t"_s));
@@ -409,6 +418,28 @@ TEST_P(DbPropertiesVacuumIntoOutcomeTest, AStoppedOrFailedRunLeavesNoCopyAndTheO
 INSTANTIATE_TEST_SUITE_P(Outcomes, DbPropertiesVacuumIntoOutcomeTest,
                          testing::Values(Stelvane::toStopped, Stelvane::toFailed),
                          [](const auto &info) { return info.param == Stelvane::toStopped ? "Stopped" : "Failed"; });
+
+// A copy that cannot take the target's name is an error, not a success, and is not
+// left behind: here the name is that of a folder that holds a file.
+TEST_F(DbPropertiesMaintenanceTest, VacuumIntoWhoseRenameFailsSaysSoAndLeavesNoCopy)
+{
+    const QString file = File(u"src.db"_s, u"create table t(a); insert into t values (1);"_s);
+    Open(file);
+    const QString target = folder.filePath(u"taken"_s);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(u"taken"_s));
+    QFile keep(target + u"/keep"_s);
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    dialogs->Target = target;
+    model->VacuumInto(nullptr);
+    ASSERT_EQ(dialogs->Tasks.size(), 1);
+    EXPECT_TRUE(dialogs->Information.isEmpty()) << dialogs->Information.join(u'\n').toStdString();
+    EXPECT_EQ(dialogs->Errors,
+              QStringList{u"The existing file could not be replaced:\r\n%1\r\n\r\nIt may be open in another application."_s
+                              .arg(target)});
+    EXPECT_EQ(FolderEntries(), QStringList{u"src.db"_s});
+    EXPECT_TRUE(QFile::exists(target + u"/keep"_s));
+}
 
 // A stale journal beside an old target would be played into the new copy.
 TEST_F(DbPropertiesMaintenanceTest, VacuumIntoReplacesAnOldTargetAndItsStaleJournal)

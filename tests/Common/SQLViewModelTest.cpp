@@ -230,7 +230,7 @@ TEST_P(SQLPageErrorPosition, FirstErrorStopsTheRunAndMarksTheShellsPlace)
     const QString excerpt = lines[caretLine - 1].mid(2);
     const qsizetype caret = lines[caretLine].indexOf(u'^') - 2;
     // The shell prints line breaks as blanks, one for one.
-    const qsizetype statementStart = QString(script).replace(u'\n', u' ').indexOf(excerpt);
+    const qsizetype statementStart = QString(script).replace(u'\n', u' ').replace(u'\r', u' ').indexOf(excerpt);
     ASSERT_GE(statementStart, 0);
     EXPECT_EQ(positions.position - 1, statementStart + caret);
 }
@@ -239,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, SQLPageErrorPosition,
     testing::Values(u"insert into t values(1); select nosuchcol from t; insert into t values(3);",
                     u"select 'ä';\ninsert into t values(1);\nselect nosuchcol from t; insert into t values(3);",
-                    u"insert into t values(1);\n-- a comment\nselect\n  nosuchcol from t;\ninsert into t values(3);"));
+                    u"insert into t values(1);\n-- a comment\nselect\n  nosuchcol from t;\ninsert into t values(3);",
+                    u"insert into t values(1);\r\n-- a comment\r\nselect\r\n  nosuchcol from t;\r\ninsert into t values(3);"));
 
 // The rows affected are what SQLite's total changes say, also for rows a trigger
 // writes: the same script in one shell session answers the same count.

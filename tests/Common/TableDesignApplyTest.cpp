@@ -146,6 +146,104 @@ TEST(TableDesignApplyTest, RenameThatABrokenViewStopsExplainsAndChangesNothing)
     EXPECT_TRUE(Stelvane::FindLastChangeScript(QStringLiteral("Main"), QStringLiteral("t")).contains(u"-- Error: error in view v"));
 }
 
+// The file's SHA-256, as sha256sum computes it.
+QString TableDesignFileDigest(const QString &File)
+{
+    const TProgramRun run = RunProgram(QStringLiteral("sha256sum"), {File});
+    return QString::fromLatin1(run.Output).section(u' ', 0, 0);
+}
+
+// SQLite's own DROP COLUMN refuses to drop a column that a view or trigger uses; a
+// rebuild that drops it is refused the same way, inside its savepoint, and names the
+// view. The trigger uses the column in its WHERE, which SQLite checks too.
+TEST(TableDesignApplyTest, RebuildThatWouldBreakAViewAndATriggerIsRefusedNamingTheView)
+{
+    Jorv::SQLite3::SetAlwaysRebuildTables(true);
+    TDesignBench bench(QStringLiteral("create table t(a integer, b text); insert into t values(1, 'one'), (2, 'two');"
+                                      "create view v as select a, b from t;"
+                                      "create table log(x);"
+                                      "create trigger tr after insert on log begin update t set a = a where b = new.x; end;"));
+    const QString dump = bench.Shell(QStringLiteral(".dump"));
+    const QString digest = TableDesignFileDigest(bench.File);
+    ASSERT_EQ(digest.size(), 64);
+    TTableDesign design(bench, QStringLiteral("t"));
+    design.Designer.SetTarget(design.Target.get());
+    design.Target->Fields()->Delete(design.Target->Fields()->IndexOf(design.Target->FieldByName(QStringLiteral("b"))));
+    design.Plan();
+    Jorv::SQLite3::SetAlwaysRebuildTables(false);
+    ASSERT_TRUE(design.Designer.TableEditor().ScriptRebuildsTable());
+    EXPECT_TRUE(design.Target->ChangeWarnings().contains(u"Column b is used by view v.")) << design.Target->ChangeWarnings().toStdString();
+
+    const QString raised = design.Apply();
+
+    EXPECT_TRUE(raised.startsWith(u"This change was not applied, because it would break another object in the database:"))
+        << raised.toStdString();
+    EXPECT_TRUE(raised.contains(u"error in view v")) << raised.toStdString();
+    EXPECT_TRUE(raised.contains(u"no such column: b")) << raised.toStdString();
+    EXPECT_EQ(bench.Shell(QStringLiteral(".dump")), dump);
+    EXPECT_EQ(TableDesignFileDigest(bench.File), digest);
+    EXPECT_FALSE(bench.Db->InTransaction());
+    EXPECT_EQ(bench.Db->GetStringValue(QStringLiteral("pragma legacy_alter_table")), u"0");
+
+    // With the view gone the trigger is named, and SQLite's own DROP COLUMN agrees.
+    bench.Db->Execute(QStringLiteral("drop view v"));
+    const TProgramRun drop = RunProgram(QStringLiteral("sqlite3"), {bench.File, QStringLiteral("alter table t drop column b")});
+    const QString cli = QString::fromUtf8(drop.Errors);
+    TTableDesign again(bench, QStringLiteral("t"));
+    again.Designer.SetTarget(again.Target.get());
+    again.Target->Fields()->Delete(again.Target->Fields()->IndexOf(again.Target->FieldByName(QStringLiteral("b"))));
+    Jorv::SQLite3::SetAlwaysRebuildTables(true);
+    again.Plan();
+    Jorv::SQLite3::SetAlwaysRebuildTables(false);
+    const QString trigger = again.Apply();
+    EXPECT_TRUE(trigger.contains(u"error in trigger tr")) << trigger.toStdString();
+    EXPECT_TRUE(cli.contains(u"error in trigger tr")) << cli.toStdString();
+    EXPECT_EQ(bench.Shell(QStringLiteral("select count(*) from pragma_table_info('t')")), u"2");
+}
+
+// Dropping a column nothing uses still rebuilds as before; the check leaves no table.
+TEST(TableDesignApplyTest, RebuildThatBreaksNothingIsAppliedAndLeavesNoCheckTable)
+{
+    Jorv::SQLite3::SetAlwaysRebuildTables(true);
+    TDesignBench bench(QStringLiteral("create table t(a integer, b text); insert into t values(1, 'one');"
+                                      "create view v as select a from t;"));
+    TTableDesign design(bench, QStringLiteral("t"));
+    design.Designer.SetTarget(design.Target.get());
+    design.Target->Fields()->Delete(design.Target->Fields()->IndexOf(design.Target->FieldByName(QStringLiteral("b"))));
+    design.Plan();
+    Jorv::SQLite3::SetAlwaysRebuildTables(false);
+
+    EXPECT_EQ(design.Apply(), QString());
+
+    EXPECT_EQ(bench.Shell(QStringLiteral("select a from v; select name from sqlite_master order by name;")), u"1\nt\nv");
+    EXPECT_EQ(bench.Shell(QStringLiteral("pragma integrity_check")), u"ok");
+}
+
+// A rebuild in an attached schema whose name looks quoted works in that schema: its
+// temporary table, the copy of the rows and the check of its views.
+TEST(TableDesignApplyTest, RebuildInASchemaNamedLikeAQuotedNameStaysInIt)
+{
+    Jorv::SQLite3::SetAlwaysRebuildTables(true);
+    TDesignBench bench(QStringLiteral("create table t(a integer, b text);"));
+    const QString other = bench.Folder.filePath(QStringLiteral("other.db"));
+    OpenDatabasesTestSupport::SqliteShell(other, QStringLiteral("create table t(a integer, b text); insert into t values(1, 'one');"
+                                                                "create view v as select a from t;"));
+    bench.Db->Execute(QStringLiteral("attach '%1' as \"[s]\"").arg(other));
+    bench.Model->Refresh();
+    TTableDesign design(bench, QStringLiteral("\"[s]\".t"));
+    ASSERT_NE(design.Source, nullptr);
+    design.Designer.SetTarget(design.Target.get());
+    design.Target->Fields()->Delete(design.Target->Fields()->IndexOf(design.Target->FieldByName(QStringLiteral("b"))));
+    design.Plan();
+    Jorv::SQLite3::SetAlwaysRebuildTables(false);
+
+    EXPECT_EQ(design.Apply(), QString());
+
+    EXPECT_EQ(OpenDatabasesTestSupport::SqliteShell(other, QStringLiteral("select * from v; select name from pragma_table_info('t');")),
+              u"1\na");
+    EXPECT_EQ(bench.Shell(QStringLiteral("select name from pragma_table_info('t')")), u"a\nb");
+}
+
 // The quoting settings are process-wide; the test puts them back.
 class TTableDesignBrackets
 {

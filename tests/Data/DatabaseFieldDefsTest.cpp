@@ -4,6 +4,9 @@
 #include "DatabaseStructureTestSupport.h"
 #include "DatabaseTestSupport.h"
 
+#include "Data/SQLite3/SQLDataSet.h"
+#include "System/Platform/Fields.h"
+
 using namespace Jorv;
 using namespace Jorv::SQLite3;
 using namespace DatabaseTestSupport;
@@ -188,6 +191,33 @@ TEST(DatabaseFieldDefs, ATableDatasetMarksRequiredAndGeneratedColumns)
     FieldDefsInitialize(*db, u"select rowid as rowid, * from orders"_s, query);
     for (int i = 0; i < query.FieldDefs().Count(); ++i)
         EXPECT_FALSE(query.FieldDefs()[i]->Attributes().testFlag(System::faReadonly));
+}
+
+// The SQL dataset's fields of a result of one table are required where the table's
+// column is NOT NULL, as the shell's table_info says; a result of two tables, which an
+// outer join may fill with NULLs, marks none.
+TEST(DatabaseFieldDefs, TheFieldsOfAResultOfOneTableAreRequiredWhereItsColumnsAreNotNull)
+{
+    const auto db = FieldDefsConnection();
+    const auto shell = Cli(FieldDefsFixture(), u"select name from pragma_table_info('orders') where \"notnull\" = 1;"
+                                               u"select name from pragma_table_info('typed') where \"notnull\" = 1;"_s);
+    ASSERT_EQ(shell.ExitCode, 0);
+    const QStringList expected = shell.Output.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(expected, (QStringList{u"qty"_s, u"name"_s}));
+    const auto requiredOf = [&](const QString &SQL) {
+        TDLSQLDataSet dataSet;
+        dataSet.SetDatabase(db.get());
+        dataSet.SetSQLStr(SQL);
+        dataSet.Open();
+        QStringList required;
+        for (int i = 0; i < dataSet.FieldCount(); ++i)
+            if (dataSet.Fields()[i]->Required() && dataSet.Fields()[i]->Visible())
+                required.append(dataSet.Fields()[i]->FieldName());
+        return required;
+    };
+    EXPECT_EQ(requiredOf(u"select * from orders"_s), QStringList{u"qty"_s});
+    EXPECT_EQ(requiredOf(u"select note, name as n from main.typed"_s), QStringList{u"n"_s});
+    EXPECT_EQ(requiredOf(u"select * from orders left join typed on 0"_s), QStringList());
 }
 
 TEST(DatabaseFieldDefs, FailuresPassOut)

@@ -23,21 +23,6 @@ void PrintTo(const HostileName &c, std::ostream *os)
     *os << c.Label;
 }
 
-// In the shell's SQL: double quotes, doubled inside, stand for any name.
-QString ShellName(const QString &Name)
-{
-    QString doubled = Name;
-    doubled.replace(u'"', u"\"\""_s);
-    return u'"' + doubled + u'"';
-}
-
-QString ShellText(const QString &Text)
-{
-    QString doubled = Text;
-    doubled.replace(u'\'', u"''"_s);
-    return u'\'' + doubled + u'\'';
-}
-
 // What the connection's questions take: a name as SQL, quoted as the program quotes
 // raw names.
 QString AsSQL(const QString &Schema, const QString &Name)

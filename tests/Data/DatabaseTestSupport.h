@@ -8,6 +8,7 @@
 #include "Data/SQLite3/Database.h"
 #include "DriverTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -66,5 +67,45 @@ inline DriverTestSupport::TShellRun SQLCipherCli(const QString &FileName, const 
     const TProgramRun run = RunProgram(QStringLiteral("sqlcipher"), {FileName, SQL});
     return {run.ExitCode, QString::fromUtf8(run.Output), QString::fromUtf8(run.Errors)};
 }
+
+// In the shell's SQL, and in statements handed to the connection: double quotes,
+// doubled inside, stand for any name, single quotes for any text.
+inline QString ShellName(const QString &Name)
+{
+    QString doubled = Name;
+    doubled.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + doubled + u'"';
+}
+
+inline QString ShellText(const QString &Text)
+{
+    QString doubled = Text;
+    doubled.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + doubled + u'\'';
+}
+
+// A test suite whose queued calls need an application object, which this test program
+// does not otherwise have.
+template <class Base = testing::Test>
+class TWithCoreApplication : public Base
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance())
+            App = new QCoreApplication(Argc, Argv);
+    }
+    static void TearDownTestSuite()
+    {
+        delete App;
+        App = nullptr;
+    }
+
+private:
+    static inline int Argc = 1;
+    static inline char Arg0[] = "test_Data";
+    static inline char *Argv[] = {Arg0, nullptr};
+    static inline QCoreApplication *App = nullptr;
+};
 
 } // namespace DatabaseTestSupport

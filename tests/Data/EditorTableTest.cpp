@@ -302,26 +302,9 @@ TEST(EditorTable, ModelsTableIsRebuiltOnItsModelsConnection)
 
 // --- Recomputing once the main thread is idle ---------------------------------------
 
-// Queued calls need an application object, which this test program does not
-// otherwise have.
-class EditorTableIdle : public testing::Test
+// Queued calls need an application object.
+class EditorTableIdle : public DatabaseTestSupport::TWithCoreApplication<>
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance())
-            App = new QCoreApplication(Argc, Argv);
-    }
-    static void TearDownTestSuite()
-    {
-        delete App;
-        App = nullptr;
-    }
-
-    static inline int Argc = 1;
-    static inline char Arg0[] = "test_Data";
-    static inline char *Argv[] = {Arg0, nullptr};
-    static inline QCoreApplication *App = nullptr;
 };
 
 TEST_F(EditorTableIdle, DroppingAColumnAViewUsesWarnsAndARevertedDesignIsNoChange)

@@ -343,6 +343,27 @@ TEST_F(ExportTest, AFailingRunTurnsControlsBackOnAndKeepsWhatWasWritten)
     EXPECT_TRUE(bytes.endsWith("],\"rows\":[]}")) << bytes.toStdString();
 }
 
+// One zero byte is the JSONB of null, and a BLOB of that byte is written as the
+// BLOB it is: as "null" it would read as a NULL, or as the text null. Other JSONB
+// stays JSON.
+TEST_F(ExportTest, AOneZeroByteBlobIsABlobNotNull)
+{
+    MakeTable(QStringLiteral("create table t(b blob, v);"
+                             "insert into t values (x'00', x'00');"
+                             "insert into t values (jsonb('[1]'), jsonb('[1]'));"));
+    TCSVExporter csv;
+    csv.SetDataSet(Query.get());
+    csv.SetEncoding(&TEncoding::UTF8());
+    csv.SetIncludeBlobs(false);
+    EXPECT_EQ(csv.Export(), QByteArray("b,v\r\n(BLOB),(BLOB)\r\n[1],[1]\r\n"));
+    csv.SetIncludeBlobs(true);
+    EXPECT_EQ(csv.Export(), QByteArray("b,v\r\nx'00',x'00'\r\nx'2B1331',x'2B1331'\r\n"));
+    TTSVExporter tsv;
+    tsv.SetDataSet(Query.get());
+    tsv.SetEncoding(&TEncoding::UTF8());
+    EXPECT_EQ(tsv.Export(), QByteArray("b\tv\r\n[BLOB_DATA]\t[BLOB_DATA]\r\n[1]\t[1]\r\n"));
+}
+
 TEST_F(ExportTest, TsvReplacesWhatItCannotWriteAndSaysSoOnce)
 {
     MakeTable(QStringLiteral("create table t(a text, b blob);"

@@ -105,6 +105,18 @@ TEST_F(JsonTest, JsonTextIsWhatJsonValidAccepts)
     EXPECT_FALSE(IsJsonText(nullptr, QStringLiteral("{}")));
 }
 
+// SQLite takes the one byte 00 for the JSONB of null; as a BLOB it is one zero byte,
+// which shown as null could not be told from a NULL. Other one-byte JSONB stays JSONB.
+TEST_F(JsonTest, OneZeroByteIsNotTakenForJsonbNull)
+{
+    const auto [code, valid] = Shell(QStringLiteral("select json_valid(x'00', 8), json_valid(x'01', 8);"));
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(valid, QStringLiteral("1|1"));
+    EXPECT_FALSE(IsJsonbBlob(Db.get(), QByteArray(1, '\0')));
+    EXPECT_TRUE(IsJsonbBlob(Db.get(), QByteArray(1, '\x01')));
+    EXPECT_EQ(JsonbToText(Db.get(), QByteArray(1, '\x01')), QStringLiteral("true"));
+}
+
 // The questions run on statements the connection keeps: they are not its users' open
 // statements, a failing one leaves the next answer right, and a closed and reopened
 // connection prepares them again.

@@ -109,31 +109,16 @@ public:
     TSQLDataSetCountingListener Listener;
 };
 
-// Queued deliveries need an application object, which this test program does not
-// otherwise have.
-class SQLDataSetCountingThread : public testing::Test
+// Queued deliveries need an application object.
+class SQLDataSetCountingThread : public TWithCoreApplication<>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance())
-            App = new QCoreApplication(Argc, Argv);
-    }
-    static void TearDownTestSuite()
-    {
-        delete App;
-        App = nullptr;
-    }
     void SetUp() override
     {
         Big = SQLDataSetCountingBigFile();
         ASSERT_FALSE(Big.isEmpty()) << "the 5M-row fixture could not be made";
     }
 
-    static inline int Argc = 1;
-    static inline char Arg0[] = "test_Data";
-    static inline char *Argv[] = {Arg0, nullptr};
-    static inline QCoreApplication *App = nullptr;
     QString Big;
 };
 

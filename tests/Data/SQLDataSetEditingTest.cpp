@@ -264,7 +264,8 @@ TEST(SQLDataSetEditingHidden, FieldsMadeBeforeOpeningGetTheHiddenKeyField)
     EXPECT_EQ(hidden->DataType(), System::ftLargeint);
     EXPECT_FALSE(hidden->Visible());
     EXPECT_TRUE(hidden->ReadOnly());
-    EXPECT_EQ(hidden->Origin(), u"[t].[rowid]");
+    // The rowid's own name, as the origin of every field is its column's raw name.
+    EXPECT_EQ(hidden->Origin(), u"rowid");
     EXPECT_EQ(probe.KeyFieldNames(), u"stelvane._t_rowid_0");
 
     // A second analysis finds the field there and makes no other.

@@ -667,7 +667,7 @@ QString TDLSQLiteDatabase::FormatFieldsList(const QString &Value)
     QStringList names;
     qsizetype position = 1;
     while (position <= Value.size())
-        names.append(Data::QuoteIdentifier(Data::ExtractListItem(Value, position, u';')));
+        names.append(Data::QuoteIdentifierAlways(Data::ExtractListItem(Value, position, u';')));
     return names.join(QStringLiteral(", "));
 }
 

@@ -811,6 +811,15 @@ public:
 
     // The "name=file" lines of the schemas, in SQLite's order.
     void GetDatabases(QStringList &List) const;
+    // The same schemas as pairs: a schema's name, like its file's, may hold "=", so a
+    // line cannot be split back into the two.
+    struct TSchemaFile
+    {
+        QString Name;
+        QString File;
+    };
+    using TSchemaFiles = QList<TSchemaFile>;
+    TSchemaFiles GetSchemaFiles() const;
     // Cleared, then the schema names; empty while closed.
     void GetDatabaseNames(QStringList &List) const;
     // False while closed and for a schema that is not attached.
@@ -885,6 +894,9 @@ public:
     // TableName may be qualified by a schema and quoted. A table that does not exist
     // has no columns and no indexes.
     void GetFields(const QString &TableName, TFieldRecordArray &FieldRecs);
+    // Marks the records of the columns that show a NOT NULL column of the one table
+    // the statement reads as required.
+    void MarkNotNullColumns(TSQLiteSQLHandle &SQLHandle, TFieldRecordArray &Fields);
     // Appends the names of the indexes that have SQL (not the automatic ones).
     void GetIndexes(const QString &TableName, QStringList &Indexes);
     // The primary key first: unnamed for a rowid key, else under its index's name.

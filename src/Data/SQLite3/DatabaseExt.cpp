@@ -162,9 +162,8 @@ void TDLSQLiteDatabaseExt::SetEncryptionKeys(const QString &DatabaseName, const 
 void TDLSQLiteDatabaseExt::WatchDatabaseFiles()
 {
     StopWatchingFiles();
-    for (const QString &line : Databases()) {
-        const qsizetype equals = line.indexOf(u'=');
-        const QString file = equals < 0 ? QString() : line.mid(equals + 1);
+    for (const TSchemaFile &schema : GetSchemaFiles()) {
+        const QString &file = schema.File;
         if (file.isEmpty() || !QFileInfo::exists(file))
             continue;
         AddWatcher(file);

@@ -3,6 +3,7 @@
 // type, and the field definitions made from those records. The type-name operations
 // forward to the connection's type mappings.
 
+#include "Data/QuoteTools.h"
 #include "Data/SQLite3/Database.h"
 #include "System/Platform/DataSet.h"
 #include "System/Platform/Fields.h"
@@ -124,6 +125,8 @@ void TDLSQLiteDatabase::GetFieldRecs(System::TDataSet *DataSet, TSQLHandle &SQLH
             else
                 record.Generated = true;
         }
+    } else if (stmt && FSQLite3Driver->sqlite3drv_supports_column_metadata()) {
+        MarkNotNullColumns(*handle, Fields);
     }
 
     for (TFieldRecord &record : Fields) {
@@ -145,6 +148,43 @@ void TDLSQLiteDatabase::GetFieldRecs(System::TDataSet *DataSet, TSQLHandle &SQLH
             SQLStrToDataType(record.FullSQLType, record.SQLType, size, scale);
         }
         record.Precision = record.Size;
+    }
+}
+
+void TDLSQLiteDatabase::MarkNotNullColumns(TSQLiteSQLHandle &SQLHandle, TFieldRecordArray &Fields)
+{
+    // A column is required when it shows a NOT NULL column of the one table the result
+    // reads: with two tables an outer join may give NULL where the table holds none.
+    sqlite3_stmt *stmt = SQLHandle.Handle();
+    QString schema;
+    QString table;
+    QStringList origins;
+    for (int i = 0; i < Fields.size(); ++i) {
+        const QString columnSchema = FieldDefsColumnText(
+            FSQLite3Driver->sqlite3_column_database_name16 ? FSQLite3Driver->sqlite3_column_database_name16(stmt, i)
+                                                           : nullptr);
+        const QString columnTable = FieldDefsColumnText(FSQLite3Driver->sqlite3_column_table_name16(stmt, i));
+        origins.append(FieldDefsColumnText(FSQLite3Driver->sqlite3_column_origin_name16(stmt, i)));
+        if (columnTable.isEmpty())
+            continue;
+        if (!table.isEmpty() && (table != columnTable || schema != columnSchema))
+            return;
+        schema = columnSchema;
+        table = columnTable;
+    }
+    if (table.isEmpty())
+        return;
+    TFieldRecordArray columns;
+    GetFields(Data::QuoteRawQualifiedName(schema, table), columns);
+    for (int i = 0; i < Fields.size(); ++i) {
+        if (origins.at(i).isEmpty())
+            continue;
+        for (const TFieldRecord &column : std::as_const(columns)) {
+            if (column.FieldName.compare(origins.at(i), Qt::CaseInsensitive) == 0) {
+                Fields[i].Required = column.Required;
+                break;
+            }
+        }
     }
 }
 

@@ -80,7 +80,7 @@ QString TDLSQLiteDatabase::GetKeyWhereClause(Data::TDLDataSet *DataSet, TParams 
     QString clause;
     for (int k = 0; k < origins.size(); ++k) {
         clause += k == 0 ? QStringLiteral("where ") : QStringLiteral(" and ");
-        clause += Data::QuoteIdentifier(origins.at(k));
+        clause += Data::QuoteIdentifierAlways(origins.at(k));
         // "= NULL" is never true: a NULL key finds its row only through "is".
         const bool isNull = first + k < Params.Count() && Params[first + k]->IsNull();
         clause += isNull ? QStringLiteral(" is ?") : QStringLiteral(" = ?");
@@ -177,7 +177,7 @@ void TDLSQLiteDatabase::PerformUpdate(Data::TDLDataSet *DataSet, const QString &
             continue;
         if (params.Count() > 0)
             sql += QStringLiteral(", ");
-        sql += Data::QuoteIdentifier(GetFieldOrigin(field)) + QStringLiteral(" = ?");
+        sql += Data::QuoteIdentifierAlways(GetFieldOrigin(field)) + QStringLiteral(" = ?");
         TParam *param = params.AddParam();
         AssignFieldValueToParam(field, param);
         if (!SupportsDataType(field->DataType()) && !param->IsNull()
@@ -228,7 +228,7 @@ void TDLSQLiteDatabase::InsertCurrentRecord(Data::TDLDataSet *DataSet, const QSt
         if (!InsertNulls && !record->GetHasData(field))
             continue;
         RowEditingBindInsertValue(*this, field, params.AddParam());
-        columns.append(Data::QuoteIdentifier(GetFieldOrigin(field)));
+        columns.append(Data::QuoteIdentifierAlways(GetFieldOrigin(field)));
     }
     if (columns.isEmpty())
         throw System::Exception(QCoreApplication::translate("Stelvane", "Could not insert empty record"));
@@ -248,7 +248,7 @@ void TDLSQLiteDatabase::InsertCurrentRecord(System::TDataSet *DataSet, const QSt
         if (!SkipField.isEmpty() && field->FieldName().compare(SkipField, Qt::CaseInsensitive) == 0)
             continue;
         RowEditingBindInsertValue(*this, field, params.AddParam());
-        columns.append(Data::QuoteIdentifier(field->FieldName()));
+        columns.append(Data::QuoteIdentifierAlways(field->FieldName()));
     }
     if (columns.isEmpty())
         throw System::Exception(QCoreApplication::translate("Stelvane", "Could not insert empty record"));
@@ -272,7 +272,7 @@ void TDLSQLiteDatabase::InsertCurrentRecord(DbCommon::IJorvDataSet *DataSet,
             param->SetDataType(System::ftString);
             param->SetValue(Data::VariantToTextOrEmpty(param->Value()));
         }
-        columns.append(Data::QuoteIdentifier(field->GetFieldName()));
+        columns.append(Data::QuoteIdentifierAlways(field->GetFieldName()));
     }
     if (columns.isEmpty())
         throw System::Exception(QCoreApplication::translate("Stelvane", "Could not insert empty record"));
@@ -298,8 +298,8 @@ bool TDLSQLiteDatabase::RefreshCurrentRecord(Data::TDLDataSet *DataSet, const QS
     for (int i = 0; i < DataSet->FieldCount(); ++i) {
         const TField *field = DataSet->Fields()[i];
         if (field->FieldKind() == System::fkData)
-            columns.append(Data::QuoteIdentifier(GetFieldOrigin(field)) + u' '
-                           + Data::QuoteIdentifier(field->FieldName()));
+            columns.append(Data::QuoteIdentifierAlways(GetFieldOrigin(field)) + u' '
+                           + Data::QuoteIdentifierAlways(field->FieldName()));
     }
     if (columns.isEmpty())
         return true;

@@ -219,12 +219,13 @@ void TDLSQLiteDatabase::GetFieldInfoFromSQL(const QString &SQL, TFieldInfoRecs &
             if (record.TableIndex < 0)
                 continue;
             const TTableInfoRec &table = TableInfoRecs[record.TableIndex];
-            QString column = table.TableAlias.isEmpty()
-                                 ? Data::QuoteThreePartName(table.DatabaseName, table.TableName,
-                                                            record.FieldName)
-                                 : Data::QuoteObjectName(table.TableAlias, record.FieldName);
+            // The table and its alias are SQL text, the column and its alias raw names.
+            QString column = (table.TableAlias.isEmpty()
+                                  ? Data::QuoteQualifiedName(table.DatabaseName, table.TableName)
+                                  : Data::QuoteIdentifier(table.TableAlias))
+                             + u'.' + Data::QuoteIdentifierAlways(record.FieldName);
             if (!record.FieldAlias.isEmpty())
-                column += u' ' + Data::QuoteIdentifier(record.FieldAlias);
+                column += u' ' + Data::QuoteIdentifierAlways(record.FieldAlias);
             columns.append(column);
         }
         QStringList tables;
@@ -343,14 +344,14 @@ void TDLSQLiteDatabase::GetFieldInfoFromSQL(const QString &SQL, TFieldInfoRecs &
         QStringList origin;
         QStringList keys;
         for (const QString &column : std::as_const(keyColumns)) {
-            origin.append(Data::QuoteIdentifier(column));
+            origin.append(Data::QuoteIdentifierAlways(column));
             const auto record = std::find_if(FieldInfoRecs.cbegin(), FieldInfoRecs.cend(),
                                              [&](const TFieldInfoRec &Record) {
                                                  return Record.OriginalFieldName.compare(
                                                             column, Qt::CaseInsensitive)
                                                         == 0;
                                              });
-            keys.append(Data::QuoteIdentifier(record != FieldInfoRecs.cend() ? record->FieldName
+            keys.append(Data::QuoteIdentifierAlways(record != FieldInfoRecs.cend() ? record->FieldName
                                                                              : QString()));
         }
         table.OriginKeyFieldNames = origin.join(u';');

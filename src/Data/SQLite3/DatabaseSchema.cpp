@@ -140,6 +140,18 @@ void TDLSQLiteDatabase::GetDatabases(QStringList &List) const
     List = FDatabases;
 }
 
+TDLSQLiteDatabase::TSchemaFiles TDLSQLiteDatabase::GetSchemaFiles() const
+{
+    TSchemaFiles files;
+    if (!GetConnected())
+        return files;
+    for (qsizetype i = 0; i < FDatabaseNames.size() && i < FDatabases.size(); ++i) {
+        const QString &name = FDatabaseNames.at(i);
+        files.append({name, FDatabases.at(i).mid(name.size() + 1)});
+    }
+    return files;
+}
+
 void TDLSQLiteDatabase::GetDatabaseNames(QStringList &List) const
 {
     List.clear();

@@ -307,7 +307,7 @@ QString TDLSQLiteDatabase::GetSelectSQL(const QString &TableName, const QStringL
     if (Fields && !Fields->isEmpty()) {
         QStringList quoted;
         for (const QString &field : *Fields)
-            quoted.append(Data::QuoteIdentifier(field));
+            quoted.append(Data::QuoteIdentifierAlways(field));
         columns = quoted.join(QStringLiteral(", "));
     }
     if (TableExists(TableName)) {

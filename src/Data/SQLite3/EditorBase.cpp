@@ -30,6 +30,18 @@ QString GetRenameFailureMessage(const QString &ErrorText, bool Renamed)
            + QCoreApplication::translate("Stelvane", "Correct or drop the object named above, then try again. Nothing has been changed.");
 }
 
+QString GetRebuildFailureMessage(const QString &ErrorText, bool Rebuilt)
+{
+    if (!Rebuilt || !ErrorText.toLower().contains(QStringLiteral("error in ")))
+        return {};
+    const QString crlf = QStringLiteral("\r\n");
+    return QCoreApplication::translate("Stelvane", "This change was not applied, because it would break another object in the database:")
+           + crlf + crlf + QStringLiteral("    ") + ErrorText.trimmed() + crlf + crlf
+           + QCoreApplication::translate("Stelvane", "Rebuilding the table does not rewrite the views and triggers that use its columns. ")
+           + QCoreApplication::translate("Stelvane", "Change or drop the object named above first, or keep what it uses, then try again. "
+                                                     "Nothing has been changed.");
+}
+
 QString ScriptText(const QStringList &Items)
 {
     QString text;

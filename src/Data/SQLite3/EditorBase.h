@@ -37,6 +37,9 @@ private:
 // object failed because some other object of the database no longer compiles; empty
 // when that is not what happened.
 QString GetRenameFailureMessage(const QString &ErrorText, bool Renamed);
+// The same for a rebuild that would have left a view or trigger that uses the table
+// broken, which SQLite's check of the schema at the end of the rebuild found.
+QString GetRebuildFailureMessage(const QString &ErrorText, bool Rebuilt);
 
 // The text of a list of script items, as the editors store it.
 QString ScriptText(const QStringList &Items);

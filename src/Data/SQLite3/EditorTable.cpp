@@ -524,7 +524,7 @@ void TSQLiteTableEditor::AddRenameScript(QStringList &SQL, const QString &Schema
         // SQLite takes a rename that changes letter case alone for no change.
         const QString temporary = Database()->GetUniqueTableName(Schema, TemporaryTablePrefix());
         SQL << EditorItem(GetRenameTableSQLByName(from, temporary));
-        SQL << EditorItem(GetRenameTableSQLByName(Data::QuoteQualifiedName(Schema, temporary), to));
+        SQL << EditorItem(GetRenameTableSQLByName(Data::QuoteRawQualifiedName(Schema, temporary), to));
     }
     SetRenameInfo(EditorNamePart(from), EditorNamePart(to), true);
     SQL << EditorItem(GetReleaseSQL(DesignSavepointName()));
@@ -651,6 +651,8 @@ void TSQLiteTableEditor::AddRebuildScript(QStringList &SQL, const QString &Schem
         SQL << EditorItem(GetRenameColumnSQL(*built, from, to));
     if (renames)
         SQL << EditorItem(GetRenameTableSQLByName(source->TableName(), dest.TableName()));
+    if (source)
+        AddSchemaCheck(SQL, Schema, renames || !columnRenames.empty());
     if (keysChanged)
         AddForeignKeyCheck(SQL, Schema, DestName);
     if (checks) {
@@ -766,7 +768,7 @@ void TSQLiteTableEditor::AddRowCopy(QStringList &SQL, const QString &Schema, con
         pairs.Add(new TColumnMapping(pair->SourceField(), target, pair->IsRowID()));
     }
     if (pairs.Count() > 0)
-        SQL << EditorItem(GetInsertSelectSQL(Data::QuoteQualifiedName(Schema, TempName), TargetName, pairs));
+        SQL << EditorItem(GetInsertSelectSQL(Data::QuoteRawQualifiedName(Schema, TempName), TargetName, pairs));
 }
 
 void TSQLiteTableEditor::AddSequenceCarryOver(QStringList &SQL, const QString &Schema, const QString &TempName,

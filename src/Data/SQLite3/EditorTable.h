@@ -176,6 +176,9 @@ private:
     void AddChildKeyBaseline(QStringList &SQL, const QString &Schema, const QStringList &Tables);
     void AddChildKeyCheck(QStringList &SQL, const QString &Schema, const QStringList &Tables,
                           const QString &ParentName);
+    // Stops the script when a view or trigger of the schema no longer compiles.
+    // LegacyOff: the script has already switched legacy_alter_table off.
+    void AddSchemaCheck(QStringList &SQL, const QString &Schema, bool LegacyOff);
 
     // The ALTER TABLE path and the quoting restore (EditorTableAlter.cpp,
     // EditorTableRestore.cpp).

@@ -445,6 +445,24 @@ void TSQLiteTableEditor::AddRowCountCheck(QStringList &SQL, const QString &Schem
                                         .replace(QChar(1), QStringLiteral("%d")))));
 }
 
+void TSQLiteTableEditor::AddSchemaCheck(QStringList &SQL, const QString &Schema, bool LegacyOff)
+{
+    // The rebuilt table leaves the views and triggers that use it on the new one, with
+    // columns it may no longer have. SQLite checks every view and trigger of the schema
+    // (and of temp) when a column is renamed, as its own DROP COLUMN does: a rename in
+    // a table of no use to anyone makes that check, which stops the script with the
+    // name of the first object that fails. Only with legacy_alter_table off does it
+    // say which.
+    if (!LegacyOff)
+        SQL << ChecksItem(GetPragmaSQL(Schema, QStringLiteral("legacy_alter_table"), QStringLiteral("off")));
+    const QString table = QuoteIdentifierAlways(Schema) + u'.'
+                          + QuoteIdentifierAlways(Database()->GetUniqueTableName(
+                              Schema, QStringLiteral("_stelvane_schema_check_")));
+    SQL << ChecksItem(QStringLiteral("CREATE TABLE %1 (v)").arg(table));
+    SQL << ChecksItem(QStringLiteral("ALTER TABLE %1 RENAME COLUMN v TO w").arg(table));
+    SQL << ChecksItem(QStringLiteral("DROP TABLE %1").arg(table));
+}
+
 void TSQLiteTableEditor::AddChildKeyBaseline(QStringList &SQL, const QString &Schema, const QStringList &Tables)
 {
     const QString table = QStringLiteral("temp.") + QuoteIdentifierAlways(FCheckTable);

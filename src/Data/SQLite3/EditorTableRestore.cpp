@@ -35,7 +35,7 @@ void RestoreReadSchemaImages(TDLSQLiteDatabase &Database, const QString &Schema,
     for (const QString &schema : std::as_const(schemas)) {
         const bool temp = schema.compare(QStringLiteral("temp"), Qt::CaseInsensitive) == 0;
         const QString table = temp ? Data::RequoteQualifiedName(QStringLiteral("sqlite_temp_master"))
-                                   : Data::QuoteQualifiedName(schema, QStringLiteral("sqlite_master"));
+                                   : Data::QuoteRawQualifiedName(schema, QStringLiteral("sqlite_master"));
         const QString tail = QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE sql IS NOT NULL ORDER BY type, name");
         const qsizetype first = Keys.size();
         Database.GetValues(QStringLiteral("SELECT type || char(1) || name") + tail, Keys);

@@ -191,7 +191,7 @@ void TSQLiteVirtualTableEditor::GetSplitSQL(QStringList &SQL1, QStringList &SQL2
     if (source) {
         freeName = Database()->GetUniqueTableName(schema, TemporaryTablePrefix());
         SQL1 << EditorVirtualTableItem(GetRenameVirtualTableSQL(*source, freeName));
-        SourceTableName = Data::QuoteQualifiedName(schema, freeName);
+        SourceTableName = Data::QuoteRawQualifiedName(schema, freeName);
     }
     SQL1 << EditorVirtualTableItem(GetCreateVirtualTableSQL(*dest));
     if (source) {

@@ -162,7 +162,11 @@ bool IsJsonText(TDLSQLiteDatabase *Connection, const QString &Text)
 
 bool IsJsonbBlob(TDLSQLiteDatabase *Connection, const QByteArray &Bytes)
 {
-    if (Bytes.isEmpty() || !JsonConnectionOpen(Connection) || !SupportsJsonb(Connection))
+    // The one byte 00 is the JSONB of null, and just as likely a BLOB of one zero byte:
+    // shown as null it could not be told from a NULL, nor its bytes seen.
+    if (Bytes.isEmpty() || (Bytes.size() == 1 && Bytes.at(0) == '\0'))
+        return false;
+    if (!JsonConnectionOpen(Connection) || !SupportsJsonb(Connection))
         return false;
     TJsonQuestion question(*Connection, QStringLiteral("select json_valid(:v, 8)"));
     question.BindBytes(Bytes);

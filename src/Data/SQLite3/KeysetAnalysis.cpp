@@ -459,7 +459,7 @@ bool TKeysetCursorPager::IsRowIDSource(sqlite3_stmt *Stmt, int Column)
     // The table of that name in the column's own schema: a temp table or an attached
     // one may share the name of a table in main.
     const QString schema = source.Schema.isEmpty() ? QStringLiteral("main") : source.Schema;
-    const QString table = Data::QuoteIdentifier(schema) + u'.' + Data::QuoteIdentifier(source.Table);
+    const QString table = Data::QuoteRawQualifiedName(schema, source.Table);
     TDLSQLiteDatabase &database = *Database();
     // SQLite names the rowid "rowid" as the origin of every name it goes by; a table
     // whose own column takes that name shows that column instead.

@@ -282,7 +282,7 @@ protected:
     bool FBackgroundRecordCounting = true;
     std::shared_ptr<TRecordCountMailbox> FCountMailbox;
     QString FCountingSQL;
-    QStringList FCountDatabases; // schema name = file name
+    TDLSQLiteDatabase::TSchemaFiles FCountDatabases;
     System::TDataSetNotifyEvent FOnRecordCountChanged;
     bool FInsertNulls = false;
     bool FKeepOrderClause = false;
@@ -415,12 +415,13 @@ private:
 class TRecordCountThread
 {
 public:
-    // Starts the count. Databases are the connection's "name=file" lines, Params the
-    // values of the statement's parameters. The thread is a live user of Driver, and
+    // Starts the count. Databases are the connection's schemas with their files, Params
+    // the values of the statement's parameters. The thread is a live user of Driver, and
     // keeps its library loaded, from now until it ends; when Driver takes no users the
     // count fails at once. Raises when no thread can be started.
     static void Start(std::shared_ptr<TRecordCountMailbox> Mailbox, TSQLite3Driver *Driver,
-                      const QString &FileName, const QString &SQL, const QStringList &Databases,
+                      const QString &FileName, const QString &SQL,
+                      const TDLSQLiteDatabase::TSchemaFiles &Databases,
                       const TDLSQLiteDatabase::TBoundParamValues &Params);
     ~TRecordCountThread();
     TRecordCountThread(const TRecordCountThread &) = delete;
@@ -428,7 +429,8 @@ public:
 
 private:
     TRecordCountThread(std::shared_ptr<TRecordCountMailbox> Mailbox, TSQLite3Driver *Driver,
-                       const QString &FileName, const QString &SQL, const QStringList &Databases,
+                       const QString &FileName, const QString &SQL,
+                       const TDLSQLiteDatabase::TSchemaFiles &Databases,
                        const TDLSQLiteDatabase::TBoundParamValues &Params);
     void Execute();
     // The count, or -1.
@@ -446,7 +448,7 @@ private:
     QString FFileName;
     QString FSQL;
     int FCount = -1;
-    QStringList FDatabases;
+    TDLSQLiteDatabase::TSchemaFiles FDatabases;
     TDLSQLiteDatabase::TBoundParamValues FParams;
     TSQLiteDB FDB = nullptr;
     void *FModule = nullptr; // Owned: a dlopen reference to the driver's library.

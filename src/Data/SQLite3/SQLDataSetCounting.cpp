@@ -34,14 +34,6 @@ bool IsInMemoryFile(const QString &FileName)
 
 std::atomic<quint32> CountDetachWaitMs{5000};
 
-// Splits a "name=file" line of the connection's database list.
-void SplitCountDatabase(const QString &Line, QString &Name, QString &File)
-{
-    const qsizetype equals = Line.indexOf(u'=');
-    Name = equals < 0 ? Line : Line.left(equals);
-    File = equals < 0 ? QString() : Line.mid(equals + 1);
-}
-
 // Finalizes the thread's statement, also when stepping it fails.
 class TCountThreadStatement
 {
@@ -134,7 +126,8 @@ void TRecordCountMailbox::Finished()
 
 TRecordCountThread::TRecordCountThread(std::shared_ptr<TRecordCountMailbox> Mailbox,
                                        TSQLite3Driver *Driver, const QString &FileName,
-                                       const QString &SQL, const QStringList &Databases,
+                                       const QString &SQL,
+                                       const TDLSQLiteDatabase::TSchemaFiles &Databases,
                                        const TDLSQLiteDatabase::TBoundParamValues &Params)
     : FMailbox(std::move(Mailbox))
     , FDriver(Driver)
@@ -160,7 +153,8 @@ TRecordCountThread::~TRecordCountThread()
 
 void TRecordCountThread::Start(std::shared_ptr<TRecordCountMailbox> Mailbox,
                                TSQLite3Driver *Driver, const QString &FileName,
-                               const QString &SQL, const QStringList &Databases,
+                               const QString &SQL,
+                               const TDLSQLiteDatabase::TSchemaFiles &Databases,
                                const TDLSQLiteDatabase::TBoundParamValues &Params)
 {
     std::unique_ptr<TRecordCountThread> count(
@@ -228,11 +222,9 @@ int TRecordCountThread::CountRows()
 bool TRecordCountThread::OpenCountConnection()
 {
     QString mainFile = FFileName;
-    for (const QString &line : std::as_const(FDatabases)) {
-        QString name, file;
-        SplitCountDatabase(line, name, file);
-        if (name.compare(QLatin1StringView("main"), Qt::CaseInsensitive) == 0) {
-            mainFile = file;
+    for (const TDLSQLiteDatabase::TSchemaFile &schema : std::as_const(FDatabases)) {
+        if (schema.Name.compare(QLatin1StringView("main"), Qt::CaseInsensitive) == 0) {
+            mainFile = schema.File;
             break;
         }
     }
@@ -240,13 +232,11 @@ bool TRecordCountThread::OpenCountConnection()
     if (FDriver->sqlite3_open_v2(fileName.constData(), &FDB, CountThreadReadOnly, nullptr)
         != CountThreadOk)
         return false;
-    for (const QString &line : std::as_const(FDatabases)) {
-        QString name, file;
-        SplitCountDatabase(line, name, file);
-        if (name.isEmpty() || file.isEmpty()
-            || name.compare(QLatin1StringView("main"), Qt::CaseInsensitive) == 0)
+    for (const TDLSQLiteDatabase::TSchemaFile &schema : std::as_const(FDatabases)) {
+        if (schema.Name.isEmpty() || schema.File.isEmpty()
+            || schema.Name.compare(QLatin1StringView("main"), Qt::CaseInsensitive) == 0)
             continue;
-        if (!RunAttach(file, name))
+        if (!RunAttach(schema.File, schema.Name))
             return false;
     }
     return true;
@@ -315,7 +305,7 @@ void TDLSQLDataSet::StartRecordCount(const QString &SQL)
         = FDatabase->BoundParamValues(SQL, GetPagerParams());
     StopRecordCount();
     auto mailbox = std::make_shared<TRecordCountMailbox>(this);
-    FDatabase->GetDatabases(FCountDatabases);
+    FCountDatabases = FDatabase->GetSchemaFiles();
     FCountMailbox = mailbox;
     FCountingSQL = SQL;
     // The thread starts once the window that asked for the count is shown: starting it

@@ -48,14 +48,26 @@ QString EditingHiddenKeyColumnName(const TTableInfoRec &Table, int Counter)
 
 // The column reference a rewritten select names a result column by: through the
 // table's alias when it has one, else through the table and its schema.
+// A raw name as an item of a key list, whose reader trims and dequotes each item and
+// takes quotes and brackets for nesting: as it stands where that reads it back alike.
+QString EditingKeyListItem(const QString &Name)
+{
+    const bool plain = Data::DequoteIdentifier(Name) == Name && Name.trimmed() == Name
+                       && !Name.contains(u';') && !Name.contains(u'"') && !Name.contains(u'[')
+                       && !Name.contains(u']');
+    return plain && !Name.isEmpty() ? Name : Data::QuoteIdentifierAlways(Name);
+}
+
+// The table and its alias are SQL text, quoted where needed; the column a raw name.
 QString EditingColumnReference(const TFieldInfoRec &Field, const TTableInfoRecs &Tables)
 {
+    const QString column = Data::QuoteIdentifierAlways(Field.FieldName);
     if (Field.TableIndex < 0 || Field.TableIndex >= Tables.size())
-        return Data::QuoteThreePartName(QString(), QString(), Field.FieldName);
+        return column;
     const TTableInfoRec &table = Tables[Field.TableIndex];
     if (!table.TableAlias.isEmpty())
-        return Data::QuoteThreePartName(QString(), table.TableAlias, Field.FieldName);
-    return Data::QuoteThreePartName(table.DatabaseName, table.TableName, Field.FieldName);
+        return Data::QuoteIdentifier(table.TableAlias) + u'.' + column;
+    return Data::QuoteQualifiedName(table.DatabaseName, table.TableName) + u'.' + column;
 }
 
 } // namespace
@@ -195,7 +207,7 @@ bool TDLSQLDataSet::AddHiddenKeyColumns(QString &SQL)
     QStringList columns;
     for (const TFieldInfoRec &field : std::as_const(fields))
         columns.append(EditingColumnReference(field, tables) + u' '
-                       + Data::QuoteIdentifier(field.FinalName));
+                       + Data::QuoteIdentifierAlways(field.FinalName));
     const QString rewritten = QStringLiteral("select ") + columns.join(QStringLiteral(", "))
                               + u' ' + tail.trimmed();
     if (!AcceptsRewrittenSelect(rewritten)) {
@@ -215,14 +227,12 @@ bool TDLSQLDataSet::AddHiddenKeyColumns(QString &SQL)
         const TFieldInfoRec &hidden = FFieldInfoRecs[index];
         if (FindField(hidden.FinalName))
             continue;
-        const TTableInfoRec &table = FTableInfoRecs[hidden.TableIndex];
         auto *field = new System::TLargeintField(this);
         field->SetFieldName(hidden.FinalName);
         field->SetVisible(false);
         field->SetReadOnly(true);
-        field->SetOrigin(Data::RequoteObjectName(
-                             Data::QuoteQualifiedName(table.DatabaseName, table.TableName))
-                         + u'.' + Data::QuoteIdentifier(hidden.FieldName));
+        // The rowid's own name, as every other field's origin is its column's.
+        field->SetOrigin(hidden.FieldName);
         field->SetDataSet(this);
     }
     return true;
@@ -268,8 +278,8 @@ void TDLSQLDataSet::FindRowKeys()
             FOriginKeyFieldNames = table.OriginKeyFieldNames;
         } else {
             const TFieldInfoRec &rowid = FFieldInfoRecs[table.RowIDIndex];
-            FKeyFieldNames = rowid.FinalName;
-            FOriginKeyFieldNames = rowid.FieldName;
+            FKeyFieldNames = EditingKeyListItem(rowid.FinalName);
+            FOriginKeyFieldNames = EditingKeyListItem(rowid.FieldName);
         }
         return;
     }
@@ -284,10 +294,10 @@ void TDLSQLDataSet::FindRowKeys()
             && (field.FieldName != field.OriginalFieldName
                 || Data::HasTableQualifier(field.FieldName)))
             return;
-        names.append(Data::QuoteIdentifier(field.FinalName));
+        names.append(Data::QuoteIdentifierAlways(field.FinalName));
         // The view's column, not the result's name for it: a renamed or repeated
         // column would otherwise compare a value with another column, or none.
-        origins.append(Data::QuoteIdentifier(field.FieldName));
+        origins.append(Data::QuoteIdentifierAlways(field.FieldName));
     }
     FKeyFieldNames = names.join(u';');
     FOriginKeyFieldNames = origins.join(u';');

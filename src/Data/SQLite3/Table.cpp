@@ -53,7 +53,7 @@ QString TableQuotedJoin(const QStringList &Names)
 {
     QStringList quoted;
     for (const QString &name : Names)
-        quoted.append(Data::QuoteIdentifier(name));
+        quoted.append(Data::QuoteIdentifierAlways(name));
     return quoted.join(QStringLiteral(", "));
 }
 
@@ -473,7 +473,7 @@ QString TDLTable::MasterWhereClause(System::TParams &Params)
                                "primary-key fields than MasterFields names; set "
                                "IndexFieldNames to the detail fields")
                     .arg(i));
-        const QString detail = Data::QuoteIdentifier(FDetailFieldsList.at(i));
+        const QString detail = Data::QuoteIdentifierAlways(FDetailFieldsList.at(i));
         TField *field = master->FieldByName(FMasterFieldsList.at(i));
         if (field->IsNull()) {
             clause += QStringLiteral("(") + detail + QStringLiteral(" IS NULL ") + QStringLiteral(")");
@@ -494,7 +494,7 @@ QString TDLTable::OrderList()
         const QStringList desc = TableListItems(FDescFields);
         QStringList items;
         for (const QString &name : TableListItems(IndexFieldNames())) {
-            QString item = Data::QuoteIdentifier(name);
+            QString item = Data::QuoteIdentifierAlways(name);
             if (TableListHas(desc, name))
                 item += QStringLiteral(" DESC");
             items.append(item);
@@ -653,7 +653,7 @@ void TDLTable::AfterCreateFields()
         field = System::CreateFieldOfClass(GetFieldClass(ftLargeint), this);
         field->SetFieldName(name);
         field->SetOrigin(Data::RequoteObjectName(FTableName) + QStringLiteral(".")
-                         + Data::QuoteIdentifier(name));
+                         + Data::QuoteIdentifierAlways(name));
         field->SetDataSet(this);
         field->SetIndex(0);
     }

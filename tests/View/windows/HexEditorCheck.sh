@@ -2,7 +2,9 @@
 # The real program on a virtual screen over a file the sqlite3 shell made, whose first
 # row holds a megabyte of random bytes: Data tab, the first cell's popup menu, Editors >
 # Hex Editor opens the hex editor; a typed byte and OK, then a move to the second row
-# posts it, and the shell finds that byte first, the rest of the value unchanged.
+# posts it, and the shell finds that byte first, the rest of the value unchanged. Then a
+# view SQLite refuses to read, chosen in the tree, leaves the data page with SQLite's
+# error in a message, as the shell and the SQL page say it, and in the diagnostics log.
 set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
@@ -17,7 +19,11 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 db=$output/blob.db
 rm -f "$db"
 sqlite_cli "$db" "create table t(id integer primary key, b blob);
-  insert into t(b) values (randomblob(1048576)), (x'00');"
+  insert into t(b) values (randomblob(1048576)), (x'00');
+  create view loader as select load_extension('nosuch') as x;"
+shell_error=$(sqlite_cli "$db" "select * from loader" 2>&1 || true)
+grep -q "unsafe use of load_extension()" <<<"$shell_error" || fail "the shell reads the view: $shell_error"
+export JORV_DIAG_DIR=$output/diagnostics
 first=$(sqlite_cli "$db" "select hex(substr(b, 1, 1)) from t where id = 1")
 rest=$(sqlite_cli "$db" "select hex(substr(b, 2)) from t where id = 1")
 typed=AB
@@ -100,6 +106,24 @@ done
 [ "$(sqlite_cli "$db" "select hex(substr(b, 2)) from t where id = 1")" = "$rest" ] || fail "bytes other than the first changed"
 screenshot "$output/posted.png"
 echo "byte 0: $first -> $typed, length 1048576, the rest unchanged"
+
+for _ in $(seq 20); do
+  node_shown loader && break
+  xdotool mousemove $database_node click 1
+  sleep 0.3
+  xdotool key asterisk
+  sleep 1.2
+done
+read -r vx vy <<<"$(wait_for_line "probe node loader: ")"
+xdotool mousemove "$vx" "$vy" click 1
+message=$(wait_for_line "probe message: ")
+sleep 0.5
+screenshot "$output/unreadable-view.png"
+[[ "$message" == "unsafe use of load_extension()"* ]] || fail "the data page says '$message'"
+grep -rqsF "The data page could not open [loader]: unsafe use of load_extension()" "$JORV_DIAG_DIR" \
+  || fail "the diagnostics log does not say why the view did not open"
+xdotool key Return
+echo "the view: $message, logged"
 
 kill -TERM "$pid"
 status=0
