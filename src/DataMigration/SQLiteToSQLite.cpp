@@ -191,6 +191,11 @@ void TSQLiteToSQLite::CreateVirtualTable(const TSQLiteVirtualTableInfo &Table)
     ExecuteSQL(SQLite3::GetCreateVirtualTableSQL(Table));
 }
 
+void TSQLiteToSQLite::DropColumnsOnlyTable(const TSQLiteTableInfo &Table)
+{
+    ExecuteSQL(SQLite3::GetDropTableSQL(Table));
+}
+
 void TSQLiteToSQLite::CopyData(const QString &SourceName, const QString &DestName)
 {
     DoLog(MigrationText("Copy data"));
@@ -326,7 +331,7 @@ void TSQLiteToSQLite::RunTransfer(bool Ordered)
                     // Without an order every table came first without its constraints;
                     // SQLite takes forward references, so the full definition replaces it.
                     if (FColumnsOnlyTables.contains(i) && !Options().DropDestination())
-                        ExecuteSQL(SQLite3::GetDropTableSQL(*table));
+                        DropColumnsOnlyTable(*table);
                     CreateTable(*table, false);
                 }
             } else if (auto *virtualTable = qobject_cast<TSQLiteVirtualTableInfo *>(object)) {

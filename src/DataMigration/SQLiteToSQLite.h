@@ -101,6 +101,9 @@ protected:
     virtual void DropVirtualTable(const SQLite3::TSQLiteVirtualTableInfo &Table);
     virtual void CreateVirtualTable(const SQLite3::TSQLiteVirtualTableInfo &Table);
     virtual void CopyData(const QString &SourceName, const QString &DestName);
+    // Drops the still empty columns-only form that this run made of the table, for
+    // its full definition.
+    virtual void DropColumnsOnlyTable(const SQLite3::TSQLiteTableInfo &Table);
     // Called when CopyData has read the last row of a table, or left it early.
     virtual void EndTableRows(const QString &DestName) { (void)DestName; }
 

@@ -125,6 +125,12 @@ void TSQLiteToSQLiteScript::DropTable(const SQLite3::TSQLiteTableInfo &Table)
     TSQLiteToSQLite::DropTable(Table);
 }
 
+void TSQLiteToSQLiteScript::DropColumnsOnlyTable(const SQLite3::TSQLiteTableInfo &Table)
+{
+    WriteSectionHead(MigrationText("Drop table"), Table.Name());
+    TSQLiteToSQLite::DropColumnsOnlyTable(Table);
+}
+
 void TSQLiteToSQLiteScript::CreateTable(const SQLite3::TSQLiteTableInfo &Table, bool ColumnsOnly)
 {
     WriteSectionHead(MigrationText("Table structure"), Table.Name());

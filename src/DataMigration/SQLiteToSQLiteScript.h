@@ -79,6 +79,7 @@ protected:
     void DropVirtualTable(const SQLite3::TSQLiteVirtualTableInfo &Table) override;
     void CreateVirtualTable(const SQLite3::TSQLiteVirtualTableInfo &Table) override;
     void CopyData(const QString &SourceName, const QString &DestName) override;
+    void DropColumnsOnlyTable(const SQLite3::TSQLiteTableInfo &Table) override;
 
 private:
     // An empty line and, with comments, the label and the object's name.

@@ -15,36 +15,6 @@ using namespace MigrationTestSupport;
 
 namespace {
 
-// A foreign-key cycle a <-> b, an index, an AFTER INSERT trigger that writes log, a view
-// with an INSTEAD OF trigger, an FTS5 table, a WITHOUT ROWID table, row id gaps and a
-// column called [x] beside x.
-const char *const SourceSchema = R"(
-create table a(id integer primary key, b_id integer references b(id), name text);
-create table b(id integer primary key, a_id integer references a(id), note text);
-create index a_name on a(name);
-create table log(id integer primary key, what text);
-create trigger a_log after insert on a begin insert into log(what) values ('a ' || new.id); end;
-insert into b values (1, null, 'b1'), (5, null, 'b5');
-insert into a values (1, 1, 'one'), (2, 5, 'two'), (10, 1, 'ten');
-update b set a_id = 10 where id = 5;
-create table odd(x text, "[x]" text);
-insert into odd(rowid, x, "[x]") values (3, 'plain', 'bracketed'), (9, 'p2', 'b2');
-create table kv(k text primary key, v blob) without rowid;
-insert into kv values ('a', x'00ff'), ('b', null), ('c', 'multi
-line');
-create view va as select id, name from a;
-create trigger va_ins instead of insert on va begin insert into a(id, name) values (new.id, new.name); end;
-create virtual table docs using fts5(body);
-insert into docs(rowid, body) values (1, 'hello world'), (2, 'second');
-create table t(v);
-insert into t(rowid, v) values (4, 'four');
-create table big(n integer, s text);
-with recursive c(i) as (select 1 union all select i + 1 from c where i < 250) insert into big select i, 'row ' || i from c;
-)";
-
-const QStringList CopiedTables{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("log"), QStringLiteral("odd"),
-                               QStringLiteral("kv"), QStringLiteral("docs"), QStringLiteral("t")};
-
 class SQLiteToSQLiteDb : public testing::Test
 {
 protected:
