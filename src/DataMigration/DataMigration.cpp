@@ -171,6 +171,21 @@ bool TDataMigrationService::HandleObjectError(int Index, const QString &Name, co
     return true;
 }
 
+void TDataMigrationService::ReportRunError(bool HideExceptions, const std::function<void()> &Run)
+{
+    try {
+        Run();
+    } catch (const System::Exception &E) {
+        DoTransferError(E.Message());
+        if (!HideExceptions)
+            throw;
+    } catch (const std::exception &E) {
+        DoTransferError(QString::fromUtf8(E.what()));
+        if (!HideExceptions)
+            throw;
+    }
+}
+
 void TDataMigrationService::DoLog(const QString &Msg)
 {
     if (OnLog)

@@ -104,6 +104,10 @@ protected:
     // True when the error is swallowed: the object is skipped and the run goes on.
     bool HandleObjectError(int Index, const QString &Name, const QString &Message);
 
+    // Runs Run; an error that ends it goes to OnTransferError with its message and on
+    // to the caller unless HideExceptions.
+    void ReportRunError(bool HideExceptions, const std::function<void()> &Run);
+
     void DoLog(const QString &Msg);
     void DoProgress(int Position, int Max);
     void DoTableProgress(const QString &TableName, qint64 Records, qint64 Total);

@@ -1,23 +1,12 @@
 #include "DataMigration/SQLiteScriptToSQLite.h"
 
 #include "Data/SQLite3/Database.h"
+#include "DataMigration/DestinationRun.h"
 #include "Data/SQLite3/SQLGen.h"
 #include "Data/SQLite3/ScriptSplitter.h"
 #include "System/TextBuffers.h"
 
 namespace Jorv::DataMigration {
-
-namespace {
-
-const QString TransferSavepoint = QStringLiteral("stelvane_data_transfer");
-
-bool ForeignKeysOn(SQLite3::TDLSQLiteDatabase &Db)
-{
-    SQLite3::TSQLitePragmaOption *pragma = Db.PragmaByName(QStringLiteral("foreign_keys"));
-    return pragma && pragma->GetValue({}).compare(QStringLiteral("on"), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
 
 TSQLiteScriptToSQLite::TSQLiteScriptToSQLite()
 {
@@ -58,65 +47,11 @@ void TSQLiteScriptToSQLite::RunStatement(const QString &SQL)
 void TSQLiteScriptToSQLite::Execute()
 {
     FAborted = false;
-    SQLite3::TDLSQLiteDatabase &db = *DestDatabase();
-    db.DisableChangeNotifications();
-    struct TNotificationsBack
-    {
-        SQLite3::TDLSQLiteDatabase &Db;
-        ~TNotificationsBack() { Db.EnableChangeNotifications(); }
-    } notificationsBack{db};
-    try {
-        const bool foreignKeys = ForeignKeysOn(db);
-        if (foreignKeys) {
-            if (db.InTransaction())
-                throw System::Exception(ActiveTransactionMessage());
-            db.Execute(SQLite3::GetPragmaSQL({}, QStringLiteral("foreign_keys"), QStringLiteral("off")));
-        }
-        const auto foreignKeysBack = [&] {
-            if (foreignKeys)
-                db.Execute(SQLite3::GetPragmaSQL({}, QStringLiteral("foreign_keys"), QStringLiteral("on")));
-        };
-        try {
-            if (Options().UseTransaction()) {
-                const bool wasInTransaction = db.InTransaction();
-                // Inside the user's transaction the savepoint also leaves the stack.
-                const auto rollback = [&] {
-                    if (wasInTransaction) {
-                        db.Execute(SQLite3::GetRollbackToSQL(TransferSavepoint));
-                        db.Execute(SQLite3::GetReleaseSQL(TransferSavepoint));
-                    } else {
-                        db.Execute(QStringLiteral("rollback"));
-                    }
-                };
-                db.Execute(SQLite3::GetSavepointSQL(TransferSavepoint));
-                try {
-                    RunImport();
-                } catch (...) {
-                    rollback();
-                    throw;
-                }
-                if (FAborted)
-                    rollback();
-                else
-                    db.Execute(SQLite3::GetReleaseSQL(TransferSavepoint));
-            } else {
-                RunImport();
-            }
-        } catch (...) {
-            foreignKeysBack();
-            throw;
-        }
-        foreignKeysBack();
+    ReportRunError(Options().HideExceptions(), [this] {
+        RunOnDestination(*DestDatabase(), Options().UseTransaction(), [this] { RunImport(); },
+                         [this] { return FAborted; });
         DoTransferComplete();
-    } catch (const System::Exception &E) {
-        DoTransferError(E.Message());
-        if (!Options().HideExceptions())
-            throw;
-    } catch (const std::exception &E) {
-        DoTransferError(QString::fromUtf8(E.what()));
-        if (!Options().HideExceptions())
-            throw;
-    }
+    });
 }
 
 void TSQLiteScriptToSQLite::RunImport()

@@ -1,5 +1,7 @@
 #include "DataMigration/SQLiteToSQLiteDb.h"
 
+#include "DataMigration/DestinationRun.h"
+
 #include "Data/DataSet.h"
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/Database.h"
@@ -15,7 +17,6 @@ namespace {
 constexpr int StepRow = 100;
 constexpr int StepDone = 101;
 
-const QString TransferSavepoint = QStringLiteral("stelvane_data_transfer");
 const QString ObjectSavepoint = QStringLiteral("stelvane_object");
 
 // A field's value as the row insert of the connection binds it: wide text that the
@@ -34,13 +35,6 @@ void BindInsertValue(const SQLite3::TDLSQLiteDatabase &Db, System::TField *Field
 bool IsInsertedField(const System::TField *Field)
 {
     return !Field->ReadOnly() && Field->FieldKind() == System::fkData;
-}
-
-// Whether foreign keys are on at the destination, as its pragma catalogue reads them.
-bool ForeignKeysOn(SQLite3::TDLSQLiteDatabase &Db)
-{
-    SQLite3::TSQLitePragmaOption *pragma = Db.PragmaByName(QStringLiteral("foreign_keys"));
-    return pragma && pragma->GetValue({}).compare(QStringLiteral("on"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -176,69 +170,22 @@ void TSQLiteToSQLiteDb::Execute()
 {
     const bool ordered = SortObjectOptions();
     ClearAborted();
-    SQLite3::TDLSQLiteDatabase &db = *DestDatabase();
-    db.DisableChangeNotifications();
-    struct TNotificationsBack
-    {
-        SQLite3::TDLSQLiteDatabase &Db;
-        ~TNotificationsBack() { Db.EnableChangeNotifications(); }
-    } notificationsBack{db};
-    try {
-        const bool foreignKeys = ForeignKeysOn(db);
-        if (foreignKeys) {
-            if (db.InTransaction())
-                throw System::Exception(ActiveTransactionMessage());
-            ExecuteSQL(SQLite3::GetPragmaSQL({}, QStringLiteral("foreign_keys"), QStringLiteral("off")));
-        }
-        try {
-            if (Options().UseTransaction()) {
-                const bool wasInTransaction = db.InTransaction();
-                // Inside the user's transaction the savepoint is also taken off the
-                // stack, so that the user's own savepoints stay as they were.
-                const auto rollback = [&] {
-                    if (wasInTransaction) {
-                        db.Execute(SQLite3::GetRollbackToSQL(TransferSavepoint));
-                        db.Execute(SQLite3::GetReleaseSQL(TransferSavepoint));
-                    } else {
-                        db.Execute(QStringLiteral("rollback"));
-                    }
-                };
-                db.Execute(SQLite3::GetSavepointSQL(TransferSavepoint));
+    ReportRunError(Options().HideExceptions(), [&] {
+        RunOnDestination(
+            *DestDatabase(), Options().UseTransaction(),
+            [&] {
                 try {
                     RunTransfer(ordered);
                 } catch (...) {
                     FinalizeInserts();
-                    rollback();
                     throw;
                 }
                 FinalizeInserts();
-                if (Aborted())
-                    rollback();
-                else
-                    db.Execute(SQLite3::GetReleaseSQL(TransferSavepoint));
-            } else {
-                RunTransfer(ordered);
-                FinalizeInserts();
-            }
-        } catch (...) {
-            FinalizeInserts();
-            if (foreignKeys)
-                ExecuteSQL(SQLite3::GetPragmaSQL({}, QStringLiteral("foreign_keys"), QStringLiteral("on")));
-            throw;
-        }
-        if (foreignKeys)
-            ExecuteSQL(SQLite3::GetPragmaSQL({}, QStringLiteral("foreign_keys"), QStringLiteral("on")));
+            },
+            [this] { return Aborted(); });
         LogSkippedSummary();
         DoTransferComplete();
-    } catch (const System::Exception &E) {
-        DoTransferError(E.Message());
-        if (!Options().HideExceptions())
-            throw;
-    } catch (const std::exception &E) {
-        DoTransferError(QString::fromUtf8(E.what()));
-        if (!Options().HideExceptions())
-            throw;
-    }
+    });
 }
 
 } // namespace Jorv::DataMigration

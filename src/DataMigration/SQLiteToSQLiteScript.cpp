@@ -203,7 +203,7 @@ void TSQLiteToSQLiteScript::Execute()
     assert(Options().Encoding().has_value());
     const bool ordered = SortObjectOptions();
     ClearAborted();
-    try {
+    ReportRunError(Options().HideExceptions(), [&] {
         if (Options().WriteEncodingPreamble())
             WritePreamble();
         WriteComment(MigrationText("Disable foreign keys"));
@@ -232,15 +232,7 @@ void TSQLiteToSQLiteScript::Execute()
         closing();
         LogSkippedSummary();
         DoTransferComplete();
-    } catch (const System::Exception &E) {
-        DoTransferError(E.Message());
-        if (!Options().HideExceptions())
-            throw;
-    } catch (const std::exception &E) {
-        DoTransferError(QString::fromUtf8(E.what()));
-        if (!Options().HideExceptions())
-            throw;
-    }
+    });
 }
 
 } // namespace Jorv::DataMigration
