@@ -97,6 +97,12 @@ void TSQLiteToSQLite::InitDetailOptions()
 
 // --- The steps ------------------------------------------------------------------------
 
+void TSQLiteToSQLite::RunStep(const char *Label, const QString &Name, const QString &SQL)
+{
+    DoLog(MigrationText(Label) + QStringLiteral(": ") + Name);
+    ExecuteSQL(SQL);
+}
+
 void TSQLiteToSQLite::WriteDatabaseProperties()
 {
     if (!Options().IncludeDBProperties())
@@ -111,22 +117,19 @@ void TSQLiteToSQLite::EmptyTable(const TSQLiteTableInfo &Table)
 {
     if (!Options().EmptyDestination())
         return;
-    DoLog(MigrationText("Empty table") + QStringLiteral(": ") + Table.Name());
-    ExecuteSQL(SQLite3::GetDeleteTableRowsSQL(Table));
+    RunStep("Empty table", Table.Name(), SQLite3::GetDeleteTableRowsSQL(Table));
 }
 
 void TSQLiteToSQLite::DropTable(const TSQLiteTableInfo &Table)
 {
     if (!Options().DropDestination())
         return;
-    DoLog(MigrationText("Drop table") + QStringLiteral(": ") + Table.Name());
-    ExecuteSQL(SQLite3::GetDropTableSQL(Table));
+    RunStep("Drop table", Table.Name(), SQLite3::GetDropTableSQL(Table));
 }
 
 void TSQLiteToSQLite::CreateTable(const TSQLiteTableInfo &Table, bool ColumnsOnly)
 {
-    DoLog(MigrationText("Create table") + QStringLiteral(": ") + Table.Name());
-    ExecuteSQL(SQLite3::GetCreateTableSQL(Table, ColumnsOnly));
+    RunStep("Create table", Table.Name(), SQLite3::GetCreateTableSQL(Table, ColumnsOnly));
     const DbCommon::TBaseIndexInfoList &indexes = *Table.Indexes();
     if (indexes.Count() == 0)
         return;
@@ -149,14 +152,12 @@ void TSQLiteToSQLite::DropView(const TSQLiteViewInfo &View)
 {
     if (!Options().DropDestination())
         return;
-    DoLog(MigrationText("Drop view") + QStringLiteral(": ") + View.Name());
-    ExecuteSQL(SQLite3::GetDropViewSQL(View));
+    RunStep("Drop view", View.Name(), SQLite3::GetDropViewSQL(View));
 }
 
 void TSQLiteToSQLite::CreateView(const TSQLiteViewInfo &View)
 {
-    DoLog(MigrationText("Create view") + QStringLiteral(": ") + View.Name());
-    ExecuteSQL(SQLite3::GetCreateViewSQL(View));
+    RunStep("Create view", View.Name(), SQLite3::GetCreateViewSQL(View));
 }
 
 void TSQLiteToSQLite::CreateViewTriggers(const TSQLiteViewInfo &View)
@@ -173,22 +174,19 @@ void TSQLiteToSQLite::EmptyVirtualTable(const TSQLiteVirtualTableInfo &Table)
 {
     if (!Options().EmptyDestination())
         return;
-    DoLog(MigrationText("Empty virtual table") + QStringLiteral(": ") + Table.Name());
-    ExecuteSQL(SQLite3::GetDeleteVirtualTableRowsSQL(Table));
+    RunStep("Empty virtual table", Table.Name(), SQLite3::GetDeleteVirtualTableRowsSQL(Table));
 }
 
 void TSQLiteToSQLite::DropVirtualTable(const TSQLiteVirtualTableInfo &Table)
 {
     if (!Options().DropDestination())
         return;
-    DoLog(MigrationText("Drop virtual table") + QStringLiteral(": ") + Table.Name());
-    ExecuteSQL(SQLite3::GetDropVirtualTableSQL(Table));
+    RunStep("Drop virtual table", Table.Name(), SQLite3::GetDropVirtualTableSQL(Table));
 }
 
 void TSQLiteToSQLite::CreateVirtualTable(const TSQLiteVirtualTableInfo &Table)
 {
-    DoLog(MigrationText("Create virtual table") + QStringLiteral(": ") + Table.Name());
-    ExecuteSQL(SQLite3::GetCreateVirtualTableSQL(Table));
+    RunStep("Create virtual table", Table.Name(), SQLite3::GetCreateVirtualTableSQL(Table));
 }
 
 void TSQLiteToSQLite::DropColumnsOnlyTable(const TSQLiteTableInfo &Table)

@@ -122,6 +122,8 @@ private:
     template <class TStep>
     void RunObjectStep(int Index, const TStep &Step);
     QString ObjectName(const QObject *Object) const;
+    // The log line of a step, the label and the object's name, and its statement.
+    void RunStep(const char *Label, const QString &Name, const QString &SQL);
 
     SQLite3::TDLSQLiteMetadata *FSourceMetadata = nullptr; // Not owned.
     bool FAborted = false;
