@@ -6,6 +6,9 @@
 #include "Data/SQLite3/ScriptSplitter.h"
 #include "System/TextBuffers.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+
 namespace Jorv::DataMigration {
 
 TSQLiteScriptToSQLite::TSQLiteScriptToSQLite()
@@ -57,6 +60,19 @@ void TSQLiteScriptToSQLite::Execute()
 void TSQLiteScriptToSQLite::RunImport()
 {
     FAborted = false;
+    // The hourglass while statements run, where there is a screen to show it on.
+    const bool hourglass = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (hourglass)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    struct TRestore
+    {
+        bool Hourglass;
+        ~TRestore()
+        {
+            if (Hourglass)
+                QGuiApplication::restoreOverrideCursor();
+        }
+    } restore{hourglass};
     if (SourceStream()->size() > WholeReadLimit)
         ImportInChunks();
     else
