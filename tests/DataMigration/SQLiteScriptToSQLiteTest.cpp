@@ -189,3 +189,13 @@ TEST_F(SQLiteScriptToSQLite, InsideTheUsersTransactionTheSavepointLeavesTheStack
     EXPECT_EQ(Reported, QStringLiteral("Active transaction on destination database, transfer aborted"));
     dest.Db->Execute(QStringLiteral("rollback"));
 }
+
+// Line breaks inside a literal are the script's own: read whole, the text is split as
+// decoded, not joined again line by line.
+TEST_F(SQLiteScriptToSQLite, LineBreaksInsideLiteralsStayAsTheScriptHasThem)
+{
+    ASSERT_TRUE(Import(QByteArray("insert into keep values ('a\nb\r\nc');\r\ninsert into keep values ('d')")))
+        << Reported.toStdString();
+    EXPECT_EQ(Cli(DestFile, QStringLiteral("select hex(k) from keep where rowid = 3")), QStringLiteral("610A620D0A63"));
+    EXPECT_EQ(Cli(DestFile, QStringLiteral("select k from keep where rowid = 4")), QStringLiteral("d"));
+}

@@ -184,3 +184,20 @@ TEST_F(SQLiteToSQLiteDb, AStopDuringATablesRowsReportsTheRowsDoneAndRollsBack)
               QStringLiteral("0"));
     EXPECT_FALSE(dest.Db->InTransaction());
 }
+
+TEST_F(SQLiteToSQLiteDb, WithoutTheSavepointWhatWasDoneBeforeTheErrorStays)
+{
+    Cli(DestFile, QStringLiteral("create table t(other);"));
+    TOpenDatabase source(SourceFile);
+    TOpenDatabase dest(DestFile);
+    QStringList log;
+    auto engine = Engine(source, dest, {QStringLiteral("t"), QStringLiteral("docs"), QStringLiteral("odd")}, log);
+    engine->Options().SetUseTransaction(false);
+    EXPECT_THROW(engine->Execute(), Jorv::System::Exception);
+    // Sorted by kind and name: the virtual table, with its rows, and odd came first.
+    EXPECT_EQ(dest.Db->GetStringValue(QStringLiteral("select group_concat(name) from (select name from sqlite_master "
+                                                     "where name in ('docs', 'odd', 't') order by name)")),
+              QStringLiteral("docs,odd,t"));
+    EXPECT_EQ(dest.Db->GetStringValue(QStringLiteral("select count(*) from docs")), QStringLiteral("2"));
+    EXPECT_EQ(dest.Db->GetStringValue(QStringLiteral("pragma foreign_keys")), QStringLiteral("1"));
+}
