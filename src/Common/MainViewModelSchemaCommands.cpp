@@ -15,6 +15,7 @@
 #include "Data/SQLite3/MetadataObjects.h"
 #include "Data/SQLite3/MetadataTables.h"
 #include "Data/SQLite3/Parser.h"
+#include "DataMigration/SQLiteToSQLiteDb.h"
 #include "ObjectEditor/Dialogs.h"
 #include "System/Clipboard.h"
 #include "System/Exceptions.h"
@@ -411,19 +412,18 @@ void TStelvaneMainViewModel::PasteItemExecute(QObject *)
         CopyObjects(nullptr, found, source, CurrentMetadata());
 }
 
-void TStelvaneMainViewModel::CopyObjects(QObject *, const QList<QObject *> &, QObject *source, QObject *target)
+void TStelvaneMainViewModel::CopyObjects(QObject *, const QList<QObject *> &selection, QObject *source,
+                                         QObject *target)
 {
     auto *from = qobject_cast<Jorv::SQLite3::TDLSQLiteMetadata *>(source);
     auto *to = qobject_cast<Jorv::SQLite3::TDLSQLiteMetadata *>(target);
-    if (!from || !to)
+    if (!from || !to || !from->Database() || !to->Database())
         return;
     if (!SchemaAsk(SchemaText("Copy selected objects from %1 to %2?")
                        .arg(Jorv::Data::QuoteIdentifier(from->AliasName()), Jorv::Data::QuoteIdentifier(to->AliasName()))))
         return;
-    // The SQLite-to-SQLite migration (TSQLiteToSQLiteDb) that writes the copies comes
-    // with the data transfer work.
-    throw Jorv::System::Exception(SchemaText("The %1 is not available in this build yet.")
-                                      .arg(SchemaText("copy between databases")));
+    TSchemaBusyCursor busy;
+    Jorv::DataMigration::TSQLiteToSQLiteDb::PasteObjects(*from, *to->Database(), selection);
 }
 
 } // namespace Stelvane

@@ -549,4 +549,26 @@ TEST_F(CopySchemaObjects, ObjectsOfTwoDatabasesLeaveTheClipboardAndOnesOfOneReac
     QGuiApplication::clipboard()->clear();
 }
 
+TEST_F(CopySchemaObjects, APasteThatIsConfirmedCopiesTheTablesWithTheirRowsAndRowIDs)
+{
+    Open(QStringLiteral("create table parent(id integer primary key, child_id references child(id));"
+                                              "create table child(id integer primary key, parent_id references parent(id), v);"
+                                              "insert into parent values (1, 7), (4, null);"
+                                              "insert into child(rowid, parent_id, v) values (7, 1, x'00ff');"));
+    const QString other = Path(QStringLiteral("other.db"));
+    SqliteShell(other, QStringLiteral("create table other_t(x);"));
+    Select({QStringLiteral("parent"), QStringLiteral("child")});
+    RunCommand(*Main, "acCopyItem");
+    Main->OpenDatabase(other, QStringLiteral("other"), false);
+    ASSERT_EQ(Main->CurrentMetadata(), Main->MetadataList()->FindAlias(QStringLiteral("other")));
+    TDialogAnswerer yes(QStringLiteral("Yes"));
+    RunCommand(*Main, "acPasteItem");
+    EXPECT_EQ(yes.Asked(), 1);
+    const QString hash = QStringLiteral("select hex(sha3_query('select rowid, * from parent order by rowid; "
+                                        "select rowid, * from child order by rowid'))");
+    EXPECT_EQ(SqliteShell(other, hash), SqliteShell(File, hash));
+    EXPECT_EQ(SqliteShell(other, QStringLiteral("pragma integrity_check; pragma foreign_key_check")), QStringLiteral("ok"));
+    QGuiApplication::clipboard()->clear();
+}
+
 } // namespace
