@@ -463,6 +463,20 @@ QModelIndex TJorvGridDBTableView::moveCursor(CursorAction Action, Qt::KeyboardMo
     return QTableView::moveCursor(Action, Modifiers);
 }
 
+void TJorvGridDBTableView::closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint)
+{
+    QTableView::closeEditor(Editor, Hint);
+    // Escape in the editor of a record not yet posted gives the record up with the text.
+    TDataSet *dataSet = FGrid->ActiveDataSet();
+    if (Hint == QAbstractItemDelegate::RevertModelCache && dataSet && dataSet->State() == System::dsInsert) {
+        try {
+            dataSet->Cancel();
+        } catch (const std::exception &error) {
+            FGrid->ShowDataError(QString::fromUtf8(error.what()));
+        }
+    }
+}
+
 void TJorvGridDBTableView::AdoptCellPainter(QAbstractItemDelegate *Painter)
 {
     connect(Painter, &QAbstractItemDelegate::commitData, this, &TJorvGridDBTableView::commitData);
@@ -507,6 +521,17 @@ void TJorvGridDBTableView::keyPressEvent(QKeyEvent *Event)
     if (Event->key() == Qt::Key_Escape && dataSet
         && (dataSet->State() == System::dsEdit || dataSet->State() == System::dsInsert)) {
         dataSet->Cancel();
+        Event->accept();
+        return;
+    }
+    // Insert puts a new record before the current one, as the navigator's "+" does.
+    if (Event->key() == Qt::Key_Insert && Event->modifiers() == Qt::NoModifier && !FGrid->ReadOnly()
+        && dataSet && !editing && dataSet->CanModify()) {
+        try {
+            dataSet->Insert();
+        } catch (const std::exception &error) {
+            FGrid->ShowDataError(QString::fromUtf8(error.what()));
+        }
         Event->accept();
         return;
     }

@@ -207,8 +207,11 @@ public:
     // not in the window.
     template <class Read>
     bool WithRecord(int Record, Read &&ReadRecord) const;
-    // The dataset's current record, from 0; -1 without one.
+    // The dataset's current record, from 0; -1 without one. A record being inserted
+    // stands where Insert put it (before the record that was current) or, appended,
+    // after the last.
     int CurrentRow() const;
+    static bool EditingRecord(System::TDataSet *DataSet);
     bool Syncing() const { return FSyncing; }
 
     // From the link.
@@ -318,6 +321,7 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     bool viewportEvent(QEvent *Event) override;
     QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
+    void closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint) override;
 
 private:
     // Keys of an open cell editor; true when swallowed.

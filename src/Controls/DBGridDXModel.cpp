@@ -37,15 +37,18 @@ int TJorvGridDBDataController::KnownRecordCount() const
     TDataSet *dataSet = FGrid->ActiveDataSet();
     if (!dataSet || dataSet->IsEmpty())
         return 0;
-    int known = 0;
+    // The record being inserted is one more than the dataset counts; a full window may
+    // have let the last of its records go for it.
+    int known = dataSet->State() == System::dsInsert ? 1 : 0;
     if (SQLite3::TDLSQLDataSet *sql = SQLDataSetOf(dataSet)) {
         // Until the end is seen this is what the windows read so far hold; the
         // background count, once delivered, makes it exact.
-        known = sql->LastRecNo();
+        int read = sql->LastRecNo();
         if (sql->ValidRecordCount())
-            known = std::max(known, sql->RecordCount());
+            read = std::max(read, sql->RecordCount());
+        known += read;
     } else {
-        known = dataSet->RecordCount();
+        known += std::max(0, dataSet->RecordCount());
     }
     // The window itself may reach further than the count (a row appended meanwhile).
     const int windowEnd = FWindowFirst + FGrid->DataLink()->RecordCount();
@@ -62,11 +65,20 @@ int TJorvGridDBDataController::columnCount(const QModelIndex &Parent) const
     return Parent.isValid() ? 0 : int(FGrid->Columns().size());
 }
 
+bool TJorvGridDBDataController::EditingRecord(TDataSet *DataSet)
+{
+    return DataSet && (DataSet->State() == System::dsEdit || DataSet->State() == System::dsInsert);
+}
+
 int TJorvGridDBDataController::CurrentRow() const
 {
     TDataSet *dataSet = FGrid->ActiveDataSet();
     if (!dataSet || dataSet->IsEmpty())
         return -1;
+    // A record being edited or inserted has no number of the dataset's: it is the link's
+    // active record, in the window whose place was noted before.
+    if (EditingRecord(dataSet))
+        return FGrid->DataLink()->Active() ? FWindowFirst + FGrid->DataLink()->ActiveRecord() : -1;
     auto *own = qobject_cast<Data::TDLDataSet *>(dataSet);
     const int recNo = own ? own->ActiveRecNo() : dataSet->RecNo();
     return recNo > 0 ? recNo - 1 : -1;
@@ -75,6 +87,13 @@ int TJorvGridDBDataController::CurrentRow() const
 void TJorvGridDBDataController::NoteWindow()
 {
     TDataSet *dataSet = FGrid->ActiveDataSet();
+    if (EditingRecord(dataSet)) {
+        // Edit and Insert keep the window where it was; Append puts it on the last
+        // records, with the new one after them.
+        if (dataSet->InsertingAtEnd())
+            FWindowFirst = std::max(0, dataSet->RecordCount() - FGrid->DataLink()->ActiveRecord());
+        return;
+    }
     const int current = CurrentRow();
     if (!dataSet || current < 0) {
         FWindowFirst = 0;
