@@ -12,6 +12,7 @@
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace Jorv::Controls {
@@ -368,8 +370,12 @@ void TJorvGridDBTableView::SyncWithDataSet()
     if (current >= 0 && current != focus && controller->SpanHolds(current)) {
         FFollowing = true;
         const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        // The focus comes along into the rows shown; what is selected stays, as the
+        // user may scroll on to select more.
         selectionModel()->setCurrentIndex(IndexOfRecord(current, std::max(0, column)),
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                                          FGrid->SelectedRecords().IsEmpty()
+                                              ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                              : QItemSelectionModel::NoUpdate);
         FFollowing = false;
     }
     FGrid->UpdateRowHeights();
@@ -445,6 +451,9 @@ QModelIndex TJorvGridDBTableView::moveCursor(CursorAction Action, Qt::KeyboardMo
     if (dataSet && (Modifiers & Qt::ControlModifier) && (Action == MoveEnd || Action == MoveHome)) {
         const int column = currentIndex().isValid() ? currentIndex().column() : 0;
         try {
+            // The view moves its focus itself, from the row it has now, as a Shift
+            // selection needs.
+            const QScopedValueRollback<bool> following(FFollowing, true);
             if (Action == MoveEnd)
                 dataSet->Last();
             else
@@ -461,6 +470,55 @@ QModelIndex TJorvGridDBTableView::moveCursor(CursorAction Action, Qt::KeyboardMo
         return IndexOfRecord(current, column);
     }
     return QTableView::moveCursor(Action, Modifiers);
+}
+
+void TJorvGridDBTableView::setSelection(const QRect &Rect, QItemSelectionModel::SelectionFlags Command)
+{
+    const auto *controller = FGrid->DataController();
+    // The rectangle runs from the anchor's point (first) to the point moved to.
+    const int fromRow = rowAt(Rect.top());
+    const int toRow = rowAt(Rect.bottom());
+    if (!(Command & QItemSelectionModel::Current)) {
+        if (fromRow >= 0)
+            FAnchorRecord = controller->RecordOfRow(fromRow);
+        QTableView::setSelection(Rect, Command);
+        return;
+    }
+    if (FGrid->CellSelect() || FAnchorRecord < 0 || FAnchorRecord >= controller->KnownRecords()) {
+        QTableView::setSelection(Rect, Command);
+        return;
+    }
+    const int to = toRow >= 0 ? controller->RecordOfRow(toRow) : FocusedRecord();
+    if (to < 0)
+        return;
+    FGrid->Selection()->SelectRecords(FAnchorRecord, to, Command);
+}
+
+QItemSelectionModel::SelectionFlags TJorvGridDBTableView::selectionCommand(const QModelIndex &Index,
+                                                                        const QEvent *Event) const
+{
+    // Shift+Ctrl+Home and Shift+Ctrl+End select up to the first and the last record,
+    // where Qt's views only move the focus.
+    if (Event && Event->type() == QEvent::KeyPress && selectionMode() == ExtendedSelection) {
+        const auto *key = static_cast<const QKeyEvent *>(Event);
+        if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End)
+            && (key->modifiers() & Qt::ShiftModifier) && (key->modifiers() & Qt::ControlModifier))
+            return QItemSelectionModel::SelectCurrent
+                   | (selectionBehavior() == SelectRows ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
+    }
+    return QTableView::selectionCommand(Index, Event);
+}
+
+void TJorvGridDBTableView::selectAll()
+{
+    if (FGrid->CellSelect() || selectionMode() != ExtendedSelection) {
+        QTableView::selectAll();
+        return;
+    }
+    const int records = FGrid->DataController()->KnownRecords();
+    if (records > 0)
+        FGrid->Selection()->SelectRecords(0, records - 1,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TJorvGridDBTableView::closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint)
@@ -540,7 +598,11 @@ void TJorvGridDBTableView::keyPressEvent(QKeyEvent *Event)
         Event->accept();
         return;
     }
+    const int focusBefore = FocusedRecord();
     QTableView::keyPressEvent(Event);
+    // A move without Shift starts the next Shift selection where it ends.
+    if (!(Event->modifiers() & Qt::ShiftModifier) && FocusedRecord() != focusBefore && FocusedRecord() >= 0)
+        FAnchorRecord = FocusedRecord();
     if (FGrid->FOnKeyPress.IsAssigned() && !Event->text().isEmpty()) {
         Event->ignore();
         FGrid->FOnKeyPress(FGrid, Event);
@@ -711,6 +773,12 @@ TJorvDBGridDX::TJorvDBGridDX(QWidget *AOwner)
     FView = new TJorvGridDBTableView(this);
     FController = new TJorvGridDBDataController(this);
     FView->setModel(FController);
+    {
+        QItemSelectionModel *own = FView->selectionModel();
+        FSelection = new TJorvGridSelectionModel(this);
+        FView->setSelectionModel(FSelection);
+        delete own;
+    }
     connect(FController, &TJorvGridDBDataController::KnownRecordsChanged, FView,
             [this] { FView->UpdateRecordBar(); });
     auto *viewRow = new QHBoxLayout;
@@ -1115,12 +1183,17 @@ void TJorvDBGridDX::SetHighlight(const QString &Text, bool MatchCase, bool Whole
 
 void TJorvDBGridDX::ClearSelection()
 {
-    FView->clearSelection();
+    FSelection->ClearRecords();
+}
+
+TJorvRecordRanges TJorvDBGridDX::SelectedRecords() const
+{
+    return FSelection->SelectedRecords();
 }
 
 int TJorvDBGridDX::GetSelectedCount() const
 {
-    return int(FView->selectionModel()->selectedRows().size());
+    return int(std::min<qint64>(FSelection->SelectedRecords().Count(), INT_MAX));
 }
 
 int TJorvDBGridDX::VisibleRowCount() const
@@ -1136,34 +1209,27 @@ void TJorvDBGridDX::DeleteSelected(bool Confirm)
     TDataSet *dataSet = ActiveDataSet();
     if (!dataSet)
         return;
-    QList<int> rows;
-    for (const QModelIndex &index : FView->selectionModel()->selectedRows())
-        rows.append(FController->RecordOfRow(index.row()));
-    if (rows.isEmpty() && FController->CurrentRow() >= 0)
-        rows.append(FController->CurrentRow());
-    if (rows.isEmpty())
+    TJorvRecordRanges records = SelectedRecords();
+    if (records.IsEmpty() && FController->CurrentRow() >= 0)
+        records.Add(FController->CurrentRow(), FController->CurrentRow());
+    if (records.IsEmpty())
         return;
     if (Confirm
-        && JorvMessageDlg(rows.size() == 1 ? QStringLiteral("Delete record?")
-                                           : QStringLiteral("Delete all selected records?"),
+        && JorvMessageDlg(records.Count() == 1 ? QStringLiteral("Delete record?")
+                                               : QStringLiteral("Delete all selected records?"),
                           mtConfirmation, {mbYes, mbNo}, 0)
                != UI::mrYes)
         return;
-    std::sort(rows.begin(), rows.end(), std::greater<>());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        // From the last row up, so that the numbers of the rows still to go stay.
-        for (int row : rows) {
-            dataSet->MoveBy(row - FController->CurrentRow());
-            dataSet->Delete();
-        }
+        DeleteRecordRanges(dataSet, records);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         FController->DataSetChanged();
         throw;
     }
     QApplication::restoreOverrideCursor();
-    FView->clearSelection();
+    ClearSelection();
     FController->DataSetChanged();
     FView->FollowDataSet();
 }

@@ -18,11 +18,13 @@
 //   DBGridDXCellRules.cpp display texts, editor choice, the cell tests;
 //   DBGridDXPainting.cpp  the cell painters (text with highlight, labels, pictures,
 //                         check boxes, links) and the focus rectangle;
-//   DBGridDXCells.h       the rules that need no grid (limits, ranges, hints).
+//   DBGridDXCells.h       the rules that need no grid (limits, ranges, hints);
+//   DBGridDXSelection.h   the selected records as ranges, whatever span the view shows.
 
 #include "Controls/DBGridDXCells.h"
 #include "Controls/DBGridDXColumnWidths.h"
 #include "Controls/DBGridDXFilter.h"
+#include "Controls/DBGridDXSelection.h"
 #include "System/Async.h"
 #include "System/Platform/DataLink.h"
 #include "System/Platform/DataSet.h"
@@ -213,6 +215,8 @@ public:
     int CurrentRow() const;
     static bool EditingRecord(System::TDataSet *DataSet);
     bool Syncing() const { return FSyncing; }
+    // The model is changing its rows (inserting, removing, moving or rebuilding them).
+    bool Reshaping() const { return FReshaping > 0; }
 
     // From the link.
     void DataSetReset();
@@ -236,6 +240,7 @@ private:
     int FKnownRecords = 0;
     int FWindowFirst = 0;
     bool FSyncing = false;
+    int FReshaping = 0;
 };
 
 // The column header; with the filter row shown it is taller by the row, which lies
@@ -322,6 +327,17 @@ protected:
     bool viewportEvent(QEvent *Event) override;
     QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
     void closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint) override;
+    // A selection that grows from its anchor (Shift) reaches it by record number, also
+    // when the span no longer holds the anchor's row.
+    void setSelection(const QRect &Rect, QItemSelectionModel::SelectionFlags Command) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &Index,
+                                                         const QEvent *Event = nullptr) const override;
+
+public:
+    // Every record known, not only the span's rows.
+    void selectAll() override;
+    // The record a Shift selection grows from; -1 for none yet.
+    int AnchorRecord() const { return FAnchorRecord; }
 
 private:
     // Keys of an open cell editor; true when swallowed.
@@ -339,6 +355,7 @@ private:
     bool FFollowing = false;
     bool FMirroring = false;
     bool FSpanCheckQueued = false;
+    int FAnchorRecord = -1;
 };
 
 class TJorvDBGridDX : public QWidget
@@ -493,6 +510,7 @@ public:
     void SetOnSortingChanged(const System::TNotifyEvent &Value) { FOnSortingChanged = Value; }
 
     // ---- public operations
+    // Forgets every selected record, the ones outside the view's span too.
     void ClearSelection();
     int GetSelectedCount() const;
     int VisibleRowCount() const;
@@ -518,6 +536,9 @@ public:
     // ---- the view and its cells
     TJorvGridDBTableView *View() const { return FView; }
     TJorvGridDBDataController *DataController() const { return FController; }
+    TJorvGridSelectionModel *Selection() const { return FSelection; }
+    // The selected records; with none selected, none (not the current one).
+    TJorvRecordRanges SelectedRecords() const;
     TJorvtDataLink *DataLink() const { return FDataLink.get(); }
     const std::vector<TJorvGridColumn> &Columns() const { return FColumns; }
     int EffectiveMaxDisplayTextLength() const;
@@ -602,6 +623,7 @@ private:
     QPointer<System::TDataSource> FDataSource;
     TJorvGridDBTableView *FView = nullptr;
     TJorvGridDBDataController *FController = nullptr;
+    TJorvGridSelectionModel *FSelection = nullptr; // Owned, as a child.
     std::vector<TJorvGridColumn> FColumns;
     std::vector<std::unique_ptr<TJorvCellProperties>> FEditors;
     std::vector<std::unique_ptr<QStyledItemDelegate>> FDelegates;

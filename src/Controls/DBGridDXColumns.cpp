@@ -102,7 +102,7 @@ void TJorvDBGridDX::BuildColumns()
     const int keptTop = FColumns.empty() ? -1 : FView->TopRow();
     FView->setUpdatesEnabled(false);
     auto updates = qScopeGuard([this] { FView->setUpdatesEnabled(true); });
-    FView->clearSelection();
+    ClearSelection();
     FWidestCharWidth = FView->fontMetrics().horizontalAdvance(u'W');
     MeasureOverheads();
 

@@ -112,16 +112,19 @@ void TJorvGridDBDataController::MoveSpan(int Offset)
     Offset = std::max(0, Offset);
     const int count = std::clamp(FKnownRecords - Offset, 0, RowSpan);
     if (count != FRowCount) {
+        ++FReshaping;
         beginResetModel();
         FRowOffset = Offset;
         FRowCount = count;
         endResetModel();
+        --FReshaping;
         return;
     }
     if (Offset == FRowOffset)
         return;
     // The rows are renumbered, as a sort would move them: the focus, the selection and
     // an open editor stay on their records, as far as the span still holds them.
+    ++FReshaping;
     emit layoutAboutToBeChanged({}, VerticalSortHint);
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
@@ -134,6 +137,10 @@ void TJorvGridDBDataController::MoveSpan(int Offset)
     FRowOffset = Offset;
     changePersistentIndexList(from, to);
     emit layoutChanged({}, VerticalSortHint);
+    --FReshaping;
+    // The rows that came into the span show whether their records are selected.
+    if (FGrid->Selection())
+        FGrid->Selection()->ShowInSpan();
 }
 
 void TJorvGridDBDataController::EmitRecordsChanged(int First, int Last)
@@ -148,6 +155,8 @@ void TJorvGridDBDataController::UpdateRowCount()
 {
     const int known = KnownRecordCount();
     const bool knownChanged = known != FKnownRecords;
+    if (known < FKnownRecords && FGrid->Selection())
+        FGrid->Selection()->LimitRecords(known);
     FKnownRecords = known;
     // Fewer records than the span's start (rows deleted, a filter): the span ends with
     // the last of them.
@@ -163,13 +172,17 @@ void TJorvGridDBDataController::UpdateRowCount()
         return;
     }
     if (count > FRowCount) {
+        ++FReshaping;
         beginInsertRows({}, FRowCount, count - 1);
         FRowCount = count;
         endInsertRows();
+        --FReshaping;
     } else {
+        ++FReshaping;
         beginRemoveRows({}, count, FRowCount - 1);
         FRowCount = count;
         endRemoveRows();
+        --FReshaping;
     }
     emit KnownRecordsChanged();
 }
@@ -262,17 +275,23 @@ void TJorvGridDBDataController::fetchMore(const QModelIndex &Parent)
 
 void TJorvGridDBDataController::DataSetReset()
 {
+    // Other rows, or none: what was selected is gone with them.
+    if (FGrid->Selection())
+        FGrid->Selection()->ClearRecords();
+    ++FReshaping;
     beginResetModel();
     NoteWindow();
     FRowCount = 0;
     FRowOffset = 0;
     FKnownRecords = 0;
     endResetModel();
+    --FReshaping;
     UpdateRowCount();
 }
 
 void TJorvGridDBDataController::ColumnsChanged()
 {
+    ++FReshaping;
     beginResetModel();
     NoteWindow();
     FKnownRecords = KnownRecordCount();
@@ -281,6 +300,7 @@ void TJorvGridDBDataController::ColumnsChanged()
     FRowOffset = std::min(FRowOffset, std::max(0, FKnownRecords - RowSpan));
     FRowCount = std::clamp(FKnownRecords - FRowOffset, 0, RowSpan);
     endResetModel();
+    --FReshaping;
     emit KnownRecordsChanged();
 }
 
