@@ -96,7 +96,7 @@ void TJorvDBGrid::CopySelection(const QString &ClipboardFormat, const QStringLis
             if (!names.contains(extra, Qt::CaseInsensitive))
                 names.append(extra);
     }
-    ReadRows([&] { Data::CopyRowsToClipboard(dataSet, ranges, names, ClipboardFormat); });
+    ReadRows([&] { Data::CopyRecordRangesToClipboard(dataSet, ranges, names, ClipboardFormat); });
 }
 
 void TJorvDBGrid::DeleteSelectedRows()

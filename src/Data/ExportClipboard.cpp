@@ -42,8 +42,8 @@ void CopyRowsToClipboard(TDataSet *DataSet, const TBookmarkArray &Bookmarks,
     CopyClipboardRows(DataSet, {Bookmarks, {}}, FieldNames, ExtraFormat);
 }
 
-void CopyRowsToClipboard(TDataSet *DataSet, const TRecordRanges &Ranges,
-                         const QStringList &FieldNames, const QString &ExtraFormat)
+void CopyRecordRangesToClipboard(TDataSet *DataSet, const TRecordRanges &Ranges,
+                                 const QStringList &FieldNames, const QString &ExtraFormat)
 {
     CopyClipboardRows(DataSet, {{}, Ranges}, FieldNames, ExtraFormat);
 }

@@ -21,7 +21,7 @@ namespace Jorv::Data {
 void CopyRowsToClipboard(System::TDataSet *DataSet, const TBookmarkArray &Bookmarks,
                          const QStringList &FieldNames, const QString &ExtraFormat);
 // The same for runs of rows by RecNo; Ranges empty: every row.
-void CopyRowsToClipboard(System::TDataSet *DataSet, const TRecordRanges &Ranges,
-                         const QStringList &FieldNames, const QString &ExtraFormat);
+void CopyRecordRangesToClipboard(System::TDataSet *DataSet, const TRecordRanges &Ranges,
+                                 const QStringList &FieldNames, const QString &ExtraFormat);
 
 } // namespace Jorv::Data

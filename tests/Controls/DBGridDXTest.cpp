@@ -647,6 +647,38 @@ TEST_F(DBGridDXRows, EditingARowDeletedMeanwhileReportsIt)
     Shell(RowsFixture(), QStringLiteral("insert into r values (5, 'row 5');"));
 }
 
+// An in-place refresh replaces the records under the window the grid reads, beyond the
+// first window and the first span: the grid reads and moves on from the new ones, never
+// from a bookmark of the old.
+TEST_F(DBGridDXRows, AnInPlaceRefreshFarDownKeepsTheFocusedRecordAndItsNewValue)
+{
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("rows.db"));
+    ASSERT_TRUE(QFile::copy(RowsFixture(), copy));
+    TGridOverSQL grid(copy, QStringLiteral("select * from r"));
+    TJorvGridDBTableView *view = grid.Grid.View();
+    for (const int record : {5000, 80000}) {
+        SCOPED_TRACE(record);
+        grid.ShowRow(record - 3);
+        view->setCurrentIndex(view->IndexOfRecord(record, 1));
+        grid.Settle();
+        ASSERT_EQ(grid.DataSet.RecNo(), record + 1);
+        // The idle dataset lets go of its read lock after a second.
+        QTest::qWait(1500);
+        Shell(copy, QStringLiteral("update r set name = 'outside' where id = %1").arg(record + 1));
+        grid.DataSet.Refresh();
+        grid.Settle();
+        EXPECT_EQ(view->FocusedRecord(), record);
+        EXPECT_EQ(grid.Cell(record, "name").data().toString(), QStringLiteral("outside"));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Down);
+        grid.Settle();
+        EXPECT_EQ(grid.DataSet.RecNo(), record + 2);
+        EXPECT_EQ(grid.Cell(record + 1, "name").data().toString(), QStringLiteral("row %1").arg(record + 2));
+    }
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
+}
+
 // ---- a new record: Insert before the current one, Append after the last
 
 enum class TNewRecordWay { InsertKey, Insert, Append };
