@@ -264,7 +264,7 @@ bool TJorvGridDBTableView::PlaceSpan(int Record)
         return false;
     const int top = TopRow();
     const int focus = FocusedRecord();
-    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    const int column = FocusColumn();
     const bool following = FFollowing;
     FFollowing = true;
     controller->MoveSpan(offset);
@@ -369,7 +369,7 @@ void TJorvGridDBTableView::SyncWithDataSet()
     }
     if (current >= 0 && current != focus && controller->SpanHolds(current)) {
         FFollowing = true;
-        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        const int column = FocusColumn();
         // The focus comes along into the rows shown; what is selected stays, as the
         // user may scroll on to select more.
         selectionModel()->setCurrentIndex(IndexOfRecord(current, std::max(0, column)),
@@ -392,7 +392,7 @@ void TJorvGridDBTableView::FollowDataSet()
     // A record beyond the span (Last, First, a locate) takes the span along.
     if (!FGrid->DataController()->SpanHolds(current))
         PlaceSpan(current);
-    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    const int column = FocusColumn();
     const QModelIndex target = IndexOfRecord(current, std::max(0, column));
     if (currentIndex() != target)
         selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect
@@ -402,29 +402,44 @@ void TJorvGridDBTableView::FollowDataSet()
     SyncWithDataSet();
 }
 
-void TJorvGridDBTableView::KeepPlace(int Top)
+void TJorvGridDBTableView::KeepPlace(int Top, int Column)
 {
     if (!model())
         return;
     const int current = FGrid->DataController()->CurrentRow();
     // The reset's layout is delayed; the scroll range must stand before the top is set.
     executeDelayedItemsLayout();
+    FLastColumn = Column;
     if (Top < 0) {
+        if (const QModelIndex focus = IndexOfRecord(current, Column); focus.isValid() && !currentIndex().isValid()) {
+            const QScopedValueRollback<bool> following(FFollowing, true);
+            selectionModel()->setCurrentIndex(focus, QItemSelectionModel::NoUpdate);
+        }
         FollowDataSet();
         return;
     }
     FFollowing = true;
     UpdateRecordBar();
     ScrollToRecord(std::max(0, Top));
-    if (const QModelIndex focus = IndexOfRecord(current, 0); focus.isValid())
+    if (const QModelIndex focus = IndexOfRecord(current, Column); focus.isValid())
         selectionModel()->setCurrentIndex(focus, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     FFollowing = false;
     SyncWithDataSet();
 }
 
+int TJorvGridDBTableView::FocusColumn() const
+{
+    if (currentIndex().isValid())
+        return currentIndex().column();
+    const int columns = model() ? model()->columnCount() : 0;
+    return FLastColumn < columns ? FLastColumn : 0;
+}
+
 void TJorvGridDBTableView::currentChanged(const QModelIndex &Current, const QModelIndex &Previous)
 {
     QTableView::currentChanged(Current, Previous);
+    if (Current.isValid())
+        FLastColumn = Current.column();
     if (!FFollowing && Current.isValid() && Current.row() != Previous.row()) {
         TDataSet *dataSet = FGrid->ActiveDataSet();
         if (dataSet && !FGrid->DataController()->Syncing()) {
@@ -449,7 +464,7 @@ QModelIndex TJorvGridDBTableView::moveCursor(CursorAction Action, Qt::KeyboardMo
         return currentIndex();
     // The first and the last row are the dataset's, not the rows read so far.
     if (dataSet && (Modifiers & Qt::ControlModifier) && (Action == MoveEnd || Action == MoveHome)) {
-        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        const int column = FocusColumn();
         try {
             // The view moves its focus itself, from the row it has now, as a Shift
             // selection needs.
@@ -676,7 +691,7 @@ void TJorvGridDBTableView::mousePressEvent(QMouseEvent *Event)
         const int last = model()->rowCount() - 1;
         const int lastBottom = rowViewportPosition(last) + rowHeight(last);
         if (rowViewportPosition(last) >= 0 && Event->position().y() >= lastBottom) {
-            const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+            const int column = FocusColumn();
             setCurrentIndex(model()->index(last, column));
             selectionModel()->select(model()->index(last, column),
                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -993,6 +1008,8 @@ void TJorvDBGridDX::UpdateSelectedField()
     TField *field = nullptr;
     if (current.isValid() && current.column() < int(FColumns.size()))
         field = FColumns[size_t(current.column())].Field;
+    if (field)
+        FLastSelectedFieldName = field->FieldName();
     if (field != FSelectedField) {
         FSelectedField = field;
         FOnSelectedFieldChange(this);

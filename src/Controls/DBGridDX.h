@@ -301,9 +301,9 @@ public:
     // Puts the focus on the dataset's current record without moving the dataset.
     void FollowDataSet();
     // After the model was reset: shows Top as the top row again (or, below 0, wherever
-    // the dataset's current record is seen) and focuses that record, then brings the
-    // window in step.
-    void KeepPlace(int Top);
+    // the dataset's current record is seen) and focuses that record in the column,
+    // then brings the window in step.
+    void KeepPlace(int Top, int Column = 0);
     // The view hears the editors of a cell painter it did not get through
     // setItemDelegate.
     void AdoptCellPainter(QAbstractItemDelegate *Painter);
@@ -356,6 +356,10 @@ private:
     bool FMirroring = false;
     bool FSpanCheckQueued = false;
     int FAnchorRecord = -1;
+    // The column focused last: a reset of the model, which loses the focus, puts it
+    // back in that column.
+    int FLastColumn = 0;
+    int FocusColumn() const;
 };
 
 class TJorvDBGridDX : public QWidget
@@ -628,6 +632,9 @@ private:
     std::vector<std::unique_ptr<TJorvCellProperties>> FEditors;
     std::vector<std::unique_ptr<QStyledItemDelegate>> FDelegates;
     QPointer<System::TField> FSelectedField;
+    // The field of the column focused last: a rebuild of the fields and columns puts
+    // the focus back in its column.
+    QString FLastSelectedFieldName;
     bool FFiltering = false;
     bool FAdjustingColumns = false;
     // Column builds so far, and their number when a rebuild was last asked for: a queued

@@ -794,6 +794,35 @@ const TNewRecordCase NewRecordCases[] = {
 INSTANTIATE_TEST_SUITE_P(Ways, DBGridDXNewRecord, ::testing::ValuesIn(NewRecordCases),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
+// A reopened dataset or a rebuild of the columns keeps the focus in the column it was in,
+// where typing then edits that field.
+TEST(DBGridDXFocusColumn, AReopenOrAColumnRebuildKeepsTheFocusedColumn)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("column.db"));
+    Shell(file, QStringLiteral("create table t(id integer primary key, name text, note text);"
+                               "insert into t(name, note) values ('one', 'a'), ('two', 'b'), ('three', 'c');"));
+    TGridOverSQL grid(file, QStringLiteral("select * from t"));
+    TJorvGridDBTableView *view = grid.Grid.View();
+    const int note = grid.Column("note");
+    ASSERT_GT(note, 0);
+    view->setCurrentIndex(grid.Cell(1, "note"));
+    grid.Settle();
+    grid.DataSet.Close();
+    grid.DataSet.Open();
+    grid.Settle();
+    ASSERT_TRUE(view->currentIndex().isValid());
+    EXPECT_EQ(view->currentIndex().column(), note);
+    grid.Grid.RebuildColumns();
+    grid.Settle();
+    ASSERT_TRUE(view->currentIndex().isValid());
+    EXPECT_EQ(view->currentIndex().column(), grid.Column("note"));
+    grid.DataSet.Refresh();
+    grid.Settle();
+    ASSERT_TRUE(view->currentIndex().isValid());
+    EXPECT_EQ(view->currentIndex().column(), grid.Column("note"));
+}
+
 TEST_F(DBGridDXRows, AnIdleGridHoldsNoLock)
 {
     m_grid->ShowRow(50000);
