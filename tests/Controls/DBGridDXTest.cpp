@@ -349,7 +349,10 @@ TEST(DBGridDXPainting, ALongLinePaintsAsWhenLaidOutWhole)
                                "insert into t values (3, 'x');"));
     TGridOverSQL grid(file, QStringLiteral("select * from t order by id"), 800, 300);
     grid.Grid.SetMaxDisplayTextLength(10000);
-    grid.Grid.View()->setCurrentIndex(grid.Grid.DataController()->index(2, 0));
+    // The flags are given: a Ctrl left down by an earlier test's key click would make the
+    // view's own command add the row to the first one selected.
+    grid.Grid.View()->selectionModel()->setCurrentIndex(grid.Grid.DataController()->index(2, 0),
+                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     grid.Settle();
     const auto cellImage = [&](int Row) {
         const QRect rect = grid.Grid.View()->visualRect(grid.Grid.DataController()->index(Row, 1));
