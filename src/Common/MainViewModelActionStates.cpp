@@ -337,10 +337,15 @@ void TStelvaneMainViewModel::UpdateActions()
     const QKeySequence cut(Qt::CTRL | Qt::Key_X);
     for (const char *name : {"acDeleteSelectedRows", "acDeleteItem", "acDeleteText"})
         SetActionShortcut(name, gridTakesKeys ? QKeySequence() : del);
-    for (const char *name : {"acCopyRecords", "acCopyText", "acCopyItem"})
+    // With the focus in a grid its rows are what Ctrl+C and Ctrl+V copy and paste, even
+    // while the tree keeps tables selected for the object commands.
+    const bool gridFocused = grid && active && (active == grid || grid->isAncestorOf(active));
+    for (const char *name : {"acCopyRecords", "acCopyText"})
         SetActionShortcut(name, gridTakesKeys ? QKeySequence() : copy);
-    for (const char *name : {"acPasteRecords", "acPasteText", "acPasteItem"})
+    SetActionShortcut("acCopyItem", gridTakesKeys || gridFocused ? QKeySequence() : copy);
+    for (const char *name : {"acPasteRecords", "acPasteText"})
         SetActionShortcut(name, gridTakesKeys ? QKeySequence() : paste);
+    SetActionShortcut("acPasteItem", gridTakesKeys || gridFocused ? QKeySequence() : paste);
     SetActionShortcut("acCutText", gridTakesKeys ? QKeySequence() : cut);
     const QKeySequence find(Qt::CTRL | Qt::Key_F);
     const bool treeFind = treeFocused || FTreePopupMenuVisible;

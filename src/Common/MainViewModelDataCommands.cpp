@@ -234,8 +234,22 @@ void TStelvaneMainViewModel::GridMapFields(QObject *, Jorv::System::TDataSet *so
                                            QStringList &sourceFields, QStringList &targetFields,
                                            const QString &prompt)
 {
-    if (auto service = Jorv::UI::GetMapFieldsService())
+    if (auto service = Jorv::System::FindService<Jorv::UI::IMapFields>()) {
         service->DataMapFields(source, target, sourceFields, targetFields, prompt);
+        return;
+    }
+    // Without a field-mapping dialog in this build the pasted columns go to the grid's
+    // columns of the same names, as a paste without mapping pairs them.
+    QStringList pairedSource, pairedTarget;
+    for (const QString &name : std::as_const(sourceFields))
+        for (const QString &field : std::as_const(targetFields))
+            if (field.compare(name, Qt::CaseInsensitive) == 0) {
+                pairedSource.append(name);
+                pairedTarget.append(field);
+                break;
+            }
+    sourceFields = pairedSource;
+    targetFields = pairedTarget;
 }
 
 void TStelvaneMainViewModel::CloneRecordExecute(QObject *)

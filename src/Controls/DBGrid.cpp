@@ -75,10 +75,12 @@ void TJorvDBGrid::CopySelection(const QString &ClipboardFormat, const QStringLis
     if (!dataSet)
         return;
     QStringList names;
-    Data::TBookmarkArray bookmarks = GetSelectedBookmarks(this);
-    // Every row selected: the copy reads them in order, without looking each one up.
-    if (bookmarks.size() == dataSet->RecordCount())
-        bookmarks.clear();
+    // Runs of rows, read in order; every row selected is the whole dataset.
+    const TJorvRecordRanges records = SelectedRecords();
+    Data::TRecordRanges ranges;
+    if (records.Count() != dataSet->RecordCount())
+        for (const TJorvRecordRanges::TRange &range : records.Ranges())
+            ranges.append({range.First + 1, range.Last + 1});
     if (CellSelect()) {
         QStringList selected;
         GetSelectedFieldNames(this, selected);
@@ -94,7 +96,7 @@ void TJorvDBGrid::CopySelection(const QString &ClipboardFormat, const QStringLis
             if (!names.contains(extra, Qt::CaseInsensitive))
                 names.append(extra);
     }
-    ReadRows([&] { Data::CopyRowsToClipboard(dataSet, bookmarks, names, ClipboardFormat); });
+    ReadRows([&] { Data::CopyRecordRangesToClipboard(dataSet, ranges, names, ClipboardFormat); });
 }
 
 void TJorvDBGrid::DeleteSelectedRows()
@@ -102,31 +104,27 @@ void TJorvDBGrid::DeleteSelectedRows()
     TDataSet *dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
     if (!dataSet || !dataSet->Active() || !dataSet->CanModify())
         return;
-    const Data::TBookmarkArray bookmarks = GetSelectedBookmarks(this);
+    const TJorvRecordRanges records = SelectedRecords();
     {
         TGridControlsDisabled disabled(dataSet);
         // One savepoint for all the rows makes one commit of them. It is released also
         // after a failure: the rows deleted before it stay deleted.
         TGridSavepoint savepoint(GridRowsDatabase(dataSet), QStringLiteral("stelvane_delete_rows"));
         try {
-            if (bookmarks.isEmpty()) {
+            if (records.IsEmpty()) {
                 if (dataSet->RecordCount() > 0)
                     dataSet->Delete();
             } else {
-                for (const System::TBookmark &bookmark : bookmarks) {
-                    if (!dataSet->BookmarkValid(bookmark))
-                        continue;
-                    dataSet->GotoBookmark(bookmark);
-                    dataSet->Delete();
-                }
+                DeleteRecordRanges(dataSet, records);
             }
         } catch (...) {
             savepoint.ReleaseIfOpen();
+            ClearSelection();
             throw;
         }
         savepoint.ReleaseIfOpen();
     }
-    View()->clearSelection();
+    ClearSelection();
 }
 
 void TJorvDBGrid::PromptDeleteSelectedRows()
@@ -134,7 +132,7 @@ void TJorvDBGrid::PromptDeleteSelectedRows()
     TDataSet *dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
     if (!dataSet || !dataSet->Active() || !dataSet->CanModify() || dataSet->RecordCount() <= 0)
         return;
-    const int selected = GetSelectedBookmarks(this).size();
+    const qint64 selected = SelectedRecords().Count();
     const QString question =
         selected > 1 ? QCoreApplication::translate("Stelvane", "Delete the %1 selected records?").arg(selected)
                      : QCoreApplication::translate("Stelvane", "Delete record?");

@@ -20,49 +20,29 @@ namespace Jorv::Controls {
 using System::TDataSet;
 using System::TField;
 
-namespace {
-
-// The record numbers (from 0) of the view's selected rows, in the order the user
-// selected them; each once.
-QList<int> SelectedViewRows(TJorvDBGridDX *Grid)
-{
-    QList<int> rows;
-    std::set<int> seen;
-    const int offset = Grid->DataController()->RowOffset();
-    for (const QItemSelectionRange &range : Grid->View()->selectionModel()->selection())
-        for (int row = range.top() + offset; row <= range.bottom() + offset; ++row)
-            if (seen.insert(row).second)
-                rows.append(row);
-    return rows;
-}
-
-} // namespace
-
 Data::TBookmarkArray GetSelectedBookmarks(TJorvDBGridDX *Grid)
 {
     Data::TBookmarkArray bookmarks;
     TDataSet *dataSet = Grid && Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
     if (!dataSet || !dataSet->Active())
         return bookmarks;
-    const QList<int> rows = SelectedViewRows(Grid);
-    if (rows.isEmpty())
+    const TJorvRecordRanges records = Grid->SelectedRecords();
+    if (records.IsEmpty())
         return bookmarks;
-    auto *own = qobject_cast<Data::TDLDataSet *>(dataSet);
-    if (own && !own->Filtered()) {
-        // By record number: no move of the dataset per row.
-        for (int row : rows) {
-            System::TBookmark bookmark = own->GetBookmarkForRecNo(row + 1);
-            if (!bookmark.isEmpty())
-                bookmarks.append(bookmark);
-        }
-        return bookmarks;
-    }
     dataSet->DisableControls();
     const System::TBookmark saved = dataSet->GetBookmark();
     try {
-        for (int row : rows) {
-            dataSet->SetRecNoValue(row + 1);
-            bookmarks.append(dataSet->GetBookmark());
+        // Row by row through each range: a record beyond the rows the dataset holds
+        // has no bookmark until the dataset reads it.
+        for (const TJorvRecordRanges::TRange &range : records.Ranges()) {
+            MoveToRecord(dataSet, range.First);
+            for (qint64 record = range.First; record <= range.Last; ++record) {
+                if (record > range.First)
+                    dataSet->Next();
+                if (dataSet->RecNo() != record + 1)
+                    break;
+                bookmarks.append(dataSet->GetBookmark());
+            }
         }
         if (!saved.isEmpty() && dataSet->BookmarkValid(saved))
             dataSet->GotoBookmark(saved);

@@ -12,6 +12,7 @@
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace Jorv::Controls {
@@ -262,7 +264,7 @@ bool TJorvGridDBTableView::PlaceSpan(int Record)
         return false;
     const int top = TopRow();
     const int focus = FocusedRecord();
-    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    const int column = FocusColumn();
     const bool following = FFollowing;
     FFollowing = true;
     controller->MoveSpan(offset);
@@ -367,9 +369,13 @@ void TJorvGridDBTableView::SyncWithDataSet()
     }
     if (current >= 0 && current != focus && controller->SpanHolds(current)) {
         FFollowing = true;
-        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        const int column = FocusColumn();
+        // The focus comes along into the rows shown; what is selected stays, as the
+        // user may scroll on to select more.
         selectionModel()->setCurrentIndex(IndexOfRecord(current, std::max(0, column)),
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                                          FGrid->SelectedRecords().IsEmpty()
+                                              ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                              : QItemSelectionModel::NoUpdate);
         FFollowing = false;
     }
     FGrid->UpdateRowHeights();
@@ -386,7 +392,7 @@ void TJorvGridDBTableView::FollowDataSet()
     // A record beyond the span (Last, First, a locate) takes the span along.
     if (!FGrid->DataController()->SpanHolds(current))
         PlaceSpan(current);
-    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    const int column = FocusColumn();
     const QModelIndex target = IndexOfRecord(current, std::max(0, column));
     if (currentIndex() != target)
         selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect
@@ -396,29 +402,44 @@ void TJorvGridDBTableView::FollowDataSet()
     SyncWithDataSet();
 }
 
-void TJorvGridDBTableView::KeepPlace(int Top)
+void TJorvGridDBTableView::KeepPlace(int Top, int Column)
 {
     if (!model())
         return;
     const int current = FGrid->DataController()->CurrentRow();
     // The reset's layout is delayed; the scroll range must stand before the top is set.
     executeDelayedItemsLayout();
+    FLastColumn = Column;
     if (Top < 0) {
+        if (const QModelIndex focus = IndexOfRecord(current, Column); focus.isValid() && !currentIndex().isValid()) {
+            const QScopedValueRollback<bool> following(FFollowing, true);
+            selectionModel()->setCurrentIndex(focus, QItemSelectionModel::NoUpdate);
+        }
         FollowDataSet();
         return;
     }
     FFollowing = true;
     UpdateRecordBar();
     ScrollToRecord(std::max(0, Top));
-    if (const QModelIndex focus = IndexOfRecord(current, 0); focus.isValid())
+    if (const QModelIndex focus = IndexOfRecord(current, Column); focus.isValid())
         selectionModel()->setCurrentIndex(focus, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     FFollowing = false;
     SyncWithDataSet();
 }
 
+int TJorvGridDBTableView::FocusColumn() const
+{
+    if (currentIndex().isValid())
+        return currentIndex().column();
+    const int columns = model() ? model()->columnCount() : 0;
+    return FLastColumn < columns ? FLastColumn : 0;
+}
+
 void TJorvGridDBTableView::currentChanged(const QModelIndex &Current, const QModelIndex &Previous)
 {
     QTableView::currentChanged(Current, Previous);
+    if (Current.isValid())
+        FLastColumn = Current.column();
     if (!FFollowing && Current.isValid() && Current.row() != Previous.row()) {
         TDataSet *dataSet = FGrid->ActiveDataSet();
         if (dataSet && !FGrid->DataController()->Syncing()) {
@@ -443,8 +464,11 @@ QModelIndex TJorvGridDBTableView::moveCursor(CursorAction Action, Qt::KeyboardMo
         return currentIndex();
     // The first and the last row are the dataset's, not the rows read so far.
     if (dataSet && (Modifiers & Qt::ControlModifier) && (Action == MoveEnd || Action == MoveHome)) {
-        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        const int column = FocusColumn();
         try {
+            // The view moves its focus itself, from the row it has now, as a Shift
+            // selection needs.
+            const QScopedValueRollback<bool> following(FFollowing, true);
             if (Action == MoveEnd)
                 dataSet->Last();
             else
@@ -461,6 +485,69 @@ QModelIndex TJorvGridDBTableView::moveCursor(CursorAction Action, Qt::KeyboardMo
         return IndexOfRecord(current, column);
     }
     return QTableView::moveCursor(Action, Modifiers);
+}
+
+void TJorvGridDBTableView::setSelection(const QRect &Rect, QItemSelectionModel::SelectionFlags Command)
+{
+    const auto *controller = FGrid->DataController();
+    // The rectangle runs from the anchor's point (first) to the point moved to.
+    const int fromRow = rowAt(Rect.top());
+    const int toRow = rowAt(Rect.bottom());
+    if (!(Command & QItemSelectionModel::Current)) {
+        if (fromRow >= 0)
+            FAnchorRecord = controller->RecordOfRow(fromRow);
+        QTableView::setSelection(Rect, Command);
+        return;
+    }
+    if (FGrid->CellSelect() || FAnchorRecord < 0 || FAnchorRecord >= controller->KnownRecords()) {
+        QTableView::setSelection(Rect, Command);
+        return;
+    }
+    const int to = toRow >= 0 ? controller->RecordOfRow(toRow) : FocusedRecord();
+    if (to < 0)
+        return;
+    FGrid->Selection()->SelectRecords(FAnchorRecord, to, Command);
+}
+
+QItemSelectionModel::SelectionFlags TJorvGridDBTableView::selectionCommand(const QModelIndex &Index,
+                                                                        const QEvent *Event) const
+{
+    // Shift+Ctrl+Home and Shift+Ctrl+End select up to the first and the last record,
+    // where Qt's views only move the focus.
+    if (Event && Event->type() == QEvent::KeyPress && selectionMode() == ExtendedSelection) {
+        const auto *key = static_cast<const QKeyEvent *>(Event);
+        if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End)
+            && (key->modifiers() & Qt::ShiftModifier) && (key->modifiers() & Qt::ControlModifier))
+            return QItemSelectionModel::SelectCurrent
+                   | (selectionBehavior() == SelectRows ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
+    }
+    return QTableView::selectionCommand(Index, Event);
+}
+
+void TJorvGridDBTableView::selectAll()
+{
+    if (FGrid->CellSelect() || selectionMode() != ExtendedSelection) {
+        QTableView::selectAll();
+        return;
+    }
+    const int records = FGrid->DataController()->KnownRecords();
+    if (records > 0)
+        FGrid->Selection()->SelectRecords(0, records - 1,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TJorvGridDBTableView::closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint)
+{
+    QTableView::closeEditor(Editor, Hint);
+    // Escape in the editor of a record not yet posted gives the record up with the text.
+    TDataSet *dataSet = FGrid->ActiveDataSet();
+    if (Hint == QAbstractItemDelegate::RevertModelCache && dataSet && dataSet->State() == System::dsInsert) {
+        try {
+            dataSet->Cancel();
+        } catch (const std::exception &error) {
+            FGrid->ShowDataError(QString::fromUtf8(error.what()));
+        }
+    }
 }
 
 void TJorvGridDBTableView::AdoptCellPainter(QAbstractItemDelegate *Painter)
@@ -510,12 +597,27 @@ void TJorvGridDBTableView::keyPressEvent(QKeyEvent *Event)
         Event->accept();
         return;
     }
+    // Insert puts a new record before the current one, as the navigator's "+" does.
+    if (Event->key() == Qt::Key_Insert && Event->modifiers() == Qt::NoModifier && !FGrid->ReadOnly()
+        && dataSet && !editing && dataSet->CanModify()) {
+        try {
+            dataSet->Insert();
+        } catch (const std::exception &error) {
+            FGrid->ShowDataError(QString::fromUtf8(error.what()));
+        }
+        Event->accept();
+        return;
+    }
     if (Event->key() == Qt::Key_Delete && Event->modifiers() == Qt::NoModifier && !FGrid->ReadOnly()) {
         FGrid->DeleteSelected(true);
         Event->accept();
         return;
     }
+    const int focusBefore = FocusedRecord();
     QTableView::keyPressEvent(Event);
+    // A move without Shift starts the next Shift selection where it ends.
+    if (!(Event->modifiers() & Qt::ShiftModifier) && FocusedRecord() != focusBefore && FocusedRecord() >= 0)
+        FAnchorRecord = FocusedRecord();
     if (FGrid->FOnKeyPress.IsAssigned() && !Event->text().isEmpty()) {
         Event->ignore();
         FGrid->FOnKeyPress(FGrid, Event);
@@ -589,7 +691,7 @@ void TJorvGridDBTableView::mousePressEvent(QMouseEvent *Event)
         const int last = model()->rowCount() - 1;
         const int lastBottom = rowViewportPosition(last) + rowHeight(last);
         if (rowViewportPosition(last) >= 0 && Event->position().y() >= lastBottom) {
-            const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+            const int column = FocusColumn();
             setCurrentIndex(model()->index(last, column));
             selectionModel()->select(model()->index(last, column),
                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -686,6 +788,12 @@ TJorvDBGridDX::TJorvDBGridDX(QWidget *AOwner)
     FView = new TJorvGridDBTableView(this);
     FController = new TJorvGridDBDataController(this);
     FView->setModel(FController);
+    {
+        QItemSelectionModel *own = FView->selectionModel();
+        FSelection = new TJorvGridSelectionModel(this);
+        FView->setSelectionModel(FSelection);
+        delete own;
+    }
     connect(FController, &TJorvGridDBDataController::KnownRecordsChanged, FView,
             [this] { FView->UpdateRecordBar(); });
     auto *viewRow = new QHBoxLayout;
@@ -900,6 +1008,8 @@ void TJorvDBGridDX::UpdateSelectedField()
     TField *field = nullptr;
     if (current.isValid() && current.column() < int(FColumns.size()))
         field = FColumns[size_t(current.column())].Field;
+    if (field)
+        FLastSelectedFieldName = field->FieldName();
     if (field != FSelectedField) {
         FSelectedField = field;
         FOnSelectedFieldChange(this);
@@ -1090,12 +1200,17 @@ void TJorvDBGridDX::SetHighlight(const QString &Text, bool MatchCase, bool Whole
 
 void TJorvDBGridDX::ClearSelection()
 {
-    FView->clearSelection();
+    FSelection->ClearRecords();
+}
+
+TJorvRecordRanges TJorvDBGridDX::SelectedRecords() const
+{
+    return FSelection->SelectedRecords();
 }
 
 int TJorvDBGridDX::GetSelectedCount() const
 {
-    return int(FView->selectionModel()->selectedRows().size());
+    return int(std::min<qint64>(FSelection->SelectedRecords().Count(), INT_MAX));
 }
 
 int TJorvDBGridDX::VisibleRowCount() const
@@ -1111,34 +1226,27 @@ void TJorvDBGridDX::DeleteSelected(bool Confirm)
     TDataSet *dataSet = ActiveDataSet();
     if (!dataSet)
         return;
-    QList<int> rows;
-    for (const QModelIndex &index : FView->selectionModel()->selectedRows())
-        rows.append(FController->RecordOfRow(index.row()));
-    if (rows.isEmpty() && FController->CurrentRow() >= 0)
-        rows.append(FController->CurrentRow());
-    if (rows.isEmpty())
+    TJorvRecordRanges records = SelectedRecords();
+    if (records.IsEmpty() && FController->CurrentRow() >= 0)
+        records.Add(FController->CurrentRow(), FController->CurrentRow());
+    if (records.IsEmpty())
         return;
     if (Confirm
-        && JorvMessageDlg(rows.size() == 1 ? QStringLiteral("Delete record?")
-                                           : QStringLiteral("Delete all selected records?"),
+        && JorvMessageDlg(records.Count() == 1 ? QStringLiteral("Delete record?")
+                                               : QStringLiteral("Delete all selected records?"),
                           mtConfirmation, {mbYes, mbNo}, 0)
                != UI::mrYes)
         return;
-    std::sort(rows.begin(), rows.end(), std::greater<>());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        // From the last row up, so that the numbers of the rows still to go stay.
-        for (int row : rows) {
-            dataSet->MoveBy(row - FController->CurrentRow());
-            dataSet->Delete();
-        }
+        DeleteRecordRanges(dataSet, records);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         FController->DataSetChanged();
         throw;
     }
     QApplication::restoreOverrideCursor();
-    FView->clearSelection();
+    ClearSelection();
     FController->DataSetChanged();
     FView->FollowDataSet();
 }

@@ -18,11 +18,13 @@
 //   DBGridDXCellRules.cpp display texts, editor choice, the cell tests;
 //   DBGridDXPainting.cpp  the cell painters (text with highlight, labels, pictures,
 //                         check boxes, links) and the focus rectangle;
-//   DBGridDXCells.h       the rules that need no grid (limits, ranges, hints).
+//   DBGridDXCells.h       the rules that need no grid (limits, ranges, hints);
+//   DBGridDXSelection.h   the selected records as ranges, whatever span the view shows.
 
 #include "Controls/DBGridDXCells.h"
 #include "Controls/DBGridDXColumnWidths.h"
 #include "Controls/DBGridDXFilter.h"
+#include "Controls/DBGridDXSelection.h"
 #include "System/Async.h"
 #include "System/Platform/DataLink.h"
 #include "System/Platform/DataSet.h"
@@ -207,9 +209,14 @@ public:
     // not in the window.
     template <class Read>
     bool WithRecord(int Record, Read &&ReadRecord) const;
-    // The dataset's current record, from 0; -1 without one.
+    // The dataset's current record, from 0; -1 without one. A record being inserted
+    // stands where Insert put it (before the record that was current) or, appended,
+    // after the last.
     int CurrentRow() const;
+    static bool EditingRecord(System::TDataSet *DataSet);
     bool Syncing() const { return FSyncing; }
+    // The model is changing its rows (inserting, removing, moving or rebuilding them).
+    bool Reshaping() const { return FReshaping > 0; }
 
     // From the link.
     void DataSetReset();
@@ -233,6 +240,7 @@ private:
     int FKnownRecords = 0;
     int FWindowFirst = 0;
     bool FSyncing = false;
+    int FReshaping = 0;
 };
 
 // The column header; with the filter row shown it is taller by the row, which lies
@@ -293,9 +301,9 @@ public:
     // Puts the focus on the dataset's current record without moving the dataset.
     void FollowDataSet();
     // After the model was reset: shows Top as the top row again (or, below 0, wherever
-    // the dataset's current record is seen) and focuses that record, then brings the
-    // window in step.
-    void KeepPlace(int Top);
+    // the dataset's current record is seen) and focuses that record in the column,
+    // then brings the window in step.
+    void KeepPlace(int Top, int Column = 0);
     // The view hears the editors of a cell painter it did not get through
     // setItemDelegate.
     void AdoptCellPainter(QAbstractItemDelegate *Painter);
@@ -318,6 +326,18 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     bool viewportEvent(QEvent *Event) override;
     QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
+    void closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint) override;
+    // A selection that grows from its anchor (Shift) reaches it by record number, also
+    // when the span no longer holds the anchor's row.
+    void setSelection(const QRect &Rect, QItemSelectionModel::SelectionFlags Command) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &Index,
+                                                         const QEvent *Event = nullptr) const override;
+
+public:
+    // Every record known, not only the span's rows.
+    void selectAll() override;
+    // The record a Shift selection grows from; -1 for none yet.
+    int AnchorRecord() const { return FAnchorRecord; }
 
 private:
     // Keys of an open cell editor; true when swallowed.
@@ -335,6 +355,11 @@ private:
     bool FFollowing = false;
     bool FMirroring = false;
     bool FSpanCheckQueued = false;
+    int FAnchorRecord = -1;
+    // The column focused last: a reset of the model, which loses the focus, puts it
+    // back in that column.
+    int FLastColumn = 0;
+    int FocusColumn() const;
 };
 
 class TJorvDBGridDX : public QWidget
@@ -489,6 +514,7 @@ public:
     void SetOnSortingChanged(const System::TNotifyEvent &Value) { FOnSortingChanged = Value; }
 
     // ---- public operations
+    // Forgets every selected record, the ones outside the view's span too.
     void ClearSelection();
     int GetSelectedCount() const;
     int VisibleRowCount() const;
@@ -514,6 +540,9 @@ public:
     // ---- the view and its cells
     TJorvGridDBTableView *View() const { return FView; }
     TJorvGridDBDataController *DataController() const { return FController; }
+    TJorvGridSelectionModel *Selection() const { return FSelection; }
+    // The selected records; with none selected, none (not the current one).
+    TJorvRecordRanges SelectedRecords() const;
     TJorvtDataLink *DataLink() const { return FDataLink.get(); }
     const std::vector<TJorvGridColumn> &Columns() const { return FColumns; }
     int EffectiveMaxDisplayTextLength() const;
@@ -598,10 +627,14 @@ private:
     QPointer<System::TDataSource> FDataSource;
     TJorvGridDBTableView *FView = nullptr;
     TJorvGridDBDataController *FController = nullptr;
+    TJorvGridSelectionModel *FSelection = nullptr; // Owned, as a child.
     std::vector<TJorvGridColumn> FColumns;
     std::vector<std::unique_ptr<TJorvCellProperties>> FEditors;
     std::vector<std::unique_ptr<QStyledItemDelegate>> FDelegates;
     QPointer<System::TField> FSelectedField;
+    // The field of the column focused last: a rebuild of the fields and columns puts
+    // the focus back in its column.
+    QString FLastSelectedFieldName;
     bool FFiltering = false;
     bool FAdjustingColumns = false;
     // Column builds so far, and their number when a rebuild was last asked for: a queued

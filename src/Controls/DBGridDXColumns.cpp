@@ -100,9 +100,11 @@ void TJorvDBGridDX::BuildColumns()
     // A view without columns (the dataset was closed under it) has no top row to keep.
     const int keptRecNo = dataSet && dataSet->Active() && !dataSet->IsEmpty() ? dataSet->RecNo() : -1;
     const int keptTop = FColumns.empty() ? -1 : FView->TopRow();
+    // The focused cell stays in its field's column, wherever the build puts that.
+    const QString keptField = FSelectedField ? FSelectedField->FieldName() : FLastSelectedFieldName;
     FView->setUpdatesEnabled(false);
     auto updates = qScopeGuard([this] { FView->setUpdatesEnabled(true); });
-    FView->clearSelection();
+    ClearSelection();
     FWidestCharWidth = FView->fontMetrics().horizontalAdvance(u'W');
     MeasureOverheads();
 
@@ -180,7 +182,11 @@ void TJorvDBGridDX::BuildColumns()
     FAdjustingColumns = false;
     // A reset view stands on its top row: synced as it stands it would move the dataset
     // there, so the view follows the dataset instead.
-    FView->KeepPlace(keptRecNo > 0 ? keptTop : -1);
+    int keptColumn = 0;
+    for (size_t i = 0; i < FColumns.size(); ++i)
+        if (FColumns[i].Field && !keptField.isEmpty() && FColumns[i].Field->FieldName() == keptField)
+            keptColumn = int(i);
+    FView->KeepPlace(keptRecNo > 0 ? keptTop : -1, keptColumn);
 }
 
 void TJorvDBGridDX::MeasureOverheads()

@@ -37,15 +37,18 @@ int TJorvGridDBDataController::KnownRecordCount() const
     TDataSet *dataSet = FGrid->ActiveDataSet();
     if (!dataSet || dataSet->IsEmpty())
         return 0;
-    int known = 0;
+    // The record being inserted is one more than the dataset counts; a full window may
+    // have let the last of its records go for it.
+    int known = dataSet->State() == System::dsInsert ? 1 : 0;
     if (SQLite3::TDLSQLDataSet *sql = SQLDataSetOf(dataSet)) {
         // Until the end is seen this is what the windows read so far hold; the
         // background count, once delivered, makes it exact.
-        known = sql->LastRecNo();
+        int read = sql->LastRecNo();
         if (sql->ValidRecordCount())
-            known = std::max(known, sql->RecordCount());
+            read = std::max(read, sql->RecordCount());
+        known += read;
     } else {
-        known = dataSet->RecordCount();
+        known += std::max(0, dataSet->RecordCount());
     }
     // The window itself may reach further than the count (a row appended meanwhile).
     const int windowEnd = FWindowFirst + FGrid->DataLink()->RecordCount();
@@ -62,11 +65,20 @@ int TJorvGridDBDataController::columnCount(const QModelIndex &Parent) const
     return Parent.isValid() ? 0 : int(FGrid->Columns().size());
 }
 
+bool TJorvGridDBDataController::EditingRecord(TDataSet *DataSet)
+{
+    return DataSet && (DataSet->State() == System::dsEdit || DataSet->State() == System::dsInsert);
+}
+
 int TJorvGridDBDataController::CurrentRow() const
 {
     TDataSet *dataSet = FGrid->ActiveDataSet();
     if (!dataSet || dataSet->IsEmpty())
         return -1;
+    // A record being edited or inserted has no number of the dataset's: it is the link's
+    // active record, in the window whose place was noted before.
+    if (EditingRecord(dataSet))
+        return FGrid->DataLink()->Active() ? FWindowFirst + FGrid->DataLink()->ActiveRecord() : -1;
     auto *own = qobject_cast<Data::TDLDataSet *>(dataSet);
     const int recNo = own ? own->ActiveRecNo() : dataSet->RecNo();
     return recNo > 0 ? recNo - 1 : -1;
@@ -75,6 +87,13 @@ int TJorvGridDBDataController::CurrentRow() const
 void TJorvGridDBDataController::NoteWindow()
 {
     TDataSet *dataSet = FGrid->ActiveDataSet();
+    if (EditingRecord(dataSet)) {
+        // Edit and Insert keep the window where it was; Append puts it on the last
+        // records, with the new one after them.
+        if (dataSet->InsertingAtEnd())
+            FWindowFirst = std::max(0, dataSet->RecordCount() - FGrid->DataLink()->ActiveRecord());
+        return;
+    }
     const int current = CurrentRow();
     if (!dataSet || current < 0) {
         FWindowFirst = 0;
@@ -93,16 +112,19 @@ void TJorvGridDBDataController::MoveSpan(int Offset)
     Offset = std::max(0, Offset);
     const int count = std::clamp(FKnownRecords - Offset, 0, RowSpan);
     if (count != FRowCount) {
+        ++FReshaping;
         beginResetModel();
         FRowOffset = Offset;
         FRowCount = count;
         endResetModel();
+        --FReshaping;
         return;
     }
     if (Offset == FRowOffset)
         return;
     // The rows are renumbered, as a sort would move them: the focus, the selection and
     // an open editor stay on their records, as far as the span still holds them.
+    ++FReshaping;
     emit layoutAboutToBeChanged({}, VerticalSortHint);
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
@@ -115,6 +137,10 @@ void TJorvGridDBDataController::MoveSpan(int Offset)
     FRowOffset = Offset;
     changePersistentIndexList(from, to);
     emit layoutChanged({}, VerticalSortHint);
+    --FReshaping;
+    // The rows that came into the span show whether their records are selected.
+    if (FGrid->Selection())
+        FGrid->Selection()->ShowInSpan();
 }
 
 void TJorvGridDBDataController::EmitRecordsChanged(int First, int Last)
@@ -129,6 +155,8 @@ void TJorvGridDBDataController::UpdateRowCount()
 {
     const int known = KnownRecordCount();
     const bool knownChanged = known != FKnownRecords;
+    if (known < FKnownRecords && FGrid->Selection())
+        FGrid->Selection()->LimitRecords(known);
     FKnownRecords = known;
     // Fewer records than the span's start (rows deleted, a filter): the span ends with
     // the last of them.
@@ -144,13 +172,17 @@ void TJorvGridDBDataController::UpdateRowCount()
         return;
     }
     if (count > FRowCount) {
+        ++FReshaping;
         beginInsertRows({}, FRowCount, count - 1);
         FRowCount = count;
         endInsertRows();
+        --FReshaping;
     } else {
+        ++FReshaping;
         beginRemoveRows({}, count, FRowCount - 1);
         FRowCount = count;
         endRemoveRows();
+        --FReshaping;
     }
     emit KnownRecordsChanged();
 }
@@ -243,17 +275,23 @@ void TJorvGridDBDataController::fetchMore(const QModelIndex &Parent)
 
 void TJorvGridDBDataController::DataSetReset()
 {
+    // Other rows, or none: what was selected is gone with them.
+    if (FGrid->Selection())
+        FGrid->Selection()->ClearRecords();
+    ++FReshaping;
     beginResetModel();
     NoteWindow();
     FRowCount = 0;
     FRowOffset = 0;
     FKnownRecords = 0;
     endResetModel();
+    --FReshaping;
     UpdateRowCount();
 }
 
 void TJorvGridDBDataController::ColumnsChanged()
 {
+    ++FReshaping;
     beginResetModel();
     NoteWindow();
     FKnownRecords = KnownRecordCount();
@@ -262,6 +300,7 @@ void TJorvGridDBDataController::ColumnsChanged()
     FRowOffset = std::min(FRowOffset, std::max(0, FKnownRecords - RowSpan));
     FRowCount = std::clamp(FKnownRecords - FRowOffset, 0, RowSpan);
     endResetModel();
+    --FReshaping;
     emit KnownRecordsChanged();
 }
 

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cstdlib>
 #include <typeinfo>
 
 namespace Jorv::Data {
@@ -102,12 +103,35 @@ void TDataSetExporter::FillFieldNames()
     }
 }
 
+namespace {
+
+// Onto the RecNo, a far one by number rather than row by row; false when the dataset
+// has no such row.
+bool ExportMoveToRecNo(TDataSet *DataSet, qint32 RecNo)
+{
+    const int distance = RecNo - DataSet->RecNo();
+    if (distance == 1)
+        DataSet->Next();
+    else if (std::abs(distance) > 1024)
+        DataSet->SetRecNoValue(RecNo);
+    if (DataSet->RecNo() != RecNo)
+        DataSet->MoveBy(RecNo - DataSet->RecNo());
+    return DataSet->RecNo() == RecNo;
+}
+
+} // namespace
+
 bool TDataSetExporter::GotoFirstRow()
 {
     FCurrent = 0;
     if (!FRecordNumbers.isEmpty()) {
         FDataSet->MoveBy(FRecordNumbers[0] - FDataSet->RecNo());
         return true;
+    }
+    if (!FRecordRanges.isEmpty()) {
+        FRange = 0;
+        FRangeRecNo = FRecordRanges[0].first;
+        return ExportMoveToRecNo(FDataSet, FRangeRecNo);
     }
     if (!FBookmarks.isEmpty()) {
         FDataSet->GotoBookmark(FBookmarks[0]);
@@ -129,6 +153,14 @@ bool TDataSetExporter::GotoNextRow()
         else
             FDataSet->MoveBy(distance);
         return true;
+    }
+    if (!FRecordRanges.isEmpty()) {
+        if (++FRangeRecNo > FRecordRanges[FRange].second) {
+            if (++FRange >= FRecordRanges.size())
+                return false;
+            FRangeRecNo = FRecordRanges[FRange].first;
+        }
+        return ExportMoveToRecNo(FDataSet, FRangeRecNo);
     }
     if (!FBookmarks.isEmpty()) {
         if (FCurrent >= FBookmarks.size())

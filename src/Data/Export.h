@@ -31,6 +31,8 @@ class TDLSQLiteRecData;
 namespace Jorv::Data {
 
 using TBookmarkArray = QList<System::TBookmark>;
+// The first and the last RecNo (1-based) of each run of rows, in the order to write them.
+using TRecordRanges = QList<std::pair<qint32, qint32>>;
 
 class TBaseDataSetExporter;
 
@@ -51,7 +53,11 @@ public:
     // 1-based RecNo values, in the order to write them; empty means unused.
     const QList<qint32> &RecordNumbers() const { return FRecordNumbers; }
     void SetRecordNumbers(const QList<qint32> &Value) { FRecordNumbers = Value; }
-    // Used only when no record numbers are given.
+    // Used only when no record numbers are given: runs of rows read in order, without a
+    // number or a bookmark kept per row.
+    const TRecordRanges &RecordRanges() const { return FRecordRanges; }
+    void SetRecordRanges(const TRecordRanges &Value) { FRecordRanges = Value; }
+    // Used only when neither record numbers nor ranges are given.
     const TBookmarkArray &Bookmarks() const { return FBookmarks; }
     void SetBookmarks(const TBookmarkArray &Value) { FBookmarks = Value; }
     const QStringList &FieldNames() const { return FFieldNames; }
@@ -65,6 +71,7 @@ public:
 protected:
     System::TDataSet *FDataSet = nullptr; // Not owned.
     QList<qint32> FRecordNumbers;
+    TRecordRanges FRecordRanges;
     QStringList FFieldNames;
     TBookmarkArray FBookmarks;
     QStringList *FErrorLog = nullptr; // Not owned.
@@ -99,6 +106,9 @@ protected:
     const QList<System::TField *> &RecordFields();
 
     int FCurrent = 0;
+    // The range being written and the RecNo in it.
+    qsizetype FRange = 0;
+    qint32 FRangeRecNo = 0;
     int FRecNo = 0;
     bool FIncludeBlobs = true;
 

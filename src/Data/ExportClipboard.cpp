@@ -14,19 +14,44 @@ namespace {
 
 constexpr int ClipboardUtf16LE = 1200;
 
+// The rows to copy: by bookmark or by runs of RecNo; neither given, every row.
+struct TClipboardRows
+{
+    const TBookmarkArray &Bookmarks;
+    const TRecordRanges &Ranges;
+};
+
 template <typename TExporter>
 void PrepareClipboardExporter(TExporter &Exporter, TDataSet *DataSet,
-                              const TBookmarkArray &Bookmarks, const QStringList &FieldNames)
+                              const TClipboardRows &Rows, const QStringList &FieldNames)
 {
     Exporter.SetDataSet(DataSet);
-    Exporter.SetBookmarks(Bookmarks);
+    Exporter.SetBookmarks(Rows.Bookmarks);
+    Exporter.SetRecordRanges(Rows.Ranges);
     Exporter.SetFieldNames(FieldNames);
 }
+
+void CopyClipboardRows(TDataSet *DataSet, const TClipboardRows &Bookmarks,
+                       const QStringList &FieldNames, const QString &ExtraFormat);
 
 } // namespace
 
 void CopyRowsToClipboard(TDataSet *DataSet, const TBookmarkArray &Bookmarks,
                          const QStringList &FieldNames, const QString &ExtraFormat)
+{
+    CopyClipboardRows(DataSet, {Bookmarks, {}}, FieldNames, ExtraFormat);
+}
+
+void CopyRecordRangesToClipboard(TDataSet *DataSet, const TRecordRanges &Ranges,
+                                 const QStringList &FieldNames, const QString &ExtraFormat)
+{
+    CopyClipboardRows(DataSet, {{}, Ranges}, FieldNames, ExtraFormat);
+}
+
+namespace {
+
+void CopyClipboardRows(TDataSet *DataSet, const TClipboardRows &Bookmarks,
+                       const QStringList &FieldNames, const QString &ExtraFormat)
 {
     if (!DataSet)
         return;
@@ -106,5 +131,7 @@ void CopyRowsToClipboard(TDataSet *DataSet, const TBookmarkArray &Bookmarks,
     place.Done = true;
     SetClipboardFormats(formats, plainText);
 }
+
+} // namespace
 
 } // namespace Jorv::Data

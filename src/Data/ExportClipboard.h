@@ -20,5 +20,8 @@ namespace Jorv::Data {
 // clipboard, the cursor and the controls are back to normal, and the error goes on.
 void CopyRowsToClipboard(System::TDataSet *DataSet, const TBookmarkArray &Bookmarks,
                          const QStringList &FieldNames, const QString &ExtraFormat);
+// The same for runs of rows by RecNo; Ranges empty: every row.
+void CopyRecordRangesToClipboard(System::TDataSet *DataSet, const TRecordRanges &Ranges,
+                                 const QStringList &FieldNames, const QString &ExtraFormat);
 
 } // namespace Jorv::Data

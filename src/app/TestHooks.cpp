@@ -56,6 +56,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QWindow>
@@ -357,8 +358,11 @@ void PrintDataWindowsProbe()
         return QStringLiteral("%1 %2").arg(int(at.x() * ratio)).arg(int(at.y() * ratio));
     };
     if (TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel()) {
-        if (auto *data = panel->PageControl()->findChild<TStelvaneDataView *>(); data && data->isVisible())
+        if (auto *data = panel->PageControl()->findChild<TStelvaneDataView *>(); data && data->isVisible()) {
             lines << QStringLiteral("probe datagrid: ") + point(data->Grid());
+            lines << QStringLiteral("probe navigator insert: ")
+                         + point(data->Navigator()->Buttons()->Button(Jorv::Controls::nbInsert)->Control());
+        }
     }
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (auto *menu = qobject_cast<QMenu *>(top); menu && menu->isVisible()) {
@@ -418,6 +422,10 @@ void PrintValueEditorsProbe()
                     break;
                 }
         lines << QStringLiteral("probe datacells: ") + cells.join(u' ');
+        if (const QModelIndex current = view->currentIndex(); current.isValid())
+            lines << QStringLiteral("probe datacurrent: %1 %2")
+                         .arg(current.row())
+                         .arg(view->model()->headerData(current.column(), Qt::Horizontal).toString());
     }
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (auto *menu = qobject_cast<QMenu *>(top); menu && menu->isVisible())

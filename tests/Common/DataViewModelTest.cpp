@@ -289,6 +289,54 @@ INSTANTIATE_TEST_SUITE_P(
                     "nosuch", "2", "first"}),
     [](const testing::TestParamInfo<TLocateCase> &info) { return std::string(info.param.Name); });
 
+// A key of two fields, as the search window hands over a hit in a table whose key has
+// several columns: the page stands on the row that matches both, beyond the first window.
+struct TTwoFieldLocateCase
+{
+    const char *Name;
+    const char *Sql;
+    const char *Fields[2];
+    const char *Keys[2];
+    const char *ExpectedB;
+};
+
+class TwoFieldLocate : public DataPage, public testing::WithParamInterface<TTwoFieldLocateCase>
+{
+};
+
+TEST_P(TwoFieldLocate, FindsTheRowThatMatchesBoth)
+{
+    const TTwoFieldLocateCase &c = GetParam();
+    OpenTable(QString::fromLatin1(c.Sql));
+    FPage->LocateAfterLoad({QString::fromLatin1(c.Fields[0]), QString::fromLatin1(c.Fields[1])},
+                           {QString::fromLatin1(c.Keys[0]), QString::fromLatin1(c.Keys[1])});
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Value("b").toStdString(), c.ExpectedB);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TwoFieldLocate,
+    testing::Values(
+        TTwoFieldLocateCase{"CompositeKeyWithoutRowid",
+                            "create table t(k text, n integer, b text, primary key(k, n)) without rowid;"
+                            "with recursive s(i) as (select 1 union all select i + 1 from s where i < 3000)"
+                            " insert into t select 'k' || (i % 7), i, 'b' || i from s;",
+                            {"k", "n"}, {"k1", "2500"}, "b2500"},
+        TTwoFieldLocateCase{"RowidAndText",
+                            "create table t(id integer primary key, b text);"
+                            "with recursive s(i) as (select 1 union all select i + 1 from s where i < 3000)"
+                            " insert into t select i, 'b' || i from s;",
+                            {"id", "b"}, {"2999", "b2999"}, "b2999"},
+        TTwoFieldLocateCase{"TextAndReal",
+                            "create table t(k text, r real, b text, primary key(k, r));"
+                            "insert into t values('x', 1.5, 'first'), ('x', 2.5, 'second'), ('y', 2.5, 'third');",
+                            {"k", "r"}, {"y", "2.5"}, "third"},
+        TTwoFieldLocateCase{"NoRowMatchesBoth",
+                            "create table t(k text, n integer, b text, primary key(k, n));"
+                            "insert into t values('x', 1, 'first'), ('y', 2, 'second');",
+                            {"k", "n"}, {"x", "2"}, "first"}),
+    [](const testing::TestParamInfo<TTwoFieldLocateCase> &info) { return std::string(info.param.Name); });
+
 TEST_F(DataPage, ALocateAskedRightAfterSelectingATableIsAppliedByTheOpeningPass)
 {
     FFile = FFolder.filePath(QStringLiteral("page.db"));

@@ -20,6 +20,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 
 #include <functional>
@@ -95,7 +96,8 @@ protected:
         widget->setFocus();
         QTRY_VERIFY(widget->hasFocus());
     }
-    void ShowGridWithFilterRow()
+    void ShowGridWithFilterRow() { ShowGrid(true); }
+    void ShowGrid(bool filterRow)
     {
         Jorv::Data::RegisterDataSetFieldClasses();
         DataSet = std::make_unique<Jorv::SQLite3::TDLSQLDataSet>();
@@ -105,7 +107,7 @@ protected:
         Grid = std::make_unique<Jorv::Controls::TJorvDBGrid>();
         Grid->resize(600, 300);
         Grid->SetDataSource(&Source);
-        Grid->SetShowFilter(true);
+        Grid->SetShowFilter(filterRow);
         DataSet->Open();
         Grid->show();
         for (int i = 0; i < 5; ++i)
@@ -113,6 +115,11 @@ protected:
         Grid->ProcessMessageLoop();
         Main->SetCurrentGrid(Grid.get());
         Main->SetCurrentDataSet(DataSet.get());
+        if (!filterRow) {
+            Grid->View()->setCurrentIndex(Grid->View()->IndexOfRecord(0, 1));
+            Focus(Grid->View());
+            return;
+        }
         Focus(Grid->FilterRow()->Editor(0)->lineEdit());
         ASSERT_TRUE(Grid->IsFilterRowFocused());
     }
@@ -137,6 +144,13 @@ protected:
             auto *tree = new Jorv::Controls::TJorvTreeList(Window.get());
             Window->show();
             Focus(tree);
+        } else if (what == "grid") {
+            // Tables stay selected in the tree, and copied objects are on the clipboard.
+            SelectTable(QStringLiteral("t"));
+            auto *objects = new QMimeData;
+            objects->setData(QStringLiteral("application/x-stelvane-schema-objects"), QByteArray("t"));
+            QGuiApplication::clipboard()->setMimeData(objects);
+            ShowGrid(false);
         } else if (what == "filter") {
             ShowGridWithFilterRow();
         } else if (what == "savepoints") {
@@ -220,6 +234,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {"acCommit", false, true, "", ""},
                     {"acBeginTransaction", true, true, "", ""}},
                    {{"Del", "acDeleteItem"}, {"Ctrl+C", "acCopyItem"}, {"Ctrl+V", ""}, {"Ctrl+F", "acFindInDatabase"}}},
+        TStateCase{"GridCellFocusedTableSelected",
+                   "grid",
+                   {{"acCopyRecords", true, true, "", "Ctrl+C"},
+                    {"acPasteRecords", true, true, "", "Ctrl+V"},
+                    {"acDeleteSelectedRows", true, true, "", "Del"},
+                    {"acCopyItem", true, true, "", "-"},
+                    {"acPasteItem", true, true, "", "-"}},
+                   {{"Del", "acDeleteSelectedRows"}, {"Ctrl+C", "acCopyRecords"}, {"Ctrl+V", "acPasteRecords"}}},
         TStateCase{"FilterRowFocused",
                    "filter",
                    {{"acDeleteSelectedRows", false, false, "", "-"},

@@ -17,6 +17,7 @@ using namespace Jorv;
 using namespace Jorv::Controls;
 using namespace DBGridTestSupport;
 using Model = TJorvGridDBDataController;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -348,7 +349,10 @@ TEST(DBGridDXPainting, ALongLinePaintsAsWhenLaidOutWhole)
                                "insert into t values (3, 'x');"));
     TGridOverSQL grid(file, QStringLiteral("select * from t order by id"), 800, 300);
     grid.Grid.SetMaxDisplayTextLength(10000);
-    grid.Grid.View()->setCurrentIndex(grid.Grid.DataController()->index(2, 0));
+    // The flags are given: a Ctrl left down by an earlier test's key click would make the
+    // view's own command add the row to the first one selected.
+    grid.Grid.View()->selectionModel()->setCurrentIndex(grid.Grid.DataController()->index(2, 0),
+                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     grid.Settle();
     const auto cellImage = [&](int Row) {
         const QRect rect = grid.Grid.View()->visualRect(grid.Grid.DataController()->index(Row, 1));
@@ -644,6 +648,182 @@ TEST_F(DBGridDXRows, EditingARowDeletedMeanwhileReportsIt)
               QStringLiteral("No row was updated: the row no longer exists or its key changed."));
     EXPECT_EQ(m_grid->DataSet.State(), System::dsBrowse);
     Shell(RowsFixture(), QStringLiteral("insert into r values (5, 'row 5');"));
+}
+
+// An in-place refresh replaces the records under the window the grid reads, beyond the
+// first window and the first span: the grid reads and moves on from the new ones, never
+// from a bookmark of the old.
+TEST_F(DBGridDXRows, AnInPlaceRefreshFarDownKeepsTheFocusedRecordAndItsNewValue)
+{
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("rows.db"));
+    ASSERT_TRUE(QFile::copy(RowsFixture(), copy));
+    TGridOverSQL grid(copy, QStringLiteral("select * from r"));
+    TJorvGridDBTableView *view = grid.Grid.View();
+    for (const int record : {5000, 80000}) {
+        SCOPED_TRACE(record);
+        grid.ShowRow(record - 3);
+        view->setCurrentIndex(view->IndexOfRecord(record, 1));
+        grid.Settle();
+        ASSERT_EQ(grid.DataSet.RecNo(), record + 1);
+        // The idle dataset lets go of its read lock after a second.
+        QTest::qWait(1500);
+        Shell(copy, QStringLiteral("update r set name = 'outside' where id = %1").arg(record + 1));
+        grid.DataSet.Refresh();
+        grid.Settle();
+        EXPECT_EQ(view->FocusedRecord(), record);
+        EXPECT_EQ(grid.Cell(record, "name").data().toString(), QStringLiteral("outside"));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Down);
+        grid.Settle();
+        EXPECT_EQ(grid.DataSet.RecNo(), record + 2);
+        EXPECT_EQ(grid.Cell(record + 1, "name").data().toString(), QStringLiteral("row %1").arg(record + 2));
+    }
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
+}
+
+// ---- a new record: Insert before the current one, Append after the last
+
+enum class TNewRecordWay { InsertKey, Insert, Append };
+
+struct TNewRecordCase
+{
+    const char *Name;
+    TNewRecordWay Way;
+    int Focused;     // the record focused before
+    int NewRecord;   // where the new record stands while it is edited
+};
+
+class DBGridDXNewRecord : public ::testing::TestWithParam<TNewRecordCase>
+{
+protected:
+    void SetUp() override
+    {
+        TJorvDBGridDX::SetDataErrorHandler([this](const QString &Message) { m_errors.append(Message); });
+        m_file = m_folder.filePath(QStringLiteral("new.db"));
+        Shell(m_file, QStringLiteral("create table t(id integer primary key, name text);"
+                                     "insert into t(name) values ('one'), ('two'), ('three'), ('four');"));
+        m_grid = std::make_unique<TGridOverSQL>(m_file, QStringLiteral("select * from t"));
+    }
+    void TearDown() override
+    {
+        m_grid.reset();
+        TJorvDBGridDX::SetDataErrorHandler({});
+    }
+    // Keys go where the focus is: the view, or the cell editor it opened.
+    void Type(const QString &Text)
+    {
+        for (QChar c : Text)
+            QTest::keyClick(Target(), c.toLatin1());
+    }
+    void Key(Qt::Key Key)
+    {
+        QTest::keyClick(Target(), Key);
+        m_grid->Settle();
+    }
+    QWidget *Target()
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && m_grid->Grid.isAncestorOf(focus) ? focus : m_grid->Grid.View();
+    }
+    void StartNewRecord(TNewRecordWay Way)
+    {
+        switch (Way) {
+        case TNewRecordWay::InsertKey: Key(Qt::Key_Insert); break;
+        case TNewRecordWay::Insert: m_grid->DataSet.Insert(); break;
+        case TNewRecordWay::Append: m_grid->DataSet.Append(); break;
+        }
+        m_grid->Settle();
+    }
+    QString Rows() { return Shell(m_file, QStringLiteral("select group_concat(id || '=' || ifnull(name, 'NULL'), ' ') from t")); }
+
+    QTemporaryDir m_folder;
+    QString m_file;
+    std::unique_ptr<TGridOverSQL> m_grid;
+    QStringList m_errors;
+};
+
+TEST_P(DBGridDXNewRecord, TypingAndEnterPostANewRowAndChangeNoOther)
+{
+    const TNewRecordCase &c = GetParam();
+    TJorvGridDBTableView *view = m_grid->Grid.View();
+    view->activateWindow();
+    view->setFocus();
+    view->setCurrentIndex(m_grid->Cell(c.Focused, "name"));
+    m_grid->Settle();
+    ASSERT_EQ(m_grid->DataSet.RecNo(), c.Focused + 1);
+    StartNewRecord(c.Way);
+    ASSERT_EQ(m_grid->DataSet.State(), System::dsInsert);
+    // The new record is the focused row, and the rows around it are the others.
+    EXPECT_EQ(m_grid->Grid.DataController()->rowCount(), 5);
+    EXPECT_EQ(view->FocusedRecord(), c.NewRecord);
+    EXPECT_EQ(m_grid->Grid.DataController()->CurrentRow(), c.NewRecord);
+    EXPECT_EQ(m_grid->Cell(c.NewRecord, "name").data().toString(), QStringLiteral("(null)"));
+    if (c.NewRecord > 0)
+        EXPECT_EQ(m_grid->Cell(c.NewRecord - 1, "name").data().toString(),
+                  QStringList({u"one"_s, u"two"_s, u"three"_s, u"four"_s})[c.NewRecord - 1]);
+    Type(QStringLiteral("five"));
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
+    EXPECT_EQ(m_grid->DataSet.State(), System::dsBrowse);
+    EXPECT_EQ(Rows(), QStringLiteral("1=one 2=two 3=three 4=four 5=five"));
+}
+
+TEST_P(DBGridDXNewRecord, EscapeGivesTheNewRecordUp)
+{
+    const TNewRecordCase &c = GetParam();
+    TJorvGridDBTableView *view = m_grid->Grid.View();
+    view->activateWindow();
+    view->setFocus();
+    view->setCurrentIndex(m_grid->Cell(c.Focused, "name"));
+    m_grid->Settle();
+    StartNewRecord(c.Way);
+    Type(QStringLiteral("gone"));
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(m_grid->DataSet.State(), System::dsBrowse);
+    EXPECT_EQ(m_grid->Grid.DataController()->rowCount(), 4);
+    EXPECT_EQ(m_grid->Cell(c.Focused, "name").data().toString(),
+              QStringList({u"one"_s, u"two"_s, u"three"_s, u"four"_s})[c.Focused]);
+    EXPECT_EQ(Rows(), QStringLiteral("1=one 2=two 3=three 4=four"));
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join(u'\n').toStdString();
+}
+
+const TNewRecordCase NewRecordCases[] = {
+    {"InsertKeyOnTheSecondRow", TNewRecordWay::InsertKey, 1, 1},
+    {"InsertOnTheSecondRow", TNewRecordWay::Insert, 1, 1},
+    {"InsertOnTheFirstRow", TNewRecordWay::Insert, 0, 0},
+    {"AppendFromTheSecondRow", TNewRecordWay::Append, 1, 4},
+};
+INSTANTIATE_TEST_SUITE_P(Ways, DBGridDXNewRecord, ::testing::ValuesIn(NewRecordCases),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
+
+// A reopened dataset or a rebuild of the columns keeps the focus in the column it was in,
+// where typing then edits that field.
+TEST(DBGridDXFocusColumn, AReopenOrAColumnRebuildKeepsTheFocusedColumn)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("column.db"));
+    Shell(file, QStringLiteral("create table t(id integer primary key, name text, note text);"
+                               "insert into t(name, note) values ('one', 'a'), ('two', 'b'), ('three', 'c');"));
+    TGridOverSQL grid(file, QStringLiteral("select * from t"));
+    TJorvGridDBTableView *view = grid.Grid.View();
+    const int note = grid.Column("note");
+    ASSERT_GT(note, 0);
+    view->setCurrentIndex(grid.Cell(1, "note"));
+    grid.Settle();
+    grid.DataSet.Close();
+    grid.DataSet.Open();
+    grid.Settle();
+    ASSERT_TRUE(view->currentIndex().isValid());
+    EXPECT_EQ(view->currentIndex().column(), note);
+    grid.Grid.RebuildColumns();
+    grid.Settle();
+    ASSERT_TRUE(view->currentIndex().isValid());
+    EXPECT_EQ(view->currentIndex().column(), grid.Column("note"));
+    grid.DataSet.Refresh();
+    grid.Settle();
+    ASSERT_TRUE(view->currentIndex().isValid());
+    EXPECT_EQ(view->currentIndex().column(), grid.Column("note"));
 }
 
 TEST_F(DBGridDXRows, AnIdleGridHoldsNoLock)

@@ -76,6 +76,28 @@ public:
             selection->select(Grid.DataController()->index(row, 0),
                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+    // The view shows the record as its top row, scrolled there as the user drags the
+    // bar, once the rows are counted; the span moves along when needed.
+    void ShowRow(int Record)
+    {
+        if (Record >= Grid.DataController()->KnownRecords()) {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return DataSet.ValidRecordCount(); }, 20000));
+            Settle();
+        }
+        Grid.View()->ScrollToRecord(Record);
+        Grid.View()->SyncWithDataSet();
+        Settle();
+    }
+    // A click on the record's row, as the user makes it with the modifiers held.
+    void Click(int Record, Qt::KeyboardModifiers Modifiers = {})
+    {
+        ShowRow(Record);
+        const QModelIndex cell = Grid.View()->IndexOfRecord(Record, 1);
+        EXPECT_TRUE(cell.isValid()) << Record;
+        QTest::mouseClick(Grid.View()->viewport(), Qt::LeftButton, Modifiers,
+                          Grid.View()->visualRect(cell).center());
+        Settle();
+    }
     void SelectCell(int Row, int Column)
     {
         Grid.View()->selectionModel()->select(Grid.DataController()->index(Row, Column),
@@ -534,6 +556,92 @@ TEST(JorvDBGridDelete, TheQuestionCountsTheRowsAndNoKeepsThem)
         EXPECT_TRUE(yes.Asked.contains(QStringLiteral("Delete record?"))) << yes.Asked.toStdString();
     }
     EXPECT_EQ(Shell(file, QStringLiteral("select group_concat(id) from t")), QStringLiteral("1,2,4,5"));
+}
+
+// ---- selections beyond the view's span of rows
+
+// 200,000 rows, ids 1 to 200,000; each test works on a copy of its own.
+QString ManyRowsFile(const QTemporaryDir &Folder)
+{
+    static QTemporaryDir made;
+    static const QString source = [] {
+        const QString path = made.filePath(QStringLiteral("many.db"));
+        Shell(path, QStringLiteral("create table t(id integer primary key, name text);"
+                                   "with recursive n(i) as (select 1 union all select i + 1 from n where i < 200000)"
+                                   " insert into t select i, 'row ' || i from n;"));
+        return path;
+    }();
+    const QString copy = Folder.filePath(QStringLiteral("many.db"));
+    EXPECT_TRUE(QFile::copy(source, copy));
+    return copy;
+}
+
+TEST(JorvDBGridSpanSelection, ShiftCtrlEndThenDeleteLeavesNoRow)
+{
+    QTemporaryDir folder;
+    const QString file = ManyRowsFile(folder);
+    TRowGrid grid(file, QStringLiteral("select * from t"));
+    grid.Click(0);
+    grid.Grid.View()->setFocus();
+    QTest::keyClick(grid.Grid.View(), Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
+    grid.Settle();
+    ASSERT_GT(grid.Grid.DataController()->RowOffset(), 0);
+    EXPECT_EQ(grid.Grid.GetSelectedCount(), 200000);
+    {
+        TDialogAnswer yes(UI::mrYes);
+        grid.Grid.PromptDeleteSelectedRows();
+        EXPECT_TRUE(yes.Asked.contains(QStringLiteral("Delete the 200000 selected records?"))) << yes.Asked.toStdString();
+    }
+    EXPECT_EQ(Shell(file, QStringLiteral("select count(*) from t")), QStringLiteral("0"));
+}
+
+TEST(JorvDBGridSpanSelection, RowsTenTo100010CopyAs100001Rows)
+{
+    QTemporaryDir folder;
+    const QString file = ManyRowsFile(folder);
+    TRowGrid grid(file, QStringLiteral("select * from t"));
+    grid.Click(10);
+    grid.Click(100010, Qt::ShiftModifier);
+    ASSERT_GT(grid.Grid.DataController()->RowOffset(), 10);
+    EXPECT_EQ(grid.Grid.GetSelectedCount(), 100001);
+    grid.Grid.CopySelection();
+    // The CSV as Python reads it: a header and a line per row, ids 11 to 100011.
+    const QString summary = RunTool(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import csv,sys\n"
+                        "rows = list(csv.reader(sys.stdin.read().lstrip('\\ufeff').splitlines()))[1:]\n"
+                        "ids = [int(r[0]) for r in rows]\n"
+                        "print(len(rows), ids[0], ids[-1], ids == list(range(11, 100012)))")},
+        ClipboardBytes(System::CF_CSV));
+    EXPECT_EQ(summary, QStringLiteral("100001 11 100011 True"));
+}
+
+TEST(JorvDBGridSpanSelection, CtrlClickedRowsInTwoSpansDeleteExactlyThose)
+{
+    QTemporaryDir folder;
+    const QString file = ManyRowsFile(folder);
+    TRowGrid grid(file, QStringLiteral("select * from t"));
+    grid.Click(10);
+    grid.Click(12, Qt::ControlModifier);
+    grid.Click(150000, Qt::ControlModifier);
+    grid.Click(150003, Qt::ControlModifier);
+    ASSERT_GT(grid.Grid.DataController()->RowOffset(), 12);
+    // Back in the first span, whose rows show their selection again.
+    grid.ShowRow(5);
+    EXPECT_TRUE(grid.Grid.View()->selectionModel()->isRowSelected(grid.Grid.View()->IndexOfRecord(12, 0).row()));
+    EXPECT_EQ(grid.Grid.GetSelectedCount(), 4);
+    {
+        TDialogAnswer yes(UI::mrYes);
+        grid.Grid.PromptDeleteSelectedRows();
+        EXPECT_TRUE(yes.Asked.contains(QStringLiteral("Delete the 4 selected records?"))) << yes.Asked.toStdString();
+    }
+    EXPECT_EQ(Shell(file, QStringLiteral("select count(*) from t")), QStringLiteral("199996"));
+    EXPECT_EQ(Shell(file, QStringLiteral("select group_concat(i) from (select 10 i union all select 11 union all"
+                                         " select 12 union all select 13 union all select 14 union all"
+                                         " select 150001 union all select 150002 union all select 150004)"
+                                         " where i not in (select id from t)")),
+              QStringLiteral("11,13,150001,150004"));
 }
 
 // ---- fields of the pages

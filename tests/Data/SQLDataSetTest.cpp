@@ -478,6 +478,41 @@ TEST_F(SQLDataSetTest, LastReachesTheShellsLastRowAndARefreshKeepsThePlace)
     }
 }
 
+// A key of several fields whose names need quotes: the dataset names its key quoted, and
+// Locate, the search after a post and the one after a refresh read those names as the
+// fields they quote.
+TEST_F(SQLDataSetTest, AKeyOfQuotedNamesFindsItsRowAfterAPostAndARefresh)
+{
+    const QString file = folder.filePath(u"quoted-key.db"_s);
+    ASSERT_EQ(Cli(file, u"create table t(\"my key\" text, \"order\" integer, a text,"
+                        " primary key(\"my key\", \"order\")) without rowid;"
+                        "with recursive c(x) as (select 1 union all select x + 1 from c where x < 3000)"
+                        " insert into t select 'k' || (x % 3), x, 'row ' || x from c;"_s)
+                  .ExitCode,
+              0);
+    OpenOn(file, u"select * from t"_s);
+    ASSERT_TRUE(ds->CanModify());
+    const QString keys = ds->KeyFieldNames();
+    ASSERT_EQ(keys.count(u';'), 1) << keys.toStdString();
+    const auto row = [this] {
+        return ds->FieldByName(u"my key"_s)->AsString() + u'|' + ds->FieldByName(u"order"_s)->AsString() + u'|'
+               + ds->FieldByName(u"a"_s)->AsString();
+    };
+    EXPECT_TRUE(ds->Locate(keys, Variant::ArrayOf({Variant(u"k1"_s), Variant(2500)}), {}));
+    EXPECT_EQ(row(), u"k1|2500|row 2500"_s);
+    // The post writes the row and the dataset stays on it.
+    ds->Edit();
+    ds->FieldByName(u"a"_s)->SetAsString(u"edited"_s);
+    ds->Post();
+    EXPECT_EQ(row(), u"k1|2500|edited"_s);
+    // An outside change and a refresh: the dataset comes back to the same row.
+    ds->ReleaseCursor();
+    ASSERT_EQ(Cli(file, u"update t set a = 'outside' where \"order\" = 2500"_s).ExitCode, 0);
+    ds->Refresh();
+    EXPECT_EQ(row(), u"k1|2500|outside"_s);
+    EXPECT_EQ(Cli(file, u"select a from t where \"order\" = 2500"_s).Output.trimmed(), u"outside"_s);
+}
+
 // A key of several fields, named in either order and beyond the first window, in both
 // paging modes; a value of the other row leaves the dataset where it stood.
 TEST_F(SQLDataSetTest, LocateOnSeveralFieldsFindsTheRowThatMatchesThemAll)

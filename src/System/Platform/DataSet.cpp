@@ -835,6 +835,12 @@ bool TDataSet::BookmarkAvailable() const
            && self->GetBookmarkFlag(ActiveBuffer()) == bfCurrent;
 }
 
+bool TDataSet::InsertingAtEnd() const
+{
+    auto *self = const_cast<TDataSet *>(this);
+    return m_state == dsInsert && !IsEmpty() && self->GetBookmarkFlag(ActiveBuffer()) == bfEOF;
+}
+
 TBookmark TDataSet::GetBookmark()
 {
     if (!BookmarkAvailable())

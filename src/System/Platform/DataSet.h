@@ -193,6 +193,9 @@ public:
     virtual bool BookmarkValid(const TBookmark &bookmark);
     virtual int CompareBookmarks(const TBookmark &bookmark1, const TBookmark &bookmark2);
     bool BookmarkAvailable() const;
+    // The record being inserted was put after the last one (Append), not before the
+    // current one (Insert).
+    bool InsertingAtEnd() const;
 
     // Searching; the base finds nothing.
     virtual bool Locate(const QString &keyFields, const Variant &keyValues, TLocateOptions options);

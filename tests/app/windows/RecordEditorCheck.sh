@@ -3,7 +3,10 @@
 # INTEGER, TEXT, REAL, BLOB, BOOLEAN and DATE columns: Data tab, a cell's popup menu,
 # Editors > Record Editor; each column gets the editor of its type, the text typed over
 # the TEXT field and OK post the row, and the shell reads the new text with the other
-# columns as they were.
+# columns as they were. Then, on the same page: with the second row current the
+# navigator's "+", typing and Enter add a row and change no other; Ctrl+C with a cell
+# focused puts the rows on the clipboard as CSV, and Ctrl+V on the data page of another
+# table pastes them, as the shell reads back.
 set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
@@ -16,7 +19,8 @@ export XDG_RUNTIME_DIR=$home/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 database=$home/record.db3
 sqlite_cli "$database" "create table t(id integer primary key, n integer, s text, r real, b blob, f boolean, d date);
-  insert into t values (1, 42, 'before', 2.5, x'00FF10', 1, '2026-12-17'), (2, 7, 'second', 0.5, null, 0, null);"
+  insert into t values (1, 42, 'before', 2.5, x'00FF10', 1, '2026-12-17'), (2, 7, 'second', 0.5, null, 0, null);
+  create table u(id integer primary key, n integer, s text, r real, b blob, f boolean, d date);"
 others="select n, r, hex(b), f, d from t where id = 1"
 before=$(sqlite_cli "$database" "$others")
 
@@ -32,6 +36,16 @@ wait_for_line() {
     sleep 0.1
   done
   fail "no line '$prefix' in: $(cat "$log")"
+}
+# Waits (up to 10 s) until the last line with the prefix matches the pattern; prints it.
+wait_for_match() {
+  local prefix=$1 pattern=$2 have=""
+  for _ in $(seq 100); do
+    have=$(grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//" || true)
+    if [[ "$have" =~ $pattern ]]; then echo "$have"; return 0; fi
+    sleep 0.1
+  done
+  fail "'$prefix' reads '$have', which does not match '$pattern'"
 }
 node_shown() { grep -q "^probe node $1: " "$log"; }
 popup_entry() { read -r x y _ <<<"$(wait_for_line "probe popup $1: ")"; echo "$x $y"; }
@@ -98,6 +112,91 @@ done
 sleep 0.5
 screenshot "$output/posted.png"
 echo "s: before -> $stored; $others: $before"
+
+# ---- a new row from the navigator's "+", with the second row current
+rows_before=$(sqlite_cli "$database" "select * from t order by id")
+# The page reads the posted row again and lays its columns out anew: the cells are
+# clicked once their places stand still.
+lines=0
+for _ in $(seq 50); do
+  sleep 0.5
+  now=$(wc -l <"$log")
+  [ "$now" = "$lines" ] && break
+  lines=$now
+done
+cell=$(wait_for_line "probe datacell s: ")
+xdotool mousemove $cell click 1
+sleep 0.3
+xdotool key Down
+wait_for_match "probe datacurrent: " "^1 s$" >/dev/null
+xdotool mousemove $(wait_for_line "probe navigator insert: ") click 1
+wait_for_match "probe datacurrent: " "^1 s$" >/dev/null
+sleep 0.3
+xdotool type --delay 50 "inserted"
+sleep 0.3
+screenshot "$output/insert-typed.png"
+xdotool key Return
+count=""
+for _ in $(seq 50); do
+  count=$(sqlite_cli "$database" "select count(*) from t" 2>/dev/null || true)
+  [ "$count" = 3 ] && break
+  sleep 0.2
+done
+[ "$count" = 3 ] || fail "the table holds $count rows after the insert, not 3"
+[ "$(sqlite_cli "$database" "select * from t where id <= 2 order by id")" = "$rows_before" ] \
+  || fail "the insert changed other rows: $(sqlite_cli "$database" "select * from t order by id")"
+[ "$(sqlite_cli "$database" "select s from t where id = 3")" = inserted ] \
+  || fail "the new row holds: $(sqlite_cli "$database" "select * from t where id = 3")"
+sleep 0.5
+screenshot "$output/inserted.png"
+echo "insert: 3 rows, the new one s=inserted, rows 1 and 2 as they were"
+
+# ---- Ctrl+C with a cell focused copies the rows; Ctrl+V on another table pastes them
+xdotool mousemove $cell click 1
+sleep 0.3
+xdotool key shift+Down shift+Down
+sleep 0.3
+xdotool key ctrl+c
+targets=""
+for _ in $(seq 30); do
+  targets=$(xclip -o -selection clipboard -t TARGETS 2>/dev/null || true)
+  grep -qx "text/csv" <<<"$targets" && break
+  sleep 0.2
+done
+grep -qx "text/csv" <<<"$targets" || fail "the clipboard offers no text/csv, only: $(tr '\n' ' ' <<<"$targets")"
+grep -qx "application/x-stelvane-schema-objects" <<<"$targets" \
+  && fail "Ctrl+C in the grid copied the tree's objects: $(tr '\n' ' ' <<<"$targets")"
+csv=$(xclip -o -selection clipboard -t text/csv)
+echo "clipboard targets: $(tr '\n' ' ' <<<"$targets")"
+echo "clipboard text/csv: $(tr -d '\r' <<<"$csv" | tr '\n' '|')"
+[ "$(tr -d '\r' <<<"$csv" | sed 1d | cut -d, -f1 | tr '\n' ' ')" = "1 2 3 " ] \
+  || fail "the copied CSV is not rows 1 to 3: $csv"
+# The other table's data page: its node in the tree, then the Data tab.
+for _ in $(seq 20); do
+  node_shown u && break
+  sleep 0.3
+done
+node_shown u || fail "the table u never showed: $(grep '^probe node' "$log")"
+xdotool mousemove $(wait_for_line "probe node u: ") click 1
+sleep 0.5
+xdotool mousemove "$tx" "$ty" click 1
+sleep 2
+xdotool mousemove $(wait_for_line "probe datagrid: ") click 1
+sleep 0.3
+xdotool key ctrl+v
+pasted=""
+for _ in $(seq 50); do
+  pasted=$(sqlite_cli "$database" "select count(*) from u" 2>/dev/null || true)
+  [ "$pasted" = 3 ] && break
+  sleep 0.2
+done
+[ "$pasted" = 3 ] || fail "the other table holds $pasted rows after Ctrl+V, not 3: $(tail -n 5 "$log")"
+[ "$(sqlite_cli "$database" "select id, n, s, r, hex(b), f, d from u order by id")" \
+  = "$(sqlite_cli "$database" "select id, n, s, r, hex(b), f, d from t order by id")" ] \
+  || fail "the pasted rows differ: $(sqlite_cli "$database" "select * from u order by id")"
+sleep 0.5
+screenshot "$output/pasted.png"
+echo "paste: u holds the 3 rows of t"
 
 kill -TERM "$pid"
 status=0
