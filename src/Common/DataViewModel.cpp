@@ -119,6 +119,13 @@ bool TStelvaneDataViewModel::MainWindowActive()
     return main && main->isActiveWindow();
 }
 
+bool TStelvaneDataViewModel::PassMayRun()
+{
+    if (const TMainWindowActiveTest &test = DataViewActiveTest())
+        return test();
+    return MainWindowActive() || (!QApplication::activeWindow() && !QApplication::activeModalWidget());
+}
+
 bool TStelvaneDataViewModel::DataSetBrowsing() const
 {
     return FDataSet->Active() && FDataSet->State() == Jorv::System::dsBrowse;
@@ -323,10 +330,12 @@ void TStelvaneDataViewModel::CheckForChanges()
 
 void TStelvaneDataViewModel::DoRefresh()
 {
-    if (!MainWindowActive()) {
-        // Asked for while another window is active (at start-up, before the main window
-        // is): the pass waits for it rather than being lost, which would leave the
-        // page without rows until the next change of the database.
+    if (!PassMayRun()) {
+        // Asked for while another window or a dialog is active (a key prompt at
+        // start-up, the Options form): the pass waits for it rather than being lost,
+        // which would leave the page without rows until the next change of the
+        // database. A main window that is merely not active (no window manager gave it
+        // the focus after the dialog closed) does not hold it back.
         ScheduleRefreshRetry();
         return;
     }
