@@ -15,7 +15,10 @@
 #include "ProgramRun.h"
 #include "System/Platform/Fields.h"
 #include "TestEventLoop.h"
+#include "UI/FormPlacement.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -139,6 +142,35 @@ TEST_F(DataPage, ATableSelectedWhileTheMainWindowIsInactiveOpensOnceItIsActive)
     RunEventsFor(200);
     EXPECT_FALSE(Rows().Active());
     active = true;
+    EXPECT_TRUE(RunEventsUntil([&] { return Rows().Active(); }));
+    EXPECT_EQ(Value("id").toStdString(), "1");
+}
+
+// Without a window manager no window of the program may ever be active: a page restored
+// at start-up opens anyway, but not under a dialog, such as the key prompt of a file.
+TEST_F(DataPage, ATableOpensWhileNoWindowIsActiveButNotUnderADialog)
+{
+    FFile = FFolder.filePath(QStringLiteral("page.db"));
+    SqliteShell(FFile, NumberedRowsSql(100));
+    QStringList failures;
+    FMetadata = FList->OpenDatabase(FFile, QStringLiteral("page"), false, {}, failures);
+    ASSERT_NE(FMetadata, nullptr) << failures.join(u'\n').toStdString();
+    Jorv::DbCommon::TMetadataBaseItem *item = nullptr;
+    ASSERT_TRUE(FMetadata->FindObject(QStringLiteral("t"), item));
+    TStelvaneDataViewModel::SetMainWindowActiveTest({});
+    {
+        QDialog prompt;
+        prompt.setModal(true);
+        prompt.show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &prompt);
+        FPage->SetCurrentObject(item);
+        RunEventsFor(200);
+        EXPECT_FALSE(Rows().Active()) << "the pass waits for the dialog";
+    }
+    RunEventsFor(50);
+    ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    const QWidget *main = Jorv::UI::ApplicationMainForm();
+    ASSERT_FALSE(main && main->isActiveWindow()) << "no main window is the active one";
     EXPECT_TRUE(RunEventsUntil([&] { return Rows().Active(); }));
     EXPECT_EQ(Value("id").toStdString(), "1");
 }
