@@ -241,6 +241,7 @@ void TStelvaneDataViewModel::LocateAfterLoad(const QStringList &keyFields, const
 void TStelvaneDataViewModel::OpenCurrentObject()
 {
     if (!FCurrentObject) {
+        FShownItemGone = false;
         FDataSet->Close();
         return;
     }
@@ -248,6 +249,9 @@ void TStelvaneDataViewModel::OpenCurrentObject()
     if (!item)
         return; // A schema model (a folder of the tree): the page keeps what it shows.
     auto *metadata = qobject_cast<Jorv::SQLite3::TDLSQLiteMetadata *>(item->Owner());
+    disconnect(FShownItemGoneConnection);
+    FShownItemGone = false;
+    FShownItemGoneConnection = connect(item, &QObject::destroyed, this, &TStelvaneDataViewModel::ShownItemGone);
     FDataSet->Close();
     FDataSet->SetDatabase(metadata ? metadata->Database() : nullptr);
     QString schema;
@@ -257,6 +261,22 @@ void TStelvaneDataViewModel::OpenCurrentObject()
     FDataSet->SetFilterText(QString());
     FDataSet->SetFiltered(false);
     ScheduleRefresh();
+}
+
+void TStelvaneDataViewModel::ShownItemGone()
+{
+    FShownItemGone = true;
+    if (FAsync)
+        FAsync->DoLater(Jorv::System::TThreadMethod(this, &TStelvaneDataViewModel::CloseIfShownItemGone),
+                        Jorv::System::toIfNotQueued, nullptr);
+}
+
+void TStelvaneDataViewModel::CloseIfShownItemGone()
+{
+    if (!FShownItemGone)
+        return;
+    FShownItemGone = false;
+    FDataSet->Close();
 }
 
 void TStelvaneDataViewModel::OpenWithColumns()

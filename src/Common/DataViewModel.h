@@ -88,6 +88,11 @@ public:
 
 private:
     void OpenCurrentObject();
+    // The shown table or view was freed (deleted, or its database detached or closed):
+    // unless the tree hands the page its successor of the same name in the same turn, as
+    // a schema refresh does, the page closes instead of showing what no longer exists.
+    void ShownItemGone();
+    void CloseIfShownItemGone();
     void OpenWithColumns();
     void ScheduleRefresh();
     void ScheduleRefreshRetry();
@@ -107,6 +112,8 @@ private:
 
     Jorv::SQLite3::TDLTable *FDataSet; // Owned, as a child.
     QPointer<QObject> FCurrentObject;  // Not owned.
+    QMetaObject::Connection FShownItemGoneConnection;
+    bool FShownItemGone = false;
     bool FShowImages = false;
     bool FRefreshPending = false;
     bool FRefreshing = false;

@@ -175,6 +175,28 @@ TEST_F(DataPage, ATableOpensWhileNoWindowIsActiveButNotUnderADialog)
     EXPECT_EQ(Value("id").toStdString(), "1");
 }
 
+// A deleted table leaves the page at once, whatever the change detection does (here it
+// is off); after a schema refresh that keeps the table, the page keeps showing it.
+TEST_F(DataPage, ATableThatIsGoneClosesThePageAndAKeptOneStays)
+{
+    OpenTable(NumberedRowsSql(100));
+    Stelvane::StelvaneSettings().SetAutoRefreshData(false);
+    Jorv::DbCommon::TMetadataBaseItem *item = nullptr;
+
+    // What the tree does after a schema refresh: the table of the same name is current.
+    FMetadata->Database()->Execute(QStringLiteral("alter table t add column z"));
+    FMetadata->Refresh();
+    ASSERT_TRUE(FMetadata->FindObject(QStringLiteral("t"), item));
+    FPage->SetCurrentObject(item);
+    RunEventsFor(100);
+    EXPECT_TRUE(RunEventsUntil([&] { return Rows().Active(); })) << "the table of the same name stays shown";
+
+    FMetadata->Database()->Execute(QStringLiteral("drop table t"));
+    FMetadata->Refresh();
+    ASSERT_FALSE(FMetadata->FindObject(QStringLiteral("t"), item));
+    EXPECT_TRUE(RunEventsUntil([&] { return !Rows().Active(); })) << "the page still shows the dropped table";
+}
+
 TEST_F(DataPage, AnOutsideSchemaChangeReopensWithTheNewColumnAndKeepsTheSort)
 {
     OpenTable(NumberedRowsSql(1000));
