@@ -157,6 +157,13 @@ bool TStelvaneDataViewModel::MainWindowActive()
     return main && main->isActiveWindow();
 }
 
+bool TStelvaneDataViewModel::PassMayRun()
+{
+    if (const TMainWindowActiveTest &test = DataViewActiveTest())
+        return test();
+    return MainWindowActive() || (!QApplication::activeWindow() && !QApplication::activeModalWidget());
+}
+
 bool TStelvaneDataViewModel::DataSetBrowsing() const
 {
     return FDataSet->Active() && FDataSet->State() == Jorv::System::dsBrowse;
@@ -272,6 +279,7 @@ void TStelvaneDataViewModel::LocateAfterLoad(const QStringList &keyFields, const
 void TStelvaneDataViewModel::OpenCurrentObject()
 {
     if (!FCurrentObject) {
+        FShownItemGone = false;
         FDataSet->Close();
         return;
     }
@@ -279,6 +287,9 @@ void TStelvaneDataViewModel::OpenCurrentObject()
     if (!item)
         return; // A schema model (a folder of the tree): the page keeps what it shows.
     auto *metadata = qobject_cast<Jorv::SQLite3::TDLSQLiteMetadata *>(item->Owner());
+    disconnect(FShownItemGoneConnection);
+    FShownItemGone = false;
+    FShownItemGoneConnection = connect(item, &QObject::destroyed, this, &TStelvaneDataViewModel::ShownItemGone);
     FDataSet->Close();
     FDataSet->SetDatabase(metadata ? metadata->Database() : nullptr);
     QString schema;
@@ -289,6 +300,22 @@ void TStelvaneDataViewModel::OpenCurrentObject()
     FDataSet->SetFilterText(QString());
     FDataSet->SetFiltered(false);
     ScheduleRefresh();
+}
+
+void TStelvaneDataViewModel::ShownItemGone()
+{
+    FShownItemGone = true;
+    if (FAsync)
+        FAsync->DoLater(Jorv::System::TThreadMethod(this, &TStelvaneDataViewModel::CloseIfShownItemGone),
+                        Jorv::System::toIfNotQueued, nullptr);
+}
+
+void TStelvaneDataViewModel::CloseIfShownItemGone()
+{
+    if (!FShownItemGone)
+        return;
+    FShownItemGone = false;
+    FDataSet->Close();
 }
 
 void TStelvaneDataViewModel::OpenWithColumns()
@@ -362,10 +389,12 @@ void TStelvaneDataViewModel::CheckForChanges()
 
 void TStelvaneDataViewModel::DoRefresh()
 {
-    if (!MainWindowActive()) {
-        // Asked for while another window is active (at start-up, before the main window
-        // is): the pass waits for it rather than being lost, which would leave the
-        // page without rows until the next change of the database.
+    if (!PassMayRun()) {
+        // Asked for while another window or a dialog is active (a key prompt at
+        // start-up, the Options form): the pass waits for it rather than being lost,
+        // which would leave the page without rows until the next change of the
+        // database. A main window that is merely not active (no window manager gave it
+        // the focus after the dialog closed) does not hold it back.
         ScheduleRefreshRetry();
         return;
     }

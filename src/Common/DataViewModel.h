@@ -82,7 +82,8 @@ public:
     static Jorv::System::Variant KeyTextToVariant(const Jorv::System::TField *field, const QString &text);
 
     // Replaces the test of the main window (the application's main form being the
-    // active window); an empty test puts that one back.
+    // active window, or no window of the program and no dialog being so, for a pass);
+    // an empty test puts those back.
     static void SetMainWindowActiveTest(TMainWindowActiveTest test);
 
     // Says why the page could not open its object; by default the program's error
@@ -92,6 +93,11 @@ public:
 
 private:
     void OpenCurrentObject();
+    // The shown table or view was freed (deleted, or its database detached or closed):
+    // unless the tree hands the page its successor of the same name in the same turn, as
+    // a schema refresh does, the page closes instead of showing what no longer exists.
+    void ShownItemGone();
+    void CloseIfShownItemGone();
     void OpenWithColumns();
     void ScheduleRefresh();
     void ScheduleRefreshRetry();
@@ -105,9 +111,15 @@ private:
     void DisplayOptionChanged(const QString &name);
     void TakeSnapshots();
     static bool MainWindowActive();
+    // Whether a pass may run now: the main window is active, or no window of the program
+    // is (it is in the background, or no window manager gave any the focus) and no modal
+    // dialog is open. Only another window of the program, or a dialog, holds a pass back.
+    static bool PassMayRun();
 
     Jorv::SQLite3::TDLTable *FDataSet; // Owned, as a child.
     QPointer<QObject> FCurrentObject;  // Not owned.
+    QMetaObject::Connection FShownItemGoneConnection;
+    bool FShownItemGone = false;
     bool FShowImages = false;
     bool FRefreshPending = false;
     bool FRefreshing = false;

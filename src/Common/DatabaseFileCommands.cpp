@@ -149,9 +149,13 @@ bool TDatabaseFileCommands::OpenCore(const QString &fileName, QString &alias, bo
     return true;
 }
 
-bool TDatabaseFileCommands::AskKey(const QString &fileName, QByteArray &key)
+bool TDatabaseFileCommands::AskKey(const QString &fileName, QByteArray &key, bool retry)
 {
     FPrompts.CloseSplash();
+    if (retry)
+        FPrompts.ShowWarning(fileCommandText("The key did not open %1: it is not the key of this file. "
+                                             "Enter the key again.")
+                                 .arg(QFileInfo(fileName).fileName()));
     QString text;
     if (!FPrompts.AskEncryptionKey(fileCommandText("File is encrypted or not a database") + QStringLiteral(": ")
                                        + QFileInfo(fileName).fileName(),
@@ -165,6 +169,7 @@ void TDatabaseFileCommands::OpenDatabase(const QString &fileName, const QString 
 {
     QString chosen = alias;
     QByteArray key;
+    bool asked = false;
     for (;;) {
         try {
             if (!OpenCore(fileName, chosen, readOnly, key))
@@ -180,8 +185,9 @@ void TDatabaseFileCommands::OpenDatabase(const QString &fileName, const QString 
             if (!isEncryptedOrNoDatabase(error) || !SupportsEncryption())
                 throw;
         }
-        if (!AskKey(fileName, key))
+        if (!AskKey(fileName, key, asked))
             return;
+        asked = true;
     }
 }
 
@@ -199,6 +205,7 @@ void TDatabaseFileCommands::OpenDatabaseCommand()
             throw;
     }
     QByteArray key = defaultKey();
+    bool asked = false;
     for (;;) {
         try {
             OpenCore(fileName, alias, false, key);
@@ -207,8 +214,9 @@ void TDatabaseFileCommands::OpenDatabaseCommand()
             if (!isEncryptedOrNoDatabase(error))
                 throw;
         }
-        if (!AskKey(fileName, key))
+        if (!AskKey(fileName, key, asked))
             return;
+        asked = true;
     }
 }
 
@@ -319,6 +327,7 @@ void TDatabaseFileCommands::AttachWithKeyRule(Jorv::SQLite3::TDLSQLiteDatabase &
             throw;
     }
     QByteArray key = defaultKey();
+    bool asked = false;
     for (;;) {
         try {
             connection.Attach(fileName, alias, key);
@@ -327,8 +336,9 @@ void TDatabaseFileCommands::AttachWithKeyRule(Jorv::SQLite3::TDLSQLiteDatabase &
             if (!isEncryptedOrNoDatabase(error))
                 throw;
         }
-        if (!AskKey(fileName, key))
+        if (!AskKey(fileName, key, asked))
             return;
+        asked = true;
     }
 }
 

@@ -69,7 +69,9 @@ public:
 
 private:
     bool ChooseFile(bool mustExist, QString &fileName);
-    bool AskKey(const QString &fileName, QByteArray &key);
+    // The key prompt; Retry says that the key typed last did not open the file, which
+    // the user is told before being asked again.
+    bool AskKey(const QString &fileName, QByteArray &key, bool retry);
     bool OpenCore(const QString &fileName, QString &alias, bool readOnly, const QByteArray &key);
     void AttachWithKeyRule(Jorv::SQLite3::TDLSQLiteDatabase &connection, const QString &fileName,
                            const QString &alias);

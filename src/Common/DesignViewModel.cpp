@@ -43,11 +43,27 @@ void TStelvaneDesignViewModel::SetSourceObject(QObject *Value)
 {
     if (FSourceObject == Value)
         return;
+    disconnect(FSourceGone);
     FSourceObject = Value;
+    if (Value)
+        FSourceGone = connect(Value, &QObject::destroyed, this, &TStelvaneDesignViewModel::SourceObjectGone);
     SetSourceClass(Value ? Value->metaObject() : nullptr);
     FTableDesignViewModel->SetCurrentObject(Value);
     FViewDesignViewModel->SetCurrentObject(Value);
     FVirtualTableDesignViewModel->SetCurrentObject(Value);
+    NotifyPropertyChanged(QStringLiteral("SourceObject"));
+}
+
+void TStelvaneDesignViewModel::SourceObjectGone()
+{
+    // The pointers to the item are already cleared: only the class still names a
+    // designer, which would otherwise go on showing, without a source, a new object.
+    disconnect(FSourceGone);
+    FSourceObject = nullptr;
+    SetSourceClass(nullptr);
+    FTableDesignViewModel->SetCurrentObject(nullptr);
+    FViewDesignViewModel->SetCurrentObject(nullptr);
+    FVirtualTableDesignViewModel->SetCurrentObject(nullptr);
     NotifyPropertyChanged(QStringLiteral("SourceObject"));
 }
 

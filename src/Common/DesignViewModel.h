@@ -40,7 +40,9 @@ public:
     // The class of the object being designed, or none; announced as "SourceClass".
     const QMetaObject *SourceClass() const { return FSourceClass; }
     void SetSourceClass(const QMetaObject *Value);
-    // The schema item being designed, or none. Not owned.
+    // The schema item being designed, or none. Not owned: when it is freed (its table
+    // deleted, its database detached or closed) the page designs nothing, as if none had
+    // been set, so no designer is left to edit a new object in its place.
     QObject *SourceObject() const { return FSourceObject; }
     void SetSourceObject(QObject *Value);
     // The visible designer holds unapplied edits.
@@ -53,12 +55,14 @@ public:
 private:
     void DesignerPropertyChanged(QObject *Sender, const QString &PropertyName);
     void UpdateTitle();
+    void SourceObjectGone();
 
     std::unique_ptr<TStelvaneTableDesignViewModel> FTableDesignViewModel;
     std::unique_ptr<TStelvaneViewDesignViewModel> FViewDesignViewModel;
     std::unique_ptr<TStelvaneVirtualTableDesignViewModel> FVirtualTableDesignViewModel;
     const QMetaObject *FSourceClass = nullptr;
     QPointer<QObject> FSourceObject; // Not owned.
+    QMetaObject::Connection FSourceGone;
     bool FModified = false;
 };
 

@@ -263,8 +263,33 @@ void TStelvaneMainViewModel::SetSQLiteLibrary(const QString &value)
                              : value;
     if (value.isEmpty() || !QFileInfo(path).isFile())
         return;
+    // Another name of the library in use (a bare name, a link) changes nothing that
+    // would call for closing the databases.
+    Jorv::SQLite3::TSQLite3Driver &driver = Jorv::SQLite3::SQLite3Driver();
+    if (driver.DriverLoaded()
+        && QFileInfo(path).canonicalFilePath() == QFileInfo(driver.DLLFileName()).canonicalFilePath()) {
+        FSQLiteLibrary = value;
+        NotifyPropertyChanged(QStringLiteral("SQLiteLibrary"));
+        return;
+    }
     const QString previous = FSQLiteLibrary;
     FSwitchingLibrary = true;
+    const auto keepLibrary = [this, &previous] {
+        StelvaneBaseSettings()->SetSQLiteLibrary(previous);
+        FSwitchingLibrary = false;
+    };
+    // The switch closes every database and opens it again (asking again for the key of
+    // an encrypted file): the user says so first.
+    if (FMetadataList->Count() > 0
+        && FDatabaseCommands->Prompts().AskOption(
+               StateText("SQLite library"),
+               StateText("Switching the SQLite library closes every open database and opens it again. "
+                         "Switch now?"),
+               {StateText("Switch"), StateText("Keep")}, 0, 1)
+               != 0) {
+        keepLibrary();
+        return;
+    }
     // Closing every connection rolls back open transactions and drops pending edits:
     // the same questions as closing the program come first.
     TConnectionCloseQuery::TConnections connections;
@@ -273,8 +298,7 @@ void TStelvaneMainViewModel::SetSQLiteLibrary(const QString &value)
             connections.append(database);
     }
     if (!FDatabaseCommands->CloseQuery().CanClose(connections)) {
-        StelvaneBaseSettings()->SetSQLiteLibrary(previous);
-        FSwitchingLibrary = false;
+        keepLibrary();
         return;
     }
     FSQLiteLibrary = value;

@@ -35,13 +35,14 @@ public:
     const QMetaObject *SourceClassType() const override;
 };
 
-// The choices: the aliases of the attached databases.
+// The choices: the aliases of the attached databases. The prompt comes with the first
+// of them chosen, and that choice is one OK accepts as it stands.
 class TSelectAttachedDatabaseContext : public QObject, public Jorv::ObjectEditor::TObjectEditorContext
 {
     Q_OBJECT
 
 public:
-    TSelectAttachedDatabaseContext() = default;
+    TSelectAttachedDatabaseContext() { SetAcceptSameValue(true); }
 
     QStringList Aliases;
 

@@ -312,7 +312,11 @@ public:
             FOnGetItems(items);
             clear();
             addItems(items);
-            setCurrentText(text);
+            // A fixed list would select its first entry by itself: it keeps the value.
+            if (isEditable())
+                setCurrentText(text);
+            else
+                setCurrentIndex(findText(text, Qt::MatchFixedString));
         }
         QComboBox::showPopup();
     }

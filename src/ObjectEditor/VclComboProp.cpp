@@ -22,8 +22,13 @@ void comboSetItems(QComboBox &box, const TListItems &items)
     box.clear();
     for (qsizetype i = 0; i < items.Count(); ++i)
         box.addItem(items.Strings(i), items.Objects(i));
+    // A fixed list selects its first entry by itself when it is filled: it would show an
+    // entry the value does not hold, and choosing that entry would then change nothing.
+    // The list keeps showing the value it showed (none when that is not listed).
     if (box.isEditable())
         box.setEditText(text);
+    else
+        box.setCurrentIndex(box.findText(text, Qt::MatchFixedString));
 }
 
 bool comboIsEnumeration(const QMetaProperty &propInfo)

@@ -74,17 +74,24 @@ void TRadioGroupHelper::SetIndex(int value)
 
 QString TRadioGroupHelper::Value() const
 {
+    if (FHoldsUnlistedValue)
+        return FUnlistedValue;
     const int index = Index();
     return index >= 0 && index < FItems.size() ? FItems.at(index) : QString();
 }
 
 void TRadioGroupHelper::SetValue(const QString &value)
 {
-    SetIndex(int(FItems.indexOf(value)));
+    const int index = int(FItems.indexOf(value));
+    SetIndex(index);
+    FHoldsUnlistedValue = index < 0;
+    FUnlistedValue = FHoldsUnlistedValue ? value : QString();
 }
 
 void TRadioGroupHelper::ButtonChange()
 {
+    FHoldsUnlistedValue = false;
+    FUnlistedValue.clear();
     if (!FUpdating)
         FOnChange(this);
 }

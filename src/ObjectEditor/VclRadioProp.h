@@ -27,7 +27,8 @@ public:
 
     const QStringList &Items() const { return FItems; }
     void SetItems(const QStringList &items) { FItems = items; }
-    // The item of the checked button; empty when none is.
+    // The item of the checked button; empty when none is. A value written that is not
+    // among the items reads back unchanged until a button is clicked.
     QString Value() const;
     // A value that is not among the items checks the first button.
     void SetValue(const QString &value);
@@ -68,6 +69,10 @@ private:
     QPointer<QWidget> FHost;
     bool FReadOnly = false;
     bool FUpdating = false;
+    // The value written that no button stands for: the first button is checked for it,
+    // but only a click chooses that button's item, so it is not written back before.
+    QString FUnlistedValue;
+    bool FHoldsUnlistedValue = false;
 };
 
 // Pick lists shown as a group of radio buttons.

@@ -79,6 +79,16 @@ public:
     }
 };
 
+// The entries a keyboard walk through a menu meets, in order, joined by "|".
+QString MenuWalkEntries(QMenu *menu)
+{
+    QStringList entries;
+    for (QAction *entry : menu->actions())
+        if (!entry->isSeparator() && entry->isVisible() && entry->isEnabled())
+            entries << entry->text().remove(u'&');
+    return entries.join(u'|');
+}
+
 // One line per thing the window shows, for the window checks.
 void PrintMainWindowProbe()
 {
@@ -124,15 +134,28 @@ void PrintMainWindowProbe()
                 std::printf("probe %s menu: %d %d\n", qPrintable(text.toLower()), int(at.x() * ratio),
                             int(at.y() * ratio));
             // The entries a keyboard walk through the File and Tools menus meets, in order.
-            if ((text == QLatin1String("File") || text == QLatin1String("Tools")) && action->menu()) {
-                QStringList entries;
-                for (QAction *entry : action->menu()->actions())
-                    if (!entry->isSeparator() && entry->isVisible() && entry->isEnabled())
-                        entries << entry->text().remove(u'&');
-                std::printf("probe %s entries: %s\n", qPrintable(text.toLower()), qPrintable(entries.join(u'|')));
-            }
+            if ((text == QLatin1String("File") || text == QLatin1String("Tools")) && action->menu())
+                std::printf("probe %s entries: %s\n", qPrintable(text.toLower()),
+                            qPrintable(MenuWalkEntries(action->menu())));
         }
     std::fflush(stdout);
+}
+
+// The File menu's walk again whenever its enabled entries change (a database attached).
+void PrintFileMenuProbe()
+{
+    TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel();
+    QMenuBar *bar = panel ? panel->BarManager()->MainMenuBar() : nullptr;
+    if (!bar)
+        return;
+    static QString last;
+    for (QAction *action : bar->actions())
+        if (action->text().remove(u'&') == QLatin1String("File") && action->menu()) {
+            const QString entries = MenuWalkEntries(action->menu());
+            if (!last.isNull() && entries != last)
+                std::printf("probe file entries: %s\n", qPrintable(entries));
+            last = entries;
+        }
 }
 
 // Once the Options form shows: its title and where each entry of its page list is.
@@ -771,7 +794,8 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
         // Later, every change of the tree's width is printed (checked once a second).
         auto *again = new QTimer(qApp);
         again->setInterval(1000);
-        QObject::connect(again, &QTimer::timeout, [] {
+        QPointer<TStelvaneMainViewModel> probed(main);
+        QObject::connect(again, &QTimer::timeout, [probed] {
             static int lastWidth = -1;
             static QString lastFocus;
             TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel();
@@ -790,6 +814,7 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
                 std::printf("probe file: %s\n", qPrintable(lastFile));
             }
             PrintOptionsFormProbe();
+            PrintFileMenuProbe();
             PrintPagesProbe();
             PrintDbPageProbe();
             PrintTreeNodesProbe();
@@ -799,6 +824,25 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
             PrintInspectorProbe();
             PrintDesignProbe();
             PrintRecordEditorProbe();
+            // Whether pending design edits hold the window: the tree's lock, the designer's
+            // verdict, and two commands that it disables.
+            static QString lastState;
+            if (probed) {
+                const auto enabled = [&probed](const char *name) {
+                    Jorv::UI::TJorvAction *action = probed->Actions()->GetItemByName(QString::fromLatin1(name));
+                    return QString::fromLatin1(action && action->Enabled() ? "enabled" : "disabled");
+                };
+                const QString state = QStringLiteral("design %1 tree %2 execute %3 detach %4")
+                                          .arg(probed->DesignModified() ? QStringLiteral("modified")
+                                                                        : QStringLiteral("clean"),
+                                               !panel->Tree()->isEnabled() ? QStringLiteral("disabled")
+                                                                  : QStringLiteral("enabled"),
+                                               enabled("acExecuteSQL"), enabled("acFileDetach"));
+                if (state != lastState) {
+                    lastState = state;
+                    std::printf("probe window state: %s\n", qPrintable(state));
+                }
+            }
             // The SQL page's run, as the status bar shows it.
             static QString lastRunStatus;
             const QString runStatus = panel->QueryStatus() + QStringLiteral(" / ") + panel->RowsAffectedStatus();

@@ -15,7 +15,10 @@
 #include "ProgramRun.h"
 #include "System/Platform/Fields.h"
 #include "TestEventLoop.h"
+#include "UI/FormPlacement.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -144,6 +147,57 @@ TEST_F(DataPage, ATableSelectedWhileTheMainWindowIsInactiveOpensOnceItIsActive)
     active = true;
     EXPECT_TRUE(RunEventsUntil([&] { return Rows().Active(); }));
     EXPECT_EQ(Value("id").toStdString(), "1");
+}
+
+// Without a window manager no window of the program may ever be active: a page restored
+// at start-up opens anyway, but not under a dialog, such as the key prompt of a file.
+TEST_F(DataPage, ATableOpensWhileNoWindowIsActiveButNotUnderADialog)
+{
+    FFile = FFolder.filePath(QStringLiteral("page.db"));
+    SqliteShell(FFile, NumberedRowsSql(100));
+    QStringList failures;
+    FMetadata = FList->OpenDatabase(FFile, QStringLiteral("page"), false, {}, failures);
+    ASSERT_NE(FMetadata, nullptr) << failures.join(u'\n').toStdString();
+    Jorv::DbCommon::TMetadataBaseItem *item = nullptr;
+    ASSERT_TRUE(FMetadata->FindObject(QStringLiteral("t"), item));
+    TStelvaneDataViewModel::SetMainWindowActiveTest({});
+    {
+        QDialog prompt;
+        prompt.setModal(true);
+        prompt.show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &prompt);
+        FPage->SetCurrentObject(item);
+        RunEventsFor(200);
+        EXPECT_FALSE(Rows().Active()) << "the pass waits for the dialog";
+    }
+    RunEventsFor(50);
+    ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    const QWidget *main = Jorv::UI::ApplicationMainForm();
+    ASSERT_FALSE(main && main->isActiveWindow()) << "no main window is the active one";
+    EXPECT_TRUE(RunEventsUntil([&] { return Rows().Active(); }));
+    EXPECT_EQ(Value("id").toStdString(), "1");
+}
+
+// A deleted table leaves the page at once, whatever the change detection does (here it
+// is off); after a schema refresh that keeps the table, the page keeps showing it.
+TEST_F(DataPage, ATableThatIsGoneClosesThePageAndAKeptOneStays)
+{
+    OpenTable(NumberedRowsSql(100));
+    Stelvane::StelvaneSettings().SetAutoRefreshData(false);
+    Jorv::DbCommon::TMetadataBaseItem *item = nullptr;
+
+    // What the tree does after a schema refresh: the table of the same name is current.
+    FMetadata->Database()->Execute(QStringLiteral("alter table t add column z"));
+    FMetadata->Refresh();
+    ASSERT_TRUE(FMetadata->FindObject(QStringLiteral("t"), item));
+    FPage->SetCurrentObject(item);
+    RunEventsFor(100);
+    EXPECT_TRUE(RunEventsUntil([&] { return Rows().Active(); })) << "the table of the same name stays shown";
+
+    FMetadata->Database()->Execute(QStringLiteral("drop table t"));
+    FMetadata->Refresh();
+    ASSERT_FALSE(FMetadata->FindObject(QStringLiteral("t"), item));
+    EXPECT_TRUE(RunEventsUntil([&] { return !Rows().Active(); })) << "the page still shows the dropped table";
 }
 
 TEST_F(DataPage, AnOutsideSchemaChangeReopensWithTheNewColumnAndKeepsTheSort)

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 using namespace OpenDatabasesTestSupport;
 using Stelvane::StelvaneSettings;
@@ -117,6 +119,51 @@ TEST_F(FileCommands, AttachingFollowsTheSameKeyRule)
     EXPECT_EQ(ConnectionAnswer(List(), u"plain"_s, u"select count(*) from pragma_database_list where name like 'enc%'"_s),
               u"1"_s);
 }
+
+// A typed key that does not open the file is said to be wrong before the prompt comes
+// again, on every road to a key: reopening, the Open command and attaching.
+struct TWrongKeyCase
+{
+    const char *Name;
+    std::function<void(TDatabaseFileCommands &, const QString &)> Open;
+    const char *Check; // alias and statement that read the row
+};
+
+class WrongKey : public FileCommands, public testing::WithParamInterface<TWrongKeyCase>
+{};
+
+TEST_P(WrongKey, IsSaidBeforeThePromptComesAgain)
+{
+    const QString file = EncryptedFile();
+    if (QString::fromLatin1(GetParam().Name) == u"Attach"_s)
+        rig->Files.OpenDatabase(File(u"plain.db"_s), QString(), false);
+    rig->Prompts.Files.enqueue(file);
+    rig->Prompts.Keys.enqueue(u"'not it'"_s);
+    rig->Prompts.Keys.enqueue(u"'s3cret'"_s);
+    GetParam().Open(rig->Files, file);
+    const QString prompt = u"key: File is encrypted or not a database: enc.db / Enter Encryption Key"_s;
+    QStringList asked;
+    for (const QString &line : rig->Prompts.Log)
+        if (line.startsWith(u"key:"_s) || line.startsWith(u"warning:"_s))
+            asked.append(line);
+    const QStringList expected{prompt, u"warning: The key did not open enc.db: it is not the key of this file. "
+                                       "Enter the key again."_s,
+                               prompt};
+    EXPECT_EQ(asked, expected);
+    const QStringList check = QString::fromLatin1(GetParam().Check).split(u'|');
+    EXPECT_EQ(ConnectionAnswer(List(), check.at(0), check.at(1)), u"42"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, WrongKey,
+    testing::Values(
+        TWrongKeyCase{"Reopen", [](TDatabaseFileCommands &files, const QString &file) { files.OpenDatabase(file, QString(), false); },
+                      "enc|select x from t"},
+        TWrongKeyCase{"OpenCommand", [](TDatabaseFileCommands &files, const QString &) { files.OpenDatabaseCommand(); },
+                      "enc|select x from t"},
+        TWrongKeyCase{"Attach", [](TDatabaseFileCommands &files, const QString &file) { files.AttachDatabase(file); },
+                      "plain|select x from enc.t"}),
+    [](const testing::TestParamInfo<TWrongKeyCase> &info) { return std::string(info.param.Name); });
 
 // --- Aliases and identity -------------------------------------------------------------
 

@@ -145,6 +145,35 @@ TEST_F(DesignViewModelTest, DesignedObjectShowsTheDesignerOfItsExactClass)
     }
 }
 
+// Deleting the designed object (or detaching its database) frees its schema item under
+// the page: no designer may stay behind to offer an empty new object in its place.
+TEST_F(DesignViewModelTest, AnObjectThatIsGoneLeavesNoDesignerAndNothingModified)
+{
+    struct
+    {
+        const char *Name;
+        const char *Drop;
+    } const cases[] = {{"v", "drop view v"}, {"ft", "drop table ft"}, {"t", "drop table t"}};
+    for (const auto &c : cases) {
+        page.SetSourceObject(bench.Find<QObject>(QString::fromLatin1(c.Name)));
+        ASSERT_NE(page.SourceObject(), nullptr) << c.Name;
+        ASSERT_NE(Shown(), u"---") << c.Name;
+        announced.Names.clear();
+        bench.Db->Execute(QString::fromLatin1(c.Drop));
+        bench.Model->Refresh();
+        ASSERT_EQ(bench.Find<QObject>(QString::fromLatin1(c.Name)), nullptr) << c.Name;
+        EXPECT_EQ(page.SourceObject(), nullptr) << c.Name;
+        EXPECT_EQ(page.SourceClass(), nullptr) << c.Name;
+        EXPECT_EQ(Shown(), u"---") << c.Name;
+        EXPECT_EQ(Sources(), u"---") << c.Name;
+        EXPECT_FALSE(page.Modified()) << c.Name;
+        EXPECT_TRUE(announced.Names.contains(u"SourceObject")) << c.Name;
+        // The tree, having lost its node, hands the page nothing: still nothing to design.
+        page.SetSourceObject(nullptr);
+        EXPECT_EQ(Shown(), u"---") << c.Name;
+    }
+}
+
 TEST_F(DesignViewModelTest, SameObjectAgainChangesNothing)
 {
     page.SetSourceObject(table);

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QMimeData>
 #include <QItemSelectionModel>
 
@@ -433,8 +434,10 @@ protected:
     void TearDown() override
     {
         // The process's library goes back to the bundled one for the tests that follow.
-        if (Main && Main->SQLiteLibrary() != Bundled())
+        if (Main && Main->SQLiteLibrary() != Bundled()) {
+            TDialogAnswerer yes(QStringLiteral("Switch"));
             Main->SetSQLiteLibrary(Bundled());
+        }
         MainViewModelFixture::TearDown();
         Jorv::SQLite3::SQLite3Driver().sqlite3drv_load_library(Bundled());
     }
@@ -471,6 +474,7 @@ TEST_F(LibrarySwitch, ReopensEveryDatabaseWithItsAttachmentAndExtensionAndAMissi
         EXPECT_EQ(two->Extensions().Count(), 1);
     };
 
+    TDialogAnswerer yes(QStringLiteral("Switch"));
     main.SetSQLiteLibrary(Path(QStringLiteral("missing.so")));
     EXPECT_EQ(main.SQLiteLibrary(), Bundled());
     reopened();
@@ -483,6 +487,39 @@ TEST_F(LibrarySwitch, ReopensEveryDatabaseWithItsAttachmentAndExtensionAndAMissi
     main.SetSQLiteLibrary(Bundled());
     EXPECT_EQ(Jorv::SQLite3::SQLite3Driver().DLLFileName(), Bundled());
     reopened();
+    EXPECT_EQ(yes.Asked(), 2) << "each switch is asked for, the missing file is not";
+}
+
+// Only a switch to another library closes the databases, and only when the user says
+// so; the connections stay as they are otherwise.
+TEST_F(LibrarySwitch, KeepingTheLibraryOrNamingTheSameFileLeavesEveryConnection)
+{
+    if (!QFileInfo::exists(Debian()))
+        GTEST_SKIP() << "no Debian SQLite library";
+    const QString file = Path(QStringLiteral("keep.db"));
+    SqliteShell(file, QStringLiteral("create table t(x);"));
+    TTestMainViewModel &main = MakeMain();
+    main.OpenDatabase(file, QStringLiteral("keep"), false);
+    Jorv::SQLite3::TDLSQLiteDatabaseExt *connection = ConnectionOf(main, "keep");
+    ASSERT_NE(connection, nullptr);
+    {
+        TDialogAnswerer keep(QStringLiteral("Keep"));
+        main.SetSQLiteLibrary(Debian());
+        EXPECT_EQ(keep.Asked(), 1);
+    }
+    EXPECT_EQ(main.SQLiteLibrary(), Bundled());
+    EXPECT_EQ(Stelvane::StelvaneBaseSettings()->SQLiteLibrary(), Bundled());
+    EXPECT_EQ(Jorv::SQLite3::SQLite3Driver().DLLFileName(), Bundled());
+    EXPECT_EQ(ConnectionOf(main, "keep"), connection);
+
+    // The library in use by another name of its file: a link beside the test's files.
+    const QString link = Path(QStringLiteral("libsqlite3-link.so"));
+    ASSERT_TRUE(QFile::link(Bundled(), link));
+    TDialogAnswerer asked(QStringLiteral("Keep"));
+    main.SetSQLiteLibrary(link);
+    EXPECT_EQ(asked.Asked(), 0);
+    EXPECT_EQ(main.SQLiteLibrary(), link);
+    EXPECT_EQ(ConnectionOf(main, "keep"), connection);
 }
 
 TEST_F(LibrarySwitch, AnOpenTransactionAsksAndCancelKeepsLibraryAndTransaction)
@@ -495,8 +532,10 @@ TEST_F(LibrarySwitch, AnOpenTransactionAsksAndCancelKeepsLibraryAndTransaction)
     main.OpenDatabase(file, QStringLiteral("tx"), false);
     Jorv::SQLite3::TDLSQLiteDatabaseExt *connection = ConnectionOf(main, "tx");
     connection->Execute(QStringLiteral("begin; insert into t values (1);"));
+    TDialogAnswerer yes(QStringLiteral("Switch"));
     TDialogAnswerer cancel(QStringLiteral("Cancel"));
     main.SetSQLiteLibrary(Debian());
+    EXPECT_EQ(yes.Asked(), 1);
     EXPECT_EQ(cancel.Asked(), 1);
     EXPECT_EQ(main.SQLiteLibrary(), Bundled());
     EXPECT_EQ(Stelvane::StelvaneBaseSettings()->SQLiteLibrary(), Bundled());

@@ -56,6 +56,7 @@ TEST(PickAliasTest, ContextsDescribeOnlyTheirOwnClassAndOfferTheirAliases)
     TListItems items;
     alias->OnGetItems(alias, nullptr, items);
     EXPECT_EQ(items.Texts(), attached.Aliases);
+    EXPECT_TRUE(attached.GetAcceptSameValue()) << "the first alias, offered chosen, is taken with OK as it stands";
 
     TPickAliasContext pick;
     EXPECT_EQ(pick.CreateViewModel(&TSelectAttachedDatabase::staticMetaObject), nullptr);

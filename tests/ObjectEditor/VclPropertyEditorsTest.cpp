@@ -25,6 +25,7 @@
 #include "ObjectEditor/VclRadioProp.h"
 #include "ObjectEditor/VclStringProp.h"
 #include "System/Platform/Exception.h"
+#include "System/Rtti.h"
 
 #include <QFontDialog>
 #include <QTest>
@@ -235,6 +236,71 @@ TEST(VclPropertyEditorsTest, RadioRefreshKeepsAStillListedValueElseChecksTheFirs
     nextItems = {QStringLiteral("cyan"), QStringLiteral("magenta")};
     view.Find<Controls::TJorvButton>(QStringLiteral("btnRefresh"))->click();
     EXPECT_EQ(radio->Index(), 0);
+}
+
+// A fixed list whose items come when it drops down (the columns of a primary-key column,
+// the attached databases to detach) shows what the value holds, not the first entry that
+// filling it selected by itself, so choosing that first entry writes it.
+TEST(VclPropertyEditorsTest, AFixedListFilledOnDropDownShowsTheValueAndItsFirstEntryCanBeChosen)
+{
+    struct Columns : QObject
+    {
+        void Get(QObject *, QObject *, TListItems &items)
+        {
+            items.Clear();
+            for (const char *item : {"id", "name"})
+                items.Add(QString::fromLatin1(item));
+        }
+    } columns;
+    TPropEditView view([&columns](TObjectViewModel &model) {
+        auto *const pick = static_cast<TPickListProperty *>(
+            PropEditAddRow(model, TPickListProperty::staticMetaObject, QStringLiteral("Choice")));
+        TListItems empty;
+        empty.Add(QString());
+        pick->SetItems(empty);
+        pick->EditorType = plDropDownList;
+        pick->OnGetItems = TGetItemsEvent(&columns, &Columns::Get);
+    });
+    auto *const combo = view.Find<Controls::TJorvComboBox>(QStringLiteral("cmbChoice"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(view.Buffer().Choice(), QString());
+    combo->showPopup();
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), view.Buffer().Choice()) << "the list shows the value it holds";
+    combo->hidePopup();
+    combo->setCurrentIndex(0); // the user's pick of the first column
+    EXPECT_EQ(view.Buffer().Choice(), QStringLiteral("id"));
+
+    // A value that the refill still lists stays shown.
+    view.Buffer().SetChoice(QStringLiteral("name"));
+    combo->showPopup();
+    EXPECT_EQ(combo->currentText(), QStringLiteral("name"));
+    combo->hidePopup();
+}
+
+// A stored value that no radio button stands for (a library of another program folder)
+// checks the first button, yet stays the value until a button is clicked.
+TEST(VclPropertyEditorsTest, AnUnlistedRadioValueIsNotWrittenBackUntilAButtonIsClicked)
+{
+    TPropEditView view([](TObjectViewModel &model) {
+        auto *const pick = static_cast<TPickListProperty *>(
+            PropEditAddRow(model, TPickListProperty::staticMetaObject, QStringLiteral("Choice")));
+        TListItems items;
+        for (const char *item : {"red", "green"})
+            items.Add(QString::fromLatin1(item));
+        pick->SetItems(items);
+    });
+    view.helper->SetSource(nullptr);
+    view.source.SetChoice(QStringLiteral("purple"));
+    view.helper->SetSource(&view.source);
+    auto *const radio = view.Helper<TRadioGroupHelper>();
+    ASSERT_NE(radio, nullptr);
+    EXPECT_EQ(radio->Index(), 0);
+    EXPECT_EQ(view.Buffer().Choice(), QStringLiteral("purple"));
+    EXPECT_TRUE(Jorv::System::SameObjectProperties(&view.source, &view.Buffer())) << "nothing was changed";
+
+    view.Find<Controls::TJorvRadioButton>(QStringLiteral("rbChoice0"))->click();
+    EXPECT_EQ(view.Buffer().Choice(), QStringLiteral("red")) << "clicking the checked first button chooses it";
 }
 
 TEST(VclPropertyEditorsTest, FieldListShowsQuotedNamesAndSplitsTypedText)

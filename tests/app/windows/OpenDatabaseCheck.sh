@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # A database named on the command line in the real program: the header shows its alias
 # and its file; File > Close Database closes it; File > Open Recent Database brings it
-# back from the recent list; File > Open Demo Database opens the database the build made
-# from src/app/data/dbdemos.sql, with the tables the sqlite3 shell makes of that script.
+# back from the recent list. A database attached on the SQL page is the one File >
+# Detach Database offers first, and OK on it detaches it. File > Open Demo Database opens
+# the database the build made from src/app/data/dbdemos.sql, with the tables the sqlite3
+# shell makes of that script.
 set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
@@ -15,6 +17,8 @@ export XDG_RUNTIME_DIR=$home/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 database=$home/data.db3
 sqlite_cli "$database" "create table orders(id integer primary key, item text); insert into orders(item) values('pen');"
+other=$home/other.db3
+sqlite_cli "$other" "create table far(y);"
 
 log=$output/run.txt
 STELVANE_TEST_HOOKS=probe "$program" "$database" >"$log" 2>&1 &
@@ -81,6 +85,31 @@ wait_for_value "probe file: " "File: $database"
 sleep 0.5
 screenshot "$output/reopened.png"
 echo "reopened: $(wait_for_line "probe database: ") / $(wait_for_line "probe file: ")"
+
+read -r x y _ <<<"$(wait_for_line "probe tab SQL: ")"
+xdotool mousemove "$x" "$y" click 1
+sleep 0.5
+xdotool type --delay 20 "attach '$other' as aux;"
+xdotool key F5
+for _ in $(seq 50); do
+  grep "^probe file entries: " "$log" | tail -n1 | grep -q "|Detach Database|" && break
+  sleep 0.1
+done
+choose_file_entry "Detach Database"
+xdotool key Return
+sleep 1
+screenshot "$output/detach-dialog.png"
+xdotool key Return
+for _ in $(seq 50); do
+  grep "^probe window state: " "$log" | tail -n1 | grep -q "detach disabled" && break
+  sleep 0.1
+done
+grep "^probe window state: " "$log" | tail -n1 | grep -q "detach disabled" ||
+  fail "aux is still attached: $(grep '^probe window state: ' "$log" | tail -n1)"
+grep "^probe node " "$log" | tail -n3 | grep -q "aux.far" && fail "the tree still shows aux.far"
+sleep 0.5
+screenshot "$output/detached.png"
+echo "detached: the dialog offered aux and OK detached it (detach-dialog.png, detached.png)"
 
 choose_file_entry "Open Demo Database"
 xdotool key Return

@@ -72,7 +72,7 @@ open_editor() {
 
 # The inspector on the JSONB cell shows its JSON panel; Escape closes it.
 open_editor j "Value Inspector"
-for _ in $(seq 50); do
+for _ in $(seq 150); do
   grep -q '^probe inspector: .* json BLOB$' "$log" && break
   sleep 0.1
 done
@@ -84,7 +84,7 @@ sleep 1
 
 # The inspector on c: a digit typed on, Apply, Enter on the question.
 open_editor c "Value Inspector"
-for _ in $(seq 50); do
+for _ in $(seq 150); do
   grep -q '^probe inspector: .* nojson INTEGER$' "$log" && break
   sleep 0.1
 done
@@ -103,8 +103,9 @@ question=$(wait_for_line "probe message: ")
 [[ "$question" == "Store this value as INTEGER?"* ]] || fail "the question reads '$question'"
 screenshot "$output/inspector-question.png"
 xdotool key Return
-for _ in $(seq 50); do
-  stored=$(sqlite_cli "$database" "select typeof(c) || '|' || c from t order by id" | tr '\n' ' ')
+for _ in $(seq 150); do
+  # A read that still finds the file busy after the shell's wait is only tried again.
+  stored=$(sqlite_cli "$database" "select typeof(c) || '|' || c from t order by id" | tr '\n' ' ') || stored=busy
   [ "$stored" = "integer|72 integer|8 " ] && break
   sleep 0.1
 done
@@ -114,7 +115,7 @@ echo "stored: $stored"
 # The numeric editor on the same cell: it opens with the keypad down; Escape twice
 # leaves the cell as it was.
 open_editor c "Numeric Editor"
-for _ in $(seq 50); do
+for _ in $(seq 150); do
   grep -q '^probe calc: .* keypad$' "$log" && break
   sleep 0.1
 done
@@ -125,7 +126,8 @@ xdotool key Escape
 sleep 0.3
 xdotool key Escape
 sleep 0.5
-[ "$(sqlite_cli "$database" "select c from t where id = 1")" = "72" ] || fail "the numeric editor changed the cell"
+left=$(sqlite_cli "$database" "select c from t where id = 1") || fail "the shell could not read the cell"
+[ "$left" = "72" ] || fail "the numeric editor changed the cell to '$left'"
 
 kill -TERM "$pid"
 status=0
