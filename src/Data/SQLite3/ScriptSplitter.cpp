@@ -444,9 +444,11 @@ QString CompactSQLText(const QString &Text)
 bool MayHoldEncryptionKey(QStringView Text)
 {
     using System::ContainsAsciiWordNoCase;
-    return ContainsAsciiWordNoCase(Text, QLatin1StringView("key"))
-           && (ContainsAsciiWordNoCase(Text, QLatin1StringView("attach"))
-               || ContainsAsciiWordNoCase(Text, QLatin1StringView("pragma")));
+    // A URI's parameter names may be percent-escaped ("%6Bey"), so "file:" alone counts.
+    return ContainsAsciiWordNoCase(Text, QLatin1StringView("file:"))
+           || (ContainsAsciiWordNoCase(Text, QLatin1StringView("key"))
+               && (ContainsAsciiWordNoCase(Text, QLatin1StringView("attach"))
+                   || ContainsAsciiWordNoCase(Text, QLatin1StringView("pragma"))));
 }
 
 QStringList TSplitCache::Statements(const QString &Text)

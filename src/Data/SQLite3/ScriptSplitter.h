@@ -25,7 +25,8 @@ void SplitScriptWithTriggers(const QString &Text, QStringList &Statements);
 // blanks and comments comes back unchanged.
 QString CompactSQLText(const QString &Text);
 
-// Whether Text may carry a database key: it holds "key" and "attach" or "pragma",
+// Whether Text may carry a database key: it holds "key" and "attach" or "pragma", or
+// it holds "file:" (a URI filename, whose key parameters ATTACH and VACUUM INTO apply),
 // in any case. Process-wide caches keep no such text, since a key must live no longer
 // than the connection that uses it.
 bool MayHoldEncryptionKey(QStringView Text);
