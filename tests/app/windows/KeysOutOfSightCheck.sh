@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Keys typed in the real program never reach the disk or the screen. A keyed file is
 # opened through the key prompt; on the SQL page one script attaches a keyed file
-# (ATTACH ... KEY), changes the main key (PRAGMA rekey), sets the attached one's (PRAGMA
-# s.key), attaches a file through a URI key and tries a wrong key. Then File > Exit,
+# (ATTACH ... KEY), changes the main key (PRAGMA rekey), attaches a file through a URI
+# key and tries a wrong key, which stops the run; its last line, run alone, sets the
+# attached file's key (PRAGMA s.key). Then File > Exit,
 # a restart, the script again and SIGABRT; all of it with remembered keys off and on,
 # each in a session bus of its own with an unlocked gnome-keyring. After each end no
 # file under the home or the temporary folder holds a key (plain, in hexadecimal, in
@@ -68,15 +69,18 @@ if [ -n "${KEYS_CHECK_MODE:-}" ]; then
   cp "$files/k1.db" "$HOME/k1-fresh.db"
   script="ATTACH '$files/f2.db' AS s KEY '${keys[1]}';
 PRAGMA rekey='${keys[2]}';
-PRAGMA s.key='${keys[3]}';
 ATTACH 'file:$files/f3.db?key=${keys[4]}' AS u;
-ATTACH '$files/f4.db' AS w KEY '${keys[5]}';"
+ATTACH '$files/f4.db' AS w KEY '${keys[5]}';
+PRAGMA s.key='${keys[3]}';"
 
   start=0
+  # Starts the program on k1.db, or on the file given first, with the variables given.
   start_program() {
+    local file=$files/k1.db first=${1:-}
+    if [ -n "$first" ] && [ "$first" = "${first#*=}" ]; then file=$first; shift; fi
     start=$((start + 1))
     log=$output/run-$mode-$start.txt
-    env "$@" STELVANE_TEST_HOOKS=probe,screen-text "$program" "$files/k1.db" >"$log" 2>&1 &
+    env "$@" STELVANE_TEST_HOOKS=probe,screen-text "$program" "$file" >"$log" 2>&1 &
     pid=$!
   }
   wait_for_line() {
@@ -107,9 +111,35 @@ ATTACH '$files/f4.db' AS w KEY '${keys[5]}';"
     click_at $(wait_for_line "probe menu $menu: ")
     click_at $(wait_for_line "probe popup $entry: ")
   }
-  # Pastes the script into the SQL tab and runs it; the error boxes (the wrong key's,
-  # and the schema refresh's after the attached file's key changed) are closed as they
+  # Runs the SQL tab's text or selection with F5; the error boxes (the wrong key's, and
+  # the schema refresh's after the attached file's key changed) are closed as they
   # come, the first one kept on screen.
+  # The run has ended when no box has been open for three seconds after it started.
+  run_f5() {
+    local before quiet=0
+    before=$(grep -c "^probe run status: " "$log" || true)
+    xdotool key F5
+    for _ in $(seq 100); do
+      [ "$(grep -c "^probe run status: " "$log" || true)" -gt "$before" ] && break
+      sleep 0.1
+    done
+    for _ in $(seq 600); do
+      if [ "$(last_value "probe dialogs: ")" != 0 ]; then
+        quiet=0
+        sleep 0.5
+        [ -f "$output/$mode-$start-error.png" ] || screenshot "$output/$mode-$start-error.png"
+        xdotool key Return
+        sleep 1.2 # the probe counts the boxes once a second
+        continue
+      fi
+      quiet=$((quiet + 1))
+      [ "$quiet" -ge 30 ] && return 0
+      sleep 0.1
+    done
+    fail "the run did not end: $(tail -n 20 "$log")"
+  }
+  # Pastes the script into the SQL tab and runs it as far as the wrong key, whose error
+  # box shows the statement masked; then, when asked, runs its last line alone.
   run_script() {
     click_at $(wait_for_line "probe tab SQL: ")
     read -r ex ey _ <<<"$(wait_for_line "probe sqlview: ")"
@@ -117,23 +147,14 @@ ATTACH '$files/f4.db' AS w KEY '${keys[5]}';"
     click_at "$ex" "$ey"
     xdotool key ctrl+a ctrl+v
     sleep 0.5
-    local before shot=
-    before=$(grep -c "^probe run status: Query executed in" "$log" || true)
-    xdotool key F5
-    for _ in $(seq 300); do
-      if [ "$(last_value "probe dialogs: ")" != 0 ] && [ -n "$(last_value "probe dialogs: ")" ]; then
-        sleep 0.5
-        [ -n "$shot" ] || { shot=1; screenshot "$output/$mode-$start-error.png"; }
-        xdotool key Return
-        sleep 0.5
-        continue
-      fi
-      [ "$(grep -c "^probe run status: Query executed in" "$log" || true)" -gt "$before" ] && break
-      sleep 0.1
-    done
-    [ -n "$shot" ] || fail "the wrong key showed no error box: $(tail -n 40 "$log")"
-    sleep 1.5 # a message box raised after the run: once a second the probe counts them
-    while [ "$(last_value "probe dialogs: ")" != 0 ]; do xdotool key Return; sleep 1.5; done
+    run_f5
+    [ -f "$output/$mode-$start-error.png" ] || fail "the wrong key showed no error box: $(tail -n 40 "$log")"
+    grep -q "^probe screen text: file is not a database SQL Statement: ATTACH '.*/f4\.db' AS w KEY \*\{13\}" "$log" ||
+      fail "the wrong key's error box: $(grep '^probe screen text: .*SQL Statement' "$log" | head -n 3)"
+    if [ "${1:-}" = last-line ]; then
+      xdotool key ctrl+End shift+Home
+      run_f5
+    fi
   }
   # No text the windows showed in this start holds a key; the SQL editor's own probe
   # lines (its text and selection) are left out.
@@ -145,9 +166,13 @@ ATTACH '$files/f4.db' AS w KEY '${keys[5]}';"
     done
   }
   check_files() {
-    local found
+    local found key
     found=$(files_with_keys "$HOME" "$TMPDIR")
     [ -z "$found" ] || fail "$mode, $1: keys on disk in: $found"
+    for key in "${keys[@]}"; do
+      found=$(find "$HOME" "$TMPDIR" -name "*$key*")
+      [ -z "$found" ] || fail "$mode, $1: a file is named with a key: $found"
+    done
     echo "$mode, $1: no key in any file under the home and the temporary folder"
   }
 
@@ -159,7 +184,7 @@ ATTACH '$files/f4.db' AS w KEY '${keys[5]}';"
   id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$(wait_for_line "probe title: ")")")
   xdotool windowfocus --sync "$id" || true
   choose_menu_entry View "SQL Log"
-  run_script
+  run_script last-line
   choose_menu_entry SQL "Query History"
   wait_for_line "probe history summary: " >/dev/null
   sleep 1.5
@@ -220,9 +245,13 @@ ATTACH '$files/f4.db' AS w KEY '${keys[5]}';"
 
   # The last start: one SIGSEGV ends the program, with the crash guard's report.
   if [ "$mode" = on ]; then
-    cp "$HOME/k1-fresh.db" "$files/k1.db"
-    start_program
-    answer_key_prompt
+    sqlite_cli "$files/plain.db" "create table t(a)"
+    start_program "$files/plain.db"
+    wait_for_line "probe title: " >/dev/null
+    for _ in $(seq 200); do
+      [ "$(last_value "probe database: ")" = "Database: plain" ] && break
+      sleep 0.1
+    done
     kill -SEGV "$pid"
     status=0
     wait_for_exit "$pid" || status=$?
