@@ -269,30 +269,21 @@ void MaskURIKeys(QString &Text, const QString &SQL, TKeyScanTokens Statement)
     }
 }
 
-int HexDigitValue(QChar C)
-{
-    const char16_t c = C.unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 // A URI parameter's name as SQLite reads it: "%XX" escapes decoded.
 QString DecodedURIName(QStringView Name)
 {
     QString decoded;
     for (qsizetype i = 0; i < Name.size(); ++i) {
-        if (Name[i] == u'%' && i + 2 < Name.size() && HexDigitValue(Name[i + 1]) >= 0
-            && HexDigitValue(Name[i + 2]) >= 0) {
-            decoded += QChar(HexDigitValue(Name[i + 1]) * 16 + HexDigitValue(Name[i + 2]));
-            i += 2;
-        } else {
-            decoded += Name[i];
+        if (Name[i] == u'%' && i + 2 < Name.size()) {
+            const int high = System::HexDigitOf(Name[i + 1]);
+            const int low = System::HexDigitOf(Name[i + 2]);
+            if (high >= 0 && low >= 0) {
+                decoded += QChar(high * 16 + low);
+                i += 2;
+                continue;
+            }
         }
+        decoded += Name[i];
     }
     return decoded;
 }
