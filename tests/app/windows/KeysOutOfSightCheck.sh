@@ -111,14 +111,14 @@ PRAGMA s.key='${keys[3]}';"
     click_at $(wait_for_line "probe menu $menu: ")
     click_at $(wait_for_line "probe popup $entry: ")
   }
-  # Runs the SQL tab's text or selection with F5; the error boxes (the wrong key's, and
+  # Runs the SQL tab's text with F5 (or the caret's line with shift+F5); the error boxes (the wrong key's, and
   # the schema refresh's after the attached file's key changed) are closed as they
   # come, the first one kept on screen.
   # The run has ended when no box has been open for three seconds after it started.
   run_f5() {
     local before quiet=0
     before=$(grep -c "^probe run status: " "$log" || true)
-    xdotool key F5
+    xdotool key "${1:-F5}"
     for _ in $(seq 100); do
       [ "$(grep -c "^probe run status: " "$log" || true)" -gt "$before" ] && break
       sleep 0.1
@@ -152,8 +152,9 @@ PRAGMA s.key='${keys[3]}';"
     grep -q "^probe screen text: file is not a database SQL Statement: ATTACH '.*/f4\.db' AS w KEY \*\{13\}" "$log" ||
       fail "the wrong key's error box: $(grep '^probe screen text: .*SQL Statement' "$log" | head -n 3)"
     if [ "${1:-}" = last-line ]; then
-      xdotool key ctrl+End shift+Home
-      run_f5
+      click_at "$ex" "$ey" # the error box took the focus along
+      xdotool key ctrl+End
+      run_f5 shift+F5
     fi
   }
   # No text the windows showed in this start holds a key; the SQL editor's own probe
@@ -186,7 +187,8 @@ PRAGMA s.key='${keys[3]}';"
   choose_menu_entry View "SQL Log"
   run_script last-line
   choose_menu_entry SQL "Query History"
-  wait_for_line "probe history summary: " >/dev/null
+  summary=$(wait_for_line "probe history summary: ")
+  [ "$summary" = "2 runs" ] || fail "the history holds '$summary', not the script and its last line"
   sleep 1.5
   screenshot "$output/$mode-query-history.png"
   click_at $(wait_for_line "probe history close: ")
