@@ -227,10 +227,10 @@ void TStelvaneLogViewModel::DatabaseAfterPrepare(QObject *sender, const QString 
 {
     if (resultCode == 0)
         return;
+    // The connection's own message: SQLite's may quote a piece of a key.
     QString message;
-    auto *connection = qobject_cast<Jorv::SQLite3::TDLSQLiteDatabase *>(sender);
-    if (connection && connection->SQLite3Driver())
-        message = connection->SQLite3Driver()->sqlite3drv_get_error_msg(connection->Handle(), resultCode);
+    if (auto *connection = qobject_cast<Jorv::SQLite3::TDLSQLiteDatabase *>(sender))
+        message = connection->LastPrepareErrorMessage();
     Add(sender, sql, message, -1, resultCode, gettid());
 }
 

@@ -288,6 +288,9 @@ public:
     bool ModifiedSQLTabsExist() const;
     bool SQLTabListChanged() const;
     bool SaveAllSQLTabs();
+    // Saves a tab without a script file of its own into its tab file, a text that may
+    // hold a key in its stored form (TSQLTabFiles).
+    bool SaveUnnamedSQLTab(TStelvaneSQLViewModel &page, const QString &fileName);
 
     // The tab under the last right-click of the SQL tabs; null when none.
     TStelvaneSQLViewModel *LastPopupTab() const { return FLastPopupTab; }

@@ -1,16 +1,69 @@
 // The SQL tabs of the main view model: new tabs, scripts opened into tabs, the files
 // that keep unsaved tabs between runs, the SQL page commands and the closing of tabs.
+//
+// A tab file never holds a key in the clear (TSQLTabFiles): a tab whose text may hold
+// one is written in its stored form, and at start a tab file that an earlier version
+// wrote with a key in it is rewritten so, or removed when no tab uses it any more.
 
 #include "Common/MainViewModel.h"
 #include "Common/SQLViewModel.h"
+#include "Common/SQLTabFiles.h"
+#include "Common/SecretStore.h"
 #include "Common/Settings.h"
+#include "Data/SQLite3/ScriptSplitter.h"
+#include "System/FileTools.h"
 #include "System/DebugSwitches.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace Stelvane {
+
+namespace {
+
+QString ReadTabFile(const QString &fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return {};
+    try {
+        return Jorv::System::ReadTextFromFile(fileName, nullptr);
+    } catch (...) {
+        return {};
+    }
+}
+
+void WriteTabFile(const QString &fileName, const QString &text)
+{
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    Jorv::System::WriteTextFile(text, fileName, nullptr);
+}
+
+// Tab files that no entry of Listed names and that hold a key in the clear or name a
+// keyring entry: no tab will read them again, so they and their entries go.
+void RemoveUnlistedKeyedTabFiles(const QStringList &listed)
+{
+    QSet<QString> kept;
+    for (const QString &file : listed)
+        kept.insert(QFileInfo(file).absoluteFilePath());
+    const QDir folder(Jorv::System::GetSettingsFolder());
+    TSQLTabFiles tabFiles(SecretStore());
+    for (const QString &name : folder.entryList({QStringLiteral("Query_*.sql")}, QDir::Files)) {
+        const QString file = folder.absoluteFilePath(name);
+        if (kept.contains(file) || !TStelvaneMainViewModel::IsQueryFileName(file))
+            continue;
+        const QString stored = ReadTabFile(file);
+        if (TSQLTabFiles::NamesStoredText(stored))
+            tabFiles.ForgetStored(stored);
+        else if (!TSQLTabFiles::HoldsKeyInTheClear(stored))
+            continue;
+        QFile::remove(file);
+    }
+}
+
+} // namespace
 
 // --- Tab files ----------------------------------------------------------------------
 
@@ -52,6 +105,7 @@ void TStelvaneMainViewModel::SaveSQLTabList()
     QStringList files;
     ListSQLTabFiles(files);
     StelvaneStartupSettings()->SetSQLFiles(files);
+    RemoveUnlistedKeyedTabFiles(files);
 }
 
 bool TStelvaneMainViewModel::ModifiedSQLTabsExist() const
@@ -81,7 +135,7 @@ bool TStelvaneMainViewModel::SaveAllSQLTabs()
                 if (!page->Saved())
                     allSaved = page->Save() && allSaved;
             } else {
-                allSaved = page->SaveAs(QueryFileName(++unnamed)) && allSaved;
+                allSaved = SaveUnnamedSQLTab(*page, QueryFileName(++unnamed)) && allSaved;
             }
         } catch (...) {
             allSaved = false;
@@ -90,13 +144,47 @@ bool TStelvaneMainViewModel::SaveAllSQLTabs()
     return allSaved;
 }
 
+bool TStelvaneMainViewModel::SaveUnnamedSQLTab(TStelvaneSQLViewModel &page, const QString &fileName)
+{
+    TSQLTabFiles tabFiles(SecretStore());
+    const QString previous = ReadTabFile(fileName);
+    if (!Jorv::SQLite3::MayHoldEncryptionKey(page.SQL())) {
+        tabFiles.ForgetStored(previous);
+        return page.SaveAs(fileName);
+    }
+    WriteTabFile(fileName, tabFiles.StoredForm(page.SQL(), previous, StelvaneSettings().RememberEncryptionKeys()));
+    page.SetSaved(true);
+    return true;
+}
+
 void TStelvaneMainViewModel::ReopenSQLTabs()
 {
-    for (const QString &file : StelvaneStartupSettings()->SQLFiles()) {
+    const QStringList files = StelvaneStartupSettings()->SQLFiles();
+    TSQLTabFiles tabFiles(SecretStore());
+    for (const QString &file : files) {
         if (!QFileInfo::exists(file))
             continue;
-        EmptySQLTab()->Open(file);
+        TStelvaneSQLViewModel *page = EmptySQLTab();
+        page->Open(file);
+        if (!IsQueryFileName(file))
+            continue;
+        const QString stored = page->SQL();
+        if (TSQLTabFiles::HoldsKeyInTheClear(stored)) {
+            // Written by an earlier version: the tab keeps its text, the disk loses it.
+            try {
+                WriteTabFile(file, tabFiles.StoredForm(stored, QString(), StelvaneSettings().RememberEncryptionKeys()));
+            } catch (...) {
+                QFile::remove(file);
+            }
+            continue;
+        }
+        const QString restored = tabFiles.RestoredText(stored);
+        if (restored != stored) {
+            page->SetSQL(restored);
+            page->SetSaved(true);
+        }
     }
+    RemoveUnlistedKeyedTabFiles(files);
 }
 
 // --- Tabs -------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "Common/QueryHistory.h"
 
+#include "Data/SQLite3/ParserTools.h"
+#include "Data/SQLite3/ScriptSplitter.h"
 #include "Data/SQLite3/TinyParser.h"
 #include "System/Platform/Exception.h"
 #include "System/Platform/JSON.h"
@@ -13,6 +15,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Stelvane {
@@ -143,6 +146,7 @@ public:
     }
 
     const TToken *Token(qsizetype index) { return m_tokens.Tokens(index); }
+    qsizetype TokenCount() { return m_tokens.TokenCount(); }
 
 private:
     qsizetype statementEnd(qsizetype from)
@@ -210,18 +214,41 @@ private:
 
 QString HideKeyLiterals(const QString &sql)
 {
-    if (!sql.contains(QLatin1String("key"), Qt::CaseInsensitive))
+    if (!Jorv::SQLite3::MayHoldEncryptionKey(sql))
         return sql;
     TKeyFinder finder(sql);
     const std::vector<THiddenSpan> spans = finder.Find();
-    QString result = sql;
-    for (auto span = spans.rbegin(); span != spans.rend(); ++span) {
-        const TToken *first = finder.Token(span->First);
-        const TToken *last = finder.Token(span->Last);
-        const qsizetype start = first->FStartPos - 1;
-        const qsizetype end = last->FStartPos - 1 + last->FSize;
-        result.replace(start, end - start, QStringLiteral("'***'"));
+    struct TReplacement
+    {
+        qsizetype Start, End;
+        QString Text;
+    };
+    std::vector<TReplacement> replacements;
+    for (const THiddenSpan &span : spans) {
+        const TToken *first = finder.Token(span.First);
+        const TToken *last = finder.Token(span.Last);
+        replacements.push_back({first->FStartPos - 1, last->FStartPos - 1 + last->FSize, QStringLiteral("'***'")});
     }
+    // The key parameters of a URI filename, in quoted tokens outside the spans above.
+    const qsizetype keyedCount = qsizetype(replacements.size());
+    for (qsizetype i = 0; i < finder.TokenCount(); ++i) {
+        const TToken *token = finder.Token(i);
+        if (!token->FIsIdent)
+            continue;
+        const qsizetype start = token->FStartPos - 1;
+        bool inside = false;
+        for (qsizetype k = 0; k < keyedCount && !inside; ++k)
+            inside = start >= replacements[k].Start && start < replacements[k].End;
+        if (inside)
+            continue;
+        for (const Jorv::SQLite3::TTextSpan &value : Jorv::SQLite3::URIKeyValueSpans(token->FValue))
+            replacements.push_back({start + value.Pos, start + value.Pos + value.Len, QStringLiteral("***")});
+    }
+    std::sort(replacements.begin(), replacements.end(),
+              [](const TReplacement &a, const TReplacement &b) { return a.Start > b.Start; });
+    QString result = sql;
+    for (const TReplacement &replacement : replacements)
+        result.replace(replacement.Start, replacement.End - replacement.Start, replacement.Text);
     return result;
 }
 

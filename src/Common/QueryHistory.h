@@ -100,7 +100,8 @@ bool GetQueryHistoryRecordsEncrypted();
 void SetQueryHistoryRecordsEncrypted(bool value);
 
 // The SQL with the key of every PRAGMA key, rekey, hexkey, hexrekey, textkey and
-// textrekey and of every ATTACH ... KEY replaced by '***', so that no key a user typed
+// textrekey and of every ATTACH ... KEY replaced by '***', and the value of every key
+// parameter of a URI filename ('file:f.db?key=...') by ***, so that no key a user typed
 // reaches the history file.
 QString HideKeyLiterals(const QString &sql);
 

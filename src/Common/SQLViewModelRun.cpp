@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace Stelvane {
 
@@ -26,15 +28,26 @@ QString SQLViewModelRunText(const char *text)
     return QCoreApplication::translate("Stelvane", text);
 }
 
-// Runs the closing steps on every way out of a run.
+// Runs the closing steps on every way out of a run. A step may raise (the schema
+// refresh that ending the update sets off fails when a statement of the run changed an
+// attached database's key): on the ordinary way out Finish runs it, so that its error
+// reaches the caller; a destructor must not raise, so on every other way out (an
+// error already on its way, an early return) what the step raises is dropped.
 class TSQLViewModelRunGuard
 {
 public:
     explicit TSQLViewModelRunGuard(std::function<void()> onExit) : FOnExit(std::move(onExit)) {}
     ~TSQLViewModelRunGuard()
     {
-        if (FOnExit)
-            FOnExit();
+        try {
+            Finish();
+        } catch (...) {
+        }
+    }
+    void Finish()
+    {
+        if (const std::function<void()> onExit = std::exchange(FOnExit, nullptr))
+            onExit();
     }
     TSQLViewModelRunGuard(const TSQLViewModelRunGuard &) = delete;
     TSQLViewModelRunGuard &operator=(const TSQLViewModelRunGuard &) = delete;
@@ -166,6 +179,8 @@ void TStelvaneSQLViewModel::RunScript(const QString &text)
         throw;
     }
     close();
+    endUpdate.Finish();
+    stopped.Finish();
 }
 
 void TStelvaneSQLViewModel::SplitScript(const QString &text, QStringList &items)

@@ -40,8 +40,11 @@ namespace Jorv::System {
 // A segmentation fault is only reported when it hit the guard region below the
 // thread's stack (a stack overflow); other access violations are left to the ordinary
 // handling. Fail-fast exits and heap corruption both reach a Linux process as SIGABRT,
-// so they share one name. After the report the previous handler runs, or the default
-// action when there was none, so the fault still ends the process.
+// so they share one name. A SIGSEGV or SIGBUS that no fault raised (sent with kill, or
+// raised by the process itself) is reported too: it asks the process to end as a crash,
+// and no instruction runs again to bring it back, so the handler raises it once more
+// under the default action. After the report the previous handler runs, or the default
+// action when there was none, so the fault still ends the process at the first signal.
 
 namespace {
 
@@ -245,10 +248,20 @@ bool IsStackOverflow(const siginfo_t *info)
     return address < bounds.low + 4096 && address + bounds.guard >= bounds.low;
 }
 
+// A signal that kill(2), sigqueue(3) or raise(3) sent: no faulting instruction is behind
+// it, and si_addr holds no address.
+bool WasSent(const siginfo_t *info)
+{
+    return info && info->si_code <= 0;
+}
+
 const char *FaultName(int signal, const siginfo_t *info)
 {
     if (signal == SIGABRT)
         return "ABORT (fail-fast or heap corruption)";
+    if (WasSent(info))
+        return signal == SIGSEGV ? "SEGMENTATION FAULT SIGNAL (sent, no fault)"
+                                 : "BUS ERROR SIGNAL (sent, no fault)";
     if (IsStackOverflow(info))
         return "STACK OVERFLOW";
     return nullptr;
@@ -262,7 +275,7 @@ void WriteFaultReport(const char *name, int signal, const siginfo_t *info)
     text.Add(" (");
     text.AddHex(std::uint64_t(signal), 8);
     text.Add(") at ");
-    text.AddHex(reinterpret_cast<std::uintptr_t>(info ? info->si_addr : nullptr), 16);
+    text.AddHex(reinterpret_cast<std::uintptr_t>(info && !WasSent(info) ? info->si_addr : nullptr), 16);
     text.Add(" on thread ");
     text.AddDecimal(std::uint64_t(syscall(SYS_gettid)));
     text.Add(", image base ");
@@ -292,8 +305,9 @@ void Record(int signal, const siginfo_t *info)
     ++g_guard.faults;
     if (g_guard.faults <= maxFaultReports) {
         WriteFaultReport(name, signal, info);
-        // After an abort the process is going down; nothing more of it is written.
-        if (signal != SIGABRT)
+        // After an abort or a sent signal the process is going down; nothing more of it
+        // is written.
+        if (signal != SIGABRT && !WasSent(info))
             g_guard.busy.store(0);
     } else if (g_guard.faults == maxFaultReports + 1) {
         g_guard.text.Add("=== that is 10 faults; the rest of this run is not being written down ===\r\n");
@@ -315,14 +329,15 @@ void PassFaultOn(int signal, siginfo_t *info, void *context)
         previous.sa_handler(signal);
         return;
     }
-    // The default action: a fault comes back when the instruction runs again, an abort
-    // is still pending (blocked while this handler runs) and arrives on return.
+    // The default action: a fault comes back when the instruction runs again; an abort
+    // or a sent signal is raised again, stays pending (blocked while this handler runs)
+    // and arrives on return.
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     sigaction(signal, &fallback, nullptr);
-    if (signal == SIGABRT)
-        raise(SIGABRT);
+    if (signal == SIGABRT || WasSent(info))
+        raise(signal);
 }
 
 [[maybe_unused]] void CrashGuardHandler(int signal, siginfo_t *info, void *context)

@@ -142,11 +142,15 @@ std::size_t ForgetBlockSize(void *block)
     return 0;
 }
 
+// Written so that nothing wraps: the first word of a released block is any value at
+// all, and a null one, less eight, lies just below the top of the address space.
 bool InImage(std::uintptr_t address, std::size_t bytes)
 {
-    for (int i = 0; i < g_probe.segmentCount; ++i)
-        if (address >= g_probe.segments[i].begin && address + bytes <= g_probe.segments[i].end)
+    for (int i = 0; i < g_probe.segmentCount; ++i) {
+        const TImageSegment &segment = g_probe.segments[i];
+        if (address >= segment.begin && address <= segment.end && bytes <= segment.end - address)
             return true;
+    }
     return false;
 }
 
@@ -173,7 +177,7 @@ void ClassNameOfBlock(const void *block, char (&name)[64])
     name[0] = '\0';
     std::uintptr_t vtable = 0;
     std::memcpy(&vtable, block, sizeof vtable);
-    if (vtable % 8 != 0 || !InImage(vtable - 8, 16))
+    if (vtable % 8 != 0 || vtable < 8 || !InImage(vtable - 8, 16))
         return;
     std::uintptr_t typeInfo = 0;
     std::memcpy(&typeInfo, reinterpret_cast<const void *>(vtable - 8), sizeof typeInfo);
@@ -521,6 +525,8 @@ void PassProbeSignalOn(int signal, siginfo_t *info, void *context)
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     sigaction(signal, &fallback, nullptr); // the fault comes back and ends the process
+    if (info && info->si_code <= 0) // sent with kill: no instruction brings it back
+        raise(signal);
 }
 
 [[maybe_unused]] void HeapProbeHandler(int signal, siginfo_t *info, void *context)

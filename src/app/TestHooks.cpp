@@ -46,6 +46,9 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QLabel>
+#include <QAbstractItemView>
+#include <QPlainTextEdit>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -587,6 +590,71 @@ void PrintInspectorProbe()
     std::fflush(stdout);
 }
 
+// --- Every text the windows show, but for the SQL editors, where the user types keys
+// and sees them: window titles, labels (status bar panels and message boxes among
+// them), line edits that are not password fields, combo boxes, tab captions, plain-text
+// boxes and the cells of visible item views (grids, lists, trees); one "probe screen
+// text: " line per distinct text, all of them again once any changes; and how many
+// modal windows (message and error boxes among them) are open ("probe dialogs: "),
+// once that changes.
+void PrintScreenTextProbe()
+{
+    constexpr int maxRows = 200;
+    QStringList texts;
+    const auto add = [&texts](const QString &text) {
+        const QString shown = text.simplified();
+        if (!shown.isEmpty())
+            texts << shown;
+    };
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        add(top->windowTitle());
+        for (QWidget *widget : top->findChildren<QWidget *>()) {
+            if (!widget->isVisible())
+                continue;
+            if (auto *label = qobject_cast<QLabel *>(widget)) {
+                add(label->text());
+            } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+                if (edit->echoMode() == QLineEdit::Normal)
+                    add(edit->text());
+            } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+                add(combo->currentText());
+            } else if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
+                for (int i = 0; i < tabs->count(); ++i)
+                    add(tabs->tabText(i));
+            } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
+                add(plain->toPlainText());
+            } else if (auto *view = qobject_cast<QAbstractItemView *>(widget); view && view->model()) {
+                const QAbstractItemModel *model = view->model();
+                const int rows = std::min(model->rowCount(view->rootIndex()), maxRows);
+                for (int row = 0; row < rows; ++row)
+                    for (int column = 0; column < model->columnCount(view->rootIndex()); ++column)
+                        add(model->index(row, column, view->rootIndex()).data(Qt::DisplayRole).toString());
+                for (int column = 0; column < model->columnCount(view->rootIndex()); ++column)
+                    add(model->headerData(column, Qt::Horizontal).toString());
+            }
+        }
+    }
+    texts.removeDuplicates();
+    int dialogs = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->isModal())
+            ++dialogs;
+    static int lastDialogs = -1;
+    if (dialogs != lastDialogs) {
+        lastDialogs = dialogs;
+        std::printf("probe dialogs: %d\n", dialogs);
+    }
+    static QStringList last;
+    if (texts != last) {
+        last = texts;
+        for (const QString &text : texts)
+            std::printf("probe screen text: %s\n", qPrintable(text));
+    }
+    std::fflush(stdout);
+}
+
 // --- The record and image editors: an open record editor's title, OK and Cancel with
 // each row's caption, editor class and editor centre; an open image editor's title,
 // its Clear, OK and Cancel buttons with whether OK is enabled, and its status panels
@@ -739,6 +807,8 @@ TTestHooks ReadTestHooks()
             hooks.ModalAtStart = true;
         else if (hook == QLatin1String("probe"))
             hooks.ProbeMainWindow = true;
+        else if (hook == QLatin1String("screen-text"))
+            hooks.ScreenText = true;
         else if (hook == QLatin1String("paint-trace"))
             hooks.PaintTrace = true;
         else if (hook.startsWith(QLatin1String("hold-splash=")))
@@ -795,7 +865,8 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
         auto *again = new QTimer(qApp);
         again->setInterval(1000);
         QPointer<TStelvaneMainViewModel> probed(main);
-        QObject::connect(again, &QTimer::timeout, [probed] {
+        const bool screenText = hooks.ScreenText;
+        QObject::connect(again, &QTimer::timeout, [probed, screenText] {
             static int lastWidth = -1;
             static QString lastFocus;
             TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel();
@@ -843,6 +914,8 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
                     std::printf("probe window state: %s\n", qPrintable(state));
                 }
             }
+            if (screenText)
+                PrintScreenTextProbe();
             // The SQL page's run, as the status bar shows it.
             static QString lastRunStatus;
             const QString runStatus = panel->QueryStatus() + QStringLiteral(" / ") + panel->RowsAffectedStatus();

@@ -9,7 +9,8 @@
 // splitter is and how wide the tree), "paint-trace" prints a line with the monotonic
 // clock's time whenever the data page's grid has painted rows that differ from those
 // it painted last (another top row, focused row or focused text), with where its
-// scroll bar is. Without the variable nothing happens.
+// scroll bar is, "screen-text" (with "probe") prints every text the windows show but
+// the SQL editors' once a second when any changed. Without the variable nothing happens.
 
 namespace Jorv::UI {
 class TViewModel;
@@ -24,6 +25,7 @@ struct TTestHooks
     int HoldSplashMs = 0;
     bool ProbeMainWindow = false;
     bool PaintTrace = false;
+    bool ScreenText = false;
 };
 
 TTestHooks ReadTestHooks();

@@ -139,6 +139,26 @@ TEST_F(LogViewModelTest, FinishedAndFailedStatementsOfAHookedConnection)
     EXPECT_GT(failed[0].ID, finished[0].ID);
 }
 
+// SQLite quotes the text where it stopped, which can be a key: neither the statement
+// nor the message of a logged row holds one.
+TEST_F(LogViewModelTest, PrepareErrorsOfStatementsWithKeysShowNoKey)
+{
+    Jorv::SQLite3::TDLSQLiteDatabase *db = Open(u"keyed"_s);
+    log->SetMetadataList(list.get());
+    EXPECT_ANY_THROW(db->Execute(u"ATTACH 'x.db' AS a KEY 'logSecret1"_s));
+    EXPECT_ANY_THROW(db->Execute(u"ATTACH 'file:x.db?key=logSecret2 AS u"_s));
+    int failed = 0;
+    for (const TLoggedRow &row : Rows()) {
+        EXPECT_FALSE(row.SQL.contains(u"logSecret"_s)) << row.SQL.toStdString();
+        EXPECT_FALSE(row.ErrorMessage.contains(u"logSecret"_s)) << row.ErrorMessage.toStdString();
+        if (!row.ErrorCodeNull) {
+            ++failed;
+            EXPECT_FALSE(row.ErrorMessage.isEmpty());
+        }
+    }
+    EXPECT_EQ(failed, 2);
+}
+
 TEST_F(LogViewModelTest, PrepareErrorsOfAWorkerThreadArriveInOrderOnTheMainThread)
 {
     Jorv::SQLite3::TDLSQLiteDatabase *db = Open(u"worker"_s);

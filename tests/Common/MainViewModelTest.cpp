@@ -187,6 +187,42 @@ TEST_F(SQLTabs, ListNumbersTheTabsWithoutFileAndReopensWhatExists)
     EXPECT_EQ(next.SQLPages()[0]->FileName(), script);
 }
 
+// Keys not remembered: a tab with a key leaves only a note in its file, and a tab file
+// an earlier version wrote with a key in it loses the key at the next start (the tab
+// keeps its text) or, when no tab uses it any more, goes; other files stay.
+TEST_F(SQLTabs, NoTabFileKeepsAKeyInTheClear)
+{
+    Stelvane::TStelvaneSettings &settings = Stelvane::StelvaneSettings();
+    const bool rememberedKeys = settings.RememberEncryptionKeys();
+    settings.SetRememberEncryptionKeys(false);
+    const QString keyed = QStringLiteral("select 1;\nATTACH 'x.db' AS x KEY 'tabSecret9';");
+    {
+        TTestMainViewModel &main = MakeMain();
+        main.SQLPages().first()->SetSQL(keyed);
+        main.NewSQLTabWithSQL(nullptr, QStringLiteral("select 2;"));
+        EXPECT_TRUE(main.SaveAllSQLTabs());
+        EXPECT_TRUE(main.SQLPages().first()->Saved());
+        const QString first = ReadText(TStelvaneMainViewModel::QueryFileName(1));
+        EXPECT_FALSE(first.contains(QStringLiteral("tabSecret9"))) << first.toStdString();
+        EXPECT_TRUE(first.contains(QStringLiteral("Not saved: this tab held an encryption key"))) << first.toStdString();
+        EXPECT_TRUE(ReadText(TStelvaneMainViewModel::QueryFileName(2)).contains(QStringLiteral("select 2;")));
+        delete Main;
+    }
+    // As an earlier version left them: a listed and an unlisted file with a key.
+    WriteText(TStelvaneMainViewModel::QueryFileName(1), keyed);
+    WriteText(TStelvaneMainViewModel::QueryFileName(5), keyed);
+    WriteText(TStelvaneMainViewModel::QueryFileName(6), QStringLiteral("select 6;"));
+    settings.SetSQLFiles({TStelvaneMainViewModel::QueryFileName(1)});
+    TTestMainViewModel &next = MakeMain();
+    next.ReopenSQLTabs();
+    ASSERT_EQ(next.SQLPages().size(), 1);
+    EXPECT_EQ(next.SQLPages().first()->SQL(), keyed);
+    EXPECT_FALSE(ReadText(TStelvaneMainViewModel::QueryFileName(1)).contains(QStringLiteral("tabSecret9")));
+    EXPECT_FALSE(QFileInfo::exists(TStelvaneMainViewModel::QueryFileName(5)));
+    EXPECT_TRUE(QFileInfo::exists(TStelvaneMainViewModel::QueryFileName(6)));
+    settings.SetRememberEncryptionKeys(rememberedKeys);
+}
+
 TEST_F(SQLTabs, CloseOtherTabsKeepsTheRightClickedOneAfterTheEvent)
 {
     TTestMainViewModel &main = MakeMain();

@@ -235,6 +235,13 @@ TEST(QueryHistoryKeysTest, HidesTheKeyOfEveryKeyPragmaAndAttach)
         {"PRAGMA key", "PRAGMA key"},
         {"pragma cache_size = 10; select 'key'", "pragma cache_size = 10; select 'key'"},
         {"select key from t where key = 's3cret'", "select key from t where key = 's3cret'"},
+        {"ATTACH 'file:f3.db?key=s3cret' AS u", "ATTACH 'file:f3.db?key=***' AS u"},
+        {"attach 'FILE:f.db?mode=rw&HexKey=00ff&cache=shared' as u key 'k'",
+         "attach 'FILE:f.db?mode=rw&HexKey=***&cache=shared' as u key '***'"},
+        {"attach \"file:f.db?textkey=a&key=b\" as u", "attach \"file:f.db?textkey=***&key=***\" as u"},
+        {"vacuum into 'file:c.db?key=s3cret'", "vacuum into 'file:c.db?key=***'"},
+        {"attach 'file:f.db?%6b%65%79=s3cret' as u", "attach 'file:f.db?%6b%65%79=***' as u"},
+        {"attach 'file:f.db?mode=ro' as u", "attach 'file:f.db?mode=ro' as u"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(HideKeyLiterals(QString::fromUtf8(c.sql)), QString::fromUtf8(c.stored)) << c.sql;

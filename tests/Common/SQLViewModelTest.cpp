@@ -286,6 +286,21 @@ TEST_F(SQLPage, KeysNeverReachTheHistoryFile)
         EXPECT_FALSE(message.contains(u"s3cret"_s)) << message.toStdString();
 }
 
+// A new key for an attached file makes the schema refresh at the run's end fail: the
+// error reaches the caller (it once ended the program, raised from a destructor), and
+// the update of the schema ended all the same, so the next run refreshes again.
+TEST_F(SQLPage, ARefreshThatFailsAsTheRunEndsReachesTheCaller)
+{
+    const QString other = folder.filePath(u"other.db"_s);
+    page->RunScript(u"VACUUM INTO 'file:%1?key=first';"_s.arg(other));
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_ANY_THROW(page->RunScript(u"ATTACH '%1' AS s KEY 'first'; PRAGMA s.key='second';"_s.arg(other)));
+    page->RunScript(u"DETACH s; create table after_refresh(a);"_s);
+    EXPECT_EQ(Shell(u"select name from sqlite_master where name = 'after_refresh'"_s), u"after_refresh"_s);
+    Jorv::DbCommon::TMetadataBaseItem *object = nullptr;
+    EXPECT_TRUE(list->CurrentMetadata()->FindObject(u"after_refresh"_s, object) && object);
+}
+
 // --- Parameters and extended commands --------------------------------------------------
 
 TEST_F(SQLPage, SetParamBindsWithoutAskingAndResetMakesThePromptAsk)

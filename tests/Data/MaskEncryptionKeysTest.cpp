@@ -35,6 +35,9 @@ TEST_P(MaskEncryptionKeysTest, MasksTheKeyInPlace)
     const QString masked = MaskEncryptionKeys(GetParam().SQL);
     EXPECT_EQ(masked, GetParam().Masked);
     EXPECT_EQ(masked.size(), GetParam().SQL.size());
+    // What masks a key must also keep the text out of the process-wide caches.
+    if (masked != GetParam().SQL)
+        EXPECT_TRUE(MayHoldEncryptionKey(GetParam().SQL));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,8 +72,37 @@ INSTANTIATE_TEST_SUITE_P(
                      "/* pragma rekey = 'd' */ attach 'f' as a key 'e'; pragma key = 'g'"_s,
                      u"select 'pragma key = 1' as key; -- attach 'f' as a key 'c'\n"
                      "/* pragma rekey = 'd' */ attach 'f' as a key ***; pragma key = ***"_s},
-        MaskKeysCase{"NoKeyWordAtAll", u"select 1"_s, u"select 1"_s}),
+        MaskKeysCase{"NoKeyWordAtAll", u"select 1"_s, u"select 1"_s},
+        MaskKeysCase{"SchemaKeyPragma", u"PRAGMA s.key='s3cret'"_s, u"PRAGMA s.key=********"_s},
+        MaskKeysCase{"UriKey", u"ATTACH 'file:f3.db?key=s3cret' AS u"_s, u"ATTACH 'file:f3.db?key=******' AS u"_s},
+        MaskKeysCase{"UriHexKeyUpperCaseAmongOtherParameters",
+                     u"attach 'FILE:f3.db?mode=rwc&HEXKEY=00ff&cache=shared' as u"_s,
+                     u"attach 'FILE:f3.db?mode=rwc&HEXKEY=****&cache=shared' as u"_s},
+        MaskKeysCase{"UriTextKey", u"attach 'file:f.db?textkey=a%20b' as u"_s, u"attach 'file:f.db?textkey=*****' as u"_s},
+        MaskKeysCase{"UriPercentEncodedName", u"attach 'file:f.db?%6Bey=abc' as u"_s, u"attach 'file:f.db?%6Bey=***' as u"_s},
+        MaskKeysCase{"UriInDoubleQuotes", u"attach \"file:f.db?key=abc\" as u"_s, u"attach \"file:f.db?key=***\" as u"_s},
+        MaskKeysCase{"UriKeyBeforeFragment", u"attach 'file:f.db?key=abc#k=x' as u"_s, u"attach 'file:f.db?key=***#k=x' as u"_s},
+        MaskKeysCase{"UriKeyWithQuoteInIt", u"attach 'file:f.db?key=a''b' as u"_s, u"attach 'file:f.db?key=****' as u"_s},
+        MaskKeysCase{"UriAndKeyClause", u"attach 'file:f.db?key=a' as u key 'b'"_s, u"attach 'file:f.db?key=*' as u key ***"_s},
+        MaskKeysCase{"UriUnterminated", u"attach 'file:f.db?key=abc"_s, u"attach 'file:f.db?key=***"_s},
+        MaskKeysCase{"VacuumIntoUri", u"vacuum into 'file:copy.db?hexkey=0a0b'"_s, u"vacuum into 'file:copy.db?hexkey=****'"_s},
+        MaskKeysCase{"UriWithoutKey", u"attach 'file:f.db?mode=ro&keys=1' as u"_s, u"attach 'file:f.db?mode=ro&keys=1' as u"_s},
+        MaskKeysCase{"NoUriNoKeyParameter", u"attach 'f.db?key=abc' as u"_s, u"attach 'f.db?key=abc' as u"_s},
+        MaskKeysCase{"UriInCommentLeftAlone", u"select 1 -- attach 'file:f.db?key=abc' as u"_s,
+                     u"select 1 -- attach 'file:f.db?key=abc' as u"_s},
+        MaskKeysCase{"EveryFormInALongerScript",
+                     u"select 1;\nATTACH 'f2.db' AS \"s\" KEY 'k1';\nPRAGMA rekey='k2';\npragma \"s\".key = 'k3';\n"
+                     "attach 'file:f3.db?key=k4' as u;\nATTACH 'file:f4.db?hexkey=6b35' AS v;\nselect 2"_s,
+                     u"select 1;\nATTACH 'f2.db' AS \"s\" KEY ****;\nPRAGMA rekey=****;\npragma \"s\".key = ****;\n"
+                     "attach 'file:f3.db?key=**' as u;\nATTACH 'file:f4.db?hexkey=****' AS v;\nselect 2"_s}),
     [](const auto &info) { return std::string(info.param.Name); });
+
+TEST(MaskEncryptionKeysInMessageTest, PiecesOfAUriKeyQuotedByAMessageAreMasked)
+{
+    const QString sql = u"ATTACH 'file:f3.db?key=uriSecret9' AS u"_s;
+    EXPECT_EQ(MaskEncryptionKeysInMessage(u"cannot open file:f3.db?key=uriSecret9"_s, sql),
+              u"cannot open file:f3.db?key=**********"_s);
+}
 
 bool ParseCacheHolds(const QString &Needle)
 {

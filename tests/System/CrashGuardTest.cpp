@@ -33,7 +33,10 @@ TEST(ApplyThreadStackGuarantee, LeavesTheThreadOneAlternateSignalStackOfAtLeast6
 
 #include "ProbeRunSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -68,6 +71,27 @@ TEST(CrashGuard, TenFaultsAreReportedThenOneClosingLineThenNothing)
     EXPECT_EQ(result.log.count(QStringLiteral("STACK OVERFLOW")), 10) << result.log.toStdString();
     EXPECT_EQ(result.log.count(QString::fromLatin1(closingLine)), 1) << result.log.toStdString();
     EXPECT_TRUE(result.log.contains(QStringLiteral("Program stopped"))) << result.log.toStdString();
+}
+
+// kill -SEGV raises no fault that comes back: the guard has to end the process itself,
+// at the first signal, after writing its report into the log and the crash report.
+TEST(CrashGuard, OneSentSegmentationFaultSignalIsReportedAndEndsTheProcess)
+{
+#ifdef STELVANE_SANITIZED
+    GTEST_SKIP() << "the crash guard is off in sanitizer builds";
+#endif
+    QTemporaryDir diagnostics;
+    const ProbeTest::ProbeResult result = RunProbe({QStringLiteral("sent-segv")},
+                                                   {{QStringLiteral("JORV_DIAG_DIR"), diagnostics.path()}});
+    EXPECT_TRUE(result.crashed) << result.log.toStdString();
+    static const QRegularExpression line(QStringLiteral(
+        R"(\d\d:\d\d:\d\d\.\d{3}  SEGMENTATION FAULT SIGNAL \(sent, no fault\) \(0000000B\) at 0{16} )"));
+    EXPECT_EQ(result.log.count(line), 1) << result.log.toStdString();
+    const QStringList reports = QDir(diagnostics.path()).entryList({QStringLiteral("*.bugreport.txt")});
+    ASSERT_EQ(reports.size(), 1) << QDir(diagnostics.path()).entryList().join(u' ').toStdString();
+    QFile report(QDir(diagnostics.path()).filePath(reports.front()));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(report.readAll()).contains(line));
 }
 
 TEST(CrashGuard, AbortIsReportedUnderOneNameAndStillEndsTheProcess)

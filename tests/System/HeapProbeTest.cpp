@@ -57,4 +57,22 @@ TEST(HeapProbe, SelfTestReportsTwoMarkedUsesOfTheNamedReleasedObject)
     EXPECT_TRUE(result.log.contains(QStringLiteral("Program stopped"))) << result.log.toStdString();
 }
 
+// A released block's first word is read as the vtable pointer of an object; a null or
+// wild one must not send the probe itself out of the program's image (it once took a
+// null word less eight for an address inside it and faulted at the program's start).
+TEST(HeapProbe, BlocksWhoseFirstWordPointsNowhereAreQuarantinedWithoutAFault)
+{
+#ifdef STELVANE_SANITIZED
+    GTEST_SKIP() << "the heap probe is off in sanitizer builds";
+#endif
+    const ProbeTest::ProbeResult result = ProbeTest::RunProbe(
+        {QStringLiteral("heap-odd-words")}, {{QStringLiteral("JORV_HEAP_PROBE"), QStringLiteral("1")}});
+    EXPECT_FALSE(result.crashed) << result.log.toStdString();
+    EXPECT_EQ(result.exitCode, 0) << result.log.toStdString();
+    EXPECT_TRUE(result.log.contains(QStringLiteral("heap probe armed"))) << result.log.toStdString();
+    EXPECT_FALSE(result.log.contains(QStringLiteral("a released object was used again")))
+        << result.log.toStdString();
+    EXPECT_TRUE(result.log.contains(QStringLiteral("Program stopped"))) << result.log.toStdString();
+}
+
 } // namespace

@@ -1157,6 +1157,10 @@ public:
     void AddErrorContext(System::Exception &E, const QString &SQL);
     void DoProfile(const QString &SQL, quint64 Time);
     int LastErrorByteOffset() const { return FLastErrorByteOffset; }
+    // SQLite's message for the statement that last failed to prepare, with every piece of
+    // a key of it masked (it may quote the text where it stopped); read it in the
+    // AfterPrepare event.
+    QString LastPrepareErrorMessage() const { return FLastPrepareErrorMessage; }
 
 signals:
     // The connection is being destroyed and is still whole: objects that refer to it
@@ -1279,6 +1283,7 @@ private:
     // between prepare and step.
     std::optional<std::pair<QString, QByteArray>> FBoundAttachKey;
     int FLastErrorByteOffset = -1;
+    QString FLastPrepareErrorMessage;
     std::atomic<TSQLiteDB> FDB{nullptr}; // Read by Interrupt on other threads.
     std::mutex FHandleLock; // Keeps the handle open while Interrupt uses it.
     QStringList FDatabases;

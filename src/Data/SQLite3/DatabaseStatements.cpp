@@ -127,6 +127,10 @@ int TDLSQLiteDatabase::PrepareStatement(const QString &SQL, sqlite3_stmt *&Stmt)
                                                           nullptr);
     FLastErrorByteOffset = code != 0 ? FSQLite3Driver->sqlite3drv_get_error_byte_offset(FDB.load())
                                      : -1;
+    FLastPrepareErrorMessage.clear();
+    if (code != 0 && FAfterPrepare.IsAssigned())
+        FLastPrepareErrorMessage = MaskEncryptionKeysInMessage(
+            FSQLite3Driver->sqlite3drv_get_error_msg(FDB.load(), code), SQL);
     DoAfterPrepare(masked, code);
     return code;
 }

@@ -244,11 +244,48 @@ TKeyScanTokens KeyValueTokens(const QString &SQL, TKeyScanTokens Statement)
 
 // Line breaks stay, so that the lines and columns of an error position in the masked
 // text are those of the statement itself.
-void MaskToken(QString &Text, const TKeyScanToken &Token)
+void MaskRun(QString &Text, qsizetype Pos, qsizetype Len)
 {
-    for (int i = Token.Pos; i < Token.Pos + Token.Len; ++i)
+    for (qsizetype i = Pos; i < Pos + Len; ++i)
         if (Text[i] != u'\r' && Text[i] != u'\n')
             Text[i] = u'*';
+}
+
+void MaskToken(QString &Text, const TKeyScanToken &Token)
+{
+    MaskRun(Text, Token.Pos, Token.Len);
+}
+
+// A URI filename may stand wherever a file name does (ATTACH, VACUUM INTO), as a string
+// or as a quoted name that SQLite takes for a string.
+void MaskURIKeys(QString &Text, const QString &SQL, TKeyScanTokens Statement)
+{
+    for (const TKeyScanToken &token : Statement) {
+        // An unterminated string is no token of its own kind; its quote shows what it is.
+        if (token.Symbol != symStringLiteral && token.Symbol != symIdent && token.Symbol != symInvalid)
+            continue;
+        for (const TTextSpan &span : URIKeyValueSpans(QStringView(SQL).sliced(token.Pos, token.Len)))
+            MaskRun(Text, token.Pos + span.Pos, span.Len);
+    }
+}
+
+// A URI parameter's name as SQLite reads it: "%XX" escapes decoded.
+QString DecodedURIName(QStringView Name)
+{
+    QString decoded;
+    for (qsizetype i = 0; i < Name.size(); ++i) {
+        if (Name[i] == u'%' && i + 2 < Name.size()) {
+            const int high = System::HexDigitOf(Name[i + 1]);
+            const int low = System::HexDigitOf(Name[i + 2]);
+            if (high >= 0 && low >= 0) {
+                decoded += QChar(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        decoded += Name[i];
+    }
+    return decoded;
 }
 
 } // namespace
@@ -323,11 +360,57 @@ QString MaskEncryptionKeys(const QString &SQL)
         size_t end = start;
         while (end < all.size() && all[end].Symbol != symSemicolon)
             ++end;
-        for (const TKeyScanToken &token : KeyValueTokens(SQL, all.subspan(start, end - start)))
+        const TKeyScanTokens statement = all.subspan(start, end - start);
+        for (const TKeyScanToken &token : KeyValueTokens(SQL, statement))
             MaskToken(masked, token);
+        MaskURIKeys(masked, SQL, statement);
         start = end + 1;
     }
     return masked;
+}
+
+// The key parameters are those sqlite3mcCodecQueryParameters asks for; SQLite compares
+// the names exactly, other letter cases are masked all the same. The query part runs
+// from the first "?" to a "#" or the end of the text.
+QList<TTextSpan> URIKeyValueSpans(QStringView Literal)
+{
+    if (Literal.size() < 2)
+        return {};
+    const QChar open = Literal.front();
+    const QChar close = open == u'[' ? QChar(u']') : open;
+    if (open != u'\'' && open != u'"' && open != u'`' && open != u'[')
+        return {};
+    qsizetype end = Literal.size();
+    if (Literal.back() == close)
+        --end;
+    const QStringView text = Literal.sliced(1, end - 1);
+    if (!text.startsWith(u"file:", Qt::CaseInsensitive))
+        return {};
+    const qsizetype fragment = text.indexOf(u'#');
+    const qsizetype query = text.indexOf(u'?');
+    if (query < 0 || (fragment >= 0 && fragment < query))
+        return {};
+    const qsizetype queryEnd = fragment < 0 ? text.size() : fragment;
+    QList<TTextSpan> spans;
+    qsizetype pos = query + 1;
+    while (pos < queryEnd) {
+        qsizetype next = text.indexOf(u'&', pos);
+        if (next < 0 || next > queryEnd)
+            next = queryEnd;
+        const QStringView parameter = text.sliced(pos, next - pos);
+        const qsizetype equals = parameter.indexOf(u'=');
+        if (equals > 0 && equals + 1 < parameter.size()) {
+            const QString name = DecodedURIName(parameter.first(equals));
+            for (const char *keyName : {"key", "hexkey", "textkey"}) {
+                if (name.compare(QLatin1StringView(keyName), Qt::CaseInsensitive) == 0) {
+                    spans.append({1 + pos + equals + 1, parameter.size() - equals - 1});
+                    break;
+                }
+            }
+        }
+        pos = next + 1;
+    }
+    return spans;
 }
 
 TKeyPragmaUse KeyPragmaOf(const QString &SQL)

@@ -2,7 +2,9 @@
 
 #include "Data/SQLite3/SQLClasses.h"
 
+#include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 
@@ -28,9 +30,10 @@ QString AddTrailingSemicolon(const QString &Text);
 // script does not parse.
 QString FormatSQLScript(const QString &Text);
 
-// SQL with the value of every ATTACH ... KEY clause and of every key pragma (key,
-// rekey, hexkey, hexrekey and their text forms) replaced by as many asterisks as it
-// has characters, so that positions in the text stay valid. For every place a
+// SQL with the value of every ATTACH ... KEY clause, of every key pragma (key,
+// rekey, hexkey, hexrekey and their text forms) and of every key parameter of a URI
+// filename (URIKeyValueSpans) replaced by as many asterisks as it has characters, so
+// that positions in the text stay valid. For every place a
 // statement's text goes to other than SQLite: error messages, events, logs.
 QString MaskEncryptionKeys(const QString &SQL);
 // The key pragma that the first statement of SQL sets (a value follows it; an
@@ -47,6 +50,16 @@ TKeyPragmaUse KeyPragmaOf(const QString &SQL);
 // The bind parameter ("?", "?2", ":k") that alone makes up the KEY clause of the
 // ATTACH that SQL starts with; empty when there is none or the clause holds more.
 QString AttachKeyParameter(const QString &SQL);
+// Where the values of the URI parameters that carry a key (key, hexkey, textkey, as
+// SQLite3 Multiple Ciphers reads them; names in any case, percent escapes decoded) lie
+// in Literal, a string literal or quoted name as written, quotes included, that holds a
+// "file:" URI. Each span is an offset into Literal and a length; none for other texts.
+struct TTextSpan
+{
+    qsizetype Pos = 0;
+    qsizetype Len = 0;
+};
+QList<TTextSpan> URIKeyValueSpans(QStringView Literal);
 // Message with every piece of a key of SQL masked: SQLite quotes the text around a
 // fault in its messages ("unrecognized token: \"'secr\""), and that text can be a key.
 QString MaskEncryptionKeysInMessage(const QString &Message, const QString &SQL);

@@ -444,8 +444,13 @@ QString CompactSQLText(const QString &Text)
 bool MayHoldEncryptionKey(QStringView Text)
 {
     using System::ContainsAsciiWordNoCase;
+    // A URI's parameter names may be percent-escaped ("%6Bey"), so "file:" with a "%"
+    // counts without the word.
+    const bool uri = ContainsAsciiWordNoCase(Text, QLatin1StringView("file:"));
+    if (uri && Text.contains(u'%'))
+        return true;
     return ContainsAsciiWordNoCase(Text, QLatin1StringView("key"))
-           && (ContainsAsciiWordNoCase(Text, QLatin1StringView("attach"))
+           && (uri || ContainsAsciiWordNoCase(Text, QLatin1StringView("attach"))
                || ContainsAsciiWordNoCase(Text, QLatin1StringView("pragma")));
 }
 

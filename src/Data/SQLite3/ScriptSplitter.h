@@ -25,8 +25,9 @@ void SplitScriptWithTriggers(const QString &Text, QStringList &Statements);
 // blanks and comments comes back unchanged.
 QString CompactSQLText(const QString &Text);
 
-// Whether Text may carry a database key: it holds "key" and "attach" or "pragma",
-// in any case. Process-wide caches keep no such text, since a key must live no longer
+// Whether Text may carry a database key: it holds "key" and "attach", "pragma" or
+// "file:" (a URI filename, whose key parameters ATTACH and VACUUM INTO apply), or it
+// holds "file:" and a "%" (a parameter name may be percent-escaped), in any case. Process-wide caches keep no such text, since a key must live no longer
 // than the connection that uses it.
 bool MayHoldEncryptionKey(QStringView Text);
 

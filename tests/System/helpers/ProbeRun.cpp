@@ -7,6 +7,8 @@
 //     ProbeRun abort           the process aborts
 //     ProbeRun hang MS         the main thread sleeps MS ms inside its event loop
 //     ProbeRun heap-selftest   the heap probe's self-test
+//     ProbeRun heap-odd-words  blocks whose first word points nowhere are released
+//     ProbeRun sent-segv       the process sends itself one SIGSEGV with kill
 
 #include "System/CrashGuard.h"
 #include "System/DebugSwitches.h"
@@ -21,9 +23,12 @@
 
 #include <csetjmp>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace Jorv::System;
 
@@ -45,6 +50,21 @@ int Recurse(int depth)
     volatile char padding[256];
     padding[0] = char(depth);
     return Recurse(depth + 1) + padding[0];
+}
+
+// Released blocks of every watched size whose first word is no pointer at all: the probe
+// looks for a class name behind that word as it quarantines them.
+void ReleaseBlocksWithOddFirstWords()
+{
+    const std::uintptr_t words[] = {0, 8, 16, ~std::uintptr_t(0), ~std::uintptr_t(7),
+                                    std::uintptr_t(1) << 63};
+    for (std::size_t size = 8; size <= 1024; size *= 2) {
+        for (const std::uintptr_t word : words) {
+            auto *block = static_cast<std::uintptr_t *>(::operator new(size));
+            *block = word;
+            ::operator delete(block);
+        }
+    }
 }
 
 void OverflowOneThread(bool recover)
@@ -88,6 +108,7 @@ int main(int argc, char *argv[])
     hooks.DisarmQueueGuard = &DisarmQueueGuard;
     hooks.DisarmHeapProbe = &DisarmHeapProbe;
     SetUpDiagnostics(hooks);
+    ConfigureCrashReport(CrashReportFileName(GetDiagnosticsLogFileName()));
     std::printf("%s\n", qPrintable(GetDiagnosticsLogFileName()));
     std::fflush(stdout);
 
@@ -104,6 +125,13 @@ int main(int argc, char *argv[])
         ArmHangSampler();
         app.exec();
         StopHangSampler();
+    } else if (action == QStringLiteral("heap-odd-words")) {
+        ReleaseBlocksWithOddFirstWords();
+    } else if (action == QStringLiteral("sent-segv")) {
+        kill(getpid(), SIGSEGV);
+        // Only a second signal would end a process whose handler lets the first pass.
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        std::printf("still running after one SIGSEGV\n");
     } else if (action == QStringLiteral("heap-selftest")) {
         if (!qEnvironmentVariableIsEmpty("JORV_HEAP_PROBE_SELFTEST"))
             RunHeapProbeSelfTest();
