@@ -6,6 +6,8 @@
 #include "UI/MessagePump.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,6 +93,15 @@ TJorvOperationProgress::~TJorvOperationProgress()
 void TJorvOperationProgress::SetTickSource(const TTickSource &source)
 {
     m_ticks = source ? source : TTickSource(SystemTicks);
+}
+
+QSize TJorvOperationProgress::minimumSizeHint() const
+{
+    constexpr int reportCharacters = 12;
+    const QMargins m = m_text->contentsMargins();
+    const int text = m.left() + m.right() + reportCharacters * fontMetrics().averageCharWidth();
+    return {std::min(panelWidth, text + m_stopButton->width()),
+            std::max(m_stopButton->sizeHint().height(), fontMetrics().height())};
 }
 
 QString TJorvOperationProgress::Text() const
