@@ -200,12 +200,15 @@ void TJorvOperationProgress::RevealPanel()
         m_cursorPushed = true;
     }
     setVisible(true);
+    // The owner's layout places the panel at once, as the work keeps the event loop
+    // from doing it; a parent without one gets the panel along its whole height.
     if (QWidget *parent = parentWidget()) {
-        if (QLayout *parentLayout = parent->layout())
+        if (QLayout *parentLayout = parent->layout()) {
+            parentLayout->invalidate();
             parentLayout->activate();
-        const int wanted = parent->contentsRect().height();
-        if (height() != wanted || width() < 1)
-            setGeometry(x(), parent->contentsRect().top(), panelWidth, wanted);
+        } else if (height() != parent->contentsRect().height() || width() < 1) {
+            setGeometry(x(), parent->contentsRect().top(), panelWidth, parent->contentsRect().height());
+        }
     }
     if (layout())
         layout()->activate();
