@@ -29,13 +29,20 @@ QColor Rgb(TColor color)
     return UI::ToQColor(color);
 }
 
-// Fusion's colours for a dark desktop; its standard palette is the light one.
+// Fusion's colours for a dark desktop; its standard palette is the light one. The
+// selection is darker than Fusion's in both, so that its white text stands out from it
+// by the 4.5:1 that normal text needs.
 QPalette FusionPalette(bool dark)
 {
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     QPalette palette = fusion ? fusion->standardPalette() : QPalette();
-    if (!dark)
+    if (!dark) {
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Highlight, QColor(0, 103, 192));
+            palette.setColor(group, QPalette::HighlightedText, Qt::white);
+        }
         return palette;
+    }
     const QColor window(50, 50, 50), base(30, 30, 30), text(230, 230, 230), button(60, 60, 60);
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::WindowText, text);
@@ -49,7 +56,7 @@ QPalette FusionPalette(bool dark)
     palette.setColor(QPalette::Mid, QColor(40, 40, 40));
     palette.setColor(QPalette::Dark, QColor(25, 25, 25));
     palette.setColor(QPalette::Shadow, QColor(10, 10, 10));
-    palette.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    palette.setColor(QPalette::Highlight, QColor(0, 90, 170));
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::ToolTipBase, window);
     palette.setColor(QPalette::ToolTipText, text);

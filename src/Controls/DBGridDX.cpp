@@ -985,14 +985,16 @@ void TJorvDBGridDX::ApplyRowStyles()
     if (!FView)
         return;
     FView->setAlternatingRowColors(FAlternateRowColor);
-    QPalette palette = FView->palette();
-    if (FAlternateRowColor) {
-        // Rows count from 1: the first row is odd.
-        palette.setColor(QPalette::Base, FOddRowColor);
-        palette.setColor(QPalette::AlternateBase, FEvenRowColor);
-    } else {
-        palette.setColor(QPalette::Base, this->palette().color(QPalette::Base));
+    if (!FAlternateRowColor) {
+        // Without row styles the rows take the skin's colours, now and after every
+        // change of skin: a colour copied into the view would stay behind.
+        FView->setPalette(QPalette());
+        return;
     }
+    QPalette palette = FView->palette();
+    // Rows count from 1: the first row is odd.
+    palette.setColor(QPalette::Base, FOddRowColor);
+    palette.setColor(QPalette::AlternateBase, FEvenRowColor);
     FView->setPalette(palette);
 }
 

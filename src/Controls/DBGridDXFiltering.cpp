@@ -100,7 +100,11 @@ void TJorvGridHeader::paintSection(QPainter *Painter, const QRect &Rect, int Log
     option.rect = captionRect;
     const QString caption = option.text;
     option.text.clear();
+    // The common style's header drawing puts back the clip region it found, and a
+    // painter without clipping gives an empty one: kept, it would clip away the caption.
+    Painter->save();
     style()->drawControl(QStyle::CE_Header, &option, Painter, this);
+    Painter->restore();
     Painter->save();
     Painter->setPen(palette().color(QPalette::ButtonText));
     Painter->drawText(captionRect.adjusted(WrappedCaptionMargin, WrappedCaptionMargin, -WrappedCaptionMargin,

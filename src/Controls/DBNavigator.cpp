@@ -53,7 +53,7 @@ QIcon navigatorGlyph(const char *imageName)
         if (UI::RenderProgramGlyph(QStringLiteral("%1_%2").arg(QLatin1String(imageName)).arg(size), image))
             icon.addPixmap(QPixmap::fromImage(image));
     }
-    return icon;
+    return UI::SkinAwareIcon(icon);
 }
 
 } // namespace

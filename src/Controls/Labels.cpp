@@ -1,5 +1,8 @@
 #include "Controls/Labels.h"
 
+#include <QPainter>
+#include <QStyle>
+
 namespace Jorv::Controls {
 
 TJorvLabel::TJorvLabel(QWidget *parent)
@@ -44,6 +47,41 @@ void TJorvLabel::SetLayout(TTextLayout layout)
     default: return;
     }
     setAlignment(vertical | (alignment() & Qt::AlignHorizontal_Mask));
+}
+
+void TJorvLabel::SetElideMode(Qt::TextElideMode mode)
+{
+    if (mode == FElideMode)
+        return;
+    FElideMode = mode;
+    updateGeometry();
+    update();
+}
+
+QSize TJorvLabel::minimumSizeHint() const
+{
+    const QSize whole = QLabel::minimumSizeHint();
+    if (FElideMode == Qt::ElideNone || text().isEmpty())
+        return whole;
+    constexpr int shownCharacters = 4;
+    const QMargins m = contentsMargins();
+    const int least = fontMetrics().horizontalAdvance(text().left(shownCharacters) + QChar(0x2026)) + m.left()
+                      + m.right() + 2 * margin();
+    return {std::min(whole.width(), least), whole.height()};
+}
+
+void TJorvLabel::paintEvent(QPaintEvent *event)
+{
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    if (FElideMode == Qt::ElideNone || textFormat() == Qt::RichText || text().contains(u'\n')
+        || fontMetrics().horizontalAdvance(text()) <= room.width()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    const QString shown = fontMetrics().elidedText(text(), FElideMode, room.width());
+    style()->drawItemText(&painter, room, int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
+                          isEnabled(), shown, foregroundRole());
 }
 
 void TJorvLabel::resizeEvent(QResizeEvent *event)

@@ -30,12 +30,20 @@ public:
     void SetFont(const QFont &font) { setFont(font); }
     System::TNotifyEvent OnResize() const { return FOnResize; }
     void SetOnResize(const System::TNotifyEvent &event) { FOnResize = event; }
+    // A plain one-line text that does not fit is drawn shortened with "..." where the
+    // mode says; its least width then is that of its first characters and the dots, so
+    // that a crowded bar can narrow it. ElideNone (the default) keeps QLabel's drawing.
+    Qt::TextElideMode ElideMode() const { return FElideMode; }
+    void SetElideMode(Qt::TextElideMode mode);
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     System::TNotifyEvent FOnResize;
+    Qt::TextElideMode FElideMode = Qt::ElideNone;
 };
 
 } // namespace Jorv::Controls

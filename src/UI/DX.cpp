@@ -8,6 +8,7 @@
 #include "System/Services.h"
 #include "UI/Actions.h"
 #include "UI/Menus.h"
+#include "UI/ProgramGlyphs.h"
 #include "UI/Scaling.h"
 #include "UI/SettingsIntfVcl.h"
 #include "UI/SkinFixerDX.h"
@@ -127,7 +128,7 @@ QIcon BarItemIcon(const TBarImageLists &lists, int index)
     icon.addPixmap(QPixmap::fromImage(lists.Hot.at(index)), QIcon::Active);
     icon.addPixmap(QPixmap::fromImage(lists.Large.at(index)), QIcon::Normal);
     icon.addPixmap(QPixmap::fromImage(lists.DisabledLarge.at(index)), QIcon::Disabled);
-    return icon;
+    return SkinAwareIcon(icon);
 }
 
 // A missing plain glyph at either size fails as the image tools fail (EResNotFound):
@@ -239,7 +240,7 @@ void MirrorActions(TJorvActionList *actions, TJorvMainActionList *actionList)
                 glyph, source->ImageName() + u'_' + QString::number(images.SmallSize));
             images.Normal << glyph;
             action->SetImageIndex(int(images.Normal.size()) - 1);
-            action->setIcon(QIcon(QPixmap::fromImage(glyph)));
+            action->setIcon(SkinAwareIcon(QIcon(QPixmap::fromImage(glyph))));
         }
         action->OnExecute = source->OnExecute();
         actionList->Append(action);
@@ -350,7 +351,7 @@ QIcon TBarImageLists::Icon(int index, bool large) const
         icon.addPixmap(QPixmap::fromImage(disabled.at(index)), QIcon::Disabled);
     if (!large && index < Hot.size())
         icon.addPixmap(QPixmap::fromImage(Hot.at(index)), QIcon::Active);
-    return icon;
+    return SkinAwareIcon(icon);
 }
 
 // --- TJorvMainActionList

@@ -6,6 +6,8 @@
 #include "UI/MessagePump.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,6 +93,15 @@ TJorvOperationProgress::~TJorvOperationProgress()
 void TJorvOperationProgress::SetTickSource(const TTickSource &source)
 {
     m_ticks = source ? source : TTickSource(SystemTicks);
+}
+
+QSize TJorvOperationProgress::minimumSizeHint() const
+{
+    constexpr int reportCharacters = 12;
+    const QMargins m = m_text->contentsMargins();
+    const int text = m.left() + m.right() + reportCharacters * fontMetrics().averageCharWidth();
+    return {std::min(panelWidth, text + m_stopButton->width()),
+            std::max(m_stopButton->sizeHint().height(), fontMetrics().height())};
 }
 
 QString TJorvOperationProgress::Text() const
@@ -189,12 +200,15 @@ void TJorvOperationProgress::RevealPanel()
         m_cursorPushed = true;
     }
     setVisible(true);
+    // The owner's layout places the panel at once, as the work keeps the event loop
+    // from doing it; a parent without one gets the panel along its whole height.
     if (QWidget *parent = parentWidget()) {
-        if (QLayout *parentLayout = parent->layout())
+        if (QLayout *parentLayout = parent->layout()) {
+            parentLayout->invalidate();
             parentLayout->activate();
-        const int wanted = parent->contentsRect().height();
-        if (height() != wanted || width() < 1)
-            setGeometry(x(), parent->contentsRect().top(), panelWidth, wanted);
+        } else if (height() != parent->contentsRect().height() || width() < 1) {
+            setGeometry(x(), parent->contentsRect().top(), panelWidth, parent->contentsRect().height());
+        }
     }
     if (layout())
         layout()->activate();

@@ -55,6 +55,9 @@ public:
 
     QString Text() const;
     QPushButton *StopButton() const { return m_stopButton; }
+    // The Stop button whole and room for a short report ("Scanning..."):
+    // what a crowded bar may narrow the panel to.
+    QSize minimumSizeHint() const override;
 
 protected:
     // When the panel has been held on screen after the last operation.

@@ -1,9 +1,15 @@
 #include "UI/ProgramGlyphs.h"
 
+#include <QGuiApplication>
 #include <QHash>
 #include <QIcon>
+#include <QIconEngine>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
+#include <QPixmapCache>
+
+#include <algorithm>
 
 namespace Jorv::UI {
 
@@ -149,7 +155,100 @@ bool splitGlyphResourceName(const QString &resourceName, QString &imageName, int
     return true;
 }
 
+// A grey dark enough to be a glyph's stroke: the theme's text colour (#232629), its
+// hot shade, and the anti-aliased edges of both. Greys from the light half (disabled
+// glyphs, fills) and coloured pixels are no strokes.
+bool IsDarkStroke(QRgb pixel)
+{
+    const int high = std::max({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+    const int low = std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)});
+    return qAlpha(pixel) > 0 && high < 112 && high - low < 32;
+}
+
+// Mirrors a stroke's grey around the middle, so that #232629 becomes #EFF0F1, the
+// text colour of the theme's dark variant.
+int LightStrokeChannel(int channel)
+{
+    return std::clamp(274 - channel, 0, 255);
+}
+
+class TSkinAwareIconEngine : public QIconEngine
+{
+public:
+    explicit TSkinAwareIconEngine(const QIcon &icon) : FIcon(icon) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap drawn = pixmap(rect.size() * ratio, mode, state);
+        drawn.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, drawn);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap plain = FIcon.pixmap(size, mode, state);
+        if (plain.isNull() || !GlyphsDrawnForDarkBackground())
+            return plain;
+        const QString key = QStringLiteral("stelvane-dark-glyph-%1").arg(plain.cacheKey());
+        QPixmap light;
+        if (!QPixmapCache::find(key, &light)) {
+            light = QPixmap::fromImage(GlyphForDarkBackground(plain.toImage()));
+            light.setDevicePixelRatio(plain.devicePixelRatio());
+            QPixmapCache::insert(key, light);
+        }
+        return light;
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return FIcon.actualSize(size, mode, state);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return FIcon.availableSizes(mode, state);
+    }
+
+    void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        FIcon.addPixmap(pixmap, mode, state);
+    }
+
+    bool isNull() override { return FIcon.isNull(); }
+    QString key() const override { return QStringLiteral("TSkinAwareIconEngine"); }
+    QIconEngine *clone() const override { return new TSkinAwareIconEngine(FIcon); }
+
+private:
+    QIcon FIcon;
+};
+
 } // namespace
+
+QImage GlyphForDarkBackground(const QImage &glyph)
+{
+    QImage light = glyph.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < light.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(light.scanLine(y));
+        for (int x = 0; x < light.width(); ++x)
+            if (IsDarkStroke(line[x]))
+                line[x] = qRgba(LightStrokeChannel(qRed(line[x])), LightStrokeChannel(qGreen(line[x])),
+                                LightStrokeChannel(qBlue(line[x])), qAlpha(line[x]));
+    }
+    return light;
+}
+
+bool GlyphsDrawnForDarkBackground()
+{
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+QIcon SkinAwareIcon(const QIcon &icon)
+{
+    if (icon.isNull())
+        return icon;
+    return QIcon(new TSkinAwareIconEngine(icon));
+}
 
 QString GlyphIconName(const QString &imageName)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QString>
 
@@ -24,5 +25,16 @@ bool IsProgramGlyph(const QString &resourceName);
 // theme itself where the platform names none. Done on the first glyph; later calls do
 // nothing.
 void InstallProgramIconTheme();
+
+// The glyphs are drawn for a light window. On a dark one their dark strokes (the icon
+// theme's text colour and the shades the image tools derive from it) turn light, as
+// the theme's dark variant draws them; coloured parts and light greys stay as they are.
+QImage GlyphForDarkBackground(const QImage &glyph);
+// Whether the application's window colour is dark, so that glyphs are drawn light.
+bool GlyphsDrawnForDarkBackground();
+// The icon drawn for the skin in use: each of its pixmaps, at every paint, as it is on
+// a light window and through GlyphForDarkBackground on a dark one. A change of skin
+// needs no new icons; the widgets repaint with the new palette.
+QIcon SkinAwareIcon(const QIcon &icon);
 
 } // namespace Jorv::UI

@@ -3,6 +3,7 @@
 #include "Common/DataTools.h"
 #include "Common/MainDataPopupIntf.h"
 #include "Common/TextPopupIntf.h"
+#include "Controls/BarLayout.h"
 #include "Controls/Button.h"
 #include "Controls/DockLayout.h"
 #include "Controls/Labels.h"
@@ -36,7 +37,6 @@ namespace {
 // The navigator's buttons are square: as many command-button heights as it has buttons.
 const int DataViewNavigatorButtons = Jorv::Controls::TJorvDBNavigator::ButtonCount();
 // The progress panel keeps this distance from the Refresh button.
-constexpr int DataViewProgressGap = 100;
 
 int DataViewCommandButtonHeight(QWidget *fallback)
 {
@@ -82,7 +82,11 @@ TStelvaneDataView::TStelvaneDataView(QWidget *owner)
 
     FTopPanel = new Jorv::Controls::TJorvPanel(FGridResultsPanel);
     FTopPanel->setObjectName(QStringLiteral("TopPanel"));
-    auto *topLayout = new TDockLayout(FTopPanel);
+    // On a narrow page the navigator keeps the first row and the state label, and
+    // Refresh and the progress panel move to a second one.
+    auto *topLayout = new Jorv::Controls::TBarLayout(FTopPanel);
+    FTopBarLayout = topLayout;
+    connect(topLayout, &Jorv::Controls::TBarLayout::LaidOut, this, [this] { FitStateLabel(); }, Qt::QueuedConnection);
     resultsLayout->AddControl(FTopPanel, Jorv::Controls::alTop);
     FTopPanel->SetOnResize(Jorv::System::TNotifyEvent(this, &TStelvaneDataView::TopPanelResized));
 
@@ -109,7 +113,7 @@ TStelvaneDataView::TStelvaneDataView(QWidget *owner)
 
     FNavigator = new Jorv::Controls::TJorvDBNavigator(FTopPanel);
     FNavigator->setObjectName(QStringLiteral("Navigator"));
-    topLayout->AddControl(FNavigator, Jorv::Controls::alLeft);
+    topLayout->AddControl(FNavigator, Jorv::Controls::TBarLayout::bsLeft, 0);
     FNavigator->SetDataSource(FDataSource);
     FNavigator->Buttons()->Filter()->SetVisible(false);
     FNavigator->Buttons()->Delete()->SetHint(tr("Delete selected records"));
@@ -120,17 +124,17 @@ TStelvaneDataView::TStelvaneDataView(QWidget *owner)
     FRefreshButton->setObjectName(QStringLiteral("RefreshButton"));
     FRefreshButton->SetCaption(tr("Refresh"));
     FRefreshButton->SetAutoWidth(true);
-    topLayout->AddControl(FRefreshButton, Jorv::Controls::alLeft);
+    topLayout->AddControl(FRefreshButton, Jorv::Controls::TBarLayout::bsLeft, 1);
 
     FProgress = new Jorv::UI::TJorvOperationProgress(FTopPanel);
     FProgress->setObjectName(QStringLiteral("Progress"));
-    topLayout->AddControl(FProgress, Jorv::Controls::alLeft);
+    topLayout->AddControl(FProgress, Jorv::Controls::TBarLayout::bsLeft, 1, true);
 
     FStateLabel = new Jorv::Controls::TJorvLabel(FTopPanel);
     FStateLabel->setObjectName(QStringLiteral("StateLabel"));
     FStateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FStateLabel->setAttribute(Qt::WA_TranslucentBackground);
-    topLayout->AddControl(FStateLabel, Jorv::Controls::alRight);
+    topLayout->AddControl(FStateLabel, Jorv::Controls::TBarLayout::bsRight, 0, false, true);
 
     FTextResults = new QPlainTextEdit(this);
     FTextResults->setObjectName(QStringLiteral("TextResults"));
@@ -238,40 +242,26 @@ void TStelvaneDataView::LayoutTopBar()
     const int h = DataViewCommandButtonHeight(FRefreshButton);
     const int sh = PageViewTools::SmallestHorzSpacing();
     const int sv = PageViewTools::SmallestVertSpacing();
-    TDockLayout::SetControlHeight(FTopPanel, h + 2 * sv);
     Jorv::UI::SetAlignedMargins(FNavigator, sh, sv, sh, sv);
     FNavigator->SetButtonSize(h);
     FNavigator->resize(DataViewNavigatorButtons * h, h);
     Jorv::UI::SetAlignedMargins(FRefreshButton, sh, sv, sh, sv);
     FRefreshButton->resize(FRefreshButton->sizeHint().width(), h);
-    // The gap stands in the progress panel's left margin, so that the left-aligned
-    // controls keep the order navigator, Refresh, progress.
-    Jorv::UI::SetAlignedMargins(FProgress, sh + DataViewProgressGap, sv, 0, sv);
+    Jorv::UI::SetAlignedMargins(FProgress, sh, sv, 0, sv);
     Jorv::UI::SetAlignedMargins(FStateLabel, sh, sv, sh, sv);
     Jorv::UI::SetAlignedMargins(FGrid, sh, 0, sh, sv);
-    DataViewRelayout(FTopPanel);
+    FTopBarLayout->SetRowHeight(h + 2 * sv);
+    FTopBarLayout->invalidate();
     DataViewRelayout(FGridResultsPanel);
     FitStateLabel();
 }
 
 void TStelvaneDataView::FitStateLabel()
 {
-    int used = 0;
-    for (QWidget *control : FTopPanel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        // The control's own flag, not whether it is on screen: the window may not
-        // have been shown yet.
-        if (control->isHidden() || TDockLayout::ControlAlign(control) != Jorv::Controls::alLeft)
-            continue;
-        const QMargins m = Jorv::UI::AlignedMargins(control);
-        used += control->width() + m.left() + m.right();
-    }
     FStateLabel->resize(FStateLabel->sizeHint().width(), FStateLabel->height());
-    const QMargins m = Jorv::UI::AlignedMargins(FStateLabel);
-    const bool fits = FTopPanel->contentsRect().width() - used >= FStateLabel->width() + m.left() + m.right();
-    if (fits == FStateLabel->isHidden()) {
+    const bool fits = FTopBarLayout->FitsWhole(FStateLabel);
+    if (fits == FStateLabel->isHidden())
         FStateLabel->setVisible(fits);
-        DataViewRelayout(FTopPanel);
-    }
 }
 
 void TStelvaneDataView::TopPanelResized(QObject *)
@@ -282,8 +272,6 @@ void TStelvaneDataView::TopPanelResized(QObject *)
 void TStelvaneDataView::UpdateStateLabel()
 {
     SetDataSetStatusHint(FStateLabel, FDataSource->DataSet());
-    FStateLabel->resize(FStateLabel->sizeHint().width(), FStateLabel->height());
-    DataViewRelayout(FTopPanel);
     FitStateLabel();
 }
 

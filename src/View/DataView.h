@@ -24,6 +24,7 @@ class QPlainTextEdit;
 class QTimer;
 
 namespace Jorv::Controls {
+class TBarLayout;
 class TJorvLabel;
 class TJorvPanel;
 } // namespace Jorv::Controls
@@ -158,6 +159,7 @@ private:
     Jorv::Controls::TJorvPanel *FGridResultsPanel; // Owned, as a child.
     QPlainTextEdit *FTextResults;                  // Owned, as a child.
     Jorv::Controls::TJorvPanel *FTopPanel;         // Owned, as a child.
+    Jorv::Controls::TBarLayout *FTopBarLayout;     // FTopPanel's layout.
     TSQLiteDBGrid *FGrid;                          // Owned, as a child.
     int FSavedScrollPosition = -1;
     int FRecNoAfterRefresh = -1; // the row the reload ended on; -1 when none is noted

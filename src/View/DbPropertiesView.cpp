@@ -253,9 +253,9 @@ void TStelvaneDbPropertiesView::CreateControls()
     FLibPropertiesGrid->SetOnKeyDown(TJorvKeyEvent(this, &TStelvaneDbPropertiesView::LibPropertiesKeyDown));
 
     FFunctionsGrid = NewGrid(FFunctionsTab, "FunctionsGrid", FFunctionsDataSource, 2);
-    // Wrapped headers would suit the narrow flag columns, but the grid paints wrapped
-    // captions blank for now; the titles show on one line.
+    // The narrow flag columns wrap their titles.
     FFunctionsGrid->SetAdjustColumnByText(true);
+    FFunctionsGrid->SetWrapHeaders(true);
     (new TDockLayout(FFunctionsTab))->AddControl(FFunctionsGrid, alClient);
     FCollationsGrid = NewGrid(FCollationsTab, "CollationsGrid", FCollationsDataSource, 1);
     (new TDockLayout(FCollationsTab))->AddControl(FCollationsGrid, alClient);

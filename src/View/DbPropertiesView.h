@@ -104,6 +104,7 @@ public:
     void NotifyActivePage();
     // The page control, for the window's own checks.
     Jorv::Controls::TJorvPageControl *PageControl() const { return FPageControl; }
+    Jorv::Controls::TJorvDBGrid *FunctionsGrid() const { return FFunctionsGrid; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -238,7 +238,6 @@ void TStelvaneMainViewPanel::BuildWindow()
     FHeaderBar->setWindowTitle(tr("Header panel"));
     FHeaderBar->setFloatable(false);
     FHeaderBar->setMovable(false);
-    FHeaderBar->setStyleSheet(QStringLiteral("QToolBar#HeaderPanel { border: none; }"));
     FDatabaseLabel = newHeaderLabel(FHeaderBar, QStringLiteral("DatabaseLabel"));
     FItemLabel = newHeaderLabel(FHeaderBar, QStringLiteral("ItemLabel"));
     FFileLabel = newHeaderLabel(FHeaderBar, QStringLiteral("FileLabel"));

@@ -4,6 +4,7 @@
 #include "Common/CompletionProposal.h"
 #include "Common/DataTools.h"
 #include "Common/SQLViewModel.h"
+#include "Controls/BarLayout.h"
 #include "Controls/Button.h"
 #include "Controls/DBNavigator.h"
 #include "Controls/DockLayout.h"
@@ -176,12 +177,17 @@ TStelvaneSQLView::TStelvaneSQLView(QWidget *owner) : TViewPanel(owner)
     sqlViewDock(FMainPanel)->AddControl(FTopPanel, Jorv::Controls::alClient);
 
     // 11. The button row under the editor.
-    FButtonsPanel = sqlViewPanel(FTopPanel, "ButtonsPanel");
+    FButtonsPanel = new Jorv::Controls::TJorvPanel(FTopPanel);
+    FButtonsPanel->setObjectName(QStringLiteral("ButtonsPanel"));
+    // On a narrow page the navigator and the progress panel keep the first row, and
+    // the buttons with the labels move to a second one.
+    FButtonsLayout = new Jorv::Controls::TBarLayout(FButtonsPanel);
     sqlViewDock(FTopPanel)->AddControl(FButtonsPanel, Jorv::Controls::alBottom);
     sqlViewDock(FTopPanel)->AddControl(FSynMemoPanel, Jorv::Controls::alClient);
 
     // 12. Its controls, left to right.
-    TDockLayout *buttons = sqlViewDock(FButtonsPanel);
+    Jorv::Controls::TBarLayout *buttons = FButtonsLayout;
+    using Jorv::Controls::TBarLayout;
     FNavigator = new Jorv::Controls::TJorvDBNavigator(FButtonsPanel);
     FNavigator->setObjectName(QStringLiteral("Navigator"));
     FNavigator->SetDataSource(FDataSource);
@@ -189,13 +195,13 @@ TStelvaneSQLView::TStelvaneSQLView(QWidget *owner) : TViewPanel(owner)
     FNavigator->Buttons()->Filter()->SetVisible(false);
     FNavigator->SetOnButtonClick(
         Jorv::Controls::TNavigatorButtonClickEvent(this, &TStelvaneSQLView::NavigatorButtonClick));
-    buttons->AddControl(FNavigator, Jorv::Controls::alLeft);
+    buttons->AddControl(FNavigator, TBarLayout::bsLeft, 0);
     const auto button = [&](const char *name, const QString &caption) {
         auto *b = new Jorv::Controls::TJorvButton(FButtonsPanel);
         b->setObjectName(QLatin1String(name));
         b->SetCaption(caption);
         b->SetAutoWidth(true);
-        buttons->AddControl(b, Jorv::Controls::alLeft);
+        buttons->AddControl(b, TBarLayout::bsLeft, 1);
         return b;
     };
     FExecuteButton = button("ExecuteButton", tr("Execute"));
@@ -203,15 +209,17 @@ TStelvaneSQLView::TStelvaneSQLView(QWidget *owner) : TViewPanel(owner)
     FAdviseButton = button("AdviseButton", tr("Advise"));
     FProgress = new Jorv::UI::TJorvOperationProgress(FButtonsPanel);
     FProgress->setObjectName(QStringLiteral("Progress"));
-    buttons->AddControl(FProgress, Jorv::Controls::alLeft);
+    buttons->AddControl(FProgress, TBarLayout::bsLeft, 0, true);
     FStateLabel = new Jorv::Controls::TJorvLabel(FButtonsPanel);
     FStateLabel->setObjectName(QStringLiteral("StateLabel"));
     FStateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    buttons->AddControl(FStateLabel, Jorv::Controls::alRight);
+    FStateLabel->SetElideMode(Qt::ElideRight);
+    buttons->AddControl(FStateLabel, TBarLayout::bsRight, 1);
     FFileNameLabel = new Jorv::Controls::TJorvLabel(FButtonsPanel);
     FFileNameLabel->setObjectName(QStringLiteral("FileNameLabel"));
     FFileNameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    buttons->AddControl(FFileNameLabel, Jorv::Controls::alClient);
+    FFileNameLabel->SetElideMode(Qt::ElideLeft);
+    buttons->AddControl(FFileNameLabel, TBarLayout::bsFill, 1);
 
     // 13. A script file dropped onto the editor.
     FFileDragDrop = new Jorv::UI::TDragDrop(this);
@@ -381,7 +389,7 @@ void TStelvaneSQLView::UpdateLayoutMetrics()
                              static_cast<QWidget *>(FAdviseButton), static_cast<QWidget *>(FProgress)})
         SetControlMargins(control, h, 0, 0, 0);
     TDockLayout::SetControlHeight(FSplitter, splitterHeight);
-    TDockLayout::SetControlHeight(FButtonsPanel, buttonHeight);
+    FButtonsLayout->SetRowHeight(buttonHeight);
     // Square buttons: as wide as the row is high, for the count a navigator is given.
     FNavigator->SetButtonSize(buttonHeight);
     FNavigator->setFixedSize(Jorv::Controls::TJorvDBNavigator::ButtonCount() * buttonHeight, buttonHeight);

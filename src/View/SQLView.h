@@ -30,6 +30,7 @@ class QMenu;
 class QPlainTextEdit;
 
 namespace Jorv::Controls {
+class TBarLayout;
 class TJorvDBNavigator;
 class TJorvLabel;
 class TJorvPageControl;
@@ -268,6 +269,7 @@ private:
     Jorv::Controls::TJorvSynSQLiteSyn *FHighlighter = nullptr; // Owned by the memo.
     Jorv::Controls::TJorvSplitter *FSplitter = nullptr;      // Owned, as a child.
     Jorv::Controls::TJorvPanel *FButtonsPanel = nullptr;     // Owned, as a child.
+    Jorv::Controls::TBarLayout *FButtonsLayout = nullptr;    // FButtonsPanel's layout.
     Jorv::Controls::TJorvPanel *FBottomPanel = nullptr;      // Owned, as a child.
     Jorv::Controls::TJorvPanel *FTopPanel = nullptr;         // Owned, as a child.
     Jorv::System::TDataSource *FDataSource = nullptr;        // Owned, as a child.

@@ -6,6 +6,7 @@
 #include "Controls/CalcEdit.h"
 #include "Controls/ComboBox.h"
 #include "Controls/DBGridDX.h"
+#include "Controls/DBGridDXFilterRow.h"
 #include "Controls/Edit.h"
 #include "Controls/HexEditor.h"
 #include "Controls/Labels.h"
@@ -45,6 +46,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QLabel>
 #include <QAbstractItemView>
 #include <QPlainTextEdit>
@@ -111,10 +113,12 @@ void PrintMainWindowProbe()
         toolbars << bar->objectName() + (bar->isVisible() ? QString() : QStringLiteral("(hidden)"));
     QStringList themes;
     QString themeShown;
+    QPoint themeAt;
     for (QComboBox *selector : {panel->ToolbarThemeSelector(), panel->MenuThemeSelector()}) {
         if (!selector || !selector->isVisible())
             continue;
         themeShown = selector->toolTip() + u' ' + selector->currentText();
+        themeAt = selector->mapToGlobal(selector->rect().center());
         for (int i = 0; i < selector->count(); ++i)
             themes << selector->itemText(i);
     }
@@ -124,6 +128,7 @@ void PrintMainWindowProbe()
     std::printf("probe menus: %s\n", qPrintable(menus.join(u',')));
     std::printf("probe toolbars: %s\n", qPrintable(toolbars.join(u',')));
     std::printf("probe theme: %s [%s]\n", qPrintable(themeShown), qPrintable(themes.join(u',')));
+    std::printf("probe theme selector: %d %d\n", int(themeAt.x() * ratio), int(themeAt.y() * ratio));
     std::printf("probe panel0: %s\n", qPrintable(panel->QueryStatus()));
     std::printf("probe driver: %s\n", qPrintable(panel->DriverLabelCaption()));
     std::printf("probe tree: %d\n", panel->Tree()->width());
@@ -331,6 +336,25 @@ void PrintDbPageProbe()
                      .arg(int(at.y() * ratio))
                      .arg(i == tabs->currentIndex() ? QStringLiteral("active") : QStringLiteral("-"));
     }
+    // The Functions grid's captions of more than one word, each "x y width height" of
+    // its section, and the height of one line of the header's font.
+    if (QTableView *functions = page->FunctionsGrid()->View(); functions->isVisible()) {
+        QHeaderView *header = functions->horizontalHeader();
+        const int filterHeight = static_cast<const Jorv::Controls::TJorvGridHeader *>(header)->FilterRowHeight();
+        for (int column = 0; column < header->count(); ++column) {
+            const QString caption = header->model()->headerData(column, Qt::Horizontal).toString();
+            if (header->isSectionHidden(column) || !caption.contains(u' '))
+                continue;
+            const QPoint at = header->viewport()->mapToGlobal(QPoint(header->sectionViewportPosition(column), 0));
+            lines << QStringLiteral("probe functions caption %1: %2 %3 %4 %5 line %6")
+                         .arg(caption)
+                         .arg(int(at.x() * ratio))
+                         .arg(int(at.y() * ratio))
+                         .arg(int(header->sectionSize(column) * ratio))
+                         .arg(int((header->height() - filterHeight) * ratio))
+                         .arg(int(header->fontMetrics().height() * ratio));
+        }
+    }
     if (QWidget *modal = QApplication::activeModalWidget()) {
         QStringList texts;
         for (const QLabel *label : modal->findChildren<QLabel *>())
@@ -373,6 +397,18 @@ void PrintTreeNodesProbe()
     std::fflush(stdout);
 }
 
+// A part of a widget as "x y width height" on the screen.
+QString ScreenBox(const QWidget *widget, const QRect &rect)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    const QPoint at = widget->mapToGlobal(rect.topLeft());
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(int(at.x() * ratio))
+        .arg(int(at.y() * ratio))
+        .arg(int(rect.width() * ratio))
+        .arg(int(rect.height() * ratio));
+}
+
 // --- The data windows: the data page's grid, every entry of an open menu, the random
 // data generator and the query history window, each printed once it changes.
 void PrintDataWindowsProbe()
@@ -383,11 +419,38 @@ void PrintDataWindowsProbe()
         const QPoint at = widget->mapToGlobal(widget->rect().center());
         return QStringLiteral("%1 %2").arg(int(at.x() * ratio)).arg(int(at.y() * ratio));
     };
+    const auto box = ScreenBox;
     if (TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel()) {
         if (auto *data = panel->PageControl()->findChild<TStelvaneDataView *>(); data && data->isVisible()) {
             lines << QStringLiteral("probe datagrid: ") + point(data->Grid());
             lines << QStringLiteral("probe navigator insert: ")
                          + point(data->Navigator()->Buttons()->Button(Jorv::Controls::nbInsert)->Control());
+            // The last shown column's caption and filter editor, and the header bar's
+            // first label, where the screen's colours are read; the page's tool bar.
+            QHeaderView *header = data->Grid()->View()->horizontalHeader();
+            for (int column = header->count() - 1; column >= 0; --column) {
+                if (header->isSectionHidden(column))
+                    continue;
+                const int filterHeight = static_cast<const Jorv::Controls::TJorvGridHeader *>(header)->FilterRowHeight();
+                lines << QStringLiteral("probe datagrid caption: ")
+                             + box(header->viewport(), QRect(header->sectionViewportPosition(column), 0,
+                                                             header->sectionSize(column), header->height() - filterHeight));
+                if (QComboBox *filter = data->Grid()->FilterRow()->Editor(column); filter && filter->isVisible())
+                    lines << QStringLiteral("probe datagrid filter: ") + box(filter, filter->rect());
+                break;
+            }
+            lines << QStringLiteral("probe header label: ") + box(panel->DatabaseLabel(), panel->DatabaseLabel()->contentsRect());
+            lines << QStringLiteral("probe data bar: ") + box(data->TopPanel(), data->TopPanel()->rect());
+        }
+        for (auto *sql : panel->PageControl()->findChildren<TStelvaneSQLView *>()) {
+            if (!sql->isVisible())
+                continue;
+            QWidget *bar = sql->ExecuteButton()->parentWidget();
+            lines << QStringLiteral("probe sql bar: ") + box(bar, bar->rect());
+            for (QLabel *label : {static_cast<QLabel *>(sql->FileNameLabel()), static_cast<QLabel *>(sql->StateLabel())})
+                if (label->isVisible())
+                    lines << QStringLiteral("probe sql label %1: ").arg(label->objectName()) + box(label, label->rect())
+                                 + QStringLiteral(" least %1").arg(int(label->minimumSizeHint().width() * label->devicePixelRatioF()));
         }
     }
     for (QWidget *top : QApplication::topLevelWidgets()) {

@@ -1,11 +1,19 @@
 #include "Common/Themes.h"
 
 #include "Common/Skins.h"
+#include "Controls/DBGridDX.h"
+#include "Controls/DBGridDXFilterRow.h"
 #include "Controls/StatusBar.h"
 #include "UI/DX.h"
 #include "UI/SettingsHooks.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <QToolBar>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +162,74 @@ TEST_F(ThemesTest, PainterColoursAnswerNoSkinOutsideOurSkins)
     UI::SetRootSkinPainter(nullptr);
     EXPECT_FALSE(UI::SkinPainterColors()->GetColors());
     EXPECT_EQ(OurSkinCornerRadius(), 0);
+}
+
+// WCAG's contrast of two colours: (lighter + 0.05) / (darker + 0.05) of their
+// relative luminances.
+double Contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            v /= 255.0;
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct TReadablePair
+{
+    const char *Part;
+    QPalette::ColorRole Text;
+    QPalette::ColorRole Background;
+};
+
+// A grid and a header label made under the light skin take every skin's colours when
+// the skin changes, readable at 4.5:1 (normal text), and the light ones again after.
+TEST_F(ThemesTest, EverySkinColoursTheGridAndTheLabelsReadably)
+{
+    UI::SetRootSkinPainter(SkinPainterByName(QStringLiteral("DeepWhite")));
+    QWidget window;
+    Controls::TJorvDBGridDX grid(&window);
+    grid.SetShowFilter(true);
+    QToolBar bar(&window);
+    auto *label = new QLabel(QStringLiteral("Database: main"), &bar);
+    bar.addWidget(label);
+    // Hidden widgets take a new application palette only once they show.
+    window.show();
+    const TReadablePair pairs[] = {
+        {"cell", QPalette::Text, QPalette::Base},
+        {"selected cell", QPalette::HighlightedText, QPalette::Highlight},
+        {"header", QPalette::ButtonText, QPalette::Button},
+    };
+    for (const char *skin : {"DeepBlack", "DeepWhite", "DeepBlack", "DeepWhite"}) {
+        UI::TSkinPainterRef painter = SkinPainterByName(QString::fromLatin1(skin));
+        UI::SetRootSkinPainter(painter);
+        QApplication::processEvents();
+        const QPalette expected = painter->Palette();
+        const std::optional<UI::TSkinPainterColors> colors = painter->Colors();
+        ASSERT_TRUE(colors);
+        EXPECT_EQ(grid.View()->palette().color(QPalette::Base), UI::ToQColor(colors->ContentColor)) << skin;
+        EXPECT_EQ(grid.View()->palette().color(QPalette::Text), UI::ToQColor(colors->ContentTextColor)) << skin;
+        EXPECT_EQ(grid.View()->palette().color(QPalette::Highlight), UI::ToQColor(colors->SelectionColor)) << skin;
+        for (const TReadablePair &pair : pairs) {
+            const QPalette &palette = pair.Background == QPalette::Button
+                                          ? grid.View()->horizontalHeader()->palette()
+                                          : grid.View()->palette();
+            EXPECT_EQ(palette.color(pair.Background), expected.color(pair.Background)) << skin << ' ' << pair.Part;
+            EXPECT_GE(Contrast(palette.color(pair.Text), palette.color(pair.Background)), 4.5)
+                << skin << ' ' << pair.Part;
+        }
+        const QPalette filter = grid.FilterRow()->palette();
+        EXPECT_EQ(filter.color(QPalette::Base), expected.color(QPalette::Base)) << skin << " filter row";
+        EXPECT_GE(Contrast(filter.color(QPalette::Text), filter.color(QPalette::Base)), 4.5) << skin << " filter row";
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), expected.color(QPalette::WindowText)) << skin;
+        EXPECT_GE(Contrast(label->palette().color(QPalette::WindowText), label->palette().color(QPalette::Window)), 4.5)
+            << skin << " label";
+    }
+    UI::SetRootSkinPainter(nullptr);
 }
 
 TEST(ThemesShapes, ScrollBarPartsAndRoundCorners)

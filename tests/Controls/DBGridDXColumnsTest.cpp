@@ -164,4 +164,42 @@ TEST_F(DBGridDXColumns, WrappedHeadersCountTheWidestWordAndGrowTall)
     EXPECT_GT(m_grid->Grid.View()->horizontalHeader()->height(), height);
 }
 
+// The ink of a header section's caption: pixels of the header's text colour, or near
+// it, within the section above the filter row.
+int CaptionInk(QHeaderView *Header, int Section)
+{
+    const QImage shot = Header->viewport()->grab().toImage();
+    const QColor text = Header->palette().color(QPalette::ButtonText);
+    const int left = Header->sectionViewportPosition(Section);
+    int ink = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = left; x < left + Header->sectionSize(Section) && x < shot.width(); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            ink += std::abs(pixel.lightness() - text.lightness()) < 60 ? 1 : 0;
+        }
+    return ink;
+}
+
+// Wrapped captions are painted: every line of a caption broken at its blanks shows,
+// with about as much ink as the caption on one line.
+TEST_F(DBGridDXColumns, WrappedCaptionsPaintTheirWords)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("wrapink.db"));
+    Shell(file, QStringLiteral("create table h(\"a rather long caption of words\" integer); insert into h values (1);"));
+    m_grid = std::make_unique<TGridOverSQL>(file, QStringLiteral("select * from h"), 600, 300);
+    QHeaderView *header = m_grid->Grid.View()->horizontalHeader();
+    const int oneLine = CaptionInk(header, 0);
+    ASSERT_GT(oneLine, 20);
+    m_grid->Grid.SetWrapHeaders(true);
+    // A field of another type starts its stored width afresh, at the widest word.
+    m_grid->DataSet.Close();
+    m_grid->DataSet.SetSQLStr(QStringLiteral(
+        "select cast(\"a rather long caption of words\" as text) as \"a rather long caption of words\" from h"));
+    m_grid->DataSet.Open();
+    m_grid->Settle();
+    ASSERT_GT(header->height(), header->fontMetrics().height() * 2);
+    EXPECT_GT(CaptionInk(header, 0), oneLine * 3 / 4);
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "Data/DbCommon/BaseMetadata.h"
 #include "Data/SQLite3/DriverHack.h"
 #include "Data/SQLite3/MetadataModel.h"
+#include "PageBarTestSupport.h"
 #include "ProgramRun.h"
 #include "Controls/Labels.h"
 #include "Controls/Panel.h"
@@ -24,6 +25,7 @@
 #include "View/DBGrid.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -156,6 +158,35 @@ TEST_F(DataView, TheStateLabelGivesWayOnANarrowToolBar)
     QApplication::processEvents();
     EXPECT_FALSE(FView->StateLabel()->isHidden());
 }
+
+// From a page as narrow as the smallest main window leaves it to a wide one: while a
+// scan runs, the navigator, Refresh and the progress panel with its Stop button stand
+// whole inside the tool bar, on two rows where one is too short.
+class DataViewBar : public DataView, public testing::WithParamInterface<int>
+{};
+
+TEST_P(DataViewBar, EveryControlStaysWholeInsideTheBarWhileAScanRuns)
+{
+    Open(QStringLiteral("create table t(x); insert into t values(1);"), QStringLiteral("select * from t"),
+         BundledDriver());
+    FContainer->resize(GetParam(), 400);
+    FView->Progress()->BeginOperation();
+    FView->Progress()->Report(QStringLiteral("Scanning..."));
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(FView->Progress()->isVisible());
+    PageBarTestSupport::ExpectControlsWholeInside(FView->TopPanel());
+    QPushButton *stop = FView->Progress()->StopButton();
+    EXPECT_TRUE(FView->TopPanel()->rect().contains(QRect(stop->mapTo(FView->TopPanel(), QPoint()), stop->size())));
+    EXPECT_EQ(stop->width(), stop->minimumWidth());
+    // Below the bar the grid keeps its place and its room.
+    EXPECT_GE(FView->Grid()->geometry().top(), FView->TopPanel()->geometry().bottom());
+    EXPECT_GT(FView->Grid()->height(), 200);
+    FView->Progress()->EndOperation();
+}
+
+INSTANTIATE_TEST_SUITE_P(PageWidths, DataViewBar, testing::Values(520, 760, 1400),
+                         [](const testing::TestParamInfo<int> &info) { return std::to_string(info.param); });
 
 // Presses Stop at the first report of a load, as a user would, and passes every report
 // on to the view.

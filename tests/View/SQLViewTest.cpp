@@ -2,11 +2,13 @@
 // against SQLite's own idea of where statements end, the marking of an error's place, a
 // run stopped with the Stop button, the results height it remembers, the text results,
 // and the navigator's delete button.
+#include "PageBarTestSupport.h"
 #include "SchemaTreeFixture.h"
 
 #include "Common/QueryHistory.h"
 #include "Common/SQLViewModel.h"
 #include "Controls/DBNavigator.h"
+#include "Controls/Labels.h"
 #include "Controls/PageControl.h"
 #include "Controls/SynMemo.h"
 #include "Data/FieldClasses.h"
@@ -528,6 +530,36 @@ TEST_F(SQLViewTest, TheDeleteButtonAsksAndDeletesTheSelectedRows)
     EXPECT_FALSE(view->Navigator()->Buttons()->Filter()->Control()->isVisibleTo(view->Navigator()));
     EXPECT_EQ(view->Navigator()->Buttons()->Delete()->Hint(), QStringLiteral("Delete selected records"));
 }
+
+// From a page as narrow as the smallest main window leaves it to a wide one: the
+// navigator, the three buttons, the progress panel of a run, the result's state and
+// the script's name all stand inside the button row, the labels shortened at worst.
+class SQLViewBarTest : public SQLViewTest, public testing::WithParamInterface<int>
+{};
+
+TEST_P(SQLViewBarTest, TheButtonsAndTheLabelsStayInsideTheRowAtEveryWidth)
+{
+    OpenResult(QStringLiteral("select * from t"));
+    view->SetFileNameCaption(QStringLiteral("<Untitled>"));
+    container.resize(GetParam(), 700);
+    Settle();
+    ASSERT_FALSE(view->StateLabel()->text().isEmpty());
+    QWidget *bar = view->ExecuteButton()->parentWidget();
+    PageBarTestSupport::ExpectControlsWholeInside(bar);
+    EXPECT_TRUE(view->FileNameLabel()->isVisibleTo(bar));
+    EXPECT_TRUE(view->StateLabel()->isVisibleTo(bar));
+
+    view->Progress()->SetDelay(0);
+    view->Progress()->BeginOperation();
+    view->Progress()->Report(QStringLiteral("Executing..."));
+    Settle();
+    ASSERT_TRUE(view->Progress()->isVisible());
+    PageBarTestSupport::ExpectControlsWholeInside(bar);
+    view->Progress()->EndOperation();
+}
+
+INSTANTIATE_TEST_SUITE_P(PageWidths, SQLViewBarTest, testing::Values(520, 760, 1400),
+                         [](const testing::TestParamInfo<int> &info) { return std::to_string(info.param); });
 
 // ---- the page model and its view bound as the program binds them
 
