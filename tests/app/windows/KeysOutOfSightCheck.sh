@@ -29,8 +29,8 @@ make_keyed_files() {
   python3 - "$(dirname "$program")/libsqlite3mc.so" "$@" <<'EOF'
 import ctypes, sys
 library = ctypes.CDLL(sys.argv[1])
-for spec in sys.argv[2:]:
-    path, key = spec.split('=', 1)
+for item in sys.argv[2:]:
+    path, key = item.split('=', 1)
     db = ctypes.c_void_p()
     assert library.sqlite3_open(path.encode(), ctypes.byref(db)) == 0
     sql = "PRAGMA key='%s'; create table t(a); insert into t values(1);" % key
