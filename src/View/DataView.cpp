@@ -152,6 +152,9 @@ TStelvaneDataView::TStelvaneDataView(QWidget *owner)
 
 TStelvaneDataView::~TStelvaneDataView()
 {
+    // The data source, a child, lets its dataset go after this part of the view is gone:
+    // the state change it announces then must not reach the view.
+    FDataSource->SetOnStateChange({});
     FJsonbVerdicts.reset();
 }
 

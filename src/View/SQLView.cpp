@@ -234,6 +234,8 @@ TStelvaneSQLView::TStelvaneSQLView(QWidget *owner) : TViewPanel(owner)
 
 TStelvaneSQLView::~TStelvaneSQLView()
 {
+    // The data source, a child, lets its dataset go after this part of the view is gone.
+    FDataSource->SetOnStateChange({});
     DestroyPlanPage();
     DestroyAdvicePage();
     if (FRunConnection)
