@@ -417,6 +417,10 @@ private:
     void SetCellsToValueExecute(QObject *sender);
     void DeleteSelectedRowsExecute(QObject *sender);
     void CopyRecordsExecute(QObject *sender);
+    void ExportToCSVExecute(QObject *sender);
+    void ExportToTSVExecute(QObject *sender);
+    void ExportToJSONExecute(QObject *sender);
+    void ExportToExcelExecute(QObject *sender);
     void PasteRecordsExecute(QObject *sender);
     void CloneRecordExecute(QObject *sender);
     void ShowCustomFormatDialogExecute(QObject *sender);

@@ -1,0 +1,257 @@
+#include "Common/GridFileExport.h"
+
+#include "Common/BaseSettingsIntf.h"
+#include "Common/GridExportOptions.h"
+#include "Common/JsonExportOptions.h"
+#include "Controls/DBGrid.h"
+#include "Controls/MessageDlg.h"
+#include "Data/Export.h"
+#include "Data/ExportXLSX.h"
+#include "Data/SQLite3/Table.h"
+#include "ObjectEditor/Base.h"
+#include "System/Platform/DataSet.h"
+#include "System/Platform/Exception.h"
+#include "System/Services.h"
+#include "UI/KeyValueSettingsIntf.h"
+#include "UI/OpenDialogIntf.h"
+#include "UI/OperationProgress.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+
+namespace Stelvane {
+
+namespace {
+
+QString ExportText(const char *Text)
+{
+    return QCoreApplication::translate("Stelvane", Text);
+}
+
+// What the options form shows as the source: the table, or the query of a result.
+QString ExportSourceOf(Jorv::System::TDataSet *DataSet)
+{
+    if (auto *table = qobject_cast<Jorv::SQLite3::TDLTable *>(DataSet); table && !table->TableName().isEmpty())
+        return table->TableName();
+    return ExportText("SQL query");
+}
+
+// The panel of the page the grid is on: the nearest one among the grid's ancestors.
+Jorv::UI::TJorvOperationProgress *ExportProgressPanel(QWidget *Grid)
+{
+    for (QWidget *w = Grid ? Grid->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto *panel = w->findChild<Jorv::UI::TJorvOperationProgress *>())
+            return panel;
+    return nullptr;
+}
+
+struct TTextFileKind
+{
+    const char *Title;
+    const char *FileType;
+    const char *Extension; // without the dot
+    const char *FolderKey;
+};
+
+const TTextFileKind CsvFileKind{"Export To CSV", "CSV files", "csv", "LastCSVFileFolder"};
+const TTextFileKind TsvFileKind{"Export To TSV", "TSV files", "tsv", "LastTSVFileFolder"};
+
+bool AskTextFileName(const TTextFileKind &Kind, QString &FileName)
+{
+    auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
+    const QString ext = QString::fromLatin1(Kind.Extension);
+    dialog->SetTitle(ExportText(Kind.Title));
+    dialog->SetIsSaveDialog(true);
+    dialog->SetDefaultExt(u'.' + ext);
+    dialog->SetFilter(ExportText(Kind.FileType) + QStringLiteral(" (*.%1)|*.%1|").arg(ext) + ExportText("All files")
+                      + QStringLiteral(" (*.*)|*.*"));
+    dialog->SetInitialDir(Jorv::UI::KeyValueSettings()->GetValues(QString::fromLatin1(Kind.FolderKey)));
+    dialog->SetOptions(dialog->GetOptions() | Jorv::UI::ofOverwritePrompt);
+    if (!dialog->Execute())
+        return false;
+    FileName = dialog->GetFileName();
+    return !FileName.isEmpty();
+}
+
+// Shows the options form of Options; false when the user cancels or names no file.
+bool AskExportOptions(TExportOptions &Options, const QString &Source)
+{
+    Options.Load();
+    Options.SetSource(Source);
+    if (!Jorv::ObjectEditor::ObjectEditor().EditObject(&Options))
+        return false;
+    Options.Save();
+    return !QString(Options.FileName()).isEmpty();
+}
+
+// One export into one file: progress on the page's panel, Stop as an abort, and the
+// file (with the files beside it) removed when the run does not end well.
+class TGridExportRun : public QObject
+{
+public:
+    TGridExportRun(Jorv::UI::TJorvOperationProgress *Panel) : FPanel(Panel) {}
+
+    void Progress(Jorv::Data::TBaseDataSetExporter *, qint64 Rows)
+    {
+        if (!FPanel)
+            return;
+        FPanel->Report(ExportText("Exporting rows... %1").arg(QLocale().toString(Rows)));
+        if (FPanel->Cancelled())
+            throw Jorv::System::EAbort();
+    }
+
+    // True when the file was written whole.
+    bool Run(Jorv::Data::TDataSetExporter &Exporter, const QString &FileName, const QStringList &BesideFiles)
+    {
+        Exporter.SetOnProgress(Jorv::Data::TExportProgressEvent(this, &TGridExportRun::Progress));
+        if (FPanel)
+            FPanel->BeginOperation();
+        QString failure;
+        bool stopped = false;
+        try {
+            Write(Exporter, FileName);
+        } catch (const Jorv::System::EAbort &) {
+            stopped = true;
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (FPanel) {
+            stopped = stopped || (failure.isEmpty() && FPanel->Cancelled());
+            FPanel->EndOperation();
+        }
+        if (!stopped && failure.isEmpty())
+            return true;
+        QFile::remove(FileName);
+        for (const QString &beside : BesideFiles)
+            QFile::remove(beside);
+        if (stopped)
+            Jorv::Controls::JorvMessageDlg(ExportText("The export was stopped; \"%1\" was removed.").arg(FileName),
+                                           Jorv::Controls::mtInformation, {Jorv::Controls::mbOK}, 0);
+        else
+            Jorv::Controls::JorvMessageDlg(ExportText("The export to \"%1\" failed and the file was removed.")
+                                                   .arg(FileName)
+                                               + QStringLiteral("\n\n") + failure,
+                                           Jorv::Controls::mtError, {Jorv::Controls::mbOK}, 0);
+        return false;
+    }
+
+private:
+    static void Write(Jorv::Data::TDataSetExporter &Exporter, const QString &FileName)
+    {
+        QFile file(FileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw Jorv::System::Exception(
+                ExportText("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
+        Exporter.Export(static_cast<QIODevice &>(file));
+        // What the device still holds reaches the disk here: a full disk shows now.
+        if (!file.flush() || file.error() != QFileDevice::NoError)
+            throw Jorv::System::Exception(
+                ExportText("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+        file.close();
+        if (file.error() != QFileDevice::NoError)
+            throw Jorv::System::Exception(
+                ExportText("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+    }
+
+    Jorv::UI::TJorvOperationProgress *FPanel;
+};
+
+void RememberExportFolder(const QString &Key, const QString &FileName)
+{
+    Jorv::UI::KeyValueSettings()->SetValues(Key, QFileInfo(FileName).absolutePath());
+}
+
+void OpenExportedFile(const QString &FileName)
+{
+    if (StelvaneBaseSettings()->OpenExportedFile())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(FileName).absoluteFilePath()));
+}
+
+// The exporter of a format with its choices set, the file it writes, the files it
+// writes beside it, and the key of the folder to remember.
+struct TPreparedExport
+{
+    std::unique_ptr<Jorv::Data::TDataSetExporter> Exporter;
+    QString FileName;
+    QStringList BesideFiles;
+    QString FolderKey;
+};
+
+std::optional<TPreparedExport> PrepareExport(TGridExportFormat Format, const QString &Source)
+{
+    TPreparedExport prepared;
+    switch (Format) {
+    case TGridExportFormat::CSV:
+    case TGridExportFormat::TSV: {
+        const TTextFileKind &kind = Format == TGridExportFormat::CSV ? CsvFileKind : TsvFileKind;
+        if (!AskTextFileName(kind, prepared.FileName))
+            return std::nullopt;
+        if (Format == TGridExportFormat::CSV)
+            prepared.Exporter = std::make_unique<Jorv::Data::TCSVExporter>();
+        else
+            prepared.Exporter = std::make_unique<Jorv::Data::TTSVExporter>();
+        static_cast<Jorv::Data::TTextExporter &>(*prepared.Exporter).SetDelimiter(
+            Format == TGridExportFormat::CSV ? u',' : u'\t');
+        prepared.FolderKey = QString::fromLatin1(kind.FolderKey);
+        break;
+    }
+    case TGridExportFormat::JSON: {
+        TJsonExportOptions options;
+        if (!AskExportOptions(options, Source))
+            return std::nullopt;
+        auto json = std::make_unique<Jorv::Data::TJSONExporter>();
+        json->SetIndented(options.Indented());
+        json->SetIncludeBlobs(options.IncludeBlobs());
+        json->SetJsonValues(options.ValueFormat());
+        prepared.Exporter = std::move(json);
+        prepared.FileName = options.FileName();
+        prepared.FolderKey = QStringLiteral("LastJSONFileFolder");
+        break;
+    }
+    case TGridExportFormat::XLSX: {
+        TExcelExportOptions options;
+        if (!AskExportOptions(options, Source))
+            return std::nullopt;
+        prepared.Exporter = std::make_unique<Jorv::Data::TXLSXExporter>();
+        prepared.Exporter->SetIncludeBlobs(options.IncludeBlobs());
+        prepared.FileName = options.FileName();
+        prepared.FolderKey = QStringLiteral("LastExcelFileFolder");
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    return prepared;
+}
+
+} // namespace
+
+void ExportGridRows(Jorv::Controls::TJorvDBGrid *Grid, TGridExportFormat Format)
+{
+    Jorv::System::TDataSet *dataSet = Grid && Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
+    if (!dataSet || !dataSet->Active())
+        return;
+    std::optional<TPreparedExport> prepared = PrepareExport(Format, ExportSourceOf(dataSet));
+    if (!prepared)
+        return;
+    bool written = false;
+    TGridExportRun run(ExportProgressPanel(Grid));
+    Grid->ExportSelection([&](Jorv::System::TDataSet *rows, const Jorv::Data::TRecordRanges &ranges) {
+        prepared->Exporter->SetDataSet(rows);
+        prepared->Exporter->SetRecordRanges(ranges);
+        written = run.Run(*prepared->Exporter, prepared->FileName, prepared->BesideFiles);
+    });
+    if (!written)
+        return;
+    RememberExportFolder(prepared->FolderKey, prepared->FileName);
+    OpenExportedFile(prepared->FileName);
+}
+
+} // namespace Stelvane
