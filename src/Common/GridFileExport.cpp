@@ -6,6 +6,7 @@
 #include "Controls/DBGrid.h"
 #include "Controls/MessageDlg.h"
 #include "Data/Export.h"
+#include "Data/ExportODS.h"
 #include "Data/ExportXLSX.h"
 #include "Data/SQLite3/Table.h"
 #include "ObjectEditor/Base.h"
@@ -223,6 +224,16 @@ std::optional<TPreparedExport> PrepareExport(TGridExportFormat Format, const QSt
         prepared.Exporter->SetIncludeBlobs(options.IncludeBlobs());
         prepared.FileName = options.FileName();
         prepared.FolderKey = QStringLiteral("LastExcelFileFolder");
+        break;
+    }
+    case TGridExportFormat::ODS: {
+        TOdsExportOptions options;
+        if (!AskExportOptions(options, Source))
+            return std::nullopt;
+        prepared.Exporter = std::make_unique<Jorv::Data::TODSExporter>();
+        prepared.Exporter->SetIncludeBlobs(options.IncludeBlobs());
+        prepared.FileName = options.FileName();
+        prepared.FolderKey = QStringLiteral("LastODSFileFolder");
         break;
     }
     default:

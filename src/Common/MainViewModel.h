@@ -421,6 +421,7 @@ private:
     void ExportToTSVExecute(QObject *sender);
     void ExportToJSONExecute(QObject *sender);
     void ExportToExcelExecute(QObject *sender);
+    void ExportToODSExecute(QObject *sender);
     void PasteRecordsExecute(QObject *sender);
     void CloneRecordExecute(QObject *sender);
     void ShowCustomFormatDialogExecute(QObject *sender);

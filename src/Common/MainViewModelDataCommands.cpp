@@ -242,6 +242,11 @@ void TStelvaneMainViewModel::ExportToExcelExecute(QObject *)
     ExportGridRows(DataClipboardGrid(*this), TGridExportFormat::XLSX);
 }
 
+void TStelvaneMainViewModel::ExportToODSExecute(QObject *)
+{
+    ExportGridRows(DataClipboardGrid(*this), TGridExportFormat::ODS);
+}
+
 void TStelvaneMainViewModel::PasteRecordsExecute(QObject *)
 {
     Jorv::Controls::TJorvDBGrid *grid = DataClipboardGrid(*this);

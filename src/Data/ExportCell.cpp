@@ -6,6 +6,9 @@
 #include "System/Platform/Fields.h"
 #include "System/Platform/FormatSettings.h"
 
+#include <QCoreApplication>
+#include <QFile>
+
 namespace Jorv::Data {
 
 using namespace Jorv::System;
@@ -200,6 +203,21 @@ QString SpreadsheetDateFormat(const TFormatSettings &Settings, TExportCellKind K
         return time;
     default:
         return date + u' ' + time;
+    }
+}
+
+void CopyMadeFile(const QString &FileName, QIODevice &Stream)
+{
+    QFile made(FileName);
+    if (!made.open(QIODevice::ReadOnly))
+        throw Exception(QCoreApplication::translate("Stelvane", "Cannot read \"%1\": %2").arg(FileName, made.errorString()));
+    while (!made.atEnd()) {
+        const QByteArray chunk = made.read(1 << 20);
+        if (chunk.isEmpty() && made.error() != QFileDevice::NoError)
+            throw Exception(QCoreApplication::translate("Stelvane", "Cannot read \"%1\": %2").arg(FileName, made.errorString()));
+        if (Stream.write(chunk) != chunk.size())
+            throw Exception(QCoreApplication::translate("Stelvane", "Cannot write the exported data: %1")
+                                .arg(Stream.errorString()));
     }
 }
 

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 namespace Jorv::System {
 class TField;
 struct TFormatSettings;
@@ -42,5 +44,9 @@ QString ExportIsoDateTime(System::TDateTime Value, TExportCellKind Kind);
 // A number format of a spreadsheet (the Excel codes that ODS styles are read from
 // too) for the user's short date format, long time format, or both.
 QString SpreadsheetDateFormat(const System::TFormatSettings &Settings, TExportCellKind Kind);
+
+// Copies a file made beside the export (a workbook, a package) into the export's
+// stream a chunk at a time; a write that fails raises with the device's error.
+void CopyMadeFile(const QString &FileName, QIODevice &Stream);
 
 } // namespace Jorv::Data

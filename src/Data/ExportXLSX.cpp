@@ -154,15 +154,7 @@ void TXLSXExporter::EndExport(QIODevice &Stream)
     if (std::uncaught_exceptions() > 0)
         return;
     Check(closed, "close");
-    QFile made(FFile->fileName());
-    if (!made.open(QIODevice::ReadOnly))
-        throw Exception(XlsxText("Cannot read the workbook made in \"%1\": %2").arg(made.fileName(), made.errorString()));
-    while (!made.atEnd()) {
-        const QByteArray chunk = made.read(1 << 20);
-        if (Stream.write(chunk) != chunk.size())
-            throw Exception(QCoreApplication::translate("Stelvane", "Cannot write the exported data: %1")
-                                .arg(Stream.errorString()));
-    }
+    CopyMadeFile(FFile->fileName(), Stream);
 }
 
 } // namespace Jorv::Data

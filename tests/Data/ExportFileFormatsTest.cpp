@@ -2,6 +2,7 @@
 // judged by outside readers: openpyxl, odfpy, xmllint, xsltproc and Python's
 // html.parser, against the shell's own -csv output of the same rows.
 
+#include "Data/ExportODS.h"
 #include "Data/ExportXLSX.h"
 #include "Data/FieldClasses.h"
 #include "Data/SQLite3/Query.h"
@@ -169,6 +170,50 @@ TEST_F(ExportFileFormatsTest, XlsxGoesOnInANextSheetAfterTheLastRowASheetHolds)
                                        "print(a.max_row - 1, b.max_row - 1, a.cell(2, 1).value, last)\n"),
                         {xlsx}),
               QStringLiteral("1048575 51425 1 1100000"));
+}
+
+// odfpy's reading of the first table: each cell's value by its value type, texts with
+// their paragraphs joined by line breaks.
+const char *const OdsRowsPython = R"PY(
+import sys, datetime, zipfile
+from odf.opendocument import load
+from odf.table import Table, TableRow, TableCell
+from odf.text import P
+from odf import teletype
+z = zipfile.ZipFile(sys.argv[1])
+first = z.infolist()[0]
+assert first.filename == 'mimetype' and first.compress_type == zipfile.ZIP_STORED, first
+doc = load(sys.argv[1])
+tables = doc.spreadsheet.getElementsByType(Table)
+def cell_value(cell):
+    kind = cell.getAttribute('valuetype')
+    if kind is None:
+        return None
+    if kind == 'float':
+        v = cell.getAttribute('value')
+        return int(v) if v.lstrip('-').isdigit() else float(v)
+    if kind == 'date':
+        v = cell.getAttribute('datevalue')
+        return datetime.datetime.fromisoformat(v) if 'T' in v else datetime.date.fromisoformat(v)
+    return '\n'.join(teletype.extractText(p) for p in cell.getElementsByType(P))
+def rows_of(table):
+    return [[cell_value(c) for c in r.getElementsByType(TableCell)] for r in table.getElementsByType(TableRow)]
+)PY";
+
+TEST_F(ExportFileFormatsTest, OdsCellsHoldTheShellsValuesByKind)
+{
+    MakeTable(QString::fromUtf8(ValueTable));
+    TODSExporter exporter;
+    exporter.SetDataSet(Query.get());
+    exporter.SetIncludeBlobs(true);
+    const QString ods = Path("t.ods");
+    exporter.Export(ods);
+    const QString faults = RunPython(QString::fromUtf8(CompareCellsPython) + QString::fromUtf8(OdsRowsPython)
+                                         + QStringLiteral("rows = rows_of(tables[0])\n"
+                                                          "assert rows[0] == ['id', 'i', 'r', 's', 'd', 'b'], rows[0]\n"
+                                                          "compare(rows[1:], sys.argv[2])\n"),
+                                     {ods, ShellCsv(QString::fromUtf8(ShellTypedRows))});
+    EXPECT_EQ(faults, QStringLiteral("[]"));
 }
 
 } // namespace
