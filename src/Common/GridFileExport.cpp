@@ -6,6 +6,8 @@
 #include "Controls/DBGrid.h"
 #include "Controls/MessageDlg.h"
 #include "Data/Export.h"
+#include "Data/ExportHTML.h"
+#include "Data/ExportXML.h"
 #include "Data/ExportODS.h"
 #include "Data/ExportXLSX.h"
 #include "Data/SQLite3/Table.h"
@@ -23,9 +25,12 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QObject>
+#include <QPalette>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace Stelvane {
 
@@ -109,7 +114,8 @@ public:
     }
 
     // True when the file was written whole.
-    bool Run(Jorv::Data::TDataSetExporter &Exporter, const QString &FileName, const QStringList &BesideFiles)
+    bool Run(Jorv::Data::TDataSetExporter &Exporter, const QString &FileName, const QStringList &BesideFiles,
+             const std::function<void()> &WriteBesideFiles)
     {
         Exporter.SetOnProgress(Jorv::Data::TExportProgressEvent(this, &TGridExportRun::Progress));
         if (FPanel)
@@ -118,6 +124,8 @@ public:
         bool stopped = false;
         try {
             Write(Exporter, FileName);
+            if (WriteBesideFiles)
+                WriteBesideFiles();
         } catch (const Jorv::System::EAbort &) {
             stopped = true;
         } catch (const std::exception &e) {
@@ -182,10 +190,28 @@ struct TPreparedExport
     std::unique_ptr<Jorv::Data::TDataSetExporter> Exporter;
     QString FileName;
     QStringList BesideFiles;
+    // Writes BesideFiles once the file is written.
+    std::function<void()> WriteBesideFiles;
     QString FolderKey;
 };
 
-std::optional<TPreparedExport> PrepareExport(TGridExportFormat Format, const QString &Source)
+// The grid's colours as it shows its rows.
+Jorv::Data::THtmlGridColors GridColors(Jorv::Controls::TJorvDBGrid *Grid)
+{
+    const QPalette palette = Grid->palette();
+    Jorv::Data::THtmlGridColors colors;
+    colors.Background = (Grid->AlternateRowColor() ? Grid->OddRowColor() : palette.color(QPalette::Base)).name();
+    if (Grid->AlternateRowColor())
+        colors.AlternateBackground = Grid->EvenRowColor().name();
+    colors.Text = palette.color(QPalette::Text).name();
+    colors.HeaderBackground = palette.color(QPalette::Button).name();
+    colors.HeaderText = palette.color(QPalette::ButtonText).name();
+    colors.GridLines = palette.color(QPalette::Mid).name();
+    return colors;
+}
+
+std::optional<TPreparedExport> PrepareExport(Jorv::Controls::TJorvDBGrid *Grid, TGridExportFormat Format,
+                                             const QString &Source)
 {
     TPreparedExport prepared;
     switch (Format) {
@@ -236,8 +262,38 @@ std::optional<TPreparedExport> PrepareExport(TGridExportFormat Format, const QSt
         prepared.FolderKey = QStringLiteral("LastODSFileFolder");
         break;
     }
-    default:
-        return std::nullopt;
+    case TGridExportFormat::XML: {
+        TXmlExportOptions options;
+        if (!AskExportOptions(options, Source))
+            return std::nullopt;
+        auto xml = std::make_unique<Jorv::Data::TXMLExporter>();
+        xml->SetSource(Source);
+        prepared.FileName = options.FileName();
+        if (options.Content() == TXmlExportOptions::xecFormatted) {
+            xml->SetContent(Jorv::Data::TXMLExporter::TContent::Formatted);
+            const QString xsl = Jorv::Data::TXMLExporter::StylesheetFileFor(prepared.FileName);
+            xml->SetStylesheetName(QFileInfo(xsl).fileName());
+            prepared.BesideFiles << xsl;
+            prepared.WriteBesideFiles = [xsl] { Jorv::Data::TXMLExporter::WriteStylesheet(xsl); };
+        }
+        prepared.Exporter = std::move(xml);
+        prepared.FolderKey = QStringLiteral("LastXMLFileFolder");
+        break;
+    }
+    case TGridExportFormat::HTML: {
+        THtmlExportOptions options;
+        if (!AskExportOptions(options, Source))
+            return std::nullopt;
+        auto html = std::make_unique<Jorv::Data::THTMLExporter>();
+        html->SetSource(Source);
+        html->SetColors(GridColors(Grid));
+        if (options.Content() == THtmlExportOptions::hecData)
+            html->SetContent(Jorv::Data::THTMLExporter::TContent::Data);
+        prepared.Exporter = std::move(html);
+        prepared.FileName = options.FileName();
+        prepared.FolderKey = QStringLiteral("LastHTMLFileFolder");
+        break;
+    }
     }
     return prepared;
 }
@@ -249,7 +305,7 @@ void ExportGridRows(Jorv::Controls::TJorvDBGrid *Grid, TGridExportFormat Format)
     Jorv::System::TDataSet *dataSet = Grid && Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
     if (!dataSet || !dataSet->Active())
         return;
-    std::optional<TPreparedExport> prepared = PrepareExport(Format, ExportSourceOf(dataSet));
+    std::optional<TPreparedExport> prepared = PrepareExport(Grid, Format, ExportSourceOf(dataSet));
     if (!prepared)
         return;
     bool written = false;
@@ -257,7 +313,8 @@ void ExportGridRows(Jorv::Controls::TJorvDBGrid *Grid, TGridExportFormat Format)
     Grid->ExportSelection([&](Jorv::System::TDataSet *rows, const Jorv::Data::TRecordRanges &ranges) {
         prepared->Exporter->SetDataSet(rows);
         prepared->Exporter->SetRecordRanges(ranges);
-        written = run.Run(*prepared->Exporter, prepared->FileName, prepared->BesideFiles);
+        written = run.Run(*prepared->Exporter, prepared->FileName, prepared->BesideFiles,
+                          prepared->WriteBesideFiles);
     });
     if (!written)
         return;

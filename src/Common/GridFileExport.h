@@ -17,7 +17,9 @@ enum class TGridExportFormat { CSV, TSV, JSON, XLSX, ODS, XML, HTML };
 // The actions of the grid popups' Export sub-menu, in menu order.
 inline constexpr const char *GridExportActionNames[] = {"acExportToCSV", "acExportToTSV", "acExportToJSON",
                                                      "acExportToExcel",
-                                                     "acExportToODS"};
+                                                     "acExportToODS",
+                                                     "acExportToXML",
+                                                     "acExportToHTML"};
 
 // The selected rows, or every row when at most one is selected. Asks for the file
 // and the format's choices first; nothing happens when the user cancels.

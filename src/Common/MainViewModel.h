@@ -422,6 +422,8 @@ private:
     void ExportToJSONExecute(QObject *sender);
     void ExportToExcelExecute(QObject *sender);
     void ExportToODSExecute(QObject *sender);
+    void ExportToXMLExecute(QObject *sender);
+    void ExportToHTMLExecute(QObject *sender);
     void PasteRecordsExecute(QObject *sender);
     void CloneRecordExecute(QObject *sender);
     void ShowCustomFormatDialogExecute(QObject *sender);

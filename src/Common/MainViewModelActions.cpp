@@ -109,6 +109,8 @@ void TStelvaneMainViewModel::CreateActions()
         {"acExportToJSON", QT_TRANSLATE_NOOP("Stelvane", "Export To JSON..."), "", &M::ExportToJSONExecute, {}},
         {"acExportToExcel", QT_TRANSLATE_NOOP("Stelvane", "Export To Excel (XLSX)..."), "", &M::ExportToExcelExecute, {}},
         {"acExportToODS", QT_TRANSLATE_NOOP("Stelvane", "Export To Open Document Spreadsheet (ODS)..."), "", &M::ExportToODSExecute, {}},
+        {"acExportToXML", QT_TRANSLATE_NOOP("Stelvane", "Export To XML..."), "", &M::ExportToXMLExecute, {}},
+        {"acExportToHTML", QT_TRANSLATE_NOOP("Stelvane", "Export To HTML..."), "", &M::ExportToHTMLExecute, {}},
         {"acPasteRecords", QT_TRANSLATE_NOOP("Stelvane", "Paste Records"), "pngPaste", &M::PasteRecordsExecute, QKeySequence(Qt::CTRL | Qt::Key_V)},
         {"acCloneRecord", QT_TRANSLATE_NOOP("Stelvane", "Clone Record"), "pngCopy", &M::CloneRecordExecute, {}},
         {"acShowCustomFormatDialog", QT_TRANSLATE_NOOP("Stelvane", "Custom Format Cells"), "", &M::ShowCustomFormatDialogExecute, {}},

@@ -247,6 +247,16 @@ void TStelvaneMainViewModel::ExportToODSExecute(QObject *)
     ExportGridRows(DataClipboardGrid(*this), TGridExportFormat::ODS);
 }
 
+void TStelvaneMainViewModel::ExportToXMLExecute(QObject *)
+{
+    ExportGridRows(DataClipboardGrid(*this), TGridExportFormat::XML);
+}
+
+void TStelvaneMainViewModel::ExportToHTMLExecute(QObject *)
+{
+    ExportGridRows(DataClipboardGrid(*this), TGridExportFormat::HTML);
+}
+
 void TStelvaneMainViewModel::PasteRecordsExecute(QObject *)
 {
     Jorv::Controls::TJorvDBGrid *grid = DataClipboardGrid(*this);

@@ -1,13 +1,17 @@
 #include "Data/ExportCell.h"
 
 #include "Data/DataSet.h"
+#include "Data/DataSetData.h"
 #include "Data/SQLite3/DataSetData.h"
+#include "Data/SQLite3/SQLDataSet.h"
+#include "System/Platform/DataSet.h"
 #include "System/Platform/Exception.h"
 #include "System/Platform/Fields.h"
 #include "System/Platform/FormatSettings.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLocale>
 
 namespace Jorv::Data {
 
@@ -203,6 +207,63 @@ QString SpreadsheetDateFormat(const TFormatSettings &Settings, TExportCellKind K
         return time;
     default:
         return date + u' ' + time;
+    }
+}
+
+QStringList ExportAllColumnNames(TDataSet *DataSet)
+{
+    QStringList names;
+    for (int i = 0; i < DataSet->FieldCount(); ++i) {
+        TField *field = DataSet->Fields()[i];
+        if (field->FieldKind() == fkData && !IsRecNoField(field) && !SQLite3::SQLDataSetIsHiddenKeyField(field))
+            names << field->FieldName();
+    }
+    return names;
+}
+
+QString ExportStoredText(TField *Field)
+{
+    if (auto *dataSet = qobject_cast<TDLDataSet *>(Field->DataSet()))
+        dataSet->RequestFullData(Field);
+    Variant value;
+    if (!TrySuspiciousValueAsVariant(Field, value)) {
+        if (SQLite3::TDLSQLiteRecData *record = SQLiteRecordOf(Field); record && StoredClassOf(Field) > 0)
+            value = record->GetActualValue(Field);
+        else
+            value = Field->Value();
+    }
+    switch (value.Type()) {
+    case varEmpty: case varNull:
+        return {};
+    case varArray:
+        return QString::fromLatin1(value.AsBytes().toHex().toUpper());
+    case varSingle: case varDouble: case varCurrency:
+        return QString::number(value.AsDouble(), 'g', QLocale::FloatingPointShortest);
+    case varDate:
+        return ExportIsoDateTime(value.AsDateTime(), TExportCellKind::DateTime);
+    default:
+        return value.AsString();
+    }
+}
+
+QString ExportDisplayText(TField *Field)
+{
+    if (auto *dataSet = qobject_cast<TDLDataSet *>(Field->DataSet()))
+        dataSet->RequestFullData(Field);
+    QString text;
+    if (TrySuspiciousValueAsText(Field, text))
+        return text;
+    return Field->DisplayText();
+}
+
+bool ExportIsNumberField(TField *Field)
+{
+    switch (Field->DataType()) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
+    case ftFloat: case ftSingle: case ftCurrency:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -7,10 +7,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QIODevice;
 
 namespace Jorv::System {
+class TDataSet;
 class TField;
 struct TFormatSettings;
 }
@@ -44,6 +46,17 @@ QString ExportIsoDateTime(System::TDateTime Value, TExportCellKind Kind);
 // A number format of a spreadsheet (the Excel codes that ODS styles are read from
 // too) for the user's short date format, long time format, or both.
 QString SpreadsheetDateFormat(const System::TFormatSettings &Settings, TExportCellKind Kind);
+
+// Every column of the result: the data fields, hidden ones too, without the row
+// numbers and the key columns the dataset adds itself.
+QStringList ExportAllColumnNames(System::TDataSet *DataSet);
+
+// The stored value as text: integers and reals as SQLite writes them, BLOBs in hex.
+QString ExportStoredText(System::TField *Field);
+// The text the grid shows for the cell.
+QString ExportDisplayText(System::TField *Field);
+// Whether the grid aligns the column's cells to the right.
+bool ExportIsNumberField(System::TField *Field);
 
 // Copies a file made beside the export (a workbook, a package) into the export's
 // stream a chunk at a time; a write that fails raises with the device's error.

@@ -2,7 +2,9 @@
 // judged by outside readers: openpyxl, odfpy, xmllint, xsltproc and Python's
 // html.parser, against the shell's own -csv output of the same rows.
 
+#include "Data/ExportHTML.h"
 #include "Data/ExportODS.h"
+#include "Data/ExportXML.h"
 #include "Data/ExportXLSX.h"
 #include "Data/FieldClasses.h"
 #include "Data/SQLite3/Query.h"
@@ -214,6 +216,151 @@ TEST_F(ExportFileFormatsTest, OdsCellsHoldTheShellsValuesByKind)
                                                           "compare(rows[1:], sys.argv[2])\n"),
                                      {ods, ShellCsv(QString::fromUtf8(ShellTypedRows))});
     EXPECT_EQ(faults, QStringLiteral("[]"));
+}
+
+// Python's html.parser: the texts of every th and td, row by row.
+const char *const HtmlCellsPython = R"PY(
+import sys, json
+from html.parser import HTMLParser
+class Cells(HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.rows, self.cell = [], None
+    def handle_starttag(self, tag, attrs):
+        if tag == 'tr':
+            self.rows.append([])
+        elif tag in ('td', 'th'):
+            self.cell = ''
+    def handle_endtag(self, tag):
+        if tag in ('td', 'th') and self.cell is not None:
+            self.rows[-1].append(self.cell)
+            self.cell = None
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell += data
+def html_rows(path):
+    p = Cells()
+    with open(path, encoding='utf-8') as f:
+        p.feed(f.read())
+    return p.rows
+)PY";
+
+// The shell's text of each cell as the data exports write stored values: reals
+// compared as numbers, the rest as the same text.
+const char *const CompareTextsPython = R"PY(
+import csv, io, json
+def compare_texts(rows, shell_csv, classes=None):
+    shell = list(csv.reader(io.StringIO(shell_csv)))
+    faults = []
+    if len(rows) != len(shell):
+        faults.append('rows %d, shell %d' % (len(rows), len(shell)))
+    for n, (row, typed) in enumerate(zip(rows, shell)):
+        for c in range(len(typed) // 2):
+            kind, text = typed[2 * c], typed[2 * c + 1]
+            cell = row[c] if c < len(row) else None
+            ok = float(cell) == float(text) if kind == 'real' else cell == text
+            if classes is not None and classes[n][c] != kind:
+                ok = False
+            if not ok:
+                faults.append('row %d col %d: %s %r, cell %r' % (n + 1, c + 1, kind, text, cell))
+    print(json.dumps(faults))
+)PY";
+
+int RunTool(const QString &Program, const QStringList &Arguments, QByteArray *Output = nullptr)
+{
+    const TProgramRun run = RunProgram(Program, Arguments);
+    EXPECT_EQ(run.ExitCode, 0) << Program.toStdString() << ": " << run.Errors.toStdString();
+    if (Output)
+        *Output = run.Output;
+    return run.ExitCode;
+}
+
+TEST_F(ExportFileFormatsTest, DataXmlHoldsEveryColumnsTypeAndEachValuesClass)
+{
+    MakeTable(QString::fromUtf8(ValueTable));
+    TXMLExporter exporter;
+    exporter.SetDataSet(Query.get());
+    exporter.SetSource(QStringLiteral("t"));
+    const QString xml = Path("t.xml");
+    exporter.Export(xml);
+    EXPECT_EQ(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), xml}), 0);
+    const QString faults = RunPython(
+        QString::fromUtf8(CompareTextsPython) + QStringLiteral(R"PY(
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert root.tag == 'data' and root.get('source') == 't', root.attrib
+types = [(c.get('name'), c.get('type')) for c in root.find('columns')]
+assert [(n, t.lower()) for n, t in types] == [('id', 'integer'), ('i', 'integer'), ('r', 'real'), ('s', 'text'), ('d', 'date'), ('b', 'blob')], types
+rows = [[v.text or '' for v in r] for r in root.find('rows')]
+classes = [[v.get('class') for v in r] for r in root.find('rows')]
+compare_texts(rows, sys.argv[2], classes)
+)PY"),
+        {xml, ShellCsv(QString::fromUtf8(ShellTypedRows))});
+    EXPECT_EQ(faults, QStringLiteral("[]"));
+}
+
+// The stylesheet renders the formatted document's cells unchanged; texts show as stored.
+TEST_F(ExportFileFormatsTest, FormattedXmlRendersThroughItsStylesheet)
+{
+    MakeTable(QString::fromUtf8(ValueTable));
+    TXMLExporter exporter;
+    exporter.SetDataSet(Query.get());
+    exporter.SetContent(TXMLExporter::TContent::Formatted);
+    const QString xml = Path("t.xml");
+    const QString xsl = TXMLExporter::StylesheetFileFor(xml);
+    EXPECT_EQ(xsl, Path("t.xsl"));
+    exporter.SetStylesheetName(QStringLiteral("t.xsl"));
+    exporter.Export(xml);
+    TXMLExporter::WriteStylesheet(xsl);
+    EXPECT_EQ(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), xml}), 0);
+    QByteArray html;
+    ASSERT_EQ(RunTool(QStringLiteral("xsltproc"), {xml}, &html), 0);
+    QFile rendered(Path("rendered.html"));
+    ASSERT_TRUE(rendered.open(QIODevice::WriteOnly));
+    rendered.write(html);
+    rendered.close();
+    const QString result = RunPython(QString::fromUtf8(HtmlCellsPython) + QStringLiteral(R"PY(
+import xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+cells = [[c.text or '' for c in r] for r in root.find('rows')]
+captions = [c.get('caption') for c in root.find('columns')]
+shown = html_rows(sys.argv[2])
+assert shown[0] == captions, (shown[0], captions)
+assert shown[1:] == cells, (shown[1:], cells)
+print(json.dumps([r[3] for r in shown[1:]]))
+)PY"),
+                                     {xml, rendered.fileName()});
+    EXPECT_EQ(result, QStringLiteral(R"(["<&>\"'", "line1\nline2  two", "Gr\u00fc\u00dfe \u65e5\u672c", "", ""])"));
+}
+
+TEST_F(ExportFileFormatsTest, HtmlCellsAreTheTextsUnchanged)
+{
+    MakeTable(QString::fromUtf8(ValueTable));
+    for (const THTMLExporter::TContent content : {THTMLExporter::TContent::Data, THTMLExporter::TContent::Styled}) {
+        SCOPED_TRACE(content == THTMLExporter::TContent::Data ? "data" : "styled");
+        THTMLExporter exporter;
+        exporter.SetDataSet(Query.get());
+        exporter.SetContent(content);
+        exporter.SetSource(QStringLiteral("t <1>"));
+        const QString html = Path("t.html");
+        exporter.Export(html);
+        EXPECT_EQ(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), html}), 0);
+        EXPECT_EQ(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), html}), 0);
+        const QString script = content == THTMLExporter::TContent::Data
+                                   ? QStringLiteral("rows = html_rows(sys.argv[1])\n"
+                                                    "assert rows[0] == ['id', 'i', 'r', 's', 'd', 'b'], rows[0]\n"
+                                                    "compare_texts(rows[1:], sys.argv[2])\n")
+                                   : QStringLiteral("rows = html_rows(sys.argv[1])\n"
+                                                    "assert rows[0] == ['id', 'i', 'r', 's', 'd', 'b'], rows[0]\n"
+                                                    "print(json.dumps([r[3] for r in rows[1:]]))\n");
+        const QString result =
+            RunPython(QString::fromUtf8(HtmlCellsPython) + QString::fromUtf8(CompareTextsPython) + script,
+                      {html, ShellCsv(QString::fromUtf8(ShellTypedRows))});
+        if (content == THTMLExporter::TContent::Data)
+            EXPECT_EQ(result, QStringLiteral("[]"));
+        else
+            EXPECT_EQ(result, QStringLiteral(R"(["<&>\"'", "line1\nline2  two", "Gr\u00fc\u00dfe \u65e5\u672c", "", ""])"));
+    }
 }
 
 } // namespace
