@@ -97,80 +97,66 @@ bool AskExportOptions(TExportOptions &Options, const QString &Source)
     return !QString(Options.FileName()).isEmpty();
 }
 
-// One export into one file: progress on the page's panel, Stop as an abort, and the
-// file (with the files beside it) removed when the run does not end well.
-class TGridExportRun : public QObject
+// Binds the exporter's progress event to the caller's function.
+class TExportProgressRelay : public QObject
 {
 public:
-    TGridExportRun(Jorv::UI::TJorvOperationProgress *Panel) : FPanel(Panel) {}
-
+    explicit TExportProgressRelay(const std::function<bool(qint64)> &Continue) : FContinue(Continue) {}
     void Progress(Jorv::Data::TBaseDataSetExporter *, qint64 Rows)
     {
-        if (!FPanel)
-            return;
-        FPanel->Report(ExportText("Exporting rows... %1").arg(QLocale().toString(Rows)));
-        if (FPanel->Cancelled())
+        if (FContinue && !FContinue(Rows))
             throw Jorv::System::EAbort();
     }
 
-    // True when the file was written whole.
-    bool Run(Jorv::Data::TDataSetExporter &Exporter, const QString &FileName, const QStringList &BesideFiles,
-             const std::function<void()> &WriteBesideFiles)
-    {
-        Exporter.SetOnProgress(Jorv::Data::TExportProgressEvent(this, &TGridExportRun::Progress));
-        if (FPanel)
-            FPanel->BeginOperation();
-        QString failure;
-        bool stopped = false;
-        try {
-            Write(Exporter, FileName);
-            if (WriteBesideFiles)
-                WriteBesideFiles();
-        } catch (const Jorv::System::EAbort &) {
-            stopped = true;
-        } catch (const std::exception &e) {
-            failure = QString::fromUtf8(e.what());
-        }
-        if (FPanel) {
-            stopped = stopped || (failure.isEmpty() && FPanel->Cancelled());
-            FPanel->EndOperation();
-        }
-        if (!stopped && failure.isEmpty())
-            return true;
-        QFile::remove(FileName);
-        for (const QString &beside : BesideFiles)
-            QFile::remove(beside);
-        if (stopped)
-            Jorv::Controls::JorvMessageDlg(ExportText("The export was stopped; \"%1\" was removed.").arg(FileName),
-                                           Jorv::Controls::mtInformation, {Jorv::Controls::mbOK}, 0);
-        else
-            Jorv::Controls::JorvMessageDlg(ExportText("The export to \"%1\" failed and the file was removed.")
-                                                   .arg(FileName)
-                                               + QStringLiteral("\n\n") + failure,
-                                           Jorv::Controls::mtError, {Jorv::Controls::mbOK}, 0);
-        return false;
-    }
-
 private:
-    static void Write(Jorv::Data::TDataSetExporter &Exporter, const QString &FileName)
-    {
-        QFile file(FileName);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Jorv::System::Exception(
-                ExportText("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
-        Exporter.Export(static_cast<QIODevice &>(file));
-        // What the device still holds reaches the disk here: a full disk shows now.
-        if (!file.flush() || file.error() != QFileDevice::NoError)
-            throw Jorv::System::Exception(
-                ExportText("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
-        file.close();
-        if (file.error() != QFileDevice::NoError)
-            throw Jorv::System::Exception(
-                ExportText("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
-    }
-
-    Jorv::UI::TJorvOperationProgress *FPanel;
+    std::function<bool(qint64)> FContinue;
 };
+
+void WriteWholeFile(Jorv::Data::TDataSetExporter &Exporter, const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Jorv::System::Exception(ExportText("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
+    Exporter.Export(static_cast<QIODevice &>(file));
+    // What the device still holds reaches the disk here: a full disk shows now.
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        throw Jorv::System::Exception(ExportText("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw Jorv::System::Exception(ExportText("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+}
+
+// The run on the page's panel, with its Stop; the outcome told to the user.
+bool RunExportOnPanel(Jorv::UI::TJorvOperationProgress *Panel, Jorv::Data::TDataSetExporter &Exporter,
+                      const QString &FileName, const QStringList &BesideFiles,
+                      const std::function<void()> &WriteBesideFiles)
+{
+    if (Panel)
+        Panel->BeginOperation();
+    TExportFileResult result;
+    try {
+        result = WriteExportFile(Exporter, FileName, BesideFiles, WriteBesideFiles, [Panel](qint64 Rows) {
+            if (!Panel)
+                return true;
+            Panel->Report(ExportText("Exporting rows... %1").arg(QLocale().toString(Rows)));
+            return !Panel->Cancelled();
+        });
+    } catch (...) {
+        if (Panel)
+            Panel->EndOperation();
+        throw;
+    }
+    if (Panel)
+        Panel->EndOperation();
+    if (result.Stopped)
+        Jorv::Controls::JorvMessageDlg(ExportText("The export was stopped; \"%1\" was removed.").arg(FileName),
+                                       Jorv::Controls::mtInformation, {Jorv::Controls::mbOK}, 0);
+    else if (!result.Written)
+        Jorv::Controls::JorvMessageDlg(ExportText("The export to \"%1\" failed and the file was removed.").arg(FileName)
+                                           + QStringLiteral("\n\n") + result.Failure,
+                                       Jorv::Controls::mtError, {Jorv::Controls::mbOK}, 0);
+    return result.Written;
+}
 
 void RememberExportFolder(const QString &Key, const QString &FileName)
 {
@@ -300,6 +286,32 @@ std::optional<TPreparedExport> PrepareExport(Jorv::Controls::TJorvDBGrid *Grid, 
 
 } // namespace
 
+TExportFileResult WriteExportFile(Jorv::Data::TDataSetExporter &Exporter, const QString &FileName,
+                                  const QStringList &BesideFiles, const std::function<void()> &WriteBesideFiles,
+                                  const std::function<bool(qint64 Rows)> &Continue)
+{
+    TExportProgressRelay relay(Continue);
+    Exporter.SetOnProgress(Jorv::Data::TExportProgressEvent(&relay, &TExportProgressRelay::Progress));
+    TExportFileResult result;
+    try {
+        WriteWholeFile(Exporter, FileName);
+        if (WriteBesideFiles)
+            WriteBesideFiles();
+        result.Written = true;
+    } catch (const Jorv::System::EAbort &) {
+        result.Stopped = true;
+    } catch (const std::exception &e) {
+        result.Failure = QString::fromUtf8(e.what());
+    }
+    Exporter.SetOnProgress({});
+    if (!result.Written) {
+        QFile::remove(FileName);
+        for (const QString &beside : BesideFiles)
+            QFile::remove(beside);
+    }
+    return result;
+}
+
 void ExportGridRows(Jorv::Controls::TJorvDBGrid *Grid, TGridExportFormat Format)
 {
     Jorv::System::TDataSet *dataSet = Grid && Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
@@ -309,12 +321,12 @@ void ExportGridRows(Jorv::Controls::TJorvDBGrid *Grid, TGridExportFormat Format)
     if (!prepared)
         return;
     bool written = false;
-    TGridExportRun run(ExportProgressPanel(Grid));
+    Jorv::UI::TJorvOperationProgress *panel = ExportProgressPanel(Grid);
     Grid->ExportSelection([&](Jorv::System::TDataSet *rows, const Jorv::Data::TRecordRanges &ranges) {
         prepared->Exporter->SetDataSet(rows);
         prepared->Exporter->SetRecordRanges(ranges);
-        written = run.Run(*prepared->Exporter, prepared->FileName, prepared->BesideFiles,
-                          prepared->WriteBesideFiles);
+        written = RunExportOnPanel(panel, *prepared->Exporter, prepared->FileName, prepared->BesideFiles,
+                                   prepared->WriteBesideFiles);
     });
     if (!written)
         return;
