@@ -6,6 +6,7 @@
 #include "Controls/DBGrid.h"
 #include "Controls/MessageDlg.h"
 #include "Data/Export.h"
+#include "Data/QuoteTools.h"
 #include "Data/ExportHTML.h"
 #include "Data/ExportXML.h"
 #include "Data/ExportODS.h"
@@ -45,7 +46,7 @@ QString ExportText(const char *Text)
 QString ExportSourceOf(Jorv::System::TDataSet *DataSet)
 {
     if (auto *table = qobject_cast<Jorv::SQLite3::TDLTable *>(DataSet); table && !table->TableName().isEmpty())
-        return table->TableName();
+        return Jorv::Data::DequoteIdentifier(table->TableName());
     return ExportText("SQL query");
 }
 
