@@ -237,6 +237,8 @@ void PrintPagesProbe()
         lines << QStringLiteral("probe sqlselection: ") + sql->SynMemo()->selectedText();
         const QPoint explain = sql->ExplainButton()->mapToGlobal(sql->ExplainButton()->rect().center());
         lines << QStringLiteral("probe sqlexplain: %1 %2").arg(int(explain.x() * ratio)).arg(int(explain.y() * ratio));
+        const QPoint grid = sql->Grid()->mapToGlobal(sql->Grid()->rect().center());
+        lines << QStringLiteral("probe sqlgrid: %1 %2").arg(int(grid.x() * ratio)).arg(int(grid.y() * ratio));
         // The plan tab: its header and how many operations the plan shows.
         if (const TStelvaneSQLPlanPane *plan = sql->PlanPane())
             lines << QStringLiteral("probe plan: %1 | %2")
