@@ -102,8 +102,7 @@ TExcelExportOptionsViewModel::TExcelExportOptionsViewModel()
     SetTitle(ExportText("Excel export options"));
     ShowApplyButton = false;
     AddExportFileRows(*this, ExportText("Export To Excel (XLS, XLSX)"), QStringLiteral(".xlsx"),
-                      ExportText("Excel files") + QStringLiteral(" (*.xlsx)|*.xlsx|") +
-                          ExportText("Excel files") + QStringLiteral(" (*.xls)|*.xls|") + AllFilesFilter(),
+                      ExportText("Excel files") + QStringLiteral(" (*.xlsx)|*.xlsx|") + AllFilesFilter(),
                       QStringLiteral("LastExcelFileFolder"));
     AddIncludeBlobDataRow(*this);
 }

@@ -417,6 +417,13 @@ private:
     void SetCellsToValueExecute(QObject *sender);
     void DeleteSelectedRowsExecute(QObject *sender);
     void CopyRecordsExecute(QObject *sender);
+    void ExportToCSVExecute(QObject *sender);
+    void ExportToTSVExecute(QObject *sender);
+    void ExportToJSONExecute(QObject *sender);
+    void ExportToExcelExecute(QObject *sender);
+    void ExportToODSExecute(QObject *sender);
+    void ExportToXMLExecute(QObject *sender);
+    void ExportToHTMLExecute(QObject *sender);
     void PasteRecordsExecute(QObject *sender);
     void CloneRecordExecute(QObject *sender);
     void ShowCustomFormatDialogExecute(QObject *sender);

@@ -7,6 +7,7 @@
 #include "Common/DataWindows.h"
 #include "Common/EditTarget.h"
 #include "Common/FindTarget.h"
+#include "Common/GridFileExport.h"
 #include "Common/SQLViewModel.h"
 #include "Common/Settings.h"
 #include "Controls/DBGrid.h"
@@ -299,6 +300,8 @@ void TStelvaneMainViewModel::UpdateActions()
     SetActionEnabled("acSelectColumns", isActive && D);
     SetActionEnabled("acShowCustomFormatDialog", isActive && D && !filterRow);
     SetActionEnabled("acCopyRecords", rows && D && !filterRow && !IsGridEditing());
+    for (const char *name : GridExportActionNames)
+        SetActionEnabled(name, rows && D && !filterRow && !IsGridEditing());
     SetActionEnabled("acPasteRecords", modifiable && D && !filterRow && !IsGridEditing());
     SetActionEnabled("acBeginTransaction", noTx && D);
     SetActionEnabled("acCommit", inTx && D);

@@ -10,6 +10,7 @@
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/DatabaseExt.h"
 #include "Controls/DBGrid.h"
+#include "Common/GridFileExport.h"
 #include "Controls/MessageDlg.h"
 #include "Data/DataSetData.h"
 #include "Data/SQLite3/Parser.h"
@@ -219,6 +220,41 @@ void TStelvaneMainViewModel::CopyRecordsExecute(QObject *)
 {
     if (Jorv::Controls::TJorvDBGrid *grid = DataClipboardGrid(*this))
         grid->CopySelection();
+}
+
+void TStelvaneMainViewModel::ExportToCSVExecute(QObject *)
+{
+    ExportGridRows(DataClipboardGrid(*this), TGridExportFormat::CSV);
+}
+
+void TStelvaneMainViewModel::ExportToTSVExecute(QObject *)
+{
+    ExportGridRows(DataClipboardGrid(*this), TGridExportFormat::TSV);
+}
+
+void TStelvaneMainViewModel::ExportToJSONExecute(QObject *)
+{
+    ExportGridRows(DataClipboardGrid(*this), TGridExportFormat::JSON);
+}
+
+void TStelvaneMainViewModel::ExportToExcelExecute(QObject *)
+{
+    ExportGridRows(DataClipboardGrid(*this), TGridExportFormat::XLSX);
+}
+
+void TStelvaneMainViewModel::ExportToODSExecute(QObject *)
+{
+    ExportGridRows(DataClipboardGrid(*this), TGridExportFormat::ODS);
+}
+
+void TStelvaneMainViewModel::ExportToXMLExecute(QObject *)
+{
+    ExportGridRows(DataClipboardGrid(*this), TGridExportFormat::XML);
+}
+
+void TStelvaneMainViewModel::ExportToHTMLExecute(QObject *)
+{
+    ExportGridRows(DataClipboardGrid(*this), TGridExportFormat::HTML);
 }
 
 void TStelvaneMainViewModel::PasteRecordsExecute(QObject *)

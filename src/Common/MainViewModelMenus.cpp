@@ -3,6 +3,7 @@
 // bars and menus.
 
 #include "Common/MainViewModel.h"
+#include "Common/GridFileExport.h"
 #include "UI/Menus.h"
 
 #include <QCoreApplication>
@@ -267,6 +268,9 @@ void TStelvaneMainViewModel::BuildMainDataPopupMenu()
     m.Item("miGridView", "acShowCustomFormatDialog");
     m.Separator("");
     m.Item("", "acCopyRecords");
+    m.SubItem("miExport", "", "Export", "");
+    for (const char *name : GridExportActionNames)
+        m.Item("miExport", name);
     m.Item("", "acPasteRecords");
     m.Item("", "acCloneRecord");
     m.Separator("");
@@ -280,6 +284,9 @@ void TStelvaneMainViewModel::BuildDataPopupMenu()
 {
     TMenuBuilder m(*FDataPopupMenu);
     m.Item("", "acCopyRecords");
+    m.SubItem("miExport", "", "Export", "");
+    for (const char *name : GridExportActionNames)
+        m.Item("miExport", name);
     m.Separator("");
     m.Item("", "acFind");
     m.Item("", "acFindNext");

@@ -99,6 +99,20 @@ void TJorvDBGrid::CopySelection(const QString &ClipboardFormat, const QStringLis
     ReadRows([&] { Data::CopyRecordRangesToClipboard(dataSet, ranges, names, ClipboardFormat); });
 }
 
+void TJorvDBGrid::ExportSelection(const std::function<void(TDataSet *, const Data::TRecordRanges &)> &Pass)
+{
+    TDataSet *dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (!dataSet || !dataSet->Active())
+        return;
+    const TJorvRecordRanges records = SelectedRecords();
+    Data::TRecordRanges ranges;
+    // One row selected is the focused row only: the export is then of the whole result.
+    if (records.Count() > 1 && records.Count() != dataSet->RecordCount())
+        for (const TJorvRecordRanges::TRange &range : records.Ranges())
+            ranges.append({range.First + 1, range.Last + 1});
+    ReadRows([&] { Pass(dataSet, ranges); });
+}
+
 void TJorvDBGrid::DeleteSelectedRows()
 {
     TDataSet *dataSet = DataSource() ? DataSource()->DataSet() : nullptr;

@@ -75,6 +75,9 @@ public:
     // under ClipboardFormat when it is given.
     void CopySelection(const QString &ClipboardFormat = {},
                        const QStringList *ExtraFieldNames = nullptr);
+    // Runs Pass over the rows a file export writes: the runs of rows selected, or
+    // every row (Ranges empty) when at most one row is selected. The selection stays.
+    void ExportSelection(const std::function<void(System::TDataSet *DataSet, const Data::TRecordRanges &Ranges)> &Pass);
     // Inserts the clipboard's rows into the dataset, inside a savepoint when the
     // dataset writes to a database. With ClipboardFormat given, only when the clipboard
     // holds that marker.

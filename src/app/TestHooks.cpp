@@ -50,6 +50,7 @@
 #include <QLabel>
 #include <QAbstractItemView>
 #include <QPlainTextEdit>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -241,6 +242,8 @@ void PrintPagesProbe()
         lines << QStringLiteral("probe sqlselection: ") + sql->SynMemo()->selectedText();
         const QPoint explain = sql->ExplainButton()->mapToGlobal(sql->ExplainButton()->rect().center());
         lines << QStringLiteral("probe sqlexplain: %1 %2").arg(int(explain.x() * ratio)).arg(int(explain.y() * ratio));
+        const QPoint grid = sql->Grid()->mapToGlobal(sql->Grid()->rect().center());
+        lines << QStringLiteral("probe sqlgrid: %1 %2").arg(int(grid.x() * ratio)).arg(int(grid.y() * ratio));
         // The plan tab: its header and how many operations the plan shows.
         if (const TStelvaneSQLPlanPane *plan = sql->PlanPane())
             lines << QStringLiteral("probe plan: %1 | %2")
@@ -473,6 +476,18 @@ void PrintDataWindowsProbe()
             lines << QStringLiteral("probe random close: ") + point(random->CloseButton());
             lines << QStringLiteral("probe random label: ") + random->ProgressLabel()->text();
         }
+    }
+    // A modal form (an export's options, say): its title, its line edits in order and
+    // its buttons by caption.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && !qobject_cast<QMenu *>(modal)) {
+        lines << QStringLiteral("probe modal: ") + modal->windowTitle();
+        int edits = 0;
+        for (QLineEdit *edit : modal->findChildren<QLineEdit *>())
+            if (edit->isVisible())
+                lines << QStringLiteral("probe modal edit %1: ").arg(edits++) + point(edit);
+        for (QAbstractButton *button : modal->findChildren<QAbstractButton *>())
+            if (button->isVisible() && !button->text().isEmpty())
+                lines << QStringLiteral("probe modal button %1: ").arg(button->text().remove(u'&')) + point(button);
     }
     if (TfrmQueryHistory *history = TfrmQueryHistory::Instance(); history && history->isVisible()) {
         lines << QStringLiteral("probe history search: ") + point(history->SearchEdit());

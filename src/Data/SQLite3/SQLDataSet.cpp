@@ -41,12 +41,16 @@ QString SQLDataSetNoDatabase()
     return QCoreApplication::translate("Stelvane", "Database not assigned.");
 }
 
+} // namespace
+
 bool SQLDataSetIsHiddenKeyField(const TField *Field)
 {
     const QString &name = Field->FieldName();
     return !Field->Visible() && name.startsWith(QLatin1String("stelvane."))
            && name.contains(QLatin1String("_rowid_"));
 }
+
+namespace {
 
 // Runs a clean-up when the scope ends, also by an exception.
 template <typename F>

@@ -460,6 +460,10 @@ bool FieldHasRowKey(const System::TField *Field);
 // Trimmed, then ";" removed from the end one at a time.
 QString StripTrailingSemicolons(const QString &SQL);
 
+// A key column the dataset added to its query to find its rows again: no column of
+// the result.
+bool SQLDataSetIsHiddenKeyField(const System::TField *Field);
+
 // Whether Clause is "order by" the single column Key, and in which direction.
 bool IsOrderByKeyColumn(const QString &Clause, const QString &Key, bool &Descending);
 

@@ -4,7 +4,8 @@
 # script's column is selected once the error dialog is closed, and Ctrl+C copies it; a
 # splitter drag is remembered after a restart. Then, without and with a window manager
 # (openbox): completion by keyboard (Ctrl+Space, Down and Enter, Tab, Escape) and
-# Explain Query Plan with the caret after the last statement's ";" and below it.
+# Explain Query Plan with the caret after the last statement's ";" and below it. The
+# results' popup Export > HTML writes a page whose cells html.parser reads as the rows.
 set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
@@ -85,6 +86,58 @@ wait_for_sqlview '[ "$rows" -ge 4 ] && [ "$bottom" -gt 0 ]'
 [ "$(sqlite_cli "$db" 'select count(*) from t')" = 5 ] || fail "the insert did not reach the file"
 screenshot "$output/sql-results.png"
 echo "results: $rows rows, $bottom of $height pixels; the file counts 5 rows"
+
+# The results' popup Export > HTML, its options form and OK: Python's html.parser
+# reads the grid's rows in the page.
+popup_entry() { read -r x y _ <<<"$(wait_for_line "probe popup $1: ")"; echo "$x $y"; }
+html=$home/results.html
+read -r gx gy <<<"$(wait_for_line "probe sqlgrid: ")"
+xdotool mousemove "$gx" "$gy" click 3
+sleep 0.5
+xdotool mousemove $(popup_entry Export)
+entry=$(popup_entry "Export To HTML...")
+sleep 0.5
+xdotool mousemove $entry click 1
+for _ in $(seq 100); do
+  [ "$(last_line "probe modal: ")" = "HTML export options" ] && break
+  sleep 0.1
+done
+[ "$(last_line "probe modal: ")" = "HTML export options" ] || fail "no HTML options form: $(last_line "probe modal: ")"
+sleep 0.3
+xdotool mousemove $(wait_for_line "probe modal edit 0: ") click 1
+xdotool key ctrl+a
+xdotool type --delay 10 "$html"
+sleep 0.3
+screenshot "$output/sql-export-html.png"
+xdotool mousemove $(wait_for_line "probe modal button OK: ") click 1
+for _ in $(seq 50); do
+  [ -s "$html" ] && break
+  sleep 0.2
+done
+[ -s "$html" ] || fail "no HTML file after OK: $(tail -n 5 "$log")"
+xmllint --noout "$html" || fail "xmllint does not accept the page"
+/usr/bin/python3 - "$html" "$rows" "$(sqlite_cli "$db" "select x from t order by rowid")" <<'PY' \
+  || fail "the page's cells differ from the results"
+import sys
+from html.parser import HTMLParser
+class Cells(HTMLParser):
+    rows, cell = [], None
+    def handle_starttag(self, tag, attrs):
+        if tag == 'tr': self.rows.append([])
+        if tag in ('td', 'th'): self.cell = ''
+    def handle_endtag(self, tag):
+        if tag in ('td', 'th'): self.rows[-1].append(self.cell); self.cell = None
+    def handle_data(self, data):
+        if self.cell is not None: self.cell += data
+p = Cells()
+p.feed(open(sys.argv[1], encoding='utf-8').read())
+want = [['x']] + [[v] for v in sys.argv[3].split()[:int(sys.argv[2])]]
+assert p.rows == want, (p.rows, want)
+print('html rows:', p.rows)
+PY
+# Back into the editor for the next script.
+xdotool mousemove "$ex" "$ey" click 1
+sleep 0.3
 
 run_text "select 1; select nosuchcol from t;"
 for _ in $(seq 100); do

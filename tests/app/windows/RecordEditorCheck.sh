@@ -6,7 +6,8 @@
 # columns as they were. Then, on the same page: with the second row current the
 # navigator's "+", typing and Enter add a row and change no other; Ctrl+C with a cell
 # focused puts the rows on the clipboard as CSV, and Ctrl+V on the data page of another
-# table pastes them, as the shell reads back.
+# table pastes them, as the shell reads back. Last, that table's popup Export > Excel,
+# its options form and OK write an XLSX file whose rows openpyxl reads as the shell's.
 set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
@@ -197,6 +198,59 @@ done
 sleep 0.5
 screenshot "$output/pasted.png"
 echo "paste: u holds the 3 rows of t"
+
+
+# ---- the grid popup's Export > Excel: the options form, a file name, OK
+xlsx=$home/u.xlsx
+cell=$(wait_for_line "probe datacell s: ")
+xdotool mousemove $cell click 1
+sleep 0.3
+xdotool mousemove $cell click 3
+sleep 0.5
+# The sub-menu opens as the pointer rests on its entry.
+xdotool mousemove $(popup_entry Export)
+entry=$(popup_entry "Export To Excel (XLSX)...")
+sleep 0.5
+screenshot "$output/export-menu.png"
+xdotool mousemove $entry click 1
+wait_for_match "probe modal: " "^Excel export options$" >/dev/null
+sleep 0.5
+screenshot "$output/export-options.png"
+xdotool mousemove $(wait_for_line "probe modal edit 0: ") click 1
+sleep 0.2
+xdotool key ctrl+a
+xdotool type --delay 20 "$xlsx"
+sleep 0.3
+screenshot "$output/export-options-typed.png"
+xdotool mousemove $(wait_for_line "probe modal button OK: ") click 1
+for _ in $(seq 50); do
+  [ -s "$xlsx" ] && break
+  sleep 0.2
+done
+[ -s "$xlsx" ] || fail "no XLSX file after OK: $(tail -n 5 "$log")"
+sleep 0.5
+screenshot "$output/exported.png"
+# openpyxl's rows against the shell's: numbers as numbers, texts as texts, the date
+# as a date cell, NULL as an empty cell; the BLOB column is left out by default.
+shell_rows=$(sqlite_cli -json "$database" "select id, n, s, r, f, d from u order by id")
+/usr/bin/python3 - "$xlsx" "$shell_rows" <<'PY' || fail "the XLSX rows differ from the table's"
+import sys, json, datetime, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+rows = list(ws.iter_rows(values_only=True))
+# The grid's visible columns, the rowid among them when the grid shows it.
+assert [c for c in rows[0] if c != 'rowid'] == ['id', 'n', 's', 'r', 'b', 'f', 'd'], rows[0]
+shell = json.loads(sys.argv[2])
+assert len(rows) - 1 == len(shell), (len(rows), len(shell))
+for got, want in zip(rows[1:], shell):
+    cells = dict(zip(rows[0], got))
+    for name in ('id', 'n', 's', 'r', 'f'):
+        assert cells[name] == want[name], (name, cells[name], want[name])
+    assert cells['b'] is None, cells['b']
+    d = cells['d']
+    assert (d is None and want['d'] is None) or d.strftime('%Y-%m-%d') == want['d'], (d, want['d'])
+print('xlsx rows:', [list(r) for r in rows[1:]])
+PY
+echo "export: u.xlsx holds the 3 rows of u"
 
 kill -TERM "$pid"
 status=0
