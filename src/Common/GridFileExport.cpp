@@ -37,7 +37,7 @@ namespace Stelvane {
 
 namespace {
 
-QString ExportText(const char *Text)
+QString FileExportText(const char *Text)
 {
     return QCoreApplication::translate("Stelvane", Text);
 }
@@ -47,7 +47,7 @@ QString ExportSourceOf(Jorv::System::TDataSet *DataSet)
 {
     if (auto *table = qobject_cast<Jorv::SQLite3::TDLTable *>(DataSet); table && !table->TableName().isEmpty())
         return Jorv::Data::DequoteIdentifier(table->TableName());
-    return ExportText("SQL query");
+    return FileExportText("SQL query");
 }
 
 // The panel of the page the grid is on: the nearest one among the grid's ancestors.
@@ -74,10 +74,10 @@ bool AskTextFileName(const TTextFileKind &Kind, QString &FileName)
 {
     auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
     const QString ext = QString::fromLatin1(Kind.Extension);
-    dialog->SetTitle(ExportText(Kind.Title));
+    dialog->SetTitle(FileExportText(Kind.Title));
     dialog->SetIsSaveDialog(true);
     dialog->SetDefaultExt(u'.' + ext);
-    dialog->SetFilter(ExportText(Kind.FileType) + QStringLiteral(" (*.%1)|*.%1|").arg(ext) + ExportText("All files")
+    dialog->SetFilter(FileExportText(Kind.FileType) + QStringLiteral(" (*.%1)|*.%1|").arg(ext) + FileExportText("All files")
                       + QStringLiteral(" (*.*)|*.*"));
     dialog->SetInitialDir(Jorv::UI::KeyValueSettings()->GetValues(QString::fromLatin1(Kind.FolderKey)));
     dialog->SetOptions(dialog->GetOptions() | Jorv::UI::ofOverwritePrompt);
@@ -117,14 +117,14 @@ void WriteWholeFile(Jorv::Data::TDataSetExporter &Exporter, const QString &FileN
 {
     QFile file(FileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Jorv::System::Exception(ExportText("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
+        throw Jorv::System::Exception(FileExportText("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
     Exporter.Export(static_cast<QIODevice &>(file));
     // What the device still holds reaches the disk here: a full disk shows now.
     if (!file.flush() || file.error() != QFileDevice::NoError)
-        throw Jorv::System::Exception(ExportText("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+        throw Jorv::System::Exception(FileExportText("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
     file.close();
     if (file.error() != QFileDevice::NoError)
-        throw Jorv::System::Exception(ExportText("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+        throw Jorv::System::Exception(FileExportText("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
 }
 
 // The run on the page's panel, with its Stop; the outcome told to the user.
@@ -139,7 +139,7 @@ bool RunExportOnPanel(Jorv::UI::TJorvOperationProgress *Panel, Jorv::Data::TData
         result = WriteExportFile(Exporter, FileName, BesideFiles, WriteBesideFiles, [Panel](qint64 Rows) {
             if (!Panel)
                 return true;
-            Panel->Report(ExportText("Exporting rows... %1").arg(QLocale().toString(Rows)));
+            Panel->Report(FileExportText("Exporting rows... %1").arg(QLocale().toString(Rows)));
             return !Panel->Cancelled();
         });
     } catch (...) {
@@ -150,10 +150,10 @@ bool RunExportOnPanel(Jorv::UI::TJorvOperationProgress *Panel, Jorv::Data::TData
     if (Panel)
         Panel->EndOperation();
     if (result.Stopped)
-        Jorv::Controls::JorvMessageDlg(ExportText("The export was stopped; \"%1\" was removed.").arg(FileName),
+        Jorv::Controls::JorvMessageDlg(FileExportText("The export was stopped; \"%1\" was removed.").arg(FileName),
                                        Jorv::Controls::mtInformation, {Jorv::Controls::mbOK}, 0);
     else if (!result.Written)
-        Jorv::Controls::JorvMessageDlg(ExportText("The export to \"%1\" failed and the file was removed.").arg(FileName)
+        Jorv::Controls::JorvMessageDlg(FileExportText("The export to \"%1\" failed and the file was removed.").arg(FileName)
                                            + QStringLiteral("\n\n") + result.Failure,
                                        Jorv::Controls::mtError, {Jorv::Controls::mbOK}, 0);
     return result.Written;
