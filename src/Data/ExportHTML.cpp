@@ -1,11 +1,8 @@
 #include "Data/ExportHTML.h"
 
 #include "Data/ExportCell.h"
-#include "Data/ExportXML.h"
-#include "System/Platform/Exception.h"
 #include "System/Platform/Fields.h"
 
-#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace Jorv::Data {
@@ -13,11 +10,6 @@ namespace Jorv::Data {
 using namespace Jorv::System;
 
 namespace {
-
-QString HtmlText(const char *Text)
-{
-    return QCoreApplication::translate("Stelvane", Text);
-}
 
 // A colour text goes into the style sheet only when it is one.
 QString CssColor(const QString &Value, const char *Fallback)
@@ -31,21 +23,12 @@ QString CssColor(const QString &Value, const char *Fallback)
 THTMLExporter::THTMLExporter() = default;
 THTMLExporter::~THTMLExporter() = default;
 
-void THTMLExporter::Check(QIODevice &Stream) const
-{
-    if (FXml->hasError())
-        throw Exception(HtmlText("Cannot write the exported data: %1").arg(Stream.errorString()));
-}
-
 void THTMLExporter::BeginExport(QIODevice &Stream)
 {
     if (FContent == TContent::Data) {
         FFieldNames = ExportAllColumnNames(FDataSet);
     }
-    FXml = std::make_unique<QXmlStreamWriter>(&Stream);
-    QXmlStreamWriter &xml = *FXml;
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(1);
+    QXmlStreamWriter &xml = StartXml(Stream);
     xml.writeDTD(QStringLiteral("<!DOCTYPE html>"));
     xml.writeStartElement(QStringLiteral("html"));
     xml.writeStartElement(QStringLiteral("head"));
@@ -104,17 +87,6 @@ void THTMLExporter::WriteRecord(QIODevice &Stream, int)
     xml.writeEndElement();
     if (FRecNo % ProgressInterval == 0)
         Check(Stream);
-}
-
-void THTMLExporter::EndExport(QIODevice &Stream)
-{
-    if (!FXml)
-        return;
-    FXml->writeEndDocument();
-    const bool failed = FXml->hasError();
-    FXml.reset();
-    if (failed && std::uncaught_exceptions() == 0)
-        throw Exception(HtmlText("Cannot write the exported data: %1").arg(Stream.errorString()));
 }
 
 } // namespace Jorv::Data

@@ -4,11 +4,7 @@
 // shown (visible columns, captions, display texts, alignment, the grid's colours).
 // Data only: every column by name, the stored values as plain cells.
 
-#include "Data/Export.h"
-
-#include <QXmlStreamWriter>
-
-#include <memory>
+#include "Data/ExportXML.h"
 
 namespace Jorv::Data {
 
@@ -23,7 +19,7 @@ struct THtmlGridColors
     QString GridLines = QStringLiteral("#c0c0c0");
 };
 
-class THTMLExporter : public TDataSetExporter
+class THTMLExporter : public TXmlStreamExporter
 {
 public:
     enum class TContent { Styled, Data };
@@ -41,15 +37,11 @@ protected:
     void BeginExport(QIODevice &Stream) override;
     void WriteHeader(QIODevice &Stream) override;
     void WriteRecord(QIODevice &Stream, int RecordIndex) override;
-    void EndExport(QIODevice &Stream) override;
 
 private:
-    void Check(QIODevice &Stream) const;
-
     TContent FContent = TContent::Styled;
     QString FSource;
     THtmlGridColors FColors;
-    std::unique_ptr<QXmlStreamWriter> FXml;
 };
 
 } // namespace Jorv::Data

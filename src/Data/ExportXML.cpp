@@ -75,9 +75,30 @@ void TXMLExporter::WriteStylesheet(const QString &FileName)
         throw Exception(XmlText("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
 }
 
-void TXMLExporter::Check(QIODevice &Stream) const
+TXmlStreamExporter::~TXmlStreamExporter() = default;
+
+QXmlStreamWriter &TXmlStreamExporter::StartXml(QIODevice &Stream)
+{
+    FXml = std::make_unique<QXmlStreamWriter>(&Stream);
+    FXml->setAutoFormatting(true);
+    FXml->setAutoFormattingIndent(1);
+    return *FXml;
+}
+
+void TXmlStreamExporter::Check(QIODevice &Stream) const
 {
     if (FXml->hasError())
+        throw Exception(XmlText("Cannot write the exported data: %1").arg(Stream.errorString()));
+}
+
+void TXmlStreamExporter::EndExport(QIODevice &Stream)
+{
+    if (!FXml)
+        return;
+    FXml->writeEndDocument();
+    const bool failed = FXml->hasError();
+    FXml.reset();
+    if (failed && std::uncaught_exceptions() == 0)
         throw Exception(XmlText("Cannot write the exported data: %1").arg(Stream.errorString()));
 }
 
@@ -87,10 +108,7 @@ void TXMLExporter::BeginExport(QIODevice &Stream)
         // Every column, the hidden ones too; the row numbers the grid may show are none.
         FFieldNames = ExportAllColumnNames(FDataSet);
     }
-    FXml = std::make_unique<QXmlStreamWriter>(&Stream);
-    FXml->setAutoFormatting(true);
-    FXml->setAutoFormattingIndent(1);
-    FXml->writeStartDocument();
+    StartXml(Stream).writeStartDocument();
     if (FContent == TContent::Formatted && !FStylesheetName.isEmpty())
         FXml->writeProcessingInstruction(QStringLiteral("xml-stylesheet"),
                                          QStringLiteral("type=\"text/xsl\" href=\"%1\"")
@@ -142,17 +160,6 @@ void TXMLExporter::WriteRecord(QIODevice &Stream, int)
     xml.writeEndElement();
     if (FRecNo % ProgressInterval == 0)
         Check(Stream);
-}
-
-void TXMLExporter::EndExport(QIODevice &Stream)
-{
-    if (!FXml)
-        return;
-    FXml->writeEndDocument();
-    const bool failed = FXml->hasError();
-    FXml.reset();
-    if (failed && std::uncaught_exceptions() == 0)
-        throw Exception(XmlText("Cannot write the exported data: %1").arg(Stream.errorString()));
 }
 
 } // namespace Jorv::Data

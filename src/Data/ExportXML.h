@@ -12,7 +12,23 @@
 
 namespace Jorv::Data {
 
-class TXMLExporter : public TDataSetExporter
+// What the XML and HTML writers share: one stream writer over the export's device, a
+// write error raised with the device's reason, and the document closed at the end.
+class TXmlStreamExporter : public TDataSetExporter
+{
+public:
+    ~TXmlStreamExporter() override;
+
+protected:
+    // The writer for this export, indented by one.
+    QXmlStreamWriter &StartXml(QIODevice &Stream);
+    void Check(QIODevice &Stream) const;
+    void EndExport(QIODevice &Stream) override;
+
+    std::unique_ptr<QXmlStreamWriter> FXml;
+};
+
+class TXMLExporter : public TXmlStreamExporter
 {
 public:
     enum class TContent { Data, Formatted };
@@ -36,15 +52,11 @@ protected:
     void BeginExport(QIODevice &Stream) override;
     void WriteHeader(QIODevice &Stream) override;
     void WriteRecord(QIODevice &Stream, int RecordIndex) override;
-    void EndExport(QIODevice &Stream) override;
 
 private:
-    void Check(QIODevice &Stream) const;
-
     TContent FContent = TContent::Data;
     QString FSource;
     QString FStylesheetName;
-    std::unique_ptr<QXmlStreamWriter> FXml;
 };
 
 // XML 1.0 holds no control characters but tab, line feed and carriage return: each
