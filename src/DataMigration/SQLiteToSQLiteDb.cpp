@@ -19,19 +19,6 @@ constexpr int StepDone = 101;
 
 const QString ObjectSavepoint = QStringLiteral("stelvane_object");
 
-// A field's value as the row insert of the connection binds it: wide text that the
-// connection's type mappings do not take goes as plain text.
-void BindInsertValue(const SQLite3::TDLSQLiteDatabase &Db, System::TField *Field, System::TParam *Param)
-{
-    SQLite3::AssignFieldValueToParam(Field, Param);
-    const System::TFieldType type = Param->DataType();
-    if (!Db.SupportsDataType(type) && !Param->IsNull()
-        && (type == System::ftWideString || type == System::ftWideMemo)) {
-        Param->SetDataType(System::ftString);
-        Param->SetValue(Field->AsString());
-    }
-}
-
 bool IsInsertedField(const System::TField *Field)
 {
     return !Field->ReadOnly() && Field->FieldKind() == System::fkData;
@@ -136,7 +123,7 @@ void TSQLiteToSQLiteDb::CopyRecord(Data::TDLDataSet &DataSet, const QString &Tab
         // A browsed row may hold only part of a large value.
         DataSet.RequestFullData(field);
         if (IsInsertedField(field))
-            BindInsertValue(db, field, params.AddParam());
+            SQLite3::AssignInsertValueToParam(db, field, params.AddParam());
     }
     db.BindParamsToStatement(insert.Statement, &params, insert.SQL);
     SQLite3::TSQLite3Driver &driver = *db.SQLite3Driver();

@@ -507,6 +507,9 @@ void ApplyStorageSettingsToParam(const System::TField *Field, System::TParam *Pa
 // a field of the SQL dataset, else the field's value in its stored form.
 void AssignFieldValueToParam(const System::TField *Field, System::TParam *Param);
 void AssignFieldOldValueToParam(const System::TField *Field, System::TParam *Param);
+// A field's value as an insert binds it: wide text the connection's type mappings do not
+// take goes as plain text.
+void AssignInsertValueToParam(const TDLSQLiteDatabase &Db, System::TField *Field, System::TParam *Param);
 // One new nameless parameter (bound by position) per name of the ";" list (names
 // trimmed and unquoted), filled from the dataset's field of that name; EDatabaseError
 // for a name no field has.

@@ -35,18 +35,6 @@ void RowEditingCopyParams(const TParams &Source, TParams &Dest)
         Dest.AddParam()->Assign(*Source[i]);
 }
 
-// A field's value as an insert binds it: wide text the connection's type mappings do not
-// take goes as plain text.
-void RowEditingBindInsertValue(const TDLSQLiteDatabase &Db, TField *Field, TParam *Param)
-{
-    AssignFieldValueToParam(Field, Param);
-    if (!Db.SupportsDataType(Param->DataType()) && !Param->IsNull()
-        && RowEditingIsWideText(Param->DataType())) {
-        Param->SetDataType(System::ftString);
-        Param->SetValue(Field->AsString());
-    }
-}
-
 // A key that is the table's rowid matches one row at most; any other key (a primary
 // key that takes NULLs, the columns of a view) may match several.
 bool RowEditingKeyIsRowID(TDLSQLiteDatabase &Db, Data::TDLDataSet *DataSet, const QString &TableName)
@@ -227,7 +215,7 @@ void TDLSQLiteDatabase::InsertCurrentRecord(Data::TDLDataSet *DataSet, const QSt
             continue;
         if (!InsertNulls && !record->GetHasData(field))
             continue;
-        RowEditingBindInsertValue(*this, field, params.AddParam());
+        AssignInsertValueToParam(*this, field, params.AddParam());
         columns.append(Data::QuoteIdentifierAlways(GetFieldOrigin(field)));
     }
     if (columns.isEmpty())
@@ -247,7 +235,7 @@ void TDLSQLiteDatabase::InsertCurrentRecord(System::TDataSet *DataSet, const QSt
             continue;
         if (!SkipField.isEmpty() && field->FieldName().compare(SkipField, Qt::CaseInsensitive) == 0)
             continue;
-        RowEditingBindInsertValue(*this, field, params.AddParam());
+        AssignInsertValueToParam(*this, field, params.AddParam());
         columns.append(Data::QuoteIdentifierAlways(field->FieldName()));
     }
     if (columns.isEmpty())
@@ -359,6 +347,16 @@ bool TDLSQLiteDatabase::RefreshCurrentRecord(Data::TDLDataSet *DataSet, const QS
         active->CopyField(*fresh, field, field);
     DataSet->RememberPostedKeyValues();
     return true;
+}
+
+void AssignInsertValueToParam(const TDLSQLiteDatabase &Db, TField *Field, TParam *Param)
+{
+    AssignFieldValueToParam(Field, Param);
+    if (!Db.SupportsDataType(Param->DataType()) && !Param->IsNull()
+        && RowEditingIsWideText(Param->DataType())) {
+        Param->SetDataType(System::ftString);
+        Param->SetValue(Field->AsString());
+    }
 }
 
 } // namespace Jorv::SQLite3
