@@ -7,8 +7,8 @@ packages=(
   cmake ninja-build g++ ccache mold pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libqscintilla2-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libdw-dev
-  sqlite3 libsqlite3-dev sqlite3-doc libsqlite3-mod-csvtable libsqlite3-mod-zipfile sqlite3-pcre
+  libdw-dev libelf-dev
+  sqlite3 libsqlite3-dev sqlite3-doc libsqlite3-mod-csvtable libsqlite3-mod-zipfile libsqlite3-mod-impexp sqlite3-pcre
   libicu-dev libsqlcipher0 sqlcipher openssl
   python3
   libxlsxwriter-dev libzip-dev python3-openpyxl python3-odf libxml2-utils xsltproc

@@ -66,7 +66,7 @@ bool TDatabaseCommandPrompts::AskEncryptionKey(const QString &caption, const QSt
 
 bool TDatabaseCommandPrompts::EditExtensionOptions(TExtensionOptions &options)
 {
-    return Jorv::ObjectEditor::ObjectEditor().EditObject(&options);
+    return Jorv::ObjectEditor::ObjectEditor().EditObject(&options, std::make_shared<TExtensionOptionsContext>());
 }
 
 int TDatabaseCommandPrompts::AskOption(const QString &caption, const QString &prompt,

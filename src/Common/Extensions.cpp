@@ -75,7 +75,25 @@ void TExtensionListExt::AssignTo(Jorv::SQLite3::TExtensionList &target) const
 
 TSQLiteExtensionInfo::TSQLiteExtensionInfo(QObject *owner)
     : QObject(owner)
+    , FFunctions(new TSQLiteFunctionList)
+    , FCollations(new TSQLiteCollationList)
 {}
+
+TSQLiteExtensionInfo::TSQLiteExtensionInfo(const QString &fileName, const QString &entryPoint, bool isAuto,
+                                           bool loaded)
+    : TSQLiteExtensionInfo()
+{
+    FFileName = fileName;
+    FEntryPoint = entryPoint;
+    FAuto = isAuto;
+    FLoaded = loaded;
+}
+
+TSQLiteExtensionInfo::~TSQLiteExtensionInfo()
+{
+    delete FFunctions;
+    delete FCollations;
+}
 
 TSQLiteExtensionInfoList::TSQLiteExtensionInfoList() = default;
 
@@ -143,7 +161,7 @@ void TExtensionProfileList::Remember(const QString &databaseFileName,
     info->SetEntryPoint(entryPoint);
     info->SetLoadWithDatabase(true);
     profile->Extensions()->Add(info);
-    Notify(profile, Jorv::System::vnModified);
+    Notify(nullptr, Jorv::System::vnListModified);
 }
 
 void TExtensionProfileList::Forget(const QString &databaseFileName,
@@ -153,14 +171,18 @@ void TExtensionProfileList::Forget(const QString &databaseFileName,
     if (!profile)
         return;
     TSQLiteExtensionInfoList &extensions = *profile->Extensions();
+    bool found = false;
     for (qsizetype i = extensions.Count() - 1; i >= 0; --i) {
-        if (sameExtensionInfo(*extensions.Items(i), extensionFileName, entryPoint))
+        if (sameExtensionInfo(*extensions.Items(i), extensionFileName, entryPoint)) {
             extensions.Delete(i);
+            found = true;
+        }
     }
+    if (!found)
+        return;
     if (extensions.IsEmpty())
         Remove(profile);
-    else
-        Notify(profile, Jorv::System::vnModified);
+    Notify(nullptr, Jorv::System::vnListModified);
 }
 
 void TExtensionProfileList::Apply(Jorv::SQLite3::TDLSQLiteDatabaseExt &connection,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/SQLite3/ExtensionItems.h"
 #include "Data/SQLite3/Extensions.h"
 #include "System/Cloneable.h"
 #include "System/Collections.h"
@@ -27,7 +28,8 @@ public:
     void AssignTo(Jorv::SQLite3::TExtensionList &target) const;
 };
 
-// One extension as the extensions page lists it and a profile remembers it.
+// One extension as the extensions page lists it and a profile remembers it, with
+// what it registers (filled by the capture driver; never stored).
 class TSQLiteExtensionInfo : public QObject
 {
     Q_OBJECT
@@ -39,6 +41,8 @@ class TSQLiteExtensionInfo : public QObject
 
 public:
     Q_INVOKABLE explicit TSQLiteExtensionInfo(QObject *owner = nullptr);
+    TSQLiteExtensionInfo(const QString &fileName, const QString &entryPoint, bool isAuto, bool loaded);
+    ~TSQLiteExtensionInfo() override;
 
     const QString &FileName() const { return FFileName; }
     void SetFileName(const QString &value) { FFileName = value; }
@@ -50,11 +54,15 @@ public:
     void SetLoaded(bool value) { FLoaded = value; }
     bool LoadWithDatabase() const { return FLoadWithDatabase; }
     void SetLoadWithDatabase(bool value) { FLoadWithDatabase = value; }
+    TSQLiteFunctionList &Functions() const { return *FFunctions; }
+    TSQLiteCollationList &Collations() const { return *FCollations; }
 
 private:
     QString FFileName;
-    QString FEntryPoint;
     bool FAuto = false;
+    QString FEntryPoint;
+    TSQLiteFunctionList *FFunctions;   // Owned.
+    TSQLiteCollationList *FCollations; // Owned.
     bool FLoaded = false;
     bool FLoadWithDatabase = false;
 };

@@ -1,16 +1,25 @@
 #pragma once
 
-// The extensions page: the extensions loaded for the current database, with the
-// functions and collations it knows. A thin form of the extensions work's view model:
-// its lists are read from the connection.
+// The extensions page: the extensions in use (the driver's automatic extensions and
+// those recorded in the current connection) and, for the selected one, the functions
+// and collations it registers. It also keeps the SQL highlighters' function names in
+// step with the current connection. A burst of connection and driver events gives one
+// deferred refresh, since each refresh runs every listed extension once more.
 
-#include "Common/Extensions.h"
-#include "Common/SQLite3/ExtensionItems.h"
+#include "Common/SQLite3/Extensions.h"
 #include "Data/SQLite3/MetadataModel.h"
 #include "ObjectEditor/ObjectDataSetGeneric.h"
+#include "System/Async.h"
 #include "UI/ViewModel.h"
 
 #include <QPointer>
+
+#include <memory>
+
+namespace Jorv::SQLite3 {
+class TSQLite3Driver;
+class TDLSQLiteDatabaseExt;
+} // namespace Jorv::SQLite3
 
 namespace Stelvane {
 
@@ -30,28 +39,46 @@ public:
     Jorv::ObjectEditor::TDLObjectListDataSet *ExtensionsDataSet() const { return FExtensionsDataSet; }
     Jorv::ObjectEditor::TDLObjectListDataSet *FunctionsDataSet() const { return FFunctionsDataSet; }
     Jorv::ObjectEditor::TDLObjectListDataSet *CollationsDataSet() const { return FCollationsDataSet; }
-    // The extension of the extensions grid's current row; null without one.
-    QObject *CurrentExtension() const;
+    // The entry of the extensions grid's current row; null without one. Read it again
+    // after "CurrentExtension" is announced: a refresh frees the entries.
+    QObject *CurrentExtension() const { return FCurrentExtension; }
+    TSQLiteExtensionInfo *CurrentExtensionInfo() const { return FCurrentExtension; }
     Jorv::SQLite3::TDLSQLiteMetadata *Metadata() const { return FMetadata; }
-    // Reads the lists of the new database.
+    // Rebinds the connection's events and refreshes at once.
     void SetMetadata(Jorv::SQLite3::TDLSQLiteMetadata *value);
 
-    TSQLiteExtensionInfoList &Extensions() { return FExtensions; }
-    TSQLiteFunctionList &Functions() { return FFunctions; }
-    TSQLiteCollationList &Collations() { return FCollations; }
+    TExtensionList &Extensions() { return *FExtensions; }
 
+    Q_INVOKABLE void DatabaseAfterConnect(QObject *sender);
+    Q_INVOKABLE void DatabaseAfterDisconnect(QObject *sender);
+    Q_INVOKABLE void AutoExtensionsChanged(QObject *sender);
+    // At once: the shell has changed the current database's profile.
     Q_INVOKABLE void RefreshProfiles(QObject *sender);
 
 private:
-    void ReadLists();
+    Jorv::SQLite3::TDLSQLiteDatabaseExt *Connection() const;
+    void BindConnection(bool bind);
+    void DriverAutoExtensionsChanged(Jorv::SQLite3::TSQLite3Driver *sender);
+    void RefreshLater();
+    void RefreshExtensions();
+    void UpdateLoadWithDatabase(Jorv::SQLite3::TDLSQLiteDatabaseExt *connection);
+    void ExtensionsAfterScroll(Jorv::System::TDataSet *dataSet);
+    void UpdateCurrentExtension();
+    void SetCurrentExtension(TSQLiteExtensionInfo *info);
+    void ShowFunctions();
+    void ShowCollations();
+    void UpdateHighlighterNames();
 
-    TSQLiteExtensionInfoList FExtensions;
-    TSQLiteFunctionList FFunctions;
-    TSQLiteCollationList FCollations;
-    Jorv::ObjectEditor::TDLObjectListDataSet *FExtensionsDataSet; // Owned, as a child.
-    Jorv::ObjectEditor::TDLObjectListDataSet *FFunctionsDataSet;  // Owned, as a child.
-    Jorv::ObjectEditor::TDLObjectListDataSet *FCollationsDataSet; // Owned, as a child.
-    QPointer<Jorv::SQLite3::TDLSQLiteMetadata> FMetadata;         // Not owned.
+    QPointer<Jorv::SQLite3::TDLSQLiteMetadata> FMetadata; // Not owned.
+    std::unique_ptr<TExtensionList> FExtensions;
+    Jorv::ObjectEditor::TDLObjectListDataSet *FExtensionsDataSet; // Owned.
+    Jorv::ObjectEditor::TDLObjectListDataSet *FFunctionsDataSet;  // Owned.
+    Jorv::ObjectEditor::TDLObjectListDataSet *FCollationsDataSet; // Owned.
+    std::unique_ptr<TSQLiteExtensionInfo> FDummyExtension;
+    TSQLiteExtensionInfo *FCurrentExtension = nullptr; // Not owned: an entry of FExtensions.
+    std::shared_ptr<Jorv::System::IAsync> FAsync;
+    bool FDestroying = false;
+    QPointer<Jorv::SQLite3::TDLSQLiteDatabaseExt> FBoundConnection; // Not owned.
 };
 
 } // namespace Stelvane

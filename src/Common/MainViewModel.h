@@ -261,7 +261,6 @@ public:
     void OpenWithAutoExtensionRetry(const QString &fileName, const QString &alias, bool readOnly,
                                     const QByteArray &key, QStringList &failures, QStringList &warnings);
     // The extension the extensions page has selected; empty file name for none.
-    void SetCurrentExtension(const QString &fileName, const QString &entryPoint, bool isAuto);
 
     // --- Start-up and the SQLite library.
     void RegisterAutoExtensions();
@@ -473,6 +472,7 @@ private:
     void ViewDDLTabExecute(QObject *sender);
     void ViewDesignTabExecute(QObject *sender);
     void ViewSQLTabExecute(QObject *sender);
+    void ViewExtensionsTabExecute(QObject *sender);
     // The query builder page's commands (MainViewModelQueryBuilder.cpp).
     void ViewQueryBuilderTabExecute(QObject *sender);
     void BuildSQLExecute(QObject *sender);
@@ -501,9 +501,6 @@ private:
     Jorv::SingleInstance::TOneInstance *FOneInstance = nullptr; // Owned, when there is one.
     TMetadataList *FMetadataList = nullptr;                     // Owned.
     std::unique_ptr<TDatabaseCommands> FDatabaseCommands;       // Goes before the list.
-    QString FCurrentExtensionFile;
-    QString FCurrentExtensionEntryPoint;
-    bool FCurrentExtensionAuto = false;
     Jorv::DbCommon::TDLTypeMappingsExt *FTypeMappings = nullptr; // Owned.
     TFileAssociationList *FFileAssociations = nullptr;          // Owned.
     bool FApplyFileAssociations = false; // Set once constructed: only later changes reach the desktop.

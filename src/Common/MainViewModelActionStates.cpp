@@ -6,6 +6,7 @@
 
 #include "Common/DataWindows.h"
 #include "Common/EditTarget.h"
+#include "Common/Extensions.h"
 #include "Common/FindTarget.h"
 #include "Common/GridFileExport.h"
 #include "Common/SQLViewModel.h"
@@ -315,14 +316,15 @@ void TStelvaneMainViewModel::UpdateActions()
             otherTab = otherTab || page != tab;
     }
     SetActionEnabled("acCloseOtherSQLTabsFromTab", otherTab && D);
-    const bool extension = !FCurrentExtensionFile.isEmpty();
+    const auto *extensionInfo = qobject_cast<const TSQLiteExtensionInfo *>(CurrentExtensionObject());
+    const bool extension = extensionInfo && !extensionInfo->FileName().isEmpty();
     SetActionEnabled("acUnloadExtension", extension && D);
-    SetActionEnabled("acExtensionForDatabase", extension && !FCurrentExtensionAuto && hasDB
+    SetActionEnabled("acExtensionForDatabase", extension && !extensionInfo->Auto() && hasDB
                                                    && !IsMemoryDatabaseName(connection->FileName()) && D);
     bool profiled = false;
     if (extension && hasDB)
-        profiled = StelvaneSettings().ExtensionProfiles().Contains(connection->FileName(), FCurrentExtensionFile,
-                                                                   FCurrentExtensionEntryPoint);
+        profiled = StelvaneSettings().ExtensionProfiles().Contains(connection->FileName(), extensionInfo->FileName(),
+                                                                   extensionInfo->EntryPoint());
     SetActionCaption("acExtensionForDatabase", profiled ? StatesText("Do Not Load With This Database")
                                                         : StatesText("Load With This Database"));
 

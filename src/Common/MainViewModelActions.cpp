@@ -4,6 +4,7 @@
 #include "Common/DataViewModel.h"
 #include "Common/DbPropertiesViewModel.h"
 #include "Common/DesignViewModel.h"
+#include "Common/ExtensionsViewModel.h"
 #include "Common/MainViewModel.h"
 #include "Common/SQLViewModel.h"
 #include "UI/Actions.h"
@@ -55,6 +56,7 @@ void TStelvaneMainViewModel::CreateActions()
         {"acViewDDLTab", QT_TRANSLATE_NOOP("Stelvane", "DDL tab"), "pngTab", &M::ViewDDLTabExecute, {}},
         {"acViewDesignTab", QT_TRANSLATE_NOOP("Stelvane", "Design tab"), "pngTab", &M::ViewDesignTabExecute, {}},
         {"acViewSQLTab", QT_TRANSLATE_NOOP("Stelvane", "SQL tab"), "pngTab", &M::ViewSQLTabExecute, {}},
+        {"acViewExtensionsTab", QT_TRANSLATE_NOOP("Stelvane", "Extensions tab"), "pngTab", &M::ViewExtensionsTabExecute, {}},
         {"acDatabaseRefresh", QT_TRANSLATE_NOOP("Stelvane", "Refresh"), "pngDatabaseRefresh", nullptr, {}},
         {"acIntegrityCheck", QT_TRANSLATE_NOOP("Stelvane", "Integrity Check"), "pngDatabaseCheck", nullptr, {}},
         {"acVacuum", QT_TRANSLATE_NOOP("Stelvane", "Vacuum"), "pngDatabaseVacuum", nullptr, {}},
@@ -270,6 +272,11 @@ void TStelvaneMainViewModel::ViewDesignTabExecute(QObject *)
 void TStelvaneMainViewModel::ViewSQLTabExecute(QObject *)
 {
     SelectPageOfClass(&TStelvaneSQLViewModel::staticMetaObject);
+}
+
+void TStelvaneMainViewModel::ViewExtensionsTabExecute(QObject *)
+{
+    SelectPageOfClass(&TStelvaneExtensionsViewModel::staticMetaObject);
 }
 
 } // namespace Stelvane

@@ -7,6 +7,7 @@
 
 #include "Common/DataViewModel.h"
 #include "Common/DatabaseCommands.h"
+#include "Common/ExtensionsViewModel.h"
 #include "Common/SQLViewModel.h"
 #include "Common/SettingsFile.h"
 #include "Data/SQLite3/DatabaseExt.h"
@@ -128,13 +129,6 @@ void TStelvaneMainViewModel::OpenWithAutoExtensionRetry(const QString &fileName,
     FDatabaseCommands->Extensions().OpenWithAutoExtensionRetry(fileName, alias, readOnly, key, failures, warnings);
 }
 
-void TStelvaneMainViewModel::SetCurrentExtension(const QString &fileName, const QString &entryPoint, bool isAuto)
-{
-    FCurrentExtensionFile = fileName;
-    FCurrentExtensionEntryPoint = entryPoint;
-    FCurrentExtensionAuto = isAuto;
-}
-
 // --- Start, second start and end ------------------------------------------------------
 
 void TStelvaneMainViewModel::OpenFromCommandLine()
@@ -229,18 +223,29 @@ void TStelvaneMainViewModel::LoadExtensionExecute(QObject *)
     LoadExtensionWithOptions(QString(), QString());
 }
 
+// The extensions page's current entry; a refresh frees it, so it is read anew each time.
 void TStelvaneMainViewModel::UnloadExtensionExecute(QObject *)
 {
-    if (!FCurrentExtensionFile.isEmpty())
-        FDatabaseCommands->Extensions().UnloadExtension(FCurrentExtensionFile, FCurrentExtensionEntryPoint,
-                                                        FCurrentExtensionAuto);
+    const auto *current = qobject_cast<const TSQLiteExtensionInfo *>(CurrentExtensionObject());
+    if (!current)
+        return;
+    const QString file = current->FileName();
+    const QString entryPoint = current->EntryPoint();
+    FDatabaseCommands->Extensions().UnloadExtension(file, entryPoint, current->Auto());
 }
 
 void TStelvaneMainViewModel::ExtensionForDatabaseExecute(QObject *)
 {
-    if (!FCurrentExtensionFile.isEmpty())
-        FDatabaseCommands->Extensions().ToggleExtensionForDatabase(FCurrentExtensionFile,
-                                                                   FCurrentExtensionEntryPoint);
+    const auto *current = qobject_cast<const TSQLiteExtensionInfo *>(CurrentExtensionObject());
+    if (!current)
+        return;
+    const QString file = current->FileName();
+    const QString entryPoint = current->EntryPoint();
+    FDatabaseCommands->Extensions().ToggleExtensionForDatabase(file, entryPoint);
+    for (qsizetype i = 0; i < FViewModels->Count(); ++i) {
+        if (auto *page = qobject_cast<TStelvaneExtensionsViewModel *>(FViewModels->Items(i)))
+            page->RefreshProfiles(this);
+    }
 }
 
 // The extension catalogue window is still to come; until then the options dialog opens

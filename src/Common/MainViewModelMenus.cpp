@@ -84,6 +84,7 @@ void TStelvaneMainViewModel::BuildMainMenu()
     m.Item("miView", "acViewDDLTab");
     m.Item("miView", "acViewDesignTab");
     m.Item("miView", "acViewSQLTab");
+    m.Item("miView", "acViewExtensionsTab");
     m.Item("miView", "acViewSQLResults", "SQL tab results");
     m.Item("miView", "acSQLLog");
     m.Item("miView", "acViewQueryBuilderTab");

@@ -66,6 +66,13 @@ const Jorv::Binding::TEventTypeInfo &fileEventType()
     return info;
 }
 
+const Jorv::Binding::TEventTypeInfo &copyObjectsEventType()
+{
+    static const Jorv::Binding::TEventTypeInfo info =
+        Jorv::Binding::DescribeEventType<TCopyObjectsEvent>(QStringLiteral("TCopyObjectsEvent"));
+    return info;
+}
+
 Jorv::UI::TJorvPopupMenu *newPopupMenu(QWidget *host, const QString &name)
 {
     auto *menu = new Jorv::UI::TJorvPopupMenu(host);
@@ -147,9 +154,32 @@ QVariant TFileEventSourceInfo::OwnHandler()
     return QVariant::fromValue(TFileEvent(this, &TFileEventSourceInfo::EventHandler));
 }
 
+TCopyObjectsEventSourceInfo::TCopyObjectsEventSourceInfo(QObject *source, const QString &sourceEventName)
+    : TActionSourceInfo(source, sourceEventName)
+{}
+
+const Jorv::Binding::TEventTypeInfo &TCopyObjectsEventSourceInfo::EventType() const
+{
+    return copyObjectsEventType();
+}
+
+void TCopyObjectsEventSourceInfo::EventHandler(QObject *sender, const QList<QObject *> &selection, QObject *source,
+                                               QObject *target)
+{
+    void *arguments[] = {nullptr, &sender, const_cast<QList<QObject *> *>(&selection), &source, &target};
+    Dispatch(arguments);
+}
+
+QVariant TCopyObjectsEventSourceInfo::OwnHandler()
+{
+    return QVariant::fromValue(TCopyObjectsEvent(this, &TCopyObjectsEventSourceInfo::EventHandler));
+}
+
 void RegisterFileEventHandler()
 {
     static const bool registered = [] {
+        Jorv::Binding::ActionBinding().RegisterEventHandler(copyObjectsEventType(),
+                                                            &TCopyObjectsEventSourceInfo::staticMetaObject);
         Jorv::Binding::ActionBinding().RegisterEventHandler(fileEventType(),
                                                             &TFileEventSourceInfo::staticMetaObject);
         return true;

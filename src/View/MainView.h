@@ -81,7 +81,26 @@ protected:
     QVariant OwnHandler() override;
 };
 
-// Registers the dispatcher with the process-wide action binding, once.
+// Schema objects copied from one database to another: (Sender, Selection, Source,
+// Target).
+using TCopyObjectsEvent = Jorv::System::TMethod<QObject *, const QList<QObject *> &, QObject *, QObject *>;
+
+// The dispatcher that lets the action bindings bind copy-objects events.
+class TCopyObjectsEventSourceInfo : public Jorv::Binding::TActionSourceInfo
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE TCopyObjectsEventSourceInfo(QObject *source, const QString &sourceEventName);
+    const Jorv::Binding::TEventTypeInfo &EventType() const override;
+    Q_INVOKABLE void EventHandler(QObject *sender, const QList<QObject *> &selection, QObject *source,
+                                  QObject *target);
+
+protected:
+    QVariant OwnHandler() override;
+};
+
+// Registers both dispatchers with the process-wide action binding, once.
 void RegisterFileEventHandler();
 
 // Builds, owns and drives every control of the main window on its host form: the bars,

@@ -1,9 +1,9 @@
+#include "Common/SQLite3/DriverHackExtensionDetail.h"
 #include "Common/SettingsFile.h"
 #include "Common/Skins.h"
 #include "Common/Themes.h"
 #include "Data/FieldClasses.h"
 #include "Data/SQLite3/Driver.h"
-#include "Data/SQLite3/DriverHack.h"
 #include "ObjectEditor/VclObjectEditor.h"
 #include "ObjectEditor/VclPropertyEditors.h"
 #include "System/CrashGuard.h"
@@ -73,8 +73,7 @@ int main(int argc, char *argv[])
     // masks: errors inside SQLite then give infinities and NaNs, not a crash. The
     // driver class is settled before anything asks for the driver.
     Jorv::SQLite3::StartUpSQLite3Driver();
-    Jorv::SQLite3::SQLite3DriverList().SetDriverClass(
-        &Jorv::SQLite3::TSQLite3DriverHackExtensions::Create);
+    Jorv::SQLite3::SQLite3DriverList().SetDriverClass(&Stelvane::TSQLite3DriverHackExtensionDetail::Create);
     // Every dataset of the process makes its default fields of the program's classes.
     Jorv::Data::RegisterDataSetFieldClasses();
     // Every edit form of the program is built by the windowed object editor.

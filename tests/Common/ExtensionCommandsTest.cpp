@@ -174,11 +174,14 @@ TEST_F(ExtensionCommands, AnExtensionRememberedForTheFileReturnsWithIt)
     EXPECT_EQ(Connection(u"csv"_s).GetStringValue(u"select count(*) from pragma_module_list where name = 'csvtable'"_s),
               u"1"_s);
 
-    // Unloaded, it is forgotten for the file too; the connection loses it.
-    rig->Extensions.UnloadExtension(CsvTableExtension(), QString(), false);
+    // Unloaded, it is forgotten for the file too; the connection loses it. The form
+    // proposed the entry point the library exports, and the profile holds that.
+    const QString entryPoint = u"sqlite3_extension_init"_s;
+    EXPECT_TRUE(StelvaneSettings().ExtensionProfiles().Contains(file, CsvTableExtension(), entryPoint));
+    rig->Extensions.UnloadExtension(CsvTableExtension(), entryPoint, false);
     EXPECT_EQ(Connection(u"csv"_s).GetStringValue(u"select count(*) from pragma_module_list where name = 'csvtable'"_s),
               u"0"_s);
-    EXPECT_FALSE(StelvaneSettings().ExtensionProfiles().Contains(file, CsvTableExtension(), QString()));
+    EXPECT_FALSE(StelvaneSettings().ExtensionProfiles().Contains(file, CsvTableExtension(), entryPoint));
 }
 
 } // namespace

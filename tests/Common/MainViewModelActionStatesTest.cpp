@@ -134,7 +134,9 @@ protected:
         SqliteShell(file, QStringLiteral("create table t(id integer primary key, v); insert into t values (1, 'a');"));
         if (what == "memory") {
             Main->OpenDatabaseCore(QStringLiteral(":memory:"), QStringLiteral("memory"), false, {});
-            Main->SetCurrentExtension(QStringLiteral("/usr/lib/x86_64-linux-gnu/mod_spatialite.so"), {}, false);
+            static Stelvane::TSQLiteExtensionInfo spatialite(
+                QStringLiteral("/usr/lib/x86_64-linux-gnu/mod_spatialite.so"), {}, false, false);
+            Main->SetCurrentExtensionObject(&spatialite);
             return;
         }
         OpenDatabase(file);

@@ -7,6 +7,7 @@
 #include "BuildTree.h"
 #include "ProgramRun.h"
 #include "Data/SQLite3/Driver.h"
+#include "Common/SQLite3/DriverHackExtensionDetail.h"
 #include "Data/SQLite3/DriverHack.h"
 
 #include <QFile>
@@ -27,7 +28,7 @@ inline Jorv::SQLite3::TSQLite3Driver &ProcessDriver()
 {
     static QTemporaryDir folder;
     if (!Jorv::SQLite3::SQLite3DriverList().HasDriver())
-        Jorv::SQLite3::SQLite3DriverList().SetDriverClass(&Jorv::SQLite3::TSQLite3DriverHackExtensions::Create);
+        Jorv::SQLite3::SQLite3DriverList().SetDriverClass(&Stelvane::TSQLite3DriverHackExtensionDetail::Create);
     Jorv::SQLite3::TSQLite3Driver &driver = Jorv::SQLite3::SQLite3Driver();
     if (!driver.DriverLoaded()) {
         const QString copy = folder.filePath(QStringLiteral("libsqlite3mc.so"));

@@ -1,4 +1,5 @@
 #include "Data/SQLite3/Driver.h"
+#include "Common/SQLite3/DriverHackExtensionDetail.h"
 #include "Data/SQLite3/DriverHack.h"
 
 #include <QApplication>
@@ -17,6 +18,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // The process's driver is of the program's class, which lists the automatic
     // extensions, whichever test asks for it first.
-    Jorv::SQLite3::SQLite3DriverList().SetDriverClass(&Jorv::SQLite3::TSQLite3DriverHackExtensions::Create);
+    Jorv::SQLite3::SQLite3DriverList().SetDriverClass(&Stelvane::TSQLite3DriverHackExtensionDetail::Create);
     return RUN_ALL_TESTS();
 }

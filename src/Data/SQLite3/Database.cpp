@@ -1,6 +1,7 @@
 #include "Data/SQLite3/Database.h"
 
 #include "Data/QuoteTools.h"
+#include "Data/SQLite3/DriverHack.h"
 #include "Data/SQLite3/Parser.h"
 #include "System/Logging.h"
 #include "System/Platform/Exception.h"
@@ -295,8 +296,14 @@ void TDLSQLiteDatabase::OpenDatabase(bool Create)
 void TDLSQLiteDatabase::OpenHandle(int Flags)
 {
     sqlite3 *db = nullptr;
-    const int code = FSQLite3Driver->sqlite3_open_v2(SQLiteFileName(FFileName).toUtf8().constData(),
-                                                     &db, Flags, nullptr);
+    int code = 0;
+    {
+        // Not while the automatic extensions are being changed: a connection opened
+        // then would run the wrong ones.
+        const TDriverLock lock;
+        code = FSQLite3Driver->sqlite3_open_v2(SQLiteFileName(FFileName).toUtf8().constData(), &db, Flags,
+                                               nullptr);
+    }
     // SQLite hands out a handle even when the open fails; it carries the message and
     // must be closed by the disconnect that follows the failure.
     FDB.store(db);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cfenv>
 #include <dlfcn.h>
 #include <link.h>
@@ -187,7 +188,12 @@ void TSQLite3Driver::KeepExtensionLibrary(const QString &FileName)
     // SQLite also tries the name with the system's suffix.
     for (const QString &name : {FileName, FileName + QStringLiteral(".so")}) {
         if (void *library = dlopen(QFile::encodeName(name).constData(), RTLD_NOW | RTLD_NOLOAD)) {
-            FKeptExtensionLibraries.push_back(library);
+            // One reference a library is enough, however often it is kept.
+            if (std::find(FKeptExtensionLibraries.begin(), FKeptExtensionLibraries.end(), library)
+                != FKeptExtensionLibraries.end())
+                dlclose(library);
+            else
+                FKeptExtensionLibraries.push_back(library);
             return;
         }
     }

@@ -43,14 +43,7 @@ int captureRoutineTable(sqlite3 *, char **, const struct sqlite3_api_routines *r
     return 0;
 }
 
-class TDriverLockGuard
-{
-public:
-    TDriverLockGuard() { TSQLite3DriverHack::Lock(); }
-    ~TDriverLockGuard() { TSQLite3DriverHack::Unlock(); }
-    TDriverLockGuard(const TDriverLockGuard &) = delete;
-    TDriverLockGuard &operator=(const TDriverLockGuard &) = delete;
-};
+std::atomic<int> lockWaiters{0};
 
 } // namespace
 
@@ -71,7 +64,14 @@ std::unique_ptr<TSQLite3Driver> TSQLite3DriverHack::Create()
 
 void TSQLite3DriverHack::Lock()
 {
+    ++lockWaiters;
     driverLock().lock();
+    --lockWaiters;
+}
+
+int TSQLite3DriverHack::LockWaiters()
+{
+    return lockWaiters.load();
 }
 
 void TSQLite3DriverHack::Unlock()
@@ -82,7 +82,7 @@ void TSQLite3DriverHack::Unlock()
 void TSQLite3DriverHack::AfterLoadLibrary()
 {
     TSQLite3Driver::AfterLoadLibrary();
-    TDriverLockGuard guard;
+    TDriverLock guard;
     CaptureApiRoutines();
 }
 

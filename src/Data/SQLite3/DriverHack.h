@@ -18,8 +18,12 @@ public:
     static std::unique_ptr<TSQLite3Driver> Create();
 
     // The process-wide driver lock; a thread may take it again while it holds it.
+    // Connections are opened under it too, so that none opens while the automatic
+    // extensions are being changed.
     static void Lock();
     static void Unlock();
+    // Threads waiting for the lock now.
+    static int LockWaiters();
 
     // Null until a library is loaded, and again once it is unloaded. Not owned.
     const struct sqlite3_api_routines *sqlite3_api_routines = nullptr;
@@ -28,6 +32,16 @@ protected:
     void AfterLoadLibrary() override;
     void BeforeUnloadLibrary() override;
     virtual void CaptureApiRoutines();
+};
+
+// Holds the process-wide driver lock for its life.
+class TDriverLock
+{
+public:
+    TDriverLock() { TSQLite3DriverHack::Lock(); }
+    ~TDriverLock() { TSQLite3DriverHack::Unlock(); }
+    TDriverLock(const TDriverLock &) = delete;
+    TDriverLock &operator=(const TDriverLock &) = delete;
 };
 
 // The driver that lists its automatic extensions, can take them away from the library

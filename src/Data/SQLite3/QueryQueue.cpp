@@ -1,5 +1,6 @@
 #include "Data/SQLite3/QueryQueue.h"
 
+#include "Data/SQLite3/DriverHack.h"
 #include "Data/SQLite3/LockWatch.h"
 
 #include <QFileInfo>
@@ -148,8 +149,11 @@ void TQueryQueue::ThreadStarted()
     if (!FLiveUser)
         return;
     TSQLiteDB db = nullptr;
-    FSQLite3Driver.sqlite3_open_v2(SQLiteFileName(FDBFileName).toUtf8().constData(), &db,
-                                   QueryQueueOpenFlags, nullptr);
+    {
+        const TDriverLock lock; // Not while the automatic extensions change.
+        FSQLite3Driver.sqlite3_open_v2(SQLiteFileName(FDBFileName).toUtf8().constData(), &db,
+                                       QueryQueueOpenFlags, nullptr);
+    }
     {
         const std::lock_guard lock(FHandleLock);
         FDB = db;

@@ -1,6 +1,7 @@
 #include "Data/SQLite3/SQLDataSet.h"
 
 #include "Data/QuoteTools.h"
+#include "Data/SQLite3/DriverHack.h"
 #include "Data/SQLite3/LockWatch.h"
 #include "System/AppException.h"
 #include "System/CrashGuard.h"
@@ -229,8 +230,12 @@ bool TRecordCountThread::OpenCountConnection()
         }
     }
     const QByteArray fileName = SQLiteFileName(mainFile).toUtf8();
-    if (FDriver->sqlite3_open_v2(fileName.constData(), &FDB, CountThreadReadOnly, nullptr)
-        != CountThreadOk)
+    int opened = 0;
+    {
+        const TDriverLock lock; // Not while the automatic extensions change.
+        opened = FDriver->sqlite3_open_v2(fileName.constData(), &FDB, CountThreadReadOnly, nullptr);
+    }
+    if (opened != CountThreadOk)
         return false;
     for (const TDLSQLiteDatabase::TSchemaFile &schema : std::as_const(FDatabases)) {
         if (schema.Name.isEmpty() || schema.File.isEmpty()
