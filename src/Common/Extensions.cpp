@@ -180,9 +180,11 @@ void TExtensionProfileList::Forget(const QString &databaseFileName,
     }
     if (!found)
         return;
+    // Removing the profile announces the change itself.
     if (extensions.IsEmpty())
         Remove(profile);
-    Notify(nullptr, Jorv::System::vnListModified);
+    else
+        Notify(nullptr, Jorv::System::vnListModified);
 }
 
 void TExtensionProfileList::Apply(Jorv::SQLite3::TDLSQLiteDatabaseExt &connection,

@@ -80,12 +80,14 @@ TStelvaneExtensionsViewModel::TStelvaneExtensionsViewModel()
 {
     RegisterExtensionViewModels();
     SetTitle(tr("Extensions"));
-    FExtensionsDataSet->SetItems(FExtensions.get());
+    showList(*FExtensionsDataSet, *FExtensions);
     // The driver has one handler for this event, not a bindable property.
     Jorv::SQLite3::SQLite3Driver().SetOnAutoExtensionsChanged(
         Jorv::SQLite3::TDriverNotifyEvent(this, &TStelvaneExtensionsViewModel::DriverAutoExtensionsChanged));
     ShowFunctions();
     ShowCollations();
+    // The automatic extensions are listed before any database is current.
+    RefreshLater();
 }
 
 TStelvaneExtensionsViewModel::~TStelvaneExtensionsViewModel()

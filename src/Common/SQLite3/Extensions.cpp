@@ -24,12 +24,20 @@ TSQLite3DriverHackExtensionDetail &captureDriver(Jorv::SQLite3::TDLSQLiteDatabas
     return *process;
 }
 
+// An automatic extension the connection records as well is one entry, as the
+// connection has it: a second entry for it would flip the first one's flags back and
+// forth, so that every update would report a change.
 void appendInfos(TExtensionList &list, const Jorv::SQLite3::TExtensionList &source, bool loaded)
 {
     for (qsizetype i = 0; i < source.Count(); ++i) {
         const Jorv::SQLite3::TSQLiteExtension *item = source.Items(i);
-        list.Add(new TSQLiteExtensionInfo(item->FileName(), item->EntryPoint(), loaded ? item->Auto() : true,
-                                          loaded));
+        const bool isAuto = loaded ? item->Auto() : true;
+        if (TSQLiteExtensionInfo *listed = list.FindExtension(item->FileName(), item->EntryPoint())) {
+            listed->SetAuto(isAuto);
+            listed->SetLoaded(listed->Loaded() || loaded);
+            continue;
+        }
+        list.Add(new TSQLiteExtensionInfo(item->FileName(), item->EntryPoint(), isAuto, loaded));
     }
 }
 
