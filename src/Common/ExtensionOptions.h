@@ -15,7 +15,8 @@ namespace Stelvane {
 class TExtensionOptions : public Jorv::System::TNotifyPropertyChanged
 {
     Q_OBJECT
-    Q_PROPERTY(QString FileName READ FileName WRITE SetFileName)
+    // A file name to the object editor, which offers a file dialog for it.
+    Q_PROPERTY(Jorv::ObjectEditor::TFileName FileName READ FileNameValue WRITE SetFileNameValue)
     Q_PROPERTY(QString EntryPoint READ EntryPoint WRITE SetEntryPoint)
     Q_PROPERTY(bool Auto READ Auto WRITE SetAuto)
     Q_PROPERTY(bool LoadWithDatabase READ LoadWithDatabase WRITE SetLoadWithDatabase)
@@ -26,6 +27,8 @@ public:
     const QString &FileName() const { return FFileName; }
     // A new name also sets EntryPoint: the proposal, empty for a missing file.
     void SetFileName(const QString &value);
+    Jorv::ObjectEditor::TFileName FileNameValue() const { return Jorv::ObjectEditor::TFileName(FFileName); }
+    void SetFileNameValue(const Jorv::ObjectEditor::TFileName &value) { SetFileName(value); }
     const QString &EntryPoint() const { return FEntryPoint; }
     void SetEntryPoint(const QString &value);
     bool Auto() const { return FAuto; }

@@ -32,6 +32,7 @@
 #include "View/DDLView.h"
 #include "View/DataView.h"
 #include "View/DbPropertiesView.h"
+#include "View/ExtensionsView.h"
 #include "View/GenerateRandomData.h"
 #include "View/ImageView.h"
 #include "View/MainView.h"
@@ -214,6 +215,30 @@ void PrintPagesProbe()
                      .arg(views.isEmpty() ? QStringLiteral("-") : views.join(u','));
     }
     lines.prepend(QStringLiteral("probe tabs: ") + captions.join(u','));
+    // The Extensions tab in front: the rows of its extensions and functions grids, each
+    // as its shown cells joined by "|", and where its first extension row is.
+    if (auto *extensions = pages->findChild<TStelvaneExtensionsView *>(); extensions && extensions->isVisible()) {
+        const auto rowsOf = [](Jorv::Controls::TJorvDBGridDX *grid) {
+            QTableView *view = grid->View();
+            QAbstractItemModel *model = view->model();
+            QStringList rows;
+            for (int row = 0; model && row < model->rowCount(); ++row) {
+                QStringList cells;
+                for (int column = 0; column < model->columnCount(); ++column)
+                    if (!view->isColumnHidden(column))
+                        cells << model->index(row, column).data().toString();
+                rows << cells.join(u'|');
+            }
+            return rows.join(u',');
+        };
+        lines << QStringLiteral("probe extensions: ") + rowsOf(extensions->ExtensionsGrid());
+        lines << QStringLiteral("probe extension functions: ") + rowsOf(extensions->FunctionsGrid());
+        QTableView *view = extensions->ExtensionsGrid()->View();
+        if (view->model() && view->model()->rowCount() > 0) {
+            const QPoint at = view->viewport()->mapToGlobal(view->visualRect(view->model()->index(0, 1)).center());
+            lines << QStringLiteral("probe extensions row: %1 %2").arg(int(at.x() * ratio)).arg(int(at.y() * ratio));
+        }
+    }
     if (auto *ddl = pages->findChild<TStelvaneDDLView *>(); ddl && ddl->isVisible()) {
         QWidget *toggle = ddl->FormatSQLSwitch();
         const QPoint at = toggle->mapToGlobal(QPoint(toggle->height() / 2 + 2, toggle->height() / 2));
