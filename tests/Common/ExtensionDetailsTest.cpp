@@ -182,6 +182,32 @@ TEST_F(ExtensionCapture, AConnectionOpenedMeanwhileWaitsForTheAutomaticExtension
     EXPECT_EQ(functionRows(*info).size(), 3);
 }
 
+// Another thread's registration through the routine table while the hooks are in
+// place reaches SQLite but is not the studied extension's.
+TEST_F(ExtensionCapture, ARegistrationOfAnotherThreadIsNotListed)
+{
+    auto &driver = CaptureDriver();
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(driver.sqlite3_open_v2(":memory:", &other, 6, nullptr), 0);
+    using TFunc = void (*)(sqlite3_context *, int, sqlite3_value **);
+    using TCreateFunction = int (*)(sqlite3 *, const char *, int, int, void *, TFunc, TFunc, void (*)(sqlite3_context *));
+    int code = -1;
+    TSQLite3DriverHackExtensionDetail::CaptureTestHook() = [&] {
+        auto *const *table = reinterpret_cast<void *const *>(driver.sqlite3_api_routines);
+        const auto createFunction = reinterpret_cast<TCreateFunction>(table[45]);
+        std::thread([&] {
+            code = createFunction(other, "other_thread_function", 0, 1, nullptr,
+                                  [](sqlite3_context *, int, sqlite3_value **) {}, nullptr, nullptr);
+        }).join();
+    };
+    const auto info = captured(CaptureExtension());
+    TSQLite3DriverHackExtensionDetail::CaptureTestHook() = {};
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(functionRows(*info).join(u',').contains(u"other_thread_function"_s));
+    EXPECT_EQ(functionRows(*info).size(), 3);
+    driver.sqlite3_close(other);
+}
+
 // SQLite keeps a VFS an extension registered; its library stays mapped after the
 // capture, so that the VFS still works.
 TEST_F(ExtensionCapture, AVfsTheExtensionRegisteredStaysUsable)
