@@ -7,6 +7,7 @@
 // screen) and then "ready". Ends when the window closes.
 
 #include "Common/ExtensionsViewModel.h"
+#include "Common/SQLite3/DriverHackExtensionDetail.h"
 #include "Common/LogViewModel.h"
 #include "Common/SchemaViewModel.h"
 #include "Controls/PageControl.h"
@@ -37,7 +38,8 @@ int main(int argc, char *argv[])
         return 2;
     }
     Jorv::ObjectEditor::RegisterVclObjectEditor();
-    Jorv::SQLite3::TSQLite3Driver driver;
+    // The program's own driver class: the extensions page studies what extensions register.
+    Stelvane::TSQLite3DriverHackExtensionDetail driver;
     const QString library =
         QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" BUNDLED_SQLITE_PATH));
     if (!driver.sqlite3drv_load_library(library)) {
