@@ -1,4 +1,5 @@
 #include "Common/SettingsFile.h"
+#include "Controls/UI/MapFieldsVcl.h"
 #include "Common/Skins.h"
 #include "Common/Themes.h"
 #include "Data/FieldClasses.h"
@@ -122,6 +123,7 @@ int main(int argc, char *argv[])
     Stelvane::RegisterFindTargetProviders();
     Stelvane::RegisterPageViewFactories();
     Stelvane::RegisterDataWindows();
+    Jorv::UI::RegisterMapFieldsVcl();
     const Stelvane::TTestHooks hooks = Stelvane::ReadTestHooks();
 
     // The main sequence.
