@@ -28,6 +28,7 @@
 #include "View/HelpAboutViewFactory.h"
 #include "View/MainViewFactory.h"
 #include "View/SettingsThemeProp.h"
+#include "View/StrictWizard.h"
 #include "View/PageViewFactories.h"
 #include "UI/CrashReport.h"
 
@@ -124,6 +125,7 @@ int main(int argc, char *argv[])
     Stelvane::RegisterPageViewFactories();
     Stelvane::RegisterDataWindows();
     Jorv::UI::RegisterMapFieldsVcl();
+    Stelvane::RegisterStrictWizard();
     const Stelvane::TTestHooks hooks = Stelvane::ReadTestHooks();
 
     // The main sequence.
