@@ -160,6 +160,7 @@ void TStrictWizardForm::BuildPages()
     FScopeTree = new TJorvTreeList(FScopePage);
     FScopeTree->setObjectName(QStringLiteral("ScopeTree"));
     FScopeTree->setColumnCount(2);
+    FScopeTree->setHeaderHidden(false);
     FScopeTree->setHeaderLabels({StrictWizardText("Table"), StrictWizardText("Status")});
     FScopeTree->setColumnWidth(0, Jorv::UI::ScaleByDpi(220));
     FScopeTree->setRootIsDecorated(false);

@@ -214,6 +214,7 @@ void TStrictWizardForm::Examine()
 void TStrictWizardForm::SetUpMappingTree()
 {
     FMappingTree->setColumnCount(7);
+    FMappingTree->setHeaderHidden(false);
         FMappingTree->setHeaderLabels({StrictWizardText("Column"), StrictWizardText("Now"),
                                    StrictWizardText("Becomes"), StrictWizardText("Refused"),
                                    StrictWizardText("Converted"), StrictWizardText("Damaged"),
