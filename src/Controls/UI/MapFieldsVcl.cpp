@@ -15,6 +15,7 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <vector>
 
@@ -249,25 +250,32 @@ void TfrmFieldMapping::LocateDestination(const QString &Name)
         FFieldMappings->Locate(DestinationFieldName, System::Variant(Name), {});
 }
 
-void TfrmFieldMapping::SetSourceColumn(bool Automatic)
+void TfrmFieldMapping::WalkRows(const std::function<void()> &Visit)
 {
-    if (!FFieldMappings->Active())
-        return;
     const QString current = FFieldMappings->IsEmpty()
                                 ? QString()
                                 : FFieldMappings->FieldByName(DestinationFieldName)->AsString();
     FFieldMappings->DisableControls();
     FFieldMappings->First();
     while (!FFieldMappings->Eof()) {
+        Visit();
+        FFieldMappings->Next();
+    }
+    LocateDestination(current);
+    FFieldMappings->EnableControls();
+}
+
+void TfrmFieldMapping::SetSourceColumn(bool Automatic)
+{
+    if (!FFieldMappings->Active())
+        return;
+    WalkRows([&] {
         FFieldMappings->Edit();
         const QString dest = FFieldMappings->FieldByName(DestinationFieldName)->AsString();
         const bool found = Automatic && FSourceDataSet && FSourceDataSet->FindField(dest);
         FFieldMappings->FieldByName(SourceFieldName)->SetAsString(found ? dest : QString());
         FFieldMappings->Post();
-        FFieldMappings->Next();
-    }
-    LocateDestination(current);
-    FFieldMappings->EnableControls();
+    });
     CollectResult();
 }
 
@@ -279,21 +287,13 @@ void TfrmFieldMapping::CollectResult()
         return;
     if (FFieldMappings->State() == System::dsEdit || FFieldMappings->State() == System::dsInsert)
         FFieldMappings->Post();
-    const QString current = FFieldMappings->IsEmpty()
-                                ? QString()
-                                : FFieldMappings->FieldByName(DestinationFieldName)->AsString();
-    FFieldMappings->DisableControls();
-    FFieldMappings->First();
-    while (!FFieldMappings->Eof()) {
+    WalkRows([this] {
         const QString source = FFieldMappings->FieldByName(SourceFieldName)->AsString();
         if (!source.isEmpty()) {
             FSourceFields << source;
             FDestFields << FFieldMappings->FieldByName(DestinationFieldName)->AsString();
         }
-        FFieldMappings->Next();
-    }
-    LocateDestination(current);
-    FFieldMappings->EnableControls();
+    });
 }
 
 void TfrmFieldMapping::btnOKClick(QObject *)

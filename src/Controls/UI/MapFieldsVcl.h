@@ -11,6 +11,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace Jorv::System {
@@ -88,6 +89,8 @@ private:
     // otherwise every row is cleared.
     void SetSourceColumn(bool Automatic);
     void CollectResult();
+    // Visits every row from the first; the row current before is current again after.
+    void WalkRows(const std::function<void()> &Visit);
     void LocateDestination(const QString &Name);
 
     Controls::TJorvPanel *FMainPanel = nullptr;
