@@ -284,6 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Referrers, StrictWizardForeignKeys,
 TEST_F(StrictWizardTest, RefusalsKeepTheirPages)
 {
     Open(QStringLiteral("create table t(n INT, s TEXT); insert into t values (1, 'a');"
+                        "create table bad(a INT); insert into bad values (1), ('abc');"
                         "create virtual table f using fts5(body);"));
     TMessageAnswers answers;
 
@@ -296,7 +297,7 @@ TEST_F(StrictWizardTest, RefusalsKeepTheirPages)
 
     // A shadow table is listed and logged with its status, never examined; Cancel while
     // the examination runs is answered by a message only.
-    TStrictWizardForm &form = Start({QStringLiteral("f_data"), QStringLiteral("t")});
+    TStrictWizardForm &form = Start({QStringLiteral("f_data"), QStringLiteral("t"), QStringLiteral("bad")});
     const QString shadow = QStringLiteral("Shadow table of a virtual table - cannot be converted.");
     EXPECT_EQ(form.ScopeTree()->topLevelItem(0)->text(1), shadow);
     EXPECT_EQ(form.ScopeTree()->topLevelItem(1)->text(1), QString());
@@ -311,7 +312,21 @@ TEST_F(StrictWizardTest, RefusalsKeepTheirPages)
     EXPECT_FALSE(form.AnalysingLog()->toPlainText().contains(QStringLiteral("Examining f_data")));
     form.next();
     ASSERT_EQ(form.currentId(), TStrictWizardForm::pgMapping);
-    EXPECT_EQ(form.MappingTree()->topLevelItemCount(), 1);
+    EXPECT_EQ(form.MappingTree()->topLevelItemCount(), 2);
+
+    // A type that refuses rows shows the table's reason at once; going back clears it.
+    QTreeWidgetItem *a = ColumnRow(form, QStringLiteral("bad"), QStringLiteral("a"));
+    QTreeWidgetItem *bad = TableRow(form, QStringLiteral("bad"));
+    ASSERT_TRUE(a && bad);
+    EXPECT_EQ(a->text(TStrictWizardForm::mcBecomes), QStringLiteral("ANY"));
+    a->setText(TStrictWizardForm::mcBecomes, QStringLiteral("INTEGER"));
+    EXPECT_EQ(a->text(TStrictWizardForm::mcRefused), QStringLiteral("1"));
+    EXPECT_EQ(a->text(TStrictWizardForm::mcNote), QStringLiteral("Rows refused - cannot convert"));
+    EXPECT_EQ(bad->text(TStrictWizardForm::mcNote), QStringLiteral("a holds 1 value(s) that INTEGER would refuse."));
+    a->setText(TStrictWizardForm::mcBecomes, QStringLiteral("ANY"));
+    EXPECT_EQ(a->text(TStrictWizardForm::mcNote), QString());
+    EXPECT_EQ(bad->text(TStrictWizardForm::mcNote), QString());
+    a->setText(TStrictWizardForm::mcBecomes, QStringLiteral("INTEGER"));
 
     // Enter in the open "Becomes" editor ends the edit and stays on the page.
     QTreeWidgetItem *n = ColumnRow(form, QStringLiteral("t"), QStringLiteral("n"));
@@ -332,11 +347,13 @@ TEST_F(StrictWizardTest, RefusalsKeepTheirPages)
     EXPECT_EQ(form.currentId(), TStrictWizardForm::pgMapping);
     EXPECT_FALSE(form.EditingCell());
 
-    // The summary lists the one table with its script.
+    // The summary counts the table left alone and lists only the one with a script.
     form.next();
     ASSERT_EQ(form.currentId(), TStrictWizardForm::pgReady);
-    EXPECT_TRUE(form.ReadySummary()->toPlainText().startsWith(QStringLiteral("-- t\n")))
+    EXPECT_TRUE(form.ReadySummary()->toPlainText().startsWith(
+        QStringLiteral("-- 1 table(s) will be left alone; see the previous page for why.\n-- t\n")))
         << form.ReadySummary()->toPlainText().toStdString();
+    EXPECT_FALSE(form.ReadySummary()->toPlainText().contains(QStringLiteral("-- bad")));
     EXPECT_TRUE(form.ReadySummary()->toPlainText().contains(QStringLiteral("STRICT")));
 }
 
