@@ -274,8 +274,9 @@ void TStelvaneMainViewModel::GridMapFields(QObject *, Jorv::System::TDataSet *so
         service->DataMapFields(source, target, sourceFields, targetFields, prompt);
         return;
     }
-    // Without a field-mapping dialog in this build the pasted columns go to the grid's
-    // columns of the same names, as a paste without mapping pairs them.
+    // Where no field-mapping dialog is registered (a run without windows) the pasted
+    // columns go to the grid's columns of the same names, as a paste without mapping
+    // pairs them.
     QStringList pairedSource, pairedTarget;
     for (const QString &name : std::as_const(sourceFields))
         for (const QString &field : std::as_const(targetFields))

@@ -3,6 +3,7 @@
 // copying objects between open databases through the clipboard.
 
 #include "Common/MainViewModel.h"
+#include "Common/StrictWizardIntf.h"
 
 #include "Common/DesignViewModel.h"
 #include "Common/TableDesignViewModel.h"
@@ -242,15 +243,23 @@ void TStelvaneMainViewModel::ReindexTableExecute(QObject *)
 
 void TStelvaneMainViewModel::ConvertToStrictExecute(QObject *)
 {
-    bool convertible = false;
+    Jorv::SQLite3::TDLSQLiteMetadata *metadata = CurrentMetadata();
+    if (!metadata)
+        return;
+    QStringList tables;
     for (QObject *object : SelectedObjects()) {
         auto *table = qobject_cast<TSQLiteTableInfo *>(object);
-        convertible = convertible || (table && !table->IsShadow() && !table->Strict());
+        if (table && !table->IsShadow() && !table->Strict())
+            tables << SchemaObjectName(object);
     }
-    // The STRICT wizard (IStrictWizard) comes with the data migration work.
-    if (convertible && CurrentMetadata())
-        throw Jorv::System::Exception(SchemaText("The %1 is not available in this build yet.")
-                                          .arg(SchemaText("STRICT conversion wizard")));
+    if (tables.isEmpty())
+        return;
+    const auto wizard = Jorv::System::GetService<IStrictWizard>();
+    wizard->SetMetadata(metadata);
+    wizard->SetTables(tables);
+    wizard->Execute();
+    if (wizard->GetConverted())
+        metadata->Refresh();
 }
 
 void TStelvaneMainViewModel::EmptyTableExecute(QObject *)

@@ -1,5 +1,6 @@
 #include "Common/SQLite3/DriverHackExtensionDetail.h"
 #include "Common/SettingsFile.h"
+#include "Controls/UI/MapFieldsVcl.h"
 #include "Common/Skins.h"
 #include "Common/Themes.h"
 #include "Data/FieldClasses.h"
@@ -27,6 +28,7 @@
 #include "View/HelpAboutViewFactory.h"
 #include "View/MainViewFactory.h"
 #include "View/SettingsThemeProp.h"
+#include "View/StrictWizard.h"
 #include "View/PageViewFactories.h"
 #include "UI/CrashReport.h"
 
@@ -121,6 +123,8 @@ int main(int argc, char *argv[])
     Stelvane::RegisterFindTargetProviders();
     Stelvane::RegisterPageViewFactories();
     Stelvane::RegisterDataWindows();
+    Jorv::UI::RegisterMapFieldsVcl();
+    Stelvane::RegisterStrictWizard();
     const Stelvane::TTestHooks hooks = Stelvane::ReadTestHooks();
 
     // The main sequence.

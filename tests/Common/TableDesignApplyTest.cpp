@@ -393,16 +393,12 @@ TEST_P(TableDesignGuardTest, OnlyARebuildOfAReferencedTableWithRowsInsideATransa
     if (bench.Db->InTransaction())
         bench.Db->Execute(QStringLiteral("commit"));
     const bool guarded = c.ForeignKeys && c.InTransaction && c.Plan == TGuardPlan::Rebuild && c.ChildHasRows;
-    // Inside a transaction foreign keys stay on, and dropping the old table would turn
-    // the keys of the referring table to a table that is gone: the planner's own
-    // check stops the script then, whether or not that table has rows.
-    const bool plannerRefuses = c.ForeignKeys && c.InTransaction && c.Plan == TGuardPlan::Rebuild && !c.ChildHasRows;
+    // Inside a transaction foreign keys stay on, so dropping the old table runs the
+    // ON DELETE actions of the referring rows; with no such rows there are none, and
+    // the referring table's keys name the rebuilt table afterwards.
     if (guarded) {
         EXPECT_EQ(raised, u"The current table has foreign key references and cannot be restructured while a "
                           "transaction is in progress.");
-        EXPECT_EQ(bench.Shell(QStringLiteral(".dump")), dump);
-    } else if (plannerRefuses) {
-        EXPECT_TRUE(raised.contains(u"cannot be rebuilt while a transaction is open")) << raised.toStdString();
         EXPECT_EQ(bench.Shell(QStringLiteral(".dump")), dump);
     } else {
         EXPECT_EQ(raised, QString());

@@ -159,6 +159,7 @@ private:
     QStringList TypeChangeCensus();
     // A rebuild inside an open transaction cannot turn foreign keys off.
     bool RebuildBlockedByTransaction(const QList<TChildKey> &Keys) const;
+    QString ChildRowsCondition(const QList<TChildKey> &Keys) const;
     QString TransactionMessage(const QList<TChildKey> &Keys) const;
     void AddCheckTable(QStringList &SQL);
     // Stops the script when RowSource (FROM ... WHERE ...) yields a row. MessageSQL,

@@ -314,10 +314,27 @@ bool TSQLiteTableEditor::RebuildBlockedByTransaction(const QList<TChildKey> &Key
     if (Keys.isEmpty() || !database || !database->GetConnected() || !database->GetInTransaction())
         return false;
     try {
-        return database->GetStringValue(QStringLiteral("PRAGMA foreign_keys")).trimmed() == u'1';
+        if (database->GetStringValue(QStringLiteral("PRAGMA foreign_keys")).trimmed() != u'1')
+            return false;
+        return database->GetStringValue(QStringLiteral("SELECT ") + ChildRowsCondition(Keys)).trimmed() == u'1';
     } catch (const std::exception &) {
         return true;
     }
+}
+
+// True where a referring table holds a row: dropping the old table runs the ON DELETE
+// actions of those rows only, so empty referrers let the rebuild go ahead.
+QString TSQLiteTableEditor::ChildRowsCondition(const QList<TChildKey> &Keys) const
+{
+    const QString schema = QuoteIdentifierAlways(
+        ChecksSchema(FSourceTableInfo ? QString(FSourceTableInfo->TableName()) : QString()));
+    QStringList children, tests;
+    for (const TChildKey &key : Keys)
+        if (!Data::ContainsIdentifier(children, key.Table)) {
+            children << key.Table;
+            tests << QStringLiteral("EXISTS (SELECT 1 FROM %1.%2)").arg(schema, QuoteIdentifierAlways(key.Table));
+        }
+    return QStringLiteral("(") + tests.join(QStringLiteral(" OR ")) + u')';
 }
 
 QString TSQLiteTableEditor::TransactionMessage(const QList<TChildKey> &Keys) const
@@ -381,7 +398,8 @@ void TSQLiteTableEditor::AddTransactionGuard(QStringList &SQL, const QList<TChil
     // The script may run later than it was written, or in the shell: the test is made
     // when it runs. Outside a transaction the PRAGMA before the savepoint turned the
     // keys off.
-    AddCheck(SQL, QStringLiteral("FROM pragma_foreign_keys WHERE foreign_keys"), TransactionMessage(Keys));
+    AddCheck(SQL, QStringLiteral("FROM pragma_foreign_keys WHERE foreign_keys AND ") + ChildRowsCondition(Keys),
+             TransactionMessage(Keys));
 }
 
 void TSQLiteTableEditor::AddParentKeyGuard(QStringList &SQL, const QList<TChildKey> &Keys)

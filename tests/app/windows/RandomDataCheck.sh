@@ -2,7 +2,8 @@
 # The real program on a virtual screen: the data grid's menu runs Generate Random Data
 # for 250 rows on a table the shell made, and the shell counts them; SQL > Query History
 # lists the runs of a history file and filters them by a word; View > SQL Log opens
-# the log page.
+# the log page. Ctrl+V with CSV on the clipboard asks for the field mapping and pastes
+# on OK; Object > Convert to STRICT... runs its wizard to the end on that table.
 set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
@@ -98,6 +99,42 @@ echo "shell count: $rows"
 read -r ex ey <<<"$(wait_for_line "probe random close: ")"
 xdotool mousemove "$ex" "$ey" click 1
 sleep 1
+
+# Paste Records: the pasted NAME column meets name whatever the case; OK pastes.
+printf 'NAME,amount\npasted_a,1.5\npasted_b,2.5\n' | xclip -selection clipboard -t text/plain
+xdotool mousemove "$gx" "$gy" click 1
+sleep 0.3
+xdotool key ctrl+v
+wait_for_match "probe modal: " '^Field Mapping$' >/dev/null
+read -r ox oy <<<"$(wait_for_line "probe modal button OK: ")"
+screenshot "$output/field-mapping.png"
+xdotool mousemove "$ox" "$oy" click 1
+for _ in $(seq 50); do
+  pasted=$(sqlite_cli "$database" "select group_concat(name || '=' || amount) from t where name like 'pasted%'" 2>/dev/null) || pasted=busy
+  [ "$pasted" = "pasted_a=1.5,pasted_b=2.5" ] && break
+  sleep 0.2
+done
+[ "$pasted" = "pasted_a=1.5,pasted_b=2.5" ] || fail "the shell reads the pasted rows as '$pasted'"
+echo "pasted: $pasted"
+
+# Object > Convert to STRICT...: Next through every page, then Finish.
+read -r ox oy <<<"$(wait_for_line "probe menu Object: ")"
+xdotool mousemove "$ox" "$oy" click 1
+read -r cx cy <<<"$(wait_for_line "probe popup Convert to STRICT...: ")"
+xdotool mousemove "$cx" "$cy" click 1
+wait_for_match "probe modal: " '^Convert to STRICT$' >/dev/null
+for _ in 1 2 3 4 5 6; do
+  read -r nx ny <<<"$(wait_for_line "probe modal button Next >: ")"
+  xdotool mousemove "$nx" "$ny" click 1
+  sleep 0.8
+done
+read -r fx fy <<<"$(wait_for_line "probe modal button Finish: ")"
+screenshot "$output/strict-finished.png"
+xdotool mousemove "$fx" "$fy" click 1
+strict=$(sqlite_cli "$database" "select strict from pragma_table_list where name = 't'; select count(*) from t;")
+[ "$strict" = $'1\n252' ] || fail "after the wizard the shell reads '$strict'"
+echo "strict: $strict"
+sleep 0.5
 
 # SQL > Query History: three runs; "2" leaves one.
 read -r qx qy <<<"$(wait_for_line "probe menu SQL: ")"
