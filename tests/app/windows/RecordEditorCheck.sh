@@ -185,6 +185,10 @@ sleep 2
 xdotool mousemove $(wait_for_line "probe datagrid: ") click 1
 sleep 0.3
 xdotool key ctrl+v
+# The pasted columns meet the table's by name in the field mapping dialog; OK pastes.
+wait_for_match "probe modal: " '^Field Mapping$' >/dev/null
+read -r ox oy <<<"$(wait_for_line "probe modal button OK: ")"
+xdotool mousemove "$ox" "$oy" click 1
 pasted=""
 for _ in $(seq 50); do
   pasted=$(sqlite_cli "$database" "select count(*) from u" 2>/dev/null || true)
