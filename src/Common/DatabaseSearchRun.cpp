@@ -57,13 +57,7 @@ public:
     ~TWorker() override { WaitFor(); }
 
 protected:
-    void Execute() override
-    {
-        FRun.Work();
-        TDatabaseSearchRun *run = &FRun;
-        // Removed again by the run's destructor when it never got to run.
-        Queue(this, [run] { run->Finished(); });
-    }
+    void Execute() override { FRun.Work(); }
 
 private:
     TDatabaseSearchRun &FRun;
@@ -136,6 +130,7 @@ void TDatabaseSearchRun::Start(TDLSQLiteDatabase &AppDB, const TSearchRequest &R
         FOwnedDB = NewConnection(AppDB, FSchemas.first().FileName);
     }
     FFinishPending = true;
+    FEnded = false;
     FThread = std::make_unique<TWorker>(*this);
     FThread->Start();
 }
@@ -245,8 +240,11 @@ void TDatabaseSearchRun::Work()
         text = MessageOf(std::current_exception());
     }
     CloseWorkerDB();
-    const std::lock_guard lock(FLock);
-    FDoneText = text;
+    {
+        const std::lock_guard lock(FLock);
+        FDoneText = text;
+    }
+    FEnded = true;
 }
 
 QString TDatabaseSearchRun::FinalText(const TDatabaseSearch &Search) const
@@ -290,9 +288,13 @@ void TDatabaseSearchRun::WaitFor()
 void TDatabaseSearchRun::FinishNow()
 {
     WaitFor();
-    if (FThread)
-        Jorv::System::TThread::RemoveQueuedEvents(FThread.get());
     Finished();
+}
+
+void TDatabaseSearchRun::CheckFinished()
+{
+    if (FFinishPending && FEnded.load())
+        Finished();
 }
 
 void TDatabaseSearchRun::Finished()
@@ -308,7 +310,6 @@ void TDatabaseSearchRun::FreeWorker()
 {
     if (FThread) {
         FThread->WaitFor();
-        Jorv::System::TThread::RemoveQueuedEvents(FThread.get());
         FThread.reset();
     }
     FFinishPending = false;

@@ -5,7 +5,12 @@
 //     run.Start(*userConnection, request, [this] { SearchFinished(); });
 //     // every 200 ms on the main thread:
 //     auto hits = run.TakePending(&progress);
-//     // Stop, closing: run.Stop(); run.WaitFor();
+//     run.CheckFinished(); // calls SearchFinished once the worker has ended
+//     // Stop, closing: run.Stop(); run.FinishNow();
+//
+// The end is found by the owner's timer, not by a call posted from the worker: an
+// event made on one thread and read on another is a race the sanitizer cannot see
+// through Qt's own locks.
 //
 // The worker searches a connection of its own: files are opened again with the same
 // keys and attachments; a schema that lives only in memory (or has no file) is first
@@ -67,23 +72,25 @@ class TDatabaseSearchRun : public QObject
 
 public:
     TDatabaseSearchRun();
-    // Stops the worker and waits for it; a finish call it queued is dropped.
+    // Stops the worker and waits for it; the finish call is not made.
     ~TDatabaseSearchRun() override;
 
     // Every schema of the connection but temp; "main" alone when it lists none.
     static QList<TSearchSchema> SchemasOf(Jorv::SQLite3::TDLSQLiteDatabase &Database);
 
     // Main thread. Waits for and frees the worker of an earlier search, then starts a
-    // new one on the schemas of AppDB. OnFinished runs on the main thread once the
-    // worker has ended.
+    // new one on the schemas of AppDB. OnFinished runs on the main thread, from
+    // CheckFinished or FinishNow, once the worker has ended.
     void Start(Jorv::SQLite3::TDLSQLiteDatabase &AppDB, const TSearchRequest &Request,
                std::function<void()> OnFinished);
     // Asks the worker to stop and interrupts its connection.
     void Stop();
     bool Stopping() const { return FStopping.load(); }
-    // Blocks until the worker has ended; the finish call stays queued.
+    // Blocks until the worker has ended.
     void WaitFor();
-    // Waits for the worker and runs the finish call now when it has not run yet.
+    // Main thread: makes the finish call when the worker has ended and it is not made yet.
+    void CheckFinished();
+    // Waits for the worker and makes the finish call when it is not made yet.
     void FinishNow();
     // From Start until the finish call has run.
     bool Running() const { return FFinishPending; }
@@ -118,6 +125,7 @@ private:
     bool FFinishPending = false; // main thread only
     std::unique_ptr<TWorker> FThread;
     std::atomic<bool> FStopping{false};
+    std::atomic<bool> FEnded{false}; // the worker is done with everything it shares
 
     mutable std::mutex FLock; // guards what follows
     std::vector<std::unique_ptr<TSearchHit>> FPending;

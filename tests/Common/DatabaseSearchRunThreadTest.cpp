@@ -49,6 +49,7 @@ protected:
             Take();
             if (poll)
                 poll();
+            run.CheckFinished();
         }
         Take();
     }
@@ -217,7 +218,6 @@ TEST_F(DatabaseSearchRunThread, ASecondStartAndAnEarlyEndLeaveNothingBehind)
         TDatabaseSearchRun early;
         early.Start(*db, request, [&] { finished = true; });
     }
-    QCoreApplication::processEvents();
     EXPECT_FALSE(finished);
 
     // A file that is gone: the error is the final text, and the finish call still comes.
