@@ -28,21 +28,6 @@ const char *const RegexFunction = "stelvane_find_regex";
 
 const auto SQLiteTransient = reinterpret_cast<void (*)(void *)>(-1);
 
-// The search quotes every name with double quotes, whatever style the user chose
-// elsewhere: the statements are the program's own and never shown.
-QString Quoted(const QString &Name)
-{
-    QString doubled = Name;
-    doubled.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + doubled + u'"';
-}
-
-QString Literal(const QString &Text)
-{
-    QString doubled = Text;
-    doubled.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + doubled + u'\'';
-}
 
 QString Text16(const void *Text, int Bytes)
 {
@@ -154,6 +139,20 @@ QString LikeEscaped(const QString &Text)
 }
 
 } // namespace
+
+QString SearchQuotedName(const QString &Name)
+{
+    QString doubled = Name;
+    doubled.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + doubled + u'"';
+}
+
+QString SearchQuotedText(const QString &Text)
+{
+    QString doubled = Text;
+    doubled.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + doubled + u'\'';
+}
 
 // --- The hit -----------------------------------------------------------------------------
 
@@ -312,7 +311,7 @@ void TDatabaseSearch::CollectTables(const QStringList &Schemas, const QString &O
                             QStringLiteral("select name, case when sql like 'create virtual%' then 1 else 0 end as v "
                                            "from %1.sqlite_master where type = 'table' and name not like "
                                            "'sqlite\\_%' escape '\\' order by name collate nocase")
-                                .arg(Quoted(schema)));
+                                .arg(SearchQuotedName(schema)));
             if (!stmt.Prepared())
                 throw Jorv::System::Exception(ErrorMessage());
             int code = 0;
@@ -325,7 +324,7 @@ void TDatabaseSearch::CollectTables(const QStringList &Schemas, const QString &O
             if (!OnlyTable.isEmpty()) {
                 if (name.Name.compare(OnlyTable, Qt::CaseInsensitive) != 0)
                     continue;
-            } else if (FDatabase->IsShadowTable(Quoted(schema) + u'.' + Quoted(name.Name))) {
+            } else if (FDatabase->IsShadowTable(SearchQuotedName(schema) + u'.' + SearchQuotedName(name.Name))) {
                 continue;
             }
             try {
@@ -353,7 +352,7 @@ void TDatabaseSearch::DescribeTable(const QString &Schema, const QString &Name, 
     {
         TStatement stmt(driver, FDatabase->Handle(),
                         QStringLiteral("select name, hidden, pk from pragma_table_xinfo(%1, %2)")
-                            .arg(Literal(Name), Literal(Schema)));
+                            .arg(SearchQuotedText(Name), SearchQuotedText(Schema)));
         if (!stmt.Prepared())
             throw Jorv::System::Exception(ErrorMessage());
         int code = 0;
@@ -379,7 +378,7 @@ void TDatabaseSearch::DescribeTable(const QString &Schema, const QString &Name, 
         }
     }
     if (!IsVirtual && !table->KeyColumns.isEmpty()
-        && !CanPrepare(QStringLiteral("select %1 from %2.%3").arg(table->KeyColumns.first(), Quoted(Schema), Quoted(Name)))) {
+        && !CanPrepare(QStringLiteral("select %1 from %2.%3").arg(table->KeyColumns.first(), SearchQuotedName(Schema), SearchQuotedName(Name)))) {
         table->WithoutRowID = true;
         table->KeyColumns = primaryKey.values();
     }
@@ -389,7 +388,7 @@ void TDatabaseSearch::DescribeTable(const QString &Schema, const QString &Name, 
 
 QString TDatabaseSearch::Condition(const QString &Column, bool NumericWhole) const
 {
-    const QString c = Quoted(Column);
+    const QString c = SearchQuotedName(Column);
     QString condition;
     if (FMatcher->UseRegex()) {
         const QString value = FJsonb ? QStringLiteral("case when typeof(%1) = 'blob' and json_valid(%1, 8) then json(%1) else %1 end").arg(c) : c;
@@ -412,18 +411,18 @@ QString TDatabaseSearch::BuildStatement(const TSearchTable &Table, bool NumericW
 {
     QString list;
     for (const QString &key : Table.KeyColumns)
-        list += (Table.WithoutRowID ? Quoted(key) : key) + QStringLiteral(", ");
+        list += (Table.WithoutRowID ? SearchQuotedName(key) : key) + QStringLiteral(", ");
     QStringList pairs;
     QStringList conditions;
     for (const QString &column : Table.Columns) {
-        const QString c = Quoted(column);
+        const QString c = SearchQuotedName(column);
         const QString value = FJsonb ? QStringLiteral("case when typeof(%1) = 'blob' and json_valid(%1, 8) then json(%1) else %1 end").arg(c) : c;
         const QString condition = Condition(column, NumericWhole);
         pairs.append(QStringLiteral("(%1), case when (%1) then substr(%2, 1, %3) end").arg(condition, value).arg(ValueCut));
         conditions.append(condition);
     }
     return QStringLiteral("select %1%2 from %3.%4 where %5")
-        .arg(list, pairs.join(QStringLiteral(", ")), Quoted(Table.Schema), Quoted(Table.Table),
+        .arg(list, pairs.join(QStringLiteral(", ")), SearchQuotedName(Table.Schema), SearchQuotedName(Table.Table),
              conditions.join(QStringLiteral(" or ")));
 }
 

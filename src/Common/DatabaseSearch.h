@@ -88,6 +88,11 @@ private:
     QRegularExpression FRegex;
 };
 
+// Names and texts as the search writes them into its SQL, whatever quoting style the
+// user chose elsewhere: "name" with inner double quotes doubled, 'text' likewise.
+QString SearchQuotedName(const QString &Name);
+QString SearchQuotedText(const QString &Text);
+
 // At most 200 units of Value around the match, "…" before and after where it goes on.
 QString SearchPreview(const TValueMatcher &Matcher, const QString &Value);
 

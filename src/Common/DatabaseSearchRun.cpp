@@ -21,20 +21,6 @@ QString Tr(const char *Text)
     return QCoreApplication::translate("Stelvane", Text);
 }
 
-QString QuotedName(const QString &Name)
-{
-    QString doubled = Name;
-    doubled.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + doubled + u'"';
-}
-
-QString QuotedText(const QString &Text)
-{
-    QString doubled = Text;
-    doubled.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + doubled + u'\'';
-}
-
 QString MessageOf(std::exception_ptr Error)
 {
     try {
@@ -148,10 +134,10 @@ void TDatabaseSearchRun::CopyMemorySchemas(TDLSQLiteDatabase &AppDB)
     for (qsizetype i = 1; i < FSchemas.size(); ++i) {
         const TSearchSchema &schema = FSchemas.at(i);
         if (IsMemoryFile(schema.FileName)) {
-            FOwnedDB->Execute(QStringLiteral("attach ':memory:' as %1").arg(QuotedName(schema.Alias)));
+            FOwnedDB->Execute(QStringLiteral("attach ':memory:' as %1").arg(SearchQuotedName(schema.Alias)));
             AppDB.CopySchemaTo(schema.Alias, *FOwnedDB, schema.Alias);
         } else if (schema.Key.isEmpty()) {
-            FOwnedDB->Execute(QStringLiteral("attach %1 as %2").arg(QuotedText(schema.FileName), QuotedName(schema.Alias)));
+            FOwnedDB->Execute(QStringLiteral("attach %1 as %2").arg(SearchQuotedText(schema.FileName), SearchQuotedName(schema.Alias)));
         } else {
             FOwnedDB->Attach(schema.FileName, schema.Alias, schema.Key);
         }
@@ -166,7 +152,7 @@ void TDatabaseSearchRun::OpenWorkerDB()
             const TSearchSchema &schema = FSchemas.at(i);
             if (schema.Key.isEmpty())
                 FOwnedDB->Execute(
-                    QStringLiteral("attach %1 as %2").arg(QuotedText(schema.FileName), QuotedName(schema.Alias)));
+                    QStringLiteral("attach %1 as %2").arg(SearchQuotedText(schema.FileName), SearchQuotedName(schema.Alias)));
             else
                 FOwnedDB->Attach(schema.FileName, schema.Alias, schema.Key);
         }

@@ -483,10 +483,9 @@ void TfrmDatabaseSearch::ColumnsClick(QObject *)
         Jorv::SQLite3::TDLSQLiteDatabase *db = TMetadataList::ConnectionOf(metadata);
         if (!db || !db->GetConnected())
             return;
-        const auto literal = [](QString Text) { return u'\'' + Text.replace(u'\'', QStringLiteral("''")) + u'\''; };
         db->ReadColumnValues(QStringLiteral("select name from pragma_table_xinfo(%1, %2) where hidden <> 1")
-                                 .arg(literal(FTarget.Table),
-                                      literal(FTarget.Schema.isEmpty() ? QStringLiteral("main") : FTarget.Schema)),
+                                 .arg(SearchQuotedText(FTarget.Table),
+                                      SearchQuotedText(FTarget.Schema.isEmpty() ? QStringLiteral("main") : FTarget.Schema)),
                              names, 0);
         labels = names;
     } else {
