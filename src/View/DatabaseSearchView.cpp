@@ -22,6 +22,7 @@
 #include "UI/KeyValueSettingsIntf.h"
 #include "UI/MessagePump.h"
 #include "UI/UxGuideIntf.h"
+#include "View/PageViewTools.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -79,12 +80,6 @@ QList<TField *> SearchableFields(Jorv::System::TDataSet &DataSet)
             fields.append(field);
     }
     return fields;
-}
-
-QWidget *MainForm()
-{
-    const std::shared_ptr<Jorv::UI::IUxGuide> guide = Jorv::UI::UxGuide();
-    return guide ? guide->GetMainForm() : nullptr;
 }
 
 } // namespace
@@ -251,7 +246,7 @@ TfrmDatabaseSearch::TfrmDatabaseSearch() : TViewForm(nullptr), FRun(std::make_un
     const std::shared_ptr<Jorv::UI::IUxGuide> guide = Jorv::UI::UxGuide();
     if (guide && guide->GetHorzBaseUnits() > 0 && guide->GetVertBaseUnits() > 0)
         resize(130 * guide->GetHorzBaseUnits(), 32 * guide->GetVertBaseUnits());
-    if (QWidget *main = MainForm())
+    if (QWidget *main = PageViewTools::MainForm())
         move(main->geometry().center() - rect().center());
     UpdateGoButton();
 }
@@ -597,7 +592,7 @@ void TfrmDatabaseSearch::NavigateToHit(const TSearchHit &Hit, bool Activate)
         if (FDataSearch)
             FDataSearch->NoteFound(dataSet, grid, field);
         if (Activate) {
-            if (QWidget *main = MainForm()) {
+            if (QWidget *main = PageViewTools::MainForm()) {
                 main->raise();
                 main->activateWindow();
             }
@@ -749,8 +744,8 @@ void TfrmDatabaseSearch::WalkGrid()
         grid->SetHighlight(FSearchText, FCase, FWords, FMode == smRegex);
     const TValueMatcher matcher(FSearchText, FMode, FCase, FWords);
     std::vector<std::unique_ptr<TSearchHit>> hits;
-    QWidget *main = MainForm();
-    const bool disableMain = main && main != this && main->winId();
+    QWidget *main = PageViewTools::MainForm();
+    const bool disableMain = main && main != this && main->testAttribute(Qt::WA_WState_Created);
     if (disableMain)
         main->setEnabled(false);
     SetRunning(true);
