@@ -4,6 +4,8 @@
 // the main view model, below it, cannot name. The program's start puts each window's
 // entry here; an entry left empty says that the window is not in this build.
 
+#include "Common/SearchTarget.h"
+
 #include <QString>
 
 class QObject;
@@ -18,6 +20,14 @@ class TField;
 namespace Jorv::SQLite3 {
 class TDLSQLiteDatabase;
 } // namespace Jorv::SQLite3
+
+namespace Jorv::Controls {
+class TDataSearch;
+} // namespace Jorv::Controls
+
+namespace Stelvane {
+class TMetadataList;
+} // namespace Stelvane
 
 namespace Stelvane {
 
@@ -45,6 +55,14 @@ struct TDataWindows
     using TOpenSQL = std::function<void(QObject *Sender, const QString &SQL)>;
     std::function<void(const TOpenSQL &OpenSQL)> ShowQueryHistory;
     std::function<void()> CloseQueryHistory;
+    // The one Find window: made on first use, shown with the target (kept while a search
+    // runs), the grid find controller it continues and the way back to a hit's row.
+    std::function<void(TMetadataList *List, const TSearchTarget &Target, Jorv::Controls::TDataSearch *DataSearch,
+                       const TSearchNavigateEvent &Navigate)>
+        ShowDatabaseSearch;
+    std::function<void()> FreeDatabaseSearch;
+    // Whether the grid is the Find window's own result grid.
+    std::function<bool(const QObject *Grid)> IsDatabaseSearchGrid;
 };
 
 TDataWindows &DataWindows();

@@ -617,9 +617,10 @@ void TStelvaneMainViewModel::SaveScriptsBeforeClosing(bool &canClose)
 
 void TStelvaneMainViewModel::ViewClose(QObject *)
 {
-    // The database search window comes with its own part.
     if (DataWindows().CloseQueryHistory)
         DataWindows().CloseQueryHistory();
+    if (DataWindows().FreeDatabaseSearch)
+        DataWindows().FreeDatabaseSearch();
     delete this;
 }
 

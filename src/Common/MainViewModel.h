@@ -464,6 +464,11 @@ private:
     void DeleteTextExecute(QObject *sender);
     // The current grid shows the current dataset, which is open and has records.
     bool GridHasData() const;
+    // The Find window, offered the current grid when OfferGrid and the grid has data.
+    void ShowDataSearch(bool OfferGrid);
+    // Where a hit of the Find window leads: the table in the data page, at its row.
+    void NavigateToSearchHit(const QString &Alias, const QString &Schema, const QString &Table,
+                             const QStringList &KeyFields, const QStringList &KeyValues);
     void StopQueryExecute(QObject *sender);
     void FileExitExecute(QObject *sender);
     void ViewTreePanelExecute(QObject *sender);

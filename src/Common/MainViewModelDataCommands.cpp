@@ -445,10 +445,8 @@ void TStelvaneMainViewModel::ClearHighlightExecute(QObject *)
 
 void TStelvaneMainViewModel::FindInDatabaseExecute(QObject *)
 {
-    // The search window over a whole database (ShowDatabaseSearch) comes with the
-    // database maintenance and search work.
     if (TMetadataList::ConnectionOf(CurrentMetadata()))
-        DataWindowMissing("database search");
+        ShowDataSearch(false);
 }
 
 } // namespace Stelvane

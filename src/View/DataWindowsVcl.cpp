@@ -3,6 +3,7 @@
 #include "Common/DataWindows.h"
 #include "View/BlobView.h"
 #include "View/CalcView.h"
+#include "View/DatabaseSearchView.h"
 #include "View/GenerateRandomData.h"
 #include "View/ImageView.h"
 #include "View/JsonView.h"
@@ -32,6 +33,12 @@ void RegisterDataWindows()
     };
     windows.ShowQueryHistory = [](const TDataWindows::TOpenSQL &OpenSQL) { TfrmQueryHistory::ShowQueryHistory(OpenSQL); };
     windows.CloseQueryHistory = [] { TfrmQueryHistory::CloseQueryHistory(); };
+    windows.ShowDatabaseSearch = [](TMetadataList *List, const TSearchTarget &Target,
+                                    Jorv::Controls::TDataSearch *DataSearch, const TSearchNavigateEvent &Navigate) {
+        TfrmDatabaseSearch::ShowDatabaseSearch(List, Target, DataSearch, Navigate);
+    };
+    windows.FreeDatabaseSearch = [] { TfrmDatabaseSearch::FreeDatabaseSearch(); };
+    windows.IsDatabaseSearchGrid = [](const QObject *Grid) { return TfrmDatabaseSearch::IsDatabaseSearchGrid(Grid); };
     windows.EditBlob = [](Jorv::System::TField *Field) { TfrmBlobView::EditBlob(Field); };
     windows.EditImage = [](Jorv::System::TField *Field) { TfrmImageView::EditImage(Field); };
     windows.EditRecord = [](Jorv::System::TDataSet *DataSet) {

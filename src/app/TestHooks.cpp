@@ -31,6 +31,9 @@
 #include "View/DBGrid.h"
 #include "View/DDLView.h"
 #include "View/DataView.h"
+#include "View/DatabaseSearchView.h"
+#include "System/Platform/DataLink.h"
+#include "System/Platform/Fields.h"
 #include "View/DbPropertiesView.h"
 #include "View/ExtensionsView.h"
 #include "View/GenerateRandomData.h"
@@ -513,6 +516,20 @@ void PrintDataWindowsProbe()
         for (QAbstractButton *button : modal->findChildren<QAbstractButton *>())
             if (button->isVisible() && !button->text().isEmpty())
                 lines << QStringLiteral("probe modal button %1: ").arg(button->text().remove(u'&')) + point(button);
+    }
+    // The Find window, and the data page's current row (its first column) that its Go
+    // to Row moves to.
+    if (TfrmDatabaseSearch *find = TfrmDatabaseSearch::Instance(); find && find->isVisible()) {
+        lines << QStringLiteral("probe find scope: ") + find->ScopeCombo()->currentText();
+        lines << QStringLiteral("probe find status: ") + find->Status()->text();
+        lines << QStringLiteral("probe find go: ") + point(find->GoButton());
+        TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel();
+        auto *data = panel ? panel->PageControl()->findChild<TStelvaneDataView *>() : nullptr;
+        Jorv::System::TDataSet *rows = data && data->isVisible() && data->Grid()->DataSource()
+                                           ? data->Grid()->DataSource()->DataSet()
+                                           : nullptr;
+        if (rows && rows->Active() && rows->FieldCount() > 0)
+            lines << QStringLiteral("probe find datarow: ") + rows->Fields().Fields(0)->AsString();
     }
     if (TfrmQueryHistory *history = TfrmQueryHistory::Instance(); history && history->isVisible()) {
         lines << QStringLiteral("probe history search: ") + point(history->SearchEdit());

@@ -5,6 +5,9 @@
 #include "OpenDatabasesTestSupport.h"
 
 #include "Common/CompletionProposal.h"
+#include "Common/DataViewModel.h"
+#include "Common/DataWindows.h"
+#include "Common/MetadataList.h"
 #include "Controls/DBGrid.h"
 #include "Data/DataSetData.h"
 #include "Data/FieldClasses.h"
@@ -415,6 +418,77 @@ TEST_F(GridCommands, ACloneOfAnIntegerKeyRowLeavesTheKeyEmpty)
     DataSet.Post();
     EXPECT_EQ(SqliteShell(File, QStringLiteral("select group_concat(id || '=' || v || '=' || n, ' ') from t")),
               QStringLiteral("5=five=55 6=five=55"));
+}
+
+// What Find and Find in Database hand the Find window: the target taken from the tree's
+// item and the grid, the grid find controller, and the way back to a hit, which makes
+// its table current in the data page.
+class FindCommands : public GridCommands
+{
+protected:
+    void SetUp() override
+    {
+        GridCommands::SetUp();
+        Saved = Stelvane::DataWindows().ShowDatabaseSearch;
+        Stelvane::DataWindows().ShowDatabaseSearch = [this](Stelvane::TMetadataList *, const Stelvane::TSearchTarget &Target,
+                                                            Jorv::Controls::TDataSearch *DataSearch,
+                                                            const Stelvane::TSearchNavigateEvent &Navigate) {
+            Shown.push_back(Target);
+            Search = DataSearch;
+            Back = Navigate;
+        };
+    }
+    void TearDown() override
+    {
+        Stelvane::DataWindows().ShowDatabaseSearch = Saved;
+        GridCommands::TearDown();
+    }
+
+    decltype(Stelvane::TDataWindows::ShowDatabaseSearch) Saved;
+    std::vector<Stelvane::TSearchTarget> Shown;
+    Jorv::Controls::TDataSearch *Search = nullptr;
+    Stelvane::TSearchNavigateEvent Back;
+};
+
+TEST_F(FindCommands, TheTargetFollowsTheTreeAndTheGridAndAHitLeadsToItsTable)
+{
+    Open(QStringLiteral("create table t(id integer primary key, v); insert into t values (1, 'a'), (2, 'b');"
+                        "create table u(x);"));
+    Main->MetadataList()->SetCurrentItem(Object(QStringLiteral("t")));
+    RunCommand(*Main, "acFindInDatabase");
+    ASSERT_EQ(Shown.size(), 1u);
+    EXPECT_EQ(Shown[0].Alias, QStringLiteral("commands"));
+    EXPECT_EQ(Shown[0].Schema, QStringLiteral("main"));
+    EXPECT_EQ(Shown[0].Table, QStringLiteral("t"));
+    EXPECT_EQ(Shown[0].Preferred, Stelvane::ssTable);
+    EXPECT_FALSE(Shown[0].Grid);
+    EXPECT_NE(Search, nullptr);
+
+    Main->MetadataList()->SetCurrentItem(Main->CurrentMetadata());
+    RunCommand(*Main, "acFindInDatabase");
+    ASSERT_EQ(Shown.size(), 2u);
+    EXPECT_EQ(Shown[1].Table, QString());
+    EXPECT_EQ(Shown[1].Preferred, Stelvane::ssDatabase);
+
+    // A grid of query results: offered under a caption of its own, without the table.
+    ShowGrid(QStringLiteral("select * from t"));
+    Main->MetadataList()->SetCurrentItem(Object(QStringLiteral("t")));
+    RunCommand(*Main, "acFind");
+    ASSERT_EQ(Shown.size(), 3u);
+    EXPECT_EQ(Shown[2].Grid.data(), &Grid);
+    EXPECT_EQ(Shown[2].Preferred, Stelvane::ssGrid);
+    EXPECT_EQ(Shown[2].Table, QString());
+    EXPECT_TRUE(Shown[2].GridCaption == QStringLiteral("results") || Shown[2].GridCaption == QStringLiteral("SQL results"))
+        << Shown[2].GridCaption.toStdString();
+
+    Main->MetadataList()->SetCurrentItem(Object(QStringLiteral("u")));
+    Back(QStringLiteral("commands"), QStringLiteral("main"), QStringLiteral("t"), {QStringLiteral("rowid")},
+         {QStringLiteral("2")});
+    EXPECT_EQ(Main->MetadataList()->CurrentItem(), Object(QStringLiteral("t")));
+    EXPECT_TRUE(qobject_cast<Stelvane::TStelvaneDataViewModel *>(Main->SelectedViewModel()));
+    // A table that is gone leads nowhere.
+    Back(QStringLiteral("commands"), QStringLiteral("main"), QStringLiteral("gone"), {}, {});
+    EXPECT_EQ(Main->MetadataList()->CurrentItem(), Object(QStringLiteral("t")));
 }
 
 } // namespace

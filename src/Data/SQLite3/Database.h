@@ -1076,6 +1076,11 @@ public:
     // a closed connection, a library without the backup functions, or what Progress
     // raises. A stopped or failed copy leaves the target as SQLite left it.
     int Backup(const QString &FileName, const TProgressProc &Progress);
+    // Copies the schema Schema of this connection, whole and in one step, over the
+    // schema TargetSchema of Target, another open connection: so a worker can read an
+    // in-memory database without sharing the user's connection. Raises SQLite's
+    // message when the copy fails.
+    void CopySchemaTo(const QString &Schema, TDLSQLiteDatabase &Target, const QString &TargetSchema);
 
     // --- Analyses of selects kept until the schema changes (DatabaseSelectAnalyses.cpp)
 

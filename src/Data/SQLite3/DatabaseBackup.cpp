@@ -71,4 +71,22 @@ int TDLSQLiteDatabase::Backup(const QString &FileName, const TProgressProc &Prog
     return driver.sqlite3_errcode(target);
 }
 
+void TDLSQLiteDatabase::CopySchemaTo(const QString &Schema, TDLSQLiteDatabase &Target, const QString &TargetSchema)
+{
+    CheckConnected();
+    Target.CheckConnected();
+    TSQLite3Driver &driver = *FSQLite3Driver;
+    if (!driver.sqlite3drv_supports_backup())
+        throw System::Exception(
+            QCoreApplication::translate("Stelvane", "SQLite library does not support the online backup API"));
+    sqlite3_backup *backup = driver.sqlite3_backup_init(Target.Handle(), TargetSchema.toUtf8().constData(), Handle(),
+                                                        Schema.toUtf8().constData());
+    if (backup) {
+        driver.sqlite3_backup_step(backup, -1);
+        driver.sqlite3_backup_finish(backup);
+    }
+    if (const int code = driver.sqlite3_errcode(Target.Handle()); code != 0)
+        throw System::Exception(QString::fromUtf8(driver.sqlite3_errmsg(Target.Handle())));
+}
+
 } // namespace Jorv::SQLite3
