@@ -327,6 +327,7 @@ void TDLSQLiteDatabase::BindParamsToStatement(sqlite3_stmt *AStmt, const TParams
             case ftDate: code = bindText(Data::DateToSQLText(value.AsDateTime())); break;
             case ftTime: code = bindText(Data::TimeToSQLText(value.AsDateTime())); break;
             case ftDateTime: code = bindText(Data::DateTimeToSQLText(value.AsDateTime())); break;
+            case ftBytes:
             case ftVarBytes:
             case ftBlob:
             case ftGraphic: {
