@@ -134,12 +134,22 @@ TODBCConnectionObject::TODBCConnectionObject(const QString &ConnectionString)
         CheckODBC(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env,
                   AdoText("Allocating the ODBC connection"));
         FConnection = dbc;
-        SQLWCHAR out[1024];
         SQLSMALLINT outLength = 0;
-        CheckODBC(SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR *>(WideText(ConnectionString)),
-                                    SQLSMALLINT(ConnectionString.size()), out, SQLSMALLINT(std::size(out)),
-                                    &outLength, SQL_DRIVER_NOPROMPT),
-                  SQL_HANDLE_DBC, dbc, AdoText("Connecting"));
+        if (ConnectionString.contains(QStringLiteral("FILEDSN="), Qt::CaseInsensitive)) {
+            // unixODBC reads a file data source only in the narrow form of the call.
+            const QByteArray text = ConnectionString.toUtf8();
+            SQLCHAR out[2048];
+            CheckODBC(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(const_cast<char *>(text.constData())),
+                                       SQLSMALLINT(text.size()), out, SQLSMALLINT(std::size(out)), &outLength,
+                                       SQL_DRIVER_NOPROMPT),
+                      SQL_HANDLE_DBC, dbc, AdoText("Connecting"));
+        } else {
+            SQLWCHAR out[1024];
+            CheckODBC(SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR *>(WideText(ConnectionString)),
+                                        SQLSMALLINT(ConnectionString.size()), out, SQLSMALLINT(std::size(out)),
+                                        &outLength, SQL_DRIVER_NOPROMPT),
+                      SQL_HANDLE_DBC, dbc, AdoText("Connecting"));
+        }
         FConnected = true;
     } catch (...) {
         if (FConnection)
