@@ -267,3 +267,46 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        {}, "select count(*) from lines", "1234"}),
     [](const testing::TestParamInfo<TADOOptionCase> &info) { return std::string(info.param.Name); });
+
+// A PostgreSQL source on a cluster of the test's own: a table of another schema keeps
+// that schema in its name at the destination, and exact numerics arrive as numbers.
+TEST(ADOToSQLiteDbPostgres, ASchemaQualifiedTableArrivesWithItsNumbers)
+{
+    ODBCTestSupport::TPostgresCluster cluster;
+    if (!cluster.Started())
+        GTEST_SKIP() << cluster.SkipReason();
+    cluster.Psql(QStringLiteral("create schema sales;"
+                                "create table sales.orders(id integer primary key, amount numeric(19,4), "
+                                "big numeric(20,0), note text);"
+                                "insert into sales.orders values (1, 12.3456, 12345678901234567890, 'first'),"
+                                " (2, -0.5, 7, null), (3, null, null, 'third');"));
+    ADO::TADODatabase source;
+    source.Connection()->SetConnectionString(cluster.ConnectionString());
+    source.SetConnected(true);
+    DbCommon::TDLTypeMappings mappings;
+    DbCommon::AddSQLiteTypeMappings(mappings);
+    ADO::TADOMetadata model;
+    model.SetTypeMappings(&mappings);
+    model.SetDatabase(&source);
+    model.Refresh();
+
+    QTemporaryDir folder;
+    const QString destFile = folder.filePath(QStringLiteral("dst.db"));
+    Cli(destFile, QStringLiteral("create table keep(k);"));
+    {
+        TOpenDatabase dest(destFile);
+        TADOToSQLiteDb engine;
+        engine.InitGlobalOptions();
+        engine.Options().SetIncludeConstraints(true);
+        engine.SetSourceMetadata(&model);
+        engine.SetDestDatabase(dest.Db.get());
+        engine.InitDetailOptions();
+        engine.Execute();
+    }
+    EXPECT_EQ(Cli(destFile, QStringLiteral("select group_concat(id || ':' || quote(amount) || ':' || quote(big) || ':' || "
+                                           "quote(note), ' ') from (select * from \"sales.orders\" order by id)")),
+              QStringLiteral("1:12.3456:1.23456789012345671677e+19:'first' 2:-0.5:7.0:NULL 3:NULL:NULL:'third'"));
+    EXPECT_EQ(Cli(destFile, QStringLiteral("select group_concat(name || ' ' || type || ' ' || pk, ',') from "
+                                           "pragma_table_info('sales.orders')")),
+              QStringLiteral("id INTEGER 1,amount FLOAT 0,big FLOAT 0,note TEXT 0"));
+}
