@@ -131,6 +131,8 @@ TfrmConnEdit::TfrmConnEdit(QWidget *Owner)
     SourceOfConnectionGroupBox = new TJorvGroupBox(this);
     SourceOfConnectionGroupBox->setObjectName(QStringLiteral("SourceOfConnectionGroupBox"));
     SourceOfConnectionGroupBox->setTitle(EditorText("Source of connection"));
+    // As wide as the dialog, not only as its rows need.
+    SourceOfConnectionGroupBox->SetAutoSize(false);
     BottomPanel = new TJorvPanel(this);
     BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
 
