@@ -18,7 +18,7 @@ namespace Jorv::DataMigration {
 
 namespace {
 
-const QString ObjectSavepoint = QStringLiteral("stelvane_object");
+const QString ADOObjectSavepoint = QStringLiteral("stelvane_object");
 
 QString ADOErrorMessage(const std::exception_ptr &Error)
 {
@@ -109,7 +109,7 @@ QString TADOToSQLiteDb::AdjustTableName(const DbCommon::TBaseTableInfo &Table) c
 void TADOToSQLiteDb::BeginObject()
 {
     if (Options().ContinueOnError())
-        DestDatabase()->Execute(SQLite3::GetSavepointSQL(ObjectSavepoint));
+        DestDatabase()->Execute(SQLite3::GetSavepointSQL(ADOObjectSavepoint));
 }
 
 void TADOToSQLiteDb::EndObject(bool Failed)
@@ -118,8 +118,8 @@ void TADOToSQLiteDb::EndObject(bool Failed)
         return;
     try {
         if (Failed)
-            DestDatabase()->Execute(SQLite3::GetRollbackToSQL(ObjectSavepoint));
-        DestDatabase()->Execute(SQLite3::GetReleaseSQL(ObjectSavepoint));
+            DestDatabase()->Execute(SQLite3::GetRollbackToSQL(ADOObjectSavepoint));
+        DestDatabase()->Execute(SQLite3::GetReleaseSQL(ADOObjectSavepoint));
     } catch (...) {
         if (!Failed)
             throw;
