@@ -18,21 +18,6 @@ namespace Jorv::DataMigration {
 
 namespace {
 
-const QString ADOObjectSavepoint = QStringLiteral("stelvane_object");
-
-QString ADOErrorMessage(const std::exception_ptr &Error)
-{
-    try {
-        std::rethrow_exception(Error);
-    } catch (const System::Exception &E) {
-        return E.Message();
-    } catch (const std::exception &E) {
-        return QString::fromUtf8(E.what());
-    } catch (...) {
-        return MigrationText("Unknown error");
-    }
-}
-
 bool IsDateOrTimeType(System::TFieldType DataType)
 {
     return DataType == System::ftDate || DataType == System::ftTime || DataType == System::ftDateTime
@@ -109,21 +94,13 @@ QString TADOToSQLiteDb::AdjustTableName(const DbCommon::TBaseTableInfo &Table) c
 void TADOToSQLiteDb::BeginObject()
 {
     if (Options().ContinueOnError())
-        DestDatabase()->Execute(SQLite3::GetSavepointSQL(ADOObjectSavepoint));
+        BeginObjectSavepoint(*DestDatabase());
 }
 
 void TADOToSQLiteDb::EndObject(bool Failed)
 {
-    if (!Options().ContinueOnError())
-        return;
-    try {
-        if (Failed)
-            DestDatabase()->Execute(SQLite3::GetRollbackToSQL(ADOObjectSavepoint));
-        DestDatabase()->Execute(SQLite3::GetReleaseSQL(ADOObjectSavepoint));
-    } catch (...) {
-        if (!Failed)
-            throw;
-    }
+    if (Options().ContinueOnError())
+        EndObjectSavepoint(*DestDatabase(), Failed);
 }
 
 void TADOToSQLiteDb::ExecuteSQL(const QString &SQL)
@@ -180,9 +157,7 @@ void TADOToSQLiteDb::RunTransfer()
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
             EndObject(true);
-            // A log line is one line: the message without the statement it quotes.
-            const QString message = ADOErrorMessage(error).section(u'\n', 0, 0).trimmed();
-            if (!HandleObjectError(i, table->TableName(), message))
+            if (!HandleObjectError(i, table->TableName(), ObjectErrorLine(error)))
                 std::rethrow_exception(error);
             continue;
         }
