@@ -29,10 +29,13 @@ log=$output/run.txt
 STELVANE_TEST_HOOKS=probe "$program" "$database" >"$log" 2>&1 &
 pid=$!
 
+# Waits (up to 30 s) for a line with the prefix, printed from the given line of the log
+# on (its first by default); prints the last such line without the prefix.
 wait_for_line() {
-  local prefix=$1
+  local prefix=$1 from=${2:-1} found
   for _ in $(seq 300); do
-    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
+    found=$(sed -n "$from,\$p" "$log" | grep "^$prefix" || true)
+    if [ -n "$found" ]; then tail -n1 <<<"$found" | sed "s/^$prefix//"; return 0; fi
     kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
     sleep 0.1
   done
@@ -49,7 +52,20 @@ wait_for_match() {
   fail "'$prefix' reads '$have', which does not match '$pattern'"
 }
 node_shown() { grep -q "^probe node $1: " "$log"; }
-popup_entry() { read -r x y _ <<<"$(wait_for_line "probe popup $1: ")"; echo "$x $y"; }
+# The probe prints an open menu's entries once a second, and an earlier menu's lines stay
+# in the log: a popup's entries are read only from what the log gained since
+# open_popup_at right-clicked, or the pointer would go where a menu opened before stood.
+popup_from=1
+open_popup_at() {
+  popup_from=$(($(wc -l <"$log") + 1))
+  xdotool mousemove "$@" click 3
+}
+popup_entry() {
+  local at
+  at=$(wait_for_line "probe popup $1: " "$popup_from") || exit 1
+  read -r x y _ <<<"$at"
+  echo "$x $y"
+}
 
 title=$(wait_for_line "probe title: ")
 id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
@@ -78,7 +94,7 @@ sleep 2 # the grid's columns settle after a refresh
 cell=$(wait_for_line "probe datacell s: ")
 xdotool mousemove $cell click 1
 sleep 0.5
-xdotool mousemove $cell click 3
+open_popup_at $cell
 xdotool mousemove $(popup_entry Editors) click 1
 sleep 0.5
 xdotool mousemove $(popup_entry "Record Editor") click 1
@@ -209,7 +225,7 @@ xlsx=$home/u.xlsx
 cell=$(wait_for_line "probe datacell s: ")
 xdotool mousemove $cell click 1
 sleep 0.3
-xdotool mousemove $cell click 3
+open_popup_at $cell
 sleep 0.5
 # The sub-menu opens as the pointer rests on its entry.
 xdotool mousemove $(popup_entry Export)
