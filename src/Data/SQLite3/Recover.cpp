@@ -33,6 +33,29 @@ QString oneLine(QString sql)
     return sql.replace(u'\r', u' ').replace(u'\n', u' ');
 }
 
+// The extension runs each stored CREATE on a database of its own as the text stands,
+// every statement of it: a file whose stored SQL carries a further statement (an
+// ATTACH that creates a file, say) is not handed to it. A schema that SQL cannot read
+// is left to the extension.
+void RefuseCraftedSchema(TDLSQLiteDatabase &Source)
+{
+    QStringList names;
+    try {
+        const auto schema = Source.GetRecordSet(QStringLiteral("select name, sql from sqlite_master"));
+        for (int i = 0; i < schema->RecordCount(); ++i) {
+            if (!HoldsOneStatement(schema->GetValue(i, 1)))
+                names << schema->GetValue(i, 0);
+        }
+    } catch (const std::exception &) {
+        return;
+    }
+    if (!names.isEmpty())
+        throw System::Exception(
+            text("The stored SQL of %1 holds more than one statement, which the recovery would run as it "
+                 "stands, so it is not started. Repair copies the other objects.")
+                .arg(names.join(QStringLiteral(", "))));
+}
+
 } // namespace
 
 TSQLiteRecover::TSQLiteRecover() = default;
@@ -147,6 +170,7 @@ void TSQLiteRecover::RecoverInto(const QString &Source, const QString &Dest, con
         source.Execute(QStringLiteral("PRAGMA writable_schema = on"));
     } catch (const std::exception &) {
     }
+    RefuseCraftedSchema(source);
     int autoVacuum = 0;
     int pageSize = 4096;
     QString encoding = QStringLiteral("UTF-8");

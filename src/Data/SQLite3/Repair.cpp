@@ -281,7 +281,7 @@ void TSQLiteRepair::CountRecords(TDLSQLiteDatabase &Source)
         if (FAborted)
             return;
         try {
-            total += Source.GetRecordCount64(QStringLiteral("select count(*) from ") + mainName(name));
+            total += Source.GetStringValue(QStringLiteral("select count(*) from ") + mainName(name)).toLongLong();
         } catch (const std::exception &) {
         }
         Log(u'\b' + text("Counting records: ") + QString::number(total));
@@ -346,37 +346,43 @@ void TSQLiteRepair::CopyTable(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &Dest
     qint64 skipped = 0;
     int batch = maxBatch;
     int goodBatches = 0;
-    std::optional<qint64> last; // the key of the last row passed, copied or skipped
+    // Keyed reading goes on from this key: the one after the last row passed, copied
+    // or skipped. None: from the start. Past the largest key there is nothing left.
+    std::optional<qint64> from;
+    bool pastEnd = false;
+    const auto passKey = [&](qint64 Key) {
+        pastEnd = Key == std::numeric_limits<qint64>::max();
+        from = Key + (pastEnd ? 0 : 1);
+    };
     const auto openBatch = [&](int size) {
         QString sql = base;
         if (key.isEmpty())
             sql += QStringLiteral(" limit %1 offset %2").arg(size).arg(offset);
         else
-            sql += (last ? QStringLiteral(" where %1 > ?1").arg(keyName) : QString())
+            sql += (from ? QStringLiteral(" where %1 >= ?1").arg(keyName) : QString())
                    + QStringLiteral(" order by %1 limit %2").arg(keyName).arg(size);
         read.Prepare(sql);
-        if (last)
-            d.sqlite3_bind_int64(read.Handle(), 1, *last);
+        if (from)
+            d.sqlite3_bind_int64(read.Handle(), 1, *from);
     };
-    // Whether rows after Key (none: from the start) can be read.
-    const auto readableAfter = [&](std::optional<qint64> after) {
+    // Whether rows from Start on can be read: the seek past a damaged page lands on
+    // the next good one.
+    const auto readableFrom = [&](qint64 Start) {
         TStatement probe(d, Source.Handle());
-        probe.Prepare(QStringLiteral("select %1 from %2%3 order by %1 limit 1")
-                          .arg(keyName, quoted, after ? QStringLiteral(" where %1 > ?1").arg(keyName) : QString()));
-        if (after)
-            d.sqlite3_bind_int64(probe.Handle(), 1, *after);
+        probe.Prepare(QStringLiteral("select %1 from %2 where %1 >= ?1 order by %1 limit 1").arg(keyName, quoted));
+        d.sqlite3_bind_int64(probe.Handle(), 1, Start);
         const int rc = d.sqlite3_step(probe.Handle());
         return rc == sqliteRow || rc == sqliteDone;
     };
-    // The smallest key after which rows can be read again, past a damaged page.
+    // The smallest key from which rows can be read again; none when no key can.
     const auto readableStart = [&]() -> std::optional<qint64> {
         constexpr qint64 top = std::numeric_limits<qint64>::max();
-        qint64 low = last.value_or(std::numeric_limits<qint64>::min());
+        qint64 low = from.value_or(std::numeric_limits<qint64>::min());
         qint64 step = 1;
         qint64 high = low;
         for (;;) {
             high = low > top - step ? top : low + step;
-            if (readableAfter(high))
+            if (readableFrom(high))
                 break;
             if (high == top)
                 return std::nullopt;
@@ -385,7 +391,7 @@ void TSQLiteRepair::CopyTable(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &Dest
         }
         while (high - low > 1) {
             const qint64 middle = low + (high - low) / 2;
-            if (readableAfter(middle))
+            if (readableFrom(middle))
                 high = middle;
             else
                 low = middle;
@@ -413,7 +419,7 @@ void TSQLiteRepair::CopyTable(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &Dest
                 break;
             }
             if (!key.isEmpty())
-                last = d.sqlite3_column_int64(read.Handle(), 0);
+                passKey(d.sqlite3_column_int64(read.Handle(), 0));
             ++offset;
             ++copied;
             if (copied % 1000 == 0) {
@@ -437,7 +443,7 @@ void TSQLiteRepair::CopyTable(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &Dest
             ++skipped;
             ++offset;
             if (!key.isEmpty())
-                last = d.sqlite3_column_int64(read.Handle(), 0);
+                passKey(d.sqlite3_column_int64(read.Handle(), 0));
             Log(text("Skipped record %1: %2").arg(offset).arg(writeError));
             Log(QStringLiteral(" "));
         } else if (rc != sqliteDone) {
@@ -449,18 +455,18 @@ void TSQLiteRepair::CopyTable(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &Dest
                 Log(QStringLiteral(" "));
                 break;
             }
-            Log(text("Reading goes on after row %1 = %2").arg(key).arg(*resume));
+            Log(text("Reading goes on from %1 %2").arg(key).arg(*resume));
             Log(QStringLiteral(" "));
-            last = resume;
+            from = resume;
             continue;
         } else {
             ++goodBatches;
-            if (rows == 0)
+            if (rows == 0 || pastEnd)
                 break;
         }
         if (goodBatches > 4 && batch < maxBatch)
             batch = std::min(batch * 4, maxBatch);
-        if (FAborted)
+        if (FAborted || pastEnd)
             break;
     }
     if (copied > reported)

@@ -1,6 +1,7 @@
 #include "Data/SQLite3/RescueTools.h"
 
 #include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/ScriptSplitter.h"
 #include "System/Platform/Exception.h"
 
 #include <QCoreApplication>
@@ -185,6 +186,21 @@ void RestrictRescueConnection(TDLSQLiteDatabase &Db)
                                      "sqlite3_set_authorizer). Use the library the program ships with."));
     driver->sqlite3_set_authorizer(Db.Handle(), denyAttachAndDetach, nullptr);
     Db.SetLoadExtensionEnabled(false);
+}
+
+bool HoldsOneStatement(const QString &SQL)
+{
+    QStringList statements;
+    SplitSQLScriptUncached(SQL, statements);
+    qsizetype count = 0;
+    for (const QString &statement : statements) {
+        QString compact = CompactSQLText(statement).trimmed();
+        while (compact.endsWith(u';'))
+            compact.chop(1);
+        if (!compact.trimmed().isEmpty())
+            ++count;
+    }
+    return count <= 1;
 }
 
 void ExecuteOneStatement(TDLSQLiteDatabase &Db, const QString &SQL, const QString &ObjectType)

@@ -48,6 +48,9 @@ QString RescueSwapRefusal(const QString &FileName);
 // no code.
 void RestrictRescueConnection(TDLSQLiteDatabase &Db);
 
+// Whether SQL holds one statement at most (comments and semicolons aside).
+bool HoldsOneStatement(const QString &SQL);
+
 // Runs SQL on the connection's handle, as one prepared statement stepped to its end.
 // Refused, unrun, when a further statement follows the first one; with ObjectType set
 // (table, index, view, trigger) also when the statement is not the CREATE of such an
