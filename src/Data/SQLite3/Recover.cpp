@@ -130,8 +130,10 @@ void TSQLiteRecover::CountRows(TDLSQLiteDatabase &Source)
         if (FAborted)
             return;
         try {
-            total += Source.GetRecordCount64(QStringLiteral("select count(*) from ")
-                                             + Data::QuoteRawQualifiedName(QStringLiteral("main"), name));
+            total += Source
+                         .GetStringValue(QStringLiteral("select count(*) from ")
+                                         + Data::QuoteRawQualifiedName(QStringLiteral("main"), name))
+                         .toLongLong();
         } catch (const std::exception &) {
         }
         Log(u'\b' + text("Counting rows: ") + QString::number(total));
