@@ -201,7 +201,9 @@ bool TDLSQLiteDatabase::IdleRelease()
 {
     if (FDestroying)
         return false;
-    if (!FLastReadTick)
+    // A held connection is running work, maybe on another thread, whose statements
+    // must not be reset under it.
+    if (!FLastReadTick || FHoldDepth.load() > 0)
         return true;
     const auto now = FIdleClock ? FIdleClock() : std::chrono::steady_clock::now();
     if (now - *FLastReadTick > IdleReleaseAge && !AnyCursorReading()) {

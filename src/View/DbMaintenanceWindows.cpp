@@ -1,0 +1,54 @@
+#include "View/DbMaintenanceWindows.h"
+
+#include "View/Backup.h"
+#include "View/Recover.h"
+#include "View/Repair.h"
+
+namespace Stelvane {
+
+namespace {
+
+class TRepairWindows : public IDatabaseRepairWindows
+{
+public:
+    void Backup(Jorv::SQLite3::TDLSQLiteDatabase *database, const QString &initialDir, QString &fileName) override
+    {
+        ShowBackupWindow(database, initialDir, fileName);
+    }
+    void Repair(Jorv::SQLite3::TDLSQLiteDatabase *database, const Jorv::System::TNotifyEvent &before,
+                const Jorv::System::TNotifyEvent &after) override
+    {
+        ShowRepairWindow(database, before, after);
+    }
+    void Recover(Jorv::SQLite3::TDLSQLiteDatabase *database, const Jorv::System::TNotifyEvent &before,
+                 const Jorv::System::TNotifyEvent &after) override
+    {
+        ShowRecoverWindow(database, before, after);
+    }
+};
+
+} // namespace
+
+TDbMaintenanceWindows::TDbMaintenanceWindows()
+    : FRepairWindows(std::make_unique<TRepairWindows>())
+{
+}
+
+TDbMaintenanceWindows::~TDbMaintenanceWindows() = default;
+
+IDatabaseTaskWindow &TDbMaintenanceWindows::TaskWindow()
+{
+    return FTaskWindow ? *FTaskWindow : TDbMaintenanceDialogs::TaskWindow();
+}
+
+IDatabaseCheckWindow &TDbMaintenanceWindows::CheckWindow()
+{
+    return FCheckWindow ? *FCheckWindow : TDbMaintenanceDialogs::CheckWindow();
+}
+
+IDatabaseRepairWindows &TDbMaintenanceWindows::RepairWindows()
+{
+    return *FRepairWindows;
+}
+
+} // namespace Stelvane
