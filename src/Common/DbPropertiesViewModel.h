@@ -41,6 +41,8 @@ class TSQLitePragmaOption;
 
 namespace Stelvane {
 
+class TDatabaseCommands;
+
 // The row classes of the page's lists, in a namespace of their own: the database cache
 // has a TDbItem of its own.
 namespace DbPropertiesPage {
@@ -425,6 +427,13 @@ public:
     Q_INVOKABLE void Backup(QObject *sender);
     Q_INVOKABLE void Repair(QObject *sender);
     Q_INVOKABLE void Recover(QObject *sender);
+    // The program's commands that close the page's database before a repair or recovery
+    // puts a new file in its place and open it again afterwards, under its alias; the
+    // default BeforeRepair and AfterRepair. Without them the file is not swapped.
+    void SetDatabaseCommands(TDatabaseCommands *commands) { FDatabaseCommands = commands; }
+    // Raises, and so keeps the file where it is, when the user keeps the database open.
+    Q_INVOKABLE void CloseBeforeSwap(QObject *sender);
+    Q_INVOKABLE void ReopenAfterSwap(QObject *sender);
     Q_INVOKABLE void Analyze(QObject *sender);
     Q_INVOKABLE void Optimize(QObject *sender);
     Q_INVOKABLE void IncrementalVacuum(QObject *sender);
@@ -499,6 +508,16 @@ private:
     bool FModified = false;
     Jorv::System::TNotifyEvent FBeforeRepair;
     Jorv::System::TNotifyEvent FAfterRepair;
+    TDatabaseCommands *FDatabaseCommands = nullptr; // Not owned.
+    // The database the last CloseBeforeSwap closed, to be opened again.
+    struct TSwappedDatabase
+    {
+        bool Closed = false;
+        QString FileName;
+        QString Alias;
+        bool ReadOnly = false;
+        QByteArray Key;
+    } FSwapped;
     QString FSchemaVersion;
     bool FCanIncrementalVacuum = false;
     bool FCanCheckpoint = false;

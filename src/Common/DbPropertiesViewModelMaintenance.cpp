@@ -1,11 +1,15 @@
 #include "Common/DbPropertiesViewModel.h"
 
 #include "Binding/Action.h"
+#include "Common/DatabaseCommands.h"
+#include "Common/DatabaseFileCommands.h"
 #include "Common/Tools.h"
 #include "Controls/MessageDlg.h"
 #include "Data/QuoteTools.h"
 #include "Data/RecordSet.h"
 #include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/MetadataModel.h"
+#include "System/Platform/Exception.h"
 #include "System/Platform/Fields.h"
 #include "System/Services.h"
 #include "UI/KeyValueSettingsIntf.h"
@@ -309,6 +313,39 @@ void TStelvaneDbPropertiesViewModel::Recover(QObject *)
     if (!FMetadata || !connection)
         return;
     FMaintenanceDialogs->RepairWindows().Recover(connection, FBeforeRepair, FAfterRepair);
+}
+
+// A file still open when it is renamed keeps its connection on the old inode: what the
+// user wrote afterwards would go to the deleted original. So the program lets go of the
+// database first, asking about pending edits and transactions as Close does.
+void TStelvaneDbPropertiesViewModel::CloseBeforeSwap(QObject *)
+{
+    FSwapped = {};
+    TDLSQLiteDatabase *connection = Connection();
+    if (!FMetadata || !connection)
+        return;
+    const QString alias = FMetadata->AliasName();
+    if (!FDatabaseCommands)
+        throw Jorv::System::Exception(tr("The database %1 is open in the program and cannot be closed from here, "
+                                         "so the new file was not put in its place.")
+                                          .arg(alias));
+    TSwappedDatabase swapped{true, connection->FileName(), alias, connection->OpenReadOnly(),
+                             connection->GetEncryptionKeys(QStringLiteral("main"))};
+    QPointer<Jorv::SQLite3::TDLSQLiteMetadata> metadata = FMetadata.data();
+    FDatabaseCommands->Files().CloseDatabase();
+    if (metadata)
+        throw Jorv::System::Exception(
+            tr("The database %1 stays open, so the new file was not put in its place.").arg(alias));
+    FSwapped = swapped;
+}
+
+void TStelvaneDbPropertiesViewModel::ReopenAfterSwap(QObject *)
+{
+    if (!FSwapped.Closed || !FDatabaseCommands)
+        return;
+    const TSwappedDatabase swapped = FSwapped;
+    FSwapped = {};
+    FDatabaseCommands->Files().OpenDatabaseCore(swapped.FileName, swapped.Alias, swapped.ReadOnly, swapped.Key);
 }
 
 } // namespace Stelvane

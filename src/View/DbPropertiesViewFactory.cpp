@@ -10,6 +10,8 @@
 #include "View/MemoView.h"
 #include "View/PageViewTools.h"
 
+#include <QAction>
+
 namespace Stelvane {
 
 using namespace PageViewTools;
@@ -73,6 +75,8 @@ void TStelvaneDbPropertiesViewFactory::BindViewModelToView(Jorv::UI::TViewModel 
     QObject *list = main ? main->MetadataList() : nullptr;
     vm->SetPrompts(std::make_unique<TDbPropertiesViewPrompts>());
     vm->SetMaintenanceDialogs(std::make_unique<TDbMaintenanceWindows>());
+    if (main)
+        vm->SetDatabaseCommands(&main->DatabaseCommands());
 
     BindProperty(vm, "Title", container, "Caption");                                   // 1
     auto *dbView = new TStelvaneDbPropertiesView(container);                           // 2
@@ -97,6 +101,8 @@ void TStelvaneDbPropertiesViewFactory::BindViewModelToView(Jorv::UI::TViewModel 
     AssignAction(dbView->ApplyButton(), QStringLiteral("acApplyDbProperties"));
     AssignAction(dbView->CancelButton(), QStringLiteral("acCancelDbProperties"));
     BindEvent(dbView->BackupButton(), "OnClick", vm, "Backup");
+    BindEvent(dbView->RepairButton(), "OnClick", vm, "Repair");
+    QObject::connect(dbView->RecoverItem(), &QAction::triggered, vm, [vm] { vm->Recover(nullptr); });
     dbView->UpdateButtonAppearance();                                                  // 17
     dbView->NotifyActivePage();
     bindEnabled(vm, "Modified", main, {"acApplyDbProperties", "acCancelDbProperties"}); // 18
