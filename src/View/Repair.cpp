@@ -26,7 +26,11 @@ void TfrmRepair::RunEngine(const QString &Source, const QString &Dest, const QBy
     engine.SetPreserveRowID(true);
     engine.SetBeforeRepair([this] { BeforeSwap(); });
     engine.SetAfterRepair([this] { AfterSwap(); });
-    engine.SQLiteRepair(&Jorv::SQLite3::SQLite3Driver(), Source, Dest, Key, InPlace);
+    // The connection's library is the process's; a connection made on another one (a
+    // test's) is repaired with its own.
+    Jorv::SQLite3::TSQLite3Driver *driver = Database() && Database()->SQLite3Driver() ? Database()->SQLite3Driver()
+                                                                                     : &Jorv::SQLite3::SQLite3Driver();
+    engine.SQLiteRepair(driver, Source, Dest, Key, InPlace);
 }
 
 void ShowRepairWindow(Jorv::SQLite3::TDLSQLiteDatabase *database, const Jorv::System::TNotifyEvent &before,

@@ -321,6 +321,14 @@ void TRescueWindow::LogLine(const QString &Text, bool &Continue)
         FLog->repaint();
     }
     Jorv::UI::PumpEventsFor(FStartButton, Jorv::UI::TPumpInputTarget::Control);
+    // Asked here, outside the pump, which would keep every input from the question.
+    if (FStopAsked) {
+        FStopAsked = false;
+        if (Jorv::Controls::JorvMessageDlg(FKind.StopQuestion, Jorv::Controls::mtWarning,
+                                           {Jorv::Controls::mbYes, Jorv::Controls::mbNo}, 0)
+            == Jorv::UI::mrYes)
+            FProcessing = false;
+    }
     Continue = FProcessing;
 }
 
@@ -360,10 +368,8 @@ void TRescueWindow::StartClick(QObject *)
 void TRescueWindow::Start()
 {
     if (FRunning) {
-        if (Jorv::Controls::JorvMessageDlg(FKind.StopQuestion, Jorv::Controls::mtWarning,
-                                           {Jorv::Controls::mbYes, Jorv::Controls::mbNo}, 0)
-            == Jorv::UI::mrYes)
-            FProcessing = false;
+        // The question comes with the engine's next log line.
+        FStopAsked = FProcessing;
         return;
     }
     const bool inPlace = FSameDatabase->isChecked();
@@ -399,6 +405,7 @@ void TRescueWindow::RunTo(const QString &Dest, bool InPlace)
 {
     FProcessing = true;
     FRunning = true;
+    FStopAsked = false;
     FEstimate = std::make_unique<TProgressEstimate>(0);
     FProgress->SetPosition(0);
     FProgress->SetMarquee(true);

@@ -53,7 +53,7 @@ public:
     // Shows the window modally (or hands it to the modal runner).
     void ShowModal();
 
-    // The click on Start: during a run it asks whether to stop. Errors of the run are
+    // The click on Start: during a run it has the next log line ask whether to stop. Errors of the run are
     // the last line of the log and pass on.
     void Start();
     void UpdateControls();
@@ -121,6 +121,7 @@ private:
     Jorv::System::TNotifyEvent FAfter;
     bool FProcessing = false;
     bool FRunning = false; // the engine runs, stopped or not
+    bool FStopAsked = false; // Stop was clicked; the question is still to come
     std::unique_ptr<TProgressEstimate> FEstimate;
     QTimer *FUpdateTimer;                        // Owned, as a child.
     Jorv::Controls::TJorvPanel *FBottomPanel;     // Owned, as a child.
