@@ -35,6 +35,7 @@ TfrmRecover::TfrmRecover(QWidget *Owner)
     FOptions = new Jorv::Controls::TJorvGroupBox(TopPanel());
     FOptions->setObjectName(QStringLiteral("gbOptions"));
     FOptions->setTitle(recoverText("Options"));
+    FOptions->SetAutoSize(false);
     FLostAndFoundBox = new Jorv::Controls::TJorvCheckBox(FOptions);
     FLostAndFoundBox->setObjectName(QStringLiteral("chkLostAndFound"));
     FLostAndFoundBox->setText(recoverText("Recover orphaned pages into table:"));

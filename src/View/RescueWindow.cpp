@@ -97,6 +97,7 @@ TRescueWindow::TRescueWindow(QWidget *Owner, const TKind &Kind) : TViewForm(Owne
     FDestination = new Jorv::Controls::TJorvGroupBox(FTopPanel);
     FDestination->setObjectName(QStringLiteral("gbDestination"));
     FDestination->setTitle(rescueText("Destination"));
+    FDestination->SetAutoSize(false);
     FSameDatabase = new Jorv::Controls::TJorvRadioButton(FDestination);
     FSameDatabase->setObjectName(QStringLiteral("rbSameDatabase"));
     FSameDatabase->setText(rescueText("Same file"));
@@ -113,6 +114,7 @@ TRescueWindow::TRescueWindow(QWidget *Owner, const TKind &Kind) : TViewForm(Owne
     FLogGroup = new Jorv::Controls::TJorvGroupBox(FTopPanel);
     FLogGroup->setObjectName(QStringLiteral("gbLog"));
     FLogGroup->setTitle(rescueText(" Log "));
+    FLogGroup->SetAutoSize(false);
     FLog = new Jorv::Controls::TJorvMemo(FLogGroup);
     FLog->setObjectName(QStringLiteral("mmoLog"));
     FLog->setReadOnly(true);

@@ -2,7 +2,8 @@
 # The database page of the real program on a file made by the sqlite3 shell, with one
 # schema attached by a start-up script run with F5: its buttons in one row on a wide
 # window and wrapped into more rows on a narrow one, its Functions tab, and its Vacuum
-# button, after which the shell finds no free page left in the file.
+# button, after which the shell finds no free page left in the file, and its Repair in
+# place, after which the file is whole and nothing is left beside it.
 set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
@@ -89,7 +90,7 @@ screenshot "$output/narrow.png"
 echo "narrow: rows and panel height $narrow"
 [ "${narrow#* }" -gt "${wide#* }" ] || fail "the narrow panel ($narrow) is not higher than the wide one ($wide)"
 
-xdotool windowsize "$id" 1100 750
+xdotool windowsize "$id" 1260 800
 wait_for_match "probe dbrows: " "^1 " >/dev/null
 read -r x y _ <<<"$(wait_for_line "probe dbtab Functions: ")"
 click_at "$x" "$y"
@@ -113,6 +114,27 @@ after=$(sqlite_cli "$db" "pragma freelist_count")
 [ "$after" = 0 ] || fail "the file still has $after free pages (had $free)"
 echo "free pages: $free -> $after"
 [ "$(sqlite_cli "$db" "pragma integrity_check")" = ok ] || fail "the vacuumed file is damaged"
+
+# Repair in place while the program has the file open: it lets go of the file, the
+# repaired copy takes its place, and the page opens it again.
+inode=$(stat -c %i "$db")
+read -r x y <<<"$(wait_for_line "probe dbbutton Repair: ")"
+click_at "$x" "$y"
+read -r x y <<<"$(wait_for_line "probe rescue same: ")"
+click_at "$x" "$y"
+read -r x y _ <<<"$(wait_for_line "probe rescue start: ")"
+click_at "$x" "$y"
+wait_for_match "probe rescue log: " "^Total time" >/dev/null
+sleep 0.5
+screenshot "$output/repair-done.png"
+read -r x y <<<"$(wait_for_line "probe rescue close: ")"
+click_at "$x" "$y"
+[ "$(stat -c %i "$db")" != "$inode" ] || fail "the file was not replaced by its repaired copy"
+for side in .repaired .bak; do
+  [ ! -e "$db$side" ] || fail "the repair left $db$side behind"
+done
+[ "$(sqlite_cli "$db" "pragma integrity_check")" = ok ] || fail "the repaired file is damaged"
+[ "$(sqlite_cli "$db" "select count(*) from t")" = 1000 ] || fail "the repaired file lost rows"
 
 kill -TERM "$pid"
 status=0
