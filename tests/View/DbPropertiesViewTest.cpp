@@ -93,7 +93,7 @@ TEST(DbPropertiesViewBuilt, TheFourMaintenanceButtonsArePlacedBeforeThePageIsSho
     ASSERT_FALSE(view->RefreshButton()->isVisible());
     const QList<Jorv::Controls::TJorvButton *> four{view->RefreshButton(), view->IntegrityCheckButton(),
                                                     view->VacuumButton(), view->ReindexButton(),
-                                                    view->BackupButton()};
+                                                    view->RepairButton(), view->BackupButton()};
     auto *panel = view->ApplyButton()->parentWidget();
     QList<int> widths;
     for (Jorv::Controls::TJorvButton *button : four)
@@ -108,7 +108,9 @@ TEST(DbPropertiesViewBuilt, TheFourMaintenanceButtonsArePlacedBeforeThePageIsSho
         EXPECT_EQ(four[i]->pos(), expected.Positions[i]) << four[i]->objectName().toStdString();
     EXPECT_EQ(view->ApplyButton()->pos(), expected.Apply);
     EXPECT_FALSE(view->BackupButton()->isHidden());
-    EXPECT_TRUE(view->RepairButton()->isHidden());
+    EXPECT_FALSE(view->RepairButton()->isHidden());
+    ASSERT_NE(view->RepairButton()->DropDownMenu(), nullptr);
+    EXPECT_EQ(view->RepairButton()->DropDownMenu()->actions(), QList<QAction *>{view->RecoverItem()});
     EXPECT_EQ(view->IntegrityCheckButton()->text(), QStringLiteral("Check"));
     EXPECT_EQ(view->VacuumButton()->Kind(), Jorv::Controls::cxbkDropDownButton);
     ASSERT_NE(view->VacuumButton()->DropDownMenu(), nullptr);
