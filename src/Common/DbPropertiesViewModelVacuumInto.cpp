@@ -3,6 +3,7 @@
 #include "Common/MetadataList.h"
 #include "Data/RecordSet.h"
 #include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/RescueTools.h"
 #include "UI/KeyValueSettingsIntf.h"
 
 #include <QDir>
@@ -12,9 +13,7 @@
 
 #include <cstdio>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace Stelvane {
 
@@ -30,25 +29,6 @@ bool vacuumIntoSameFile(const QString &a, const struct stat &target)
     struct stat other {};
     return ::stat(QFile::encodeName(a).constData(), &other) == 0 && other.st_dev == target.st_dev
            && other.st_ino == target.st_ino;
-}
-
-// Whether another process holds a lock on any byte of the file: SQLite locks the
-// database file while it reads or writes and the -shm file as long as a WAL connection
-// is open. Locks of this process do not count, so no file of an open schema may be
-// asked (closing the descriptor would drop that connection's locks).
-bool vacuumIntoLockedElsewhere(const QString &fileName)
-{
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-    const bool locked = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    ::close(fd);
-    return locked;
 }
 
 void vacuumIntoRemoveWithSideFiles(const QString &fileName)
@@ -114,7 +94,8 @@ QString TStelvaneDbPropertiesViewModel::VacuumTargetRefusal(TDLSQLiteDatabase &c
             return tr("The compacted copy cannot be written to\r\n%1\r\n\r\nThe program has this file open as a "
                       "database. Choose another file name.")
                 .arg(target);
-    if (vacuumIntoLockedElsewhere(target) || vacuumIntoLockedElsewhere(target + QStringLiteral("-shm")))
+    if (Jorv::SQLite3::IsLockedByAnotherProcess(target)
+        || Jorv::SQLite3::IsLockedByAnotherProcess(target + QStringLiteral("-shm")))
         return tr("The existing file could not be replaced:\r\n%1\r\n\r\nIt may be open in another application.")
             .arg(target);
     return {};

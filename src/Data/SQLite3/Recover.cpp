@@ -126,19 +126,10 @@ void TSQLiteRecover::CountRows(TDLSQLiteDatabase &Source)
     Log(text("Counting rows"));
     Log(QStringLiteral(" "));
     qint64 total = 0;
-    for (const QString &name : names) {
-        if (FAborted)
-            return;
-        try {
-            total += Source
-                         .GetStringValue(QStringLiteral("select count(*) from ")
-                                         + Data::QuoteRawQualifiedName(QStringLiteral("main"), name))
-                         .toLongLong();
-        } catch (const std::exception &) {
-        }
-        Log(u'\b' + text("Counting rows: ") + QString::number(total));
-    }
-    FOnTotal(total);
+    if (CountRescueRows(
+            Source, names, text("Counting rows: "), [this](const QString &Line) { Log(Line); },
+            [this] { return FAborted; }, total))
+        FOnTotal(total);
 }
 
 void TSQLiteRecover::RecoverInto(const QString &Source, const QString &Dest, const QByteArray &Key)

@@ -277,16 +277,10 @@ void TSQLiteRepair::CountRecords(TDLSQLiteDatabase &Source)
     Log(text("Counting records"));
     Log(QStringLiteral(" "));
     qint64 total = 0;
-    for (const QString &name : names) {
-        if (FAborted)
-            return;
-        try {
-            total += Source.GetStringValue(QStringLiteral("select count(*) from ") + mainName(name)).toLongLong();
-        } catch (const std::exception &) {
-        }
-        Log(u'\b' + text("Counting records: ") + QString::number(total));
-    }
-    FOnTotal(total);
+    if (CountRescueRows(
+            Source, names, text("Counting records: "), [this](const QString &Line) { Log(Line); },
+            [this] { return FAborted; }, total))
+        FOnTotal(total);
 }
 
 void TSQLiteRepair::CopyTable(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &Dest, const QString &Table)

@@ -1,5 +1,6 @@
 #include "Data/SQLite3/RescueTools.h"
 
+#include "Data/QuoteTools.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/ScriptSplitter.h"
 #include "System/Platform/Exception.h"
@@ -68,19 +69,6 @@ bool openInThisProcess(const struct stat &file)
     return found;
 }
 
-bool lockedByAnotherProcess(const QString &fileName)
-{
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    const bool locked = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    ::close(fd);
-    return locked;
-}
-
 // Renames without replacing a file that took the new name meanwhile.
 bool renameFile(const QString &from, const QString &to)
 {
@@ -121,6 +109,39 @@ bool isCreateOf(const QString &sql, const QString &objectType)
 }
 
 } // namespace
+
+bool IsLockedByAnotherProcess(const QString &FileName)
+{
+    const int fd = ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+bool CountRescueRows(TDLSQLiteDatabase &Source, const QStringList &Tables, const QString &Label,
+                     const std::function<void(const QString &)> &Log, const std::function<bool()> &Stopped,
+                     qint64 &Total)
+{
+    Total = 0;
+    for (const QString &table : Tables) {
+        if (Stopped())
+            return false;
+        try {
+            Total += Source
+                         .GetStringValue(QStringLiteral("select count(*) from ")
+                                         + Data::QuoteRawQualifiedName(QStringLiteral("main"), table))
+                         .toLongLong();
+        } catch (const std::exception &) {
+        }
+        Log(u'\b' + Label + QString::number(Total));
+    }
+    return true;
+}
 
 QString UniqueRescueFileName(const QString &Source, const QString &Suffix)
 {
@@ -170,9 +191,9 @@ QString RescueSwapRefusal(const QString &FileName)
     if (statOf(FileName, file) && openInThisProcess(file))
         return text("The database cannot be replaced: it is still open in this program. Close it in every "
                     "window and try again.");
-    if (lockedByAnotherProcess(FileName)
+    if (IsLockedByAnotherProcess(FileName)
         || (QFileInfo::exists(FileName + QStringLiteral("-shm"))
-            && lockedByAnotherProcess(FileName + QStringLiteral("-shm"))))
+            && IsLockedByAnotherProcess(FileName + QStringLiteral("-shm"))))
         return text("The database cannot be replaced: another program is using it. Close it there and try "
                     "again.");
     return {};

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -35,6 +36,19 @@ bool IsSameFile(const QString &A, const QString &B);
 // Whether Target is the database Source or one of the files SQLite keeps beside it
 // (-wal, -shm, -journal).
 bool IsDatabaseOrSideFile(const QString &Source, const QString &Target);
+
+// Whether another process holds a lock on any byte of the file: SQLite locks the
+// database file while it reads or writes and the -shm file as long as a WAL connection
+// is open. Locks of this process do not count, and asking drops them (the probe closes
+// a descriptor of its own), so no file this process still uses may be asked.
+bool IsLockedByAnotherProcess(const QString &FileName);
+
+// Counts the rows of each table, logging Label followed by the running total as a
+// progress line after each; a table that cannot be counted adds nothing. False, with
+// no total, when Stopped answers true before a table.
+bool CountRescueRows(TDLSQLiteDatabase &Source, const QStringList &Tables, const QString &Label,
+                     const std::function<void(const QString &)> &Log, const std::function<bool()> &Stopped,
+                     qint64 &Total);
 
 // Why the file cannot be moved aside now, or empty when it can: a -wal or -journal
 // file beside it (committed or unfinished work that would stay behind), a descriptor
