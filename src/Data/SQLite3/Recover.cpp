@@ -231,30 +231,32 @@ void TSQLiteRecover::RecoverInto(const QString &Source, const QString &Dest, con
 int TSQLiteRecover::StatementCallback(void *Context, const char *SQL)
 {
     try {
-        return static_cast<TSQLiteRecover *>(Context)->HandleStatement(QString::fromUtf8(SQL));
+        return static_cast<TSQLiteRecover *>(Context)->HandleStatement(SQL);
     } catch (...) {
         return sqliteAbort;
     }
 }
 
-int TSQLiteRecover::HandleStatement(const QString &SQL)
+int TSQLiteRecover::HandleStatement(const char *SQL)
 {
     if (FAborted)
         return sqliteAbort;
     ++FStatements;
     if (FStatements % 1000 == 0 && FOnProgress)
         FOnProgress(FStatements);
-    const QString statement = SQL.trimmed();
-    const bool isCreate = startsWithNoCase(statement, QStringLiteral("CREATE "));
+    // Rows come by the million: the text stays UTF-8 unless it is shown.
+    while (*SQL == ' ' || *SQL == '\t' || *SQL == '\r' || *SQL == '\n')
+        ++SQL;
+    const bool isCreate = qstrnicmp(SQL, "CREATE ", 7) == 0;
     try {
-        ExecuteOneStatement(*FDest, statement);
+        ExecuteOneStatement(*FDest, SQL);
         if (isCreate)
-            Log(oneLine(statement));
+            Log(oneLine(QString::fromUtf8(SQL)));
     } catch (const System::Exception &E) {
         if (isCreate && E.Message().contains(QStringLiteral(" already exists"))) {
             ++FAlreadyThere;
             if (FAlreadyThere <= listedAtMost)
-                Log(oneLine(statement) + text("  -- already in the new database, left as it is"));
+                Log(oneLine(QString::fromUtf8(SQL)) + text("  -- already in the new database, left as it is"));
             if (FAlreadyThere == listedAtMost)
                 Log(text("Further objects already present are counted but not listed."));
         } else {

@@ -56,7 +56,7 @@ public:
 
 private:
     static int StatementCallback(void *Context, const char *SQL);
-    int HandleStatement(const QString &SQL);
+    int HandleStatement(const char *SQL);
     void Log(const QString &Text);
     void LogProgress(const QString &Text);
     void RecoverInto(const QString &Source, const QString &Dest, const QByteArray &Key);

@@ -226,14 +226,18 @@ bool HoldsOneStatement(const QString &SQL)
 
 void ExecuteOneStatement(TDLSQLiteDatabase &Db, const QString &SQL, const QString &ObjectType)
 {
-    TSQLite3Driver &driver = *Db.SQLite3Driver();
-    sqlite3 *db = Db.Handle();
     if (!ObjectType.isEmpty() && !isCreateOf(SQL, ObjectType))
         throw System::Exception(text("its stored SQL is not the CREATE of a %1, so it is not run").arg(ObjectType));
-    const QByteArray bytes = SQL.toUtf8();
+    ExecuteOneStatement(Db, SQL.toUtf8().constData());
+}
+
+void ExecuteOneStatement(TDLSQLiteDatabase &Db, const char *SQL)
+{
+    TSQLite3Driver &driver = *Db.SQLite3Driver();
+    sqlite3 *db = Db.Handle();
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
-    if (driver.sqlite3_prepare_v2(db, bytes.constData(), int(bytes.size()), &stmt, &tail) != sqliteOk)
+    if (driver.sqlite3_prepare_v2(db, SQL, -1, &stmt, &tail) != sqliteOk)
         throw System::Exception(QString::fromUtf8(driver.sqlite3_errmsg(db)));
     if (!stmt)
         return;

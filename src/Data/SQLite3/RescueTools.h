@@ -70,6 +70,8 @@ bool HoldsOneStatement(const QString &SQL);
 // (table, index, view, trigger) also when the statement is not the CREATE of such an
 // object. Raises with SQLite's message when it fails.
 void ExecuteOneStatement(TDLSQLiteDatabase &Db, const QString &SQL, const QString &ObjectType = {});
+// The same for UTF-8 text, without an object type.
+void ExecuteOneStatement(TDLSQLiteDatabase &Db, const char *SQL);
 
 // The texts of one engine's in-place swap.
 struct TRescueSwapTexts
