@@ -59,8 +59,7 @@ TfrmRecover::TfrmRecover(QWidget *Owner)
 
 bool TfrmRecover::Supported() const
 {
-    const Jorv::SQLite3::TDLSQLiteDatabase *database = Database();
-    return database && database->SQLite3Driver() && database->SQLite3Driver()->sqlite3drv_supports_recover();
+    return Driver() && Driver()->sqlite3drv_supports_recover();
 }
 
 QString TfrmRecover::IntroText() const
@@ -111,7 +110,7 @@ void TfrmRecover::RunEngine(const QString &Source, const QString &Dest, const QB
     engine.SetRecoverRowIDs(FRowIDs->isChecked());
     engine.SetBeforeRecover([this] { BeforeSwap(); });
     engine.SetAfterRecover([this] { AfterSwap(); });
-    engine.SQLiteRecover(Database()->SQLite3Driver(), Source, Dest, Key, InPlace);
+    engine.SQLiteRecover(Driver(), Source, Dest, Key, InPlace);
 }
 
 void ShowRecoverWindow(Jorv::SQLite3::TDLSQLiteDatabase *database, const Jorv::System::TNotifyEvent &before,

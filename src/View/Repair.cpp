@@ -28,8 +28,7 @@ void TfrmRepair::RunEngine(const QString &Source, const QString &Dest, const QBy
     engine.SetAfterRepair([this] { AfterSwap(); });
     // The connection's library is the process's; a connection made on another one (a
     // test's) is repaired with its own.
-    Jorv::SQLite3::TSQLite3Driver *driver = Database() && Database()->SQLite3Driver() ? Database()->SQLite3Driver()
-                                                                                     : &Jorv::SQLite3::SQLite3Driver();
+    Jorv::SQLite3::TSQLite3Driver *driver = Driver() ? Driver() : &Jorv::SQLite3::SQLite3Driver();
     engine.SQLiteRepair(driver, Source, Dest, Key, InPlace);
 }
 

@@ -163,6 +163,8 @@ void TRescueWindow::SetDatabase(Jorv::SQLite3::TDLSQLiteDatabase *Database)
 {
     FDatabase = Database;
     FDatabaseFile = Database ? Database->FileName() : QString();
+    FDriver = Database ? Database->SQLite3Driver() : nullptr;
+    FKey = Database ? Database->GetEncryptionKeys(QStringLiteral("main")) : QByteArray();
 }
 
 void TRescueWindow::SetSwapEvents(const Jorv::System::TNotifyEvent &Before, const Jorv::System::TNotifyEvent &After)
@@ -430,8 +432,7 @@ void TRescueWindow::RunTo(const QString &Dest, bool InPlace)
     QElapsedTimer clock;
     clock.start();
     try {
-        const QByteArray key = FDatabase ? FDatabase->GetEncryptionKeys(QStringLiteral("main")) : QByteArray();
-        RunEngine(FDatabaseFile, Dest, key, InPlace);
+        RunEngine(FDatabaseFile, Dest, FKey, InPlace);
         bool ignored = true;
         LogLine(rescueText("Total time") + QStringLiteral(": ")
                     + QTime(0, 0).addMSecs(int(clock.elapsed())).toString(QStringLiteral("hh:mm:ss.zzz")),

@@ -30,7 +30,8 @@ class TJorvRadioButton;
 } // namespace Jorv::Controls
 namespace Jorv::SQLite3 {
 class TDLSQLiteDatabase;
-}
+class TSQLite3Driver;
+} // namespace Jorv::SQLite3
 
 namespace Stelvane {
 
@@ -105,7 +106,9 @@ protected:
     void BeforeSwap();
     void AfterSwap();
 
-    Jorv::SQLite3::TDLSQLiteDatabase *Database() const { return FDatabase; }
+    // The connection's library and key, kept: after an in-place run the connection is
+    // another one.
+    Jorv::SQLite3::TSQLite3Driver *Driver() const { return FDriver; }
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -117,6 +120,8 @@ private:
     TKind FKind;
     QPointer<Jorv::SQLite3::TDLSQLiteDatabase> FDatabase;
     QString FDatabaseFile; // kept: the connection goes during an in-place run
+    Jorv::SQLite3::TSQLite3Driver *FDriver = nullptr; // Not owned: the process's library.
+    QByteArray FKey;
     Jorv::System::TNotifyEvent FBefore;
     Jorv::System::TNotifyEvent FAfter;
     bool FProcessing = false;

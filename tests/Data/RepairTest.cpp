@@ -350,3 +350,38 @@ INSTANTIATE_TEST_SUITE_P(
                       true},
         TSameFileCase{"AnotherFile", [](const QDir &D) { return D.filePath(u"db_repaired.db"_s); }, false}),
     [](const testing::TestParamInfo<TSameFileCase> &Info) { return std::string(Info.param.Name); });
+
+// --- A keyed database --------------------------------------------------------------------
+
+TEST(RescueKeyedDatabase, BothEnginesReadTheKeyedFileAndKeyTheNewOneWithTheSameBytes)
+{
+    QTemporaryDir folder;
+    const QString source = folder.filePath(u"keyed.db"_s);
+    const QByteArray key("s3cret key");
+    {
+        auto db = NewConnection(source);
+        db->CreateDatabase(0, 4096, u"UTF-8"_s, key);
+        db->Execute(u"create table t(a); insert into t values (1), (2), (3)"_s);
+    }
+    const auto rowsWith = [](const QString &FileName, const QByteArray &Key) -> QString {
+        auto db = NewConnection(FileName);
+        if (!Key.isEmpty())
+            db->SetEncryptionKeys(u"main"_s, Key);
+        try {
+            db->Open();
+            return db->GetStringValue(u"select group_concat(a) from t"_s);
+        } catch (const std::exception &) {
+            return u"unreadable"_s;
+        }
+    };
+    const QString repaired = folder.filePath(u"repaired.db"_s);
+    TSQLiteRepair repair;
+    repair.SQLiteRepair(&Driver(TLibrary::Bundled), source, repaired, key, false);
+    const QString recovered = folder.filePath(u"recovered.db"_s);
+    TSQLiteRecover recover;
+    recover.SQLiteRecover(&Driver(TLibrary::Bundled), source, recovered, key, false);
+    for (const QString &made : {repaired, recovered}) {
+        EXPECT_EQ(rowsWith(made, key), u"1,2,3"_s) << made.toStdString();
+        EXPECT_EQ(rowsWith(made, {}), u"unreadable"_s) << made.toStdString();
+    }
+}

@@ -4,6 +4,7 @@
 // database the program has open.
 #include "ValueEditorFixture.h"
 
+#include "Binding/Properties.h"
 #include "Common/DatabaseCommands.h"
 #include "Common/DbPropertiesViewModel.h"
 #include "Common/MetadataList.h"
@@ -21,6 +22,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace Stelvane;
@@ -220,7 +222,9 @@ TEST_F(RescueWindowTest, InPlaceTheProgramLetsGoOfTheFileAndOpensTheRepairedOneU
     list.SetCurrentMetadata(list.FindAlias(u"values"_s));
     TDatabaseCommands commands(list);
     TStelvaneDbPropertiesViewModel page;
-    page.SetMetadata(list.FindAlias(u"values"_s));
+    // As the page's factory binds it: the page follows the list's current database.
+    Jorv::Binding::PropertyBinding().Add(&list, u"CurrentMetadata"_s, &page, u"Metadata"_s);
+    const auto unbind = qScopeGuard([&] { Jorv::Binding::PropertyBinding().RemoveBindingsForObject(&page); });
     page.SetDatabaseCommands(&commands);
     TfrmRepair form;
     form.SetDatabase(connection);
@@ -238,4 +242,10 @@ TEST_F(RescueWindowTest, InPlaceTheProgramLetsGoOfTheFileAndOpensTheRepairedOneU
     EXPECT_EQ(SchemaTreeFixture::Shell(file, u"select group_concat(a) from t;"_s), u"1,2,3"_s);
     EXPECT_FALSE(QFile::exists(file + u".bak"_s));
     EXPECT_FALSE(QFile::exists(file + u".repaired"_s));
+
+    // A second run from the same window lets go of the connection opened after the first.
+    form.Start();
+    EXPECT_EQ(form.LogText().count(u"Repair successful!"_s), 2) << form.LogText().toStdString();
+    ASSERT_NE(list.FindAlias(u"values"_s), nullptr);
+    EXPECT_EQ(SchemaTreeFixture::Shell(file, u"select group_concat(a) from t;"_s), u"1,2,3"_s);
 }
