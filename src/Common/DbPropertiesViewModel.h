@@ -517,6 +517,14 @@ private:
         QString Alias;
         bool ReadOnly = false;
         QByteArray Key;
+        struct TAttached
+        {
+            QString Schema;
+            QString FileName;
+            QByteArray Key;
+        };
+        QList<TAttached> Attached;
+        QList<std::pair<QString, QString>> Extensions; // file, entry point; loaded by hand
     } FSwapped;
     QString FSchemaVersion;
     bool FCanIncrementalVacuum = false;

@@ -219,6 +219,9 @@ TEST_F(RescueWindowTest, InPlaceTheProgramLetsGoOfTheFileAndOpensTheRepairedOneU
         Jorv::SQLite3::SQLite3Driver().sqlite3drv_load_library(BuildTreePath(BUNDLED_SQLITE_PATH));
     Open(u"create table t(a); insert into t values (1), (2);"_s);
     dataSet.reset();
+    const QString aux = folder.filePath(u"aux.db"_s);
+    SchemaTreeFixture::Shell(aux, u"create table u(b);"_s);
+    connection->Attach(aux, u"aux"_s, {});
     list.SetCurrentMetadata(list.FindAlias(u"values"_s));
     TDatabaseCommands commands(list);
     TStelvaneDbPropertiesViewModel page;
@@ -238,6 +241,7 @@ TEST_F(RescueWindowTest, InPlaceTheProgramLetsGoOfTheFileAndOpensTheRepairedOneU
     ASSERT_NE(reopened, nullptr);
     ASSERT_NE(reopened->Database(), nullptr);
     EXPECT_EQ(reopened->Database()->FileName(), file);
+    EXPECT_EQ(reopened->Database()->GetStringValue(u"select count(*) from aux.u"_s), u"0"_s);
     reopened->Database()->Execute(u"insert into t values (3)"_s);
     EXPECT_EQ(SchemaTreeFixture::Shell(file, u"select group_concat(a) from t;"_s), u"1,2,3"_s);
     EXPECT_FALSE(QFile::exists(file + u".bak"_s));
