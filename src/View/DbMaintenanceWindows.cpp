@@ -1,12 +1,23 @@
 #include "View/DbMaintenanceWindows.h"
 
 #include "View/Backup.h"
+#include "View/DatabaseCheck.h"
 #include "View/Recover.h"
 #include "View/Repair.h"
 
 namespace Stelvane {
 
 namespace {
+
+class TCheckWindow : public IDatabaseCheckWindow
+{
+public:
+    void Show(Jorv::SQLite3::TDLSQLiteDatabase *database) override
+    {
+        if (database)
+            TfrmDatabaseCheck::ShowFor(database);
+    }
+};
 
 class TRepairWindows : public IDatabaseRepairWindows
 {
@@ -30,7 +41,8 @@ public:
 } // namespace
 
 TDbMaintenanceWindows::TDbMaintenanceWindows()
-    : FRepairWindows(std::make_unique<TRepairWindows>())
+    : FCheckWindow(std::make_unique<TCheckWindow>())
+    , FRepairWindows(std::make_unique<TRepairWindows>())
 {
 }
 
