@@ -3,6 +3,7 @@
 #include "Common/MetadataList.h"
 #include "Data/RecordSet.h"
 #include "Data/SQLite3/Database.h"
+#include "System/Platform/Exception.h"
 #include "UI/KeyValueSettingsIntf.h"
 
 #include <QDir>
@@ -148,33 +149,32 @@ void TStelvaneDbPropertiesViewModel::VacuumInto(QObject *)
     // is complete; a stopped or failed run leaves the target as it was. The copy has
     // the target's name only after the rename, so that is when it is reported.
     const QString temporary = vacuumIntoTemporaryName(target);
+    const auto takeTargetName = [temporary, target] {
+        // An old target's journal would be played into the new file when it is opened.
+        for (const char *suffix : vacuumIntoSideFiles)
+            QFile::remove(target + QLatin1StringView(suffix));
+        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
+            throw Jorv::System::Exception(
+                tr("The existing file could not be replaced:\r\n%1\r\n\r\nIt may be open in another application.")
+                    .arg(target));
+    };
     connection->ReleaseCursors();
-    TDatabaseTaskOutcome outcome = toFailed;
+    TTaskResult result;
+    result.Outcome = toFailed;
     try {
-        outcome = FMaintenanceDialogs->TaskWindow().Run(
-            {connection, tr("Vacuum into"), tr("Writing the compacted copy..."), QString(),
-             QStringLiteral("VacuumInto"), QStringLiteral("VACUUM INTO ") + vacuumIntoStringLiteral(temporary)});
+        result = FMaintenanceDialogs->TaskWindow().Run(
+            {connection, tr("Vacuum into"), tr("Writing the compacted copy..."),
+             tr("The compacted database was written to\r\n%1").arg(QDir::toNativeSeparators(target)),
+             QStringLiteral("VacuumInto"), QStringLiteral("VACUUM INTO ") + vacuumIntoStringLiteral(temporary),
+             takeTargetName});
     } catch (...) {
         vacuumIntoRemoveWithSideFiles(temporary);
         throw;
     }
     folders->SetValues(folderKey, QFileInfo(target).absolutePath() + u'/');
-    if (outcome != toDone) {
+    // The window has told how it ended; a copy that did not take the target's name goes.
+    if (result.Outcome != toDone)
         vacuumIntoRemoveWithSideFiles(temporary);
-        return;
-    }
-    // An old target's journal would be played into the new file when it is opened.
-    for (const char *suffix : vacuumIntoSideFiles)
-        QFile::remove(target + QLatin1StringView(suffix));
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-        vacuumIntoRemoveWithSideFiles(temporary);
-        FMaintenanceDialogs->ShowError(
-            tr("The existing file could not be replaced:\r\n%1\r\n\r\nIt may be open in another application.")
-                .arg(target));
-        return;
-    }
-    FMaintenanceDialogs->ShowInformation(
-        tr("The compacted database was written to\r\n%1").arg(QDir::toNativeSeparators(target)));
 }
 
 } // namespace Stelvane

@@ -2,12 +2,19 @@
 
 #include "View/Backup.h"
 #include "View/DatabaseCheck.h"
+#include "View/DatabaseTask.h"
 #include "View/Recover.h"
 #include "View/Repair.h"
 
 namespace Stelvane {
 
 namespace {
+
+class TTaskWindow : public IDatabaseTaskWindow
+{
+public:
+    TTaskResult Run(const TDatabaseTaskRequest &request) override { return TfrmDatabaseTask::Run(request); }
+};
 
 class TCheckWindow : public IDatabaseCheckWindow
 {
@@ -41,7 +48,8 @@ public:
 } // namespace
 
 TDbMaintenanceWindows::TDbMaintenanceWindows()
-    : FCheckWindow(std::make_unique<TCheckWindow>())
+    : FTaskWindow(std::make_unique<TTaskWindow>())
+    , FCheckWindow(std::make_unique<TCheckWindow>())
     , FRepairWindows(std::make_unique<TRepairWindows>())
 {
 }
