@@ -79,7 +79,7 @@ QString vacuumIntoStringLiteral(const QString &text)
 
 } // namespace
 
-QStringList TStelvaneDbPropertiesViewModel::OpenSchemaFiles(TDLSQLiteDatabase &connection) const
+QStringList TStelvaneDbPropertiesViewModel::OpenSchemaFiles(TDLSQLiteDatabase &connection)
 {
     QList<TDLSQLiteDatabase *> connections{&connection};
     if (TMetadataList *list = TMetadataList::Instance())
@@ -105,17 +105,28 @@ QStringList TStelvaneDbPropertiesViewModel::OpenSchemaFiles(TDLSQLiteDatabase &c
 
 // Linux unlinks a file that is open, so a copy written over a schema's file (or over
 // one of its journals) would take the database away from under its connection.
-QString TStelvaneDbPropertiesViewModel::VacuumTargetRefusal(TDLSQLiteDatabase &connection, const QString &target)
+TStelvaneDbPropertiesViewModel::TCopyTargetProblem
+TStelvaneDbPropertiesViewModel::CopyTargetProblem(TDLSQLiteDatabase &connection, const QString &target)
 {
     struct stat targetStat {};
     if (::stat(QFile::encodeName(target).constData(), &targetStat) != 0)
-        return {};
+        return TCopyTargetProblem::None;
     for (const QString &file : OpenSchemaFiles(connection))
         if (vacuumIntoSameFile(file, targetStat))
-            return tr("The compacted copy cannot be written to\r\n%1\r\n\r\nThe program has this file open as a "
-                      "database. Choose another file name.")
-                .arg(target);
+            return TCopyTargetProblem::OpenAsDatabase;
     if (vacuumIntoLockedElsewhere(target) || vacuumIntoLockedElsewhere(target + QStringLiteral("-shm")))
+        return TCopyTargetProblem::LockedElsewhere;
+    return TCopyTargetProblem::None;
+}
+
+QString TStelvaneDbPropertiesViewModel::VacuumTargetRefusal(TDLSQLiteDatabase &connection, const QString &target)
+{
+    const TCopyTargetProblem problem = CopyTargetProblem(connection, target);
+    if (problem == TCopyTargetProblem::OpenAsDatabase)
+        return tr("The compacted copy cannot be written to\r\n%1\r\n\r\nThe program has this file open as a "
+                  "database. Choose another file name.")
+            .arg(target);
+    if (problem == TCopyTargetProblem::LockedElsewhere)
         return tr("The existing file could not be replaced:\r\n%1\r\n\r\nIt may be open in another application.")
             .arg(target);
     return {};
