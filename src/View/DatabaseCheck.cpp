@@ -88,6 +88,7 @@ TfrmDatabaseCheck::TfrmDatabaseCheck(Jorv::SQLite3::TDLSQLiteDatabase *database,
 
     gbResults = new TJorvGroupBox(this);
     gbResults->setObjectName(QStringLiteral("gbResults"));
+    gbResults->SetAutoSize(false);
     gbResults->setTitle(u' ' + checkWindowText("Results") + u' ');
     FDataSource = new Jorv::System::TDataSource(this);
     FDataSource->setObjectName(QStringLiteral("ResultsDataSource"));
@@ -129,6 +130,8 @@ TfrmDatabaseCheck::TfrmDatabaseCheck(Jorv::SQLite3::TDLSQLiteDatabase *database,
 
     gbChecks = new TJorvGroupBox(this);
     gbChecks->setObjectName(QStringLiteral("gbChecks"));
+    gbChecks->SetAutoSize(false);
+    gbChecks->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     gbChecks->setTitle(checkWindowText("Checks"));
     const auto toggle = [this](const char *name, const char *caption) {
         auto *check = new TJorvToggleSwitch(gbChecks);
