@@ -9,6 +9,7 @@
 #include "Data/RecordSet.h"
 #include "Data/SQLite3/Database.h"
 #include "System/Platform/Exception.h"
+#include "System/Platform/TickCount.h"
 #include "System/Platform/Fields.h"
 #include "System/QueueGuard.h"
 
@@ -27,12 +28,6 @@ namespace {
 QString checkText(const char *text)
 {
     return QCoreApplication::translate("Stelvane", text);
-}
-
-std::uint32_t tickCount()
-{
-    using namespace std::chrono;
-    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 // The detail column shows its text, as many lines as it has.
@@ -175,7 +170,7 @@ void TDatabaseCheckRun::Start(const TCheckChoice &choice)
     FWant = choice;
     FProcessing = true;
     FStopping = false;
-    FLastYield = tickCount();
+    FLastYield = Jorv::System::GetTickCount();
     int pages = 0;
     try {
         pages = FDatabase->PageCount();
@@ -480,7 +475,7 @@ void TDatabaseCheckRun::CheckProgress(QObject *, bool &proceed)
     proceed = FProcessing.load();
     if (FEstimate)
         FEstimate->Tick();
-    const std::uint32_t now = tickCount();
+    const std::uint32_t now = Jorv::System::GetTickCount();
     if (now - FLastYield >= 20) {
         FLastYield = now;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,5 +1,6 @@
 #include "Common/DbPropertiesViewModel.h"
 
+#include "Common/CopyBeside.h"
 #include "Common/MetadataList.h"
 #include "Data/RecordSet.h"
 #include "Data/SQLite3/Database.h"
@@ -9,9 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
-#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,26 +49,6 @@ bool vacuumIntoLockedElsewhere(const QString &fileName)
     const bool locked = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
     ::close(fd);
     return locked;
-}
-
-void vacuumIntoRemoveWithSideFiles(const QString &fileName)
-{
-    QFile::remove(fileName);
-    for (const char *suffix : vacuumIntoSideFiles)
-        QFile::remove(fileName + QLatin1StringView(suffix));
-}
-
-// A name in the target's folder that no file has, so that the copy is written beside
-// the target and can be renamed over it.
-QString vacuumIntoTemporaryName(const QString &target)
-{
-    const QFileInfo info(target);
-    for (;;) {
-        const QString name = info.absoluteDir().filePath(
-            QStringLiteral(".%1.%2.vacuum").arg(info.fileName()).arg(QRandomGenerator::global()->generate64(), 0, 36));
-        if (!QFileInfo::exists(name))
-            return name;
-    }
 }
 
 QString vacuumIntoStringLiteral(const QString &text)
@@ -159,12 +138,9 @@ void TStelvaneDbPropertiesViewModel::VacuumInto(QObject *)
     // The copy is written under a name of its own and only replaces the target once it
     // is complete; a stopped or failed run leaves the target as it was. The copy has
     // the target's name only after the rename, so that is when it is reported.
-    const QString temporary = vacuumIntoTemporaryName(target);
+    const QString temporary = CopyBeside::TemporaryName(target, QStringLiteral("vacuum"));
     const auto takeTargetName = [temporary, target] {
-        // An old target's journal would be played into the new file when it is opened.
-        for (const char *suffix : vacuumIntoSideFiles)
-            QFile::remove(target + QLatin1StringView(suffix));
-        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0)
+        if (!CopyBeside::TakeTargetName(temporary, target))
             throw Jorv::System::Exception(
                 tr("The existing file could not be replaced:\r\n%1\r\n\r\nIt may be open in another application.")
                     .arg(target));
@@ -179,13 +155,13 @@ void TStelvaneDbPropertiesViewModel::VacuumInto(QObject *)
              QStringLiteral("VacuumInto"), QStringLiteral("VACUUM INTO ") + vacuumIntoStringLiteral(temporary),
              takeTargetName});
     } catch (...) {
-        vacuumIntoRemoveWithSideFiles(temporary);
+        CopyBeside::RemoveWithSideFiles(temporary);
         throw;
     }
     folders->SetValues(folderKey, QFileInfo(target).absolutePath() + u'/');
     // The window has told how it ended; a copy that did not take the target's name goes.
     if (result.Outcome != toDone)
-        vacuumIntoRemoveWithSideFiles(temporary);
+        CopyBeside::RemoveWithSideFiles(temporary);
 }
 
 } // namespace Stelvane

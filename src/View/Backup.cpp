@@ -1,6 +1,7 @@
 #include "View/Backup.h"
 
 #include "Binding/Action.h"
+#include "Common/CopyBeside.h"
 #include "Common/DbPropertiesViewModel.h"
 #include "Common/Tools.h"
 #include "Controls/Button.h"
@@ -12,6 +13,7 @@
 #include "System/Services.h"
 #include "UI/MessagePump.h"
 #include "UI/OpenDialogIntf.h"
+#include "System/Platform/TickCount.h"
 #include "UI/UxGuideIntf.h"
 
 #include <QCoreApplication>
@@ -19,11 +21,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QRandomGenerator>
 #include <QVBoxLayout>
 
 #include <chrono>
-#include <cstdio>
 
 namespace Stelvane {
 
@@ -32,34 +32,6 @@ namespace {
 QString backupText(const char *text)
 {
     return QCoreApplication::translate("Stelvane", text);
-}
-
-std::uint32_t backupTickCount()
-{
-    using namespace std::chrono;
-    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-constexpr const char *backupSideFiles[] = {"-wal", "-shm", "-journal"};
-
-void removeWithSideFiles(const QString &fileName)
-{
-    QFile::remove(fileName);
-    for (const char *suffix : backupSideFiles)
-        QFile::remove(fileName + QLatin1StringView(suffix));
-}
-
-// A name in the target's folder that no file has: the copy is written there and takes
-// the target's name only when it is complete.
-QString backupTemporaryName(const QString &target)
-{
-    const QFileInfo info(target);
-    for (;;) {
-        const QString name = info.absoluteDir().filePath(
-            QStringLiteral(".%1.%2.backup").arg(info.fileName()).arg(QRandomGenerator::global()->generate64(), 0, 36));
-        if (!QFileInfo::exists(name))
-            return name;
-    }
 }
 
 } // namespace
@@ -277,7 +249,7 @@ void TfrmBackupDatabase::btnStartClick(QObject *)
 void TfrmBackupDatabase::RunBackup(const QString &target)
 {
     using namespace Jorv::Controls;
-    const QString temporary = backupTemporaryName(target);
+    const QString temporary = CopyBeside::TemporaryName(target, QStringLiteral("backup"));
     FAborted = false;
     FRunning = true;
     Jorv::Binding::BeginBusyCursor();
@@ -293,18 +265,18 @@ void TfrmBackupDatabase::RunBackup(const QString &target)
     int code = 0;
     QString message;
     try {
-        FLastReport = backupTickCount();
+        FLastReport = Jorv::System::GetTickCount();
         code = FDatabase->Backup(temporary, Jorv::SQLite3::TProgressProc(this, &TfrmBackupDatabase::Progress),
                                  &message);
     } catch (...) {
-        removeWithSideFiles(temporary);
+        CopyBeside::RemoveWithSideFiles(temporary);
         pbProgress->SetPosition(0);
         lblProgress->clear();
         restore();
         throw;
     }
     if (FAborted) {
-        removeWithSideFiles(temporary);
+        CopyBeside::RemoveWithSideFiles(temporary);
         restore();
         Message(backupText("Backup operation was canceled."), mtInformation, {mbOK});
         pbProgress->SetPosition(0);
@@ -312,7 +284,7 @@ void TfrmBackupDatabase::RunBackup(const QString &target)
         return;
     }
     if (code != 0) {
-        removeWithSideFiles(temporary);
+        CopyBeside::RemoveWithSideFiles(temporary);
         pbProgress->SetPosition(0);
         lblProgress->clear();
         restore();
@@ -320,11 +292,8 @@ void TfrmBackupDatabase::RunBackup(const QString &target)
                 mtError, {mbOK});
         return;
     }
-    // An old backup's journal would be played into the new file when it is opened.
-    for (const char *suffix : backupSideFiles)
-        QFile::remove(target + QLatin1StringView(suffix));
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-        removeWithSideFiles(temporary);
+    if (!CopyBeside::TakeTargetName(temporary, target)) {
+        CopyBeside::RemoveWithSideFiles(temporary);
         lblProgress->clear();
         restore();
         Message(backupText("The existing file could not be replaced:\r\n%1\r\n\r\nIt may be open in another "
@@ -338,7 +307,7 @@ void TfrmBackupDatabase::RunBackup(const QString &target)
 
 void TfrmBackupDatabase::Progress(int remaining, int pageCount, bool &abort)
 {
-    const std::uint32_t now = backupTickCount();
+    const std::uint32_t now = Jorv::System::GetTickCount();
     if (remaining == 0 || now - FLastReport >= 200) {
         FLastReport = now;
         const int copied = pageCount - remaining;

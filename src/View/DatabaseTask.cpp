@@ -8,6 +8,7 @@
 #include "Data/SQLite3/Database.h"
 #include "System/Async.h"
 #include "System/Platform/Exception.h"
+#include "System/Platform/TickCount.h"
 #include "System/Platform/Thread.h"
 #include "System/QueueGuard.h"
 #include "UI/UxGuideIntf.h"
@@ -28,12 +29,6 @@ namespace {
 QString taskText(const char *text)
 {
     return QCoreApplication::translate("Stelvane", text);
-}
-
-std::uint32_t taskTickCount()
-{
-    using namespace std::chrono;
-    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 struct TTaskMetrics
@@ -246,7 +241,7 @@ void TfrmDatabaseTask::showEvent(QShowEvent *event)
     FEstimate->BeginStep(FRequest.Operation);
     FRunning = true;
     ChooseWorkingConnection();
-    FLastYield = taskTickCount();
+    FLastYield = Jorv::System::GetTickCount();
     if (ShownHook())
         ShownHook()(*this);
     FThread = std::make_unique<TWorker>(*this);
@@ -311,7 +306,7 @@ void TfrmDatabaseTask::Progress(bool &proceed)
     proceed = !FStopping;
     if (FEstimate)
         FEstimate->Tick();
-    const std::uint32_t now = taskTickCount();
+    const std::uint32_t now = Jorv::System::GetTickCount();
     if (now - FLastYield >= 20) {
         FLastYield = now;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
