@@ -362,6 +362,12 @@ class TStelvaneDbPropertiesViewModel : public Jorv::UI::TViewModel
     Q_PROPERTY(Jorv::System::TNotifyEvent AfterRepair READ AfterRepair WRITE SetAfterRepair)
 
 public:
+    // Why a file may not be replaced by a copy of the connection's database: it is a
+    // schema file (or a -wal, -shm or -journal of one) that the program has open, or
+    // another process holds it locked.
+    enum class TCopyTargetProblem { None, OpenAsDatabase, LockedElsewhere };
+    static TCopyTargetProblem CopyTargetProblem(Jorv::SQLite3::TDLSQLiteDatabase &connection, const QString &target);
+
     using TDbItem = DbPropertiesPage::TDbItem;
     using TPragmaProperty = DbPropertiesPage::TPragmaProperty;
     using TSQLiteRoutineItem = DbPropertiesPage::TSQLiteRoutineItem;
@@ -479,7 +485,7 @@ private:
     // Why Target may not take the compacted copy; empty when it may.
     QString VacuumTargetRefusal(Jorv::SQLite3::TDLSQLiteDatabase &connection, const QString &target);
     // Every schema file that a connection of the program has open, with this page's own.
-    QStringList OpenSchemaFiles(Jorv::SQLite3::TDLSQLiteDatabase &connection) const;
+    static QStringList OpenSchemaFiles(Jorv::SQLite3::TDLSQLiteDatabase &connection);
 
     // Routine lists (DbPropertiesViewModelRoutines.cpp).
     struct TRoutineSources;

@@ -1,12 +1,30 @@
 #include "View/DbMaintenanceWindows.h"
 
 #include "View/Backup.h"
+#include "View/DatabaseCheck.h"
+#include "View/DatabaseTask.h"
 #include "View/Recover.h"
 #include "View/Repair.h"
 
 namespace Stelvane {
 
 namespace {
+
+class TTaskWindow : public IDatabaseTaskWindow
+{
+public:
+    TTaskResult Run(const TDatabaseTaskRequest &request) override { return TfrmDatabaseTask::Run(request); }
+};
+
+class TCheckWindow : public IDatabaseCheckWindow
+{
+public:
+    void Show(Jorv::SQLite3::TDLSQLiteDatabase *database) override
+    {
+        if (database)
+            TfrmDatabaseCheck::ShowFor(database);
+    }
+};
 
 class TRepairWindows : public IDatabaseRepairWindows
 {
@@ -30,7 +48,9 @@ public:
 } // namespace
 
 TDbMaintenanceWindows::TDbMaintenanceWindows()
-    : FRepairWindows(std::make_unique<TRepairWindows>())
+    : FTaskWindow(std::make_unique<TTaskWindow>())
+    , FCheckWindow(std::make_unique<TCheckWindow>())
+    , FRepairWindows(std::make_unique<TRepairWindows>())
 {
 }
 

@@ -321,7 +321,7 @@ void PrintDbPageProbe()
     QSet<int> rows;
     for (Jorv::Controls::TJorvButton *button :
          {page->RefreshButton(), page->IntegrityCheckButton(), page->VacuumButton(), page->ReindexButton(),
-          page->ApplyButton(), page->CancelButton(), page->RepairButton()}) {
+          page->RepairButton(), page->BackupButton(), page->ApplyButton(), page->CancelButton()}) {
         if (!button->isVisible())
             continue;
         rows.insert(button->y());
