@@ -26,24 +26,30 @@ void databaseTaskMessage(const QString &message, Jorv::Controls::TMsgDlgType typ
 class TDatabaseTaskStandIn : public IDatabaseTaskWindow
 {
 public:
-    TDatabaseTaskOutcome Run(const TDatabaseTaskRequest &request) override
+    TTaskResult Run(const TDatabaseTaskRequest &request) override
     {
-        if (!request.Database)
-            return toFailed;
+        TTaskResult result;
+        if (!request.Database) {
+            result.Outcome = toFailed;
+            return result;
+        }
         Jorv::Binding::BeginBusyCursor();
         try {
             request.Database->Execute(request.SQL);
+            if (request.AfterRun)
+                request.AfterRun();
         } catch (...) {
             Jorv::Binding::EndBusyCursor();
-            databaseTaskMessage(request.Caption + QStringLiteral(":\r\n")
-                                    + Jorv::System::ExceptionMessage(std::current_exception()),
+            result.Outcome = toFailed;
+            result.ErrorMessage = Jorv::System::ExceptionMessage(std::current_exception());
+            databaseTaskMessage(request.Caption + QStringLiteral(":\r\n") + result.ErrorMessage,
                                 Jorv::Controls::mtError);
-            return toFailed;
+            return result;
         }
         Jorv::Binding::EndBusyCursor();
         if (!request.Done.isEmpty())
             databaseTaskMessage(request.Done, Jorv::Controls::mtInformation);
-        return toDone;
+        return result;
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace Jorv::SQLite3 {
@@ -29,6 +30,17 @@ struct TDatabaseTaskRequest
     QString Done;      // shown when it ended well; nothing when empty
     QString Operation; // the name the task is logged under
     QString SQL;
+    // Run on the main thread once the statement ended well, before Done is shown; what
+    // it raises ends the task as failed, with its message.
+    std::function<void()> AfterRun;
+};
+
+// How a run of the task window ended; Elapsed is the run's time as the window showed it.
+struct TTaskResult
+{
+    TDatabaseTaskOutcome Outcome = toDone;
+    QString ErrorMessage; // the statement's (or AfterRun's) message when toFailed
+    QString Elapsed;
 };
 
 class IDatabaseTaskWindow
@@ -36,7 +48,7 @@ class IDatabaseTaskWindow
 public:
     virtual ~IDatabaseTaskWindow() = default;
     // Shows the window modally until the statement ended; reports the outcome itself.
-    virtual TDatabaseTaskOutcome Run(const TDatabaseTaskRequest &request) = 0;
+    virtual TTaskResult Run(const TDatabaseTaskRequest &request) = 0;
 };
 
 class IDatabaseCheckWindow

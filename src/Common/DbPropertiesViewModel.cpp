@@ -100,6 +100,8 @@ TStelvaneDbPropertiesViewModel::TStelvaneDbPropertiesViewModel()
     FModulesDataSet = dbPropertiesDataSetOver(FModuleItems, true);
     FDbPropertiesDataSet = dbPropertiesDataSetOver(FDbProperties, false);
     FLibPropertiesDataSet = dbPropertiesDataSetOver(FLibProperties, false);
+    FBeforeRepair = Jorv::System::TNotifyEvent(this, &TStelvaneDbPropertiesViewModel::CloseBeforeSwap);
+    FAfterRepair = Jorv::System::TNotifyEvent(this, &TStelvaneDbPropertiesViewModel::ReopenAfterSwap);
 }
 
 TStelvaneDbPropertiesViewModel::~TStelvaneDbPropertiesViewModel()

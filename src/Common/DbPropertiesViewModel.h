@@ -41,6 +41,8 @@ class TSQLitePragmaOption;
 
 namespace Stelvane {
 
+class TDatabaseCommands;
+
 // The row classes of the page's lists, in a namespace of their own: the database cache
 // has a TDbItem of its own.
 namespace DbPropertiesPage {
@@ -360,6 +362,12 @@ class TStelvaneDbPropertiesViewModel : public Jorv::UI::TViewModel
     Q_PROPERTY(Jorv::System::TNotifyEvent AfterRepair READ AfterRepair WRITE SetAfterRepair)
 
 public:
+    // Why a file may not be replaced by a copy of the connection's database: it is a
+    // schema file (or a -wal, -shm or -journal of one) that the program has open, or
+    // another process holds it locked.
+    enum class TCopyTargetProblem { None, OpenAsDatabase, LockedElsewhere };
+    static TCopyTargetProblem CopyTargetProblem(Jorv::SQLite3::TDLSQLiteDatabase &connection, const QString &target);
+
     using TDbItem = DbPropertiesPage::TDbItem;
     using TPragmaProperty = DbPropertiesPage::TPragmaProperty;
     using TSQLiteRoutineItem = DbPropertiesPage::TSQLiteRoutineItem;
@@ -425,6 +433,13 @@ public:
     Q_INVOKABLE void Backup(QObject *sender);
     Q_INVOKABLE void Repair(QObject *sender);
     Q_INVOKABLE void Recover(QObject *sender);
+    // The program's commands that close the page's database before a repair or recovery
+    // puts a new file in its place and open it again afterwards, under its alias; the
+    // default BeforeRepair and AfterRepair. Without them the file is not swapped.
+    void SetDatabaseCommands(TDatabaseCommands *commands) { FDatabaseCommands = commands; }
+    // Raises, and so keeps the file where it is, when the user keeps the database open.
+    Q_INVOKABLE void CloseBeforeSwap(QObject *sender);
+    Q_INVOKABLE void ReopenAfterSwap(QObject *sender);
     Q_INVOKABLE void Analyze(QObject *sender);
     Q_INVOKABLE void Optimize(QObject *sender);
     Q_INVOKABLE void IncrementalVacuum(QObject *sender);
@@ -470,7 +485,7 @@ private:
     // Why Target may not take the compacted copy; empty when it may.
     QString VacuumTargetRefusal(Jorv::SQLite3::TDLSQLiteDatabase &connection, const QString &target);
     // Every schema file that a connection of the program has open, with this page's own.
-    QStringList OpenSchemaFiles(Jorv::SQLite3::TDLSQLiteDatabase &connection) const;
+    static QStringList OpenSchemaFiles(Jorv::SQLite3::TDLSQLiteDatabase &connection);
 
     // Routine lists (DbPropertiesViewModelRoutines.cpp).
     struct TRoutineSources;
@@ -499,6 +514,24 @@ private:
     bool FModified = false;
     Jorv::System::TNotifyEvent FBeforeRepair;
     Jorv::System::TNotifyEvent FAfterRepair;
+    TDatabaseCommands *FDatabaseCommands = nullptr; // Not owned.
+    // The database the last CloseBeforeSwap closed, to be opened again.
+    struct TSwappedDatabase
+    {
+        bool Closed = false;
+        QString FileName;
+        QString Alias;
+        bool ReadOnly = false;
+        QByteArray Key;
+        struct TAttached
+        {
+            QString Schema;
+            QString FileName;
+            QByteArray Key;
+        };
+        QList<TAttached> Attached;
+        QList<std::pair<QString, QString>> Extensions; // file, entry point; loaded by hand
+    } FSwapped;
     QString FSchemaVersion;
     bool FCanIncrementalVacuum = false;
     bool FCanCheckpoint = false;

@@ -1,11 +1,18 @@
 #include "Common/DbPropertiesViewModel.h"
 
 #include "Binding/Action.h"
+#include "Common/DatabaseCommands.h"
+#include "Common/DatabaseFileCommands.h"
+#include "Common/MetadataList.h"
 #include "Common/Tools.h"
 #include "Controls/MessageDlg.h"
 #include "Data/QuoteTools.h"
 #include "Data/RecordSet.h"
 #include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/DatabaseExt.h"
+#include "Data/SQLite3/Extensions.h"
+#include "Data/SQLite3/MetadataModel.h"
+#include "System/Platform/Exception.h"
 #include "System/Platform/Fields.h"
 #include "System/Services.h"
 #include "UI/KeyValueSettingsIntf.h"
@@ -309,6 +316,61 @@ void TStelvaneDbPropertiesViewModel::Recover(QObject *)
     if (!FMetadata || !connection)
         return;
     FMaintenanceDialogs->RepairWindows().Recover(connection, FBeforeRepair, FAfterRepair);
+}
+
+// A file still open when it is renamed keeps its connection on the old inode: what the
+// user wrote afterwards would go to the deleted original. So the program lets go of the
+// database first, asking about pending edits and transactions as Close does.
+void TStelvaneDbPropertiesViewModel::CloseBeforeSwap(QObject *)
+{
+    FSwapped = {};
+    TDLSQLiteDatabase *connection = Connection();
+    if (!FMetadata || !connection)
+        return;
+    const QString alias = FMetadata->AliasName();
+    if (!FDatabaseCommands)
+        throw Jorv::System::Exception(tr("The database %1 is open in the program and cannot be closed from here, "
+                                         "so the new file was not put in its place.")
+                                          .arg(alias));
+    TSwappedDatabase swapped{true, connection->FileName(), alias, connection->OpenReadOnly(),
+                             connection->GetEncryptionKeys(QStringLiteral("main")), {}, {}};
+    // What the user added to the connection goes back onto the new one.
+    for (const auto &[schema, file] : connection->GetSchemaFiles()) {
+        if (schema.compare(QLatin1String("main"), Qt::CaseInsensitive) != 0
+            && schema.compare(QLatin1String("temp"), Qt::CaseInsensitive) != 0)
+            swapped.Attached.append({schema, file, connection->GetEncryptionKeys(schema)});
+    }
+    if (const Jorv::SQLite3::TDLSQLiteDatabaseExt *ext = TMetadataList::ConnectionOf(FMetadata)) {
+        for (qsizetype i = 0; i < ext->Extensions().Count(); ++i) {
+            const Jorv::SQLite3::TSQLiteExtension *extension = ext->Extensions().Items(i);
+            if (!extension->Auto())
+                swapped.Extensions.append({extension->FileName(), extension->EntryPoint()});
+        }
+    }
+    QPointer<Jorv::SQLite3::TDLSQLiteMetadata> metadata = FMetadata.data();
+    FDatabaseCommands->Files().CloseDatabase();
+    if (metadata)
+        throw Jorv::System::Exception(
+            tr("The database %1 stays open, so the new file was not put in its place.").arg(alias));
+    FSwapped = swapped;
+}
+
+void TStelvaneDbPropertiesViewModel::ReopenAfterSwap(QObject *)
+{
+    if (!FSwapped.Closed || !FDatabaseCommands)
+        return;
+    const TSwappedDatabase swapped = FSwapped;
+    FSwapped = {};
+    FDatabaseCommands->Files().OpenDatabaseCore(swapped.FileName, swapped.Alias, swapped.ReadOnly, swapped.Key);
+    // The file opened again is the list's current database, which the page follows.
+    Jorv::SQLite3::TDLSQLiteDatabaseExt *connection = TMetadataList::ConnectionOf(FMetadata);
+    if (!connection || FMetadata->AliasName() != swapped.Alias)
+        return;
+    for (const auto &[file, entryPoint] : swapped.Extensions)
+        connection->LoadExtension(file, entryPoint);
+    // The alias is the schema's raw name; Attach takes it as SQL.
+    for (const TSwappedDatabase::TAttached &attached : swapped.Attached)
+        connection->Attach(attached.FileName, Jorv::Data::QuoteIdentifierAlways(attached.Schema), attached.Key);
 }
 
 } // namespace Stelvane

@@ -1,16 +1,16 @@
 #include "Common/DbPropertiesViewModel.h"
 
+#include "Common/CopyBeside.h"
 #include "Common/MetadataList.h"
 #include "Data/RecordSet.h"
 #include "Data/SQLite3/Database.h"
+#include "System/Platform/Exception.h"
 #include "UI/KeyValueSettingsIntf.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
-#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,26 +51,6 @@ bool vacuumIntoLockedElsewhere(const QString &fileName)
     return locked;
 }
 
-void vacuumIntoRemoveWithSideFiles(const QString &fileName)
-{
-    QFile::remove(fileName);
-    for (const char *suffix : vacuumIntoSideFiles)
-        QFile::remove(fileName + QLatin1StringView(suffix));
-}
-
-// A name in the target's folder that no file has, so that the copy is written beside
-// the target and can be renamed over it.
-QString vacuumIntoTemporaryName(const QString &target)
-{
-    const QFileInfo info(target);
-    for (;;) {
-        const QString name = info.absoluteDir().filePath(
-            QStringLiteral(".%1.%2.vacuum").arg(info.fileName()).arg(QRandomGenerator::global()->generate64(), 0, 36));
-        if (!QFileInfo::exists(name))
-            return name;
-    }
-}
-
 QString vacuumIntoStringLiteral(const QString &text)
 {
     return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
@@ -78,7 +58,7 @@ QString vacuumIntoStringLiteral(const QString &text)
 
 } // namespace
 
-QStringList TStelvaneDbPropertiesViewModel::OpenSchemaFiles(TDLSQLiteDatabase &connection) const
+QStringList TStelvaneDbPropertiesViewModel::OpenSchemaFiles(TDLSQLiteDatabase &connection)
 {
     QList<TDLSQLiteDatabase *> connections{&connection};
     if (TMetadataList *list = TMetadataList::Instance())
@@ -104,17 +84,28 @@ QStringList TStelvaneDbPropertiesViewModel::OpenSchemaFiles(TDLSQLiteDatabase &c
 
 // Linux unlinks a file that is open, so a copy written over a schema's file (or over
 // one of its journals) would take the database away from under its connection.
-QString TStelvaneDbPropertiesViewModel::VacuumTargetRefusal(TDLSQLiteDatabase &connection, const QString &target)
+TStelvaneDbPropertiesViewModel::TCopyTargetProblem
+TStelvaneDbPropertiesViewModel::CopyTargetProblem(TDLSQLiteDatabase &connection, const QString &target)
 {
     struct stat targetStat {};
     if (::stat(QFile::encodeName(target).constData(), &targetStat) != 0)
-        return {};
+        return TCopyTargetProblem::None;
     for (const QString &file : OpenSchemaFiles(connection))
         if (vacuumIntoSameFile(file, targetStat))
-            return tr("The compacted copy cannot be written to\r\n%1\r\n\r\nThe program has this file open as a "
-                      "database. Choose another file name.")
-                .arg(target);
+            return TCopyTargetProblem::OpenAsDatabase;
     if (vacuumIntoLockedElsewhere(target) || vacuumIntoLockedElsewhere(target + QStringLiteral("-shm")))
+        return TCopyTargetProblem::LockedElsewhere;
+    return TCopyTargetProblem::None;
+}
+
+QString TStelvaneDbPropertiesViewModel::VacuumTargetRefusal(TDLSQLiteDatabase &connection, const QString &target)
+{
+    const TCopyTargetProblem problem = CopyTargetProblem(connection, target);
+    if (problem == TCopyTargetProblem::OpenAsDatabase)
+        return tr("The compacted copy cannot be written to\r\n%1\r\n\r\nThe program has this file open as a "
+                  "database. Choose another file name.")
+            .arg(target);
+    if (problem == TCopyTargetProblem::LockedElsewhere)
         return tr("The existing file could not be replaced:\r\n%1\r\n\r\nIt may be open in another application.")
             .arg(target);
     return {};
@@ -147,34 +138,30 @@ void TStelvaneDbPropertiesViewModel::VacuumInto(QObject *)
     // The copy is written under a name of its own and only replaces the target once it
     // is complete; a stopped or failed run leaves the target as it was. The copy has
     // the target's name only after the rename, so that is when it is reported.
-    const QString temporary = vacuumIntoTemporaryName(target);
+    const QString temporary = CopyBeside::TemporaryName(target, QStringLiteral("vacuum"));
+    const auto takeTargetName = [temporary, target] {
+        if (!CopyBeside::TakeTargetName(temporary, target))
+            throw Jorv::System::Exception(
+                tr("The existing file could not be replaced:\r\n%1\r\n\r\nIt may be open in another application.")
+                    .arg(target));
+    };
     connection->ReleaseCursors();
-    TDatabaseTaskOutcome outcome = toFailed;
+    TTaskResult result;
+    result.Outcome = toFailed;
     try {
-        outcome = FMaintenanceDialogs->TaskWindow().Run(
-            {connection, tr("Vacuum into"), tr("Writing the compacted copy..."), QString(),
-             QStringLiteral("VacuumInto"), QStringLiteral("VACUUM INTO ") + vacuumIntoStringLiteral(temporary)});
+        result = FMaintenanceDialogs->TaskWindow().Run(
+            {connection, tr("Vacuum into"), tr("Writing the compacted copy..."),
+             tr("The compacted database was written to\r\n%1").arg(QDir::toNativeSeparators(target)),
+             QStringLiteral("VacuumInto"), QStringLiteral("VACUUM INTO ") + vacuumIntoStringLiteral(temporary),
+             takeTargetName});
     } catch (...) {
-        vacuumIntoRemoveWithSideFiles(temporary);
+        CopyBeside::RemoveWithSideFiles(temporary);
         throw;
     }
     folders->SetValues(folderKey, QFileInfo(target).absolutePath() + u'/');
-    if (outcome != toDone) {
-        vacuumIntoRemoveWithSideFiles(temporary);
-        return;
-    }
-    // An old target's journal would be played into the new file when it is opened.
-    for (const char *suffix : vacuumIntoSideFiles)
-        QFile::remove(target + QLatin1StringView(suffix));
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-        vacuumIntoRemoveWithSideFiles(temporary);
-        FMaintenanceDialogs->ShowError(
-            tr("The existing file could not be replaced:\r\n%1\r\n\r\nIt may be open in another application.")
-                .arg(target));
-        return;
-    }
-    FMaintenanceDialogs->ShowInformation(
-        tr("The compacted database was written to\r\n%1").arg(QDir::toNativeSeparators(target)));
+    // The window has told how it ended; a copy that did not take the target's name goes.
+    if (result.Outcome != toDone)
+        CopyBeside::RemoveWithSideFiles(temporary);
 }
 
 } // namespace Stelvane

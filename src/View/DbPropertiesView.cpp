@@ -280,8 +280,6 @@ void TStelvaneDbPropertiesView::CreateControls()
     FDbGrid->SetHeight(8 * QFontMetrics(font()).height());
     Jorv::Binding::PropertyBinding().Persist(FDbGrid, QStringLiteral("Height"), QStringLiteral("DbPropertiesGridHeight"),
                                              QStringLiteral("OnResize"));
-    FBackupButton->hide();
-    FRepairButton->hide();
 }
 
 void TStelvaneDbPropertiesView::SetCaptions()

@@ -5,9 +5,12 @@
 #include "System/Platform/Exception.h"
 #include "UI/Actions.h"
 #include "UI/DX.h"
+#include "View/DbMaintenanceWindows.h"
 #include "View/DbPropertiesView.h"
 #include "View/MemoView.h"
 #include "View/PageViewTools.h"
+
+#include <QAction>
 
 namespace Stelvane {
 
@@ -71,6 +74,9 @@ void TStelvaneDbPropertiesViewFactory::BindViewModelToView(Jorv::UI::TViewModel 
         throw Jorv::System::EInvalidCast(QStringLiteral("Invalid class typecast"));
     QObject *list = main ? main->MetadataList() : nullptr;
     vm->SetPrompts(std::make_unique<TDbPropertiesViewPrompts>());
+    vm->SetMaintenanceDialogs(std::make_unique<TDbMaintenanceWindows>());
+    if (main)
+        vm->SetDatabaseCommands(&main->DatabaseCommands());
 
     BindProperty(vm, "Title", container, "Caption");                                   // 1
     auto *dbView = new TStelvaneDbPropertiesView(container);                           // 2
@@ -94,6 +100,9 @@ void TStelvaneDbPropertiesViewFactory::BindViewModelToView(Jorv::UI::TViewModel 
     AssignAction(dbView->RefreshButton(), QStringLiteral("acDatabaseRefresh"));
     AssignAction(dbView->ApplyButton(), QStringLiteral("acApplyDbProperties"));
     AssignAction(dbView->CancelButton(), QStringLiteral("acCancelDbProperties"));
+    BindEvent(dbView->BackupButton(), "OnClick", vm, "Backup");
+    BindEvent(dbView->RepairButton(), "OnClick", vm, "Repair");
+    QObject::connect(dbView->RecoverItem(), &QAction::triggered, vm, [vm] { vm->Recover(nullptr); });
     dbView->UpdateButtonAppearance();                                                  // 17
     dbView->NotifyActivePage();
     bindEnabled(vm, "Modified", main, {"acApplyDbProperties", "acCancelDbProperties"}); // 18

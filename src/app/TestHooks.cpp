@@ -43,6 +43,8 @@
 #include "View/QueryBuilderView.h"
 #include "View/QueryHistoryView.h"
 #include "View/RecordEditor.h"
+#include "Controls/RadioButton.h"
+#include "View/RescueWindow.h"
 #include "View/SQLView.h"
 #include "View/SQLViewPlan.h"
 #include "View/ValueInspector.h"
@@ -347,7 +349,7 @@ void PrintDbPageProbe()
     QSet<int> rows;
     for (Jorv::Controls::TJorvButton *button :
          {page->RefreshButton(), page->IntegrityCheckButton(), page->VacuumButton(), page->ReindexButton(),
-          page->ApplyButton(), page->CancelButton()}) {
+          page->RepairButton(), page->BackupButton(), page->ApplyButton(), page->CancelButton()}) {
         if (!button->isVisible())
             continue;
         rows.insert(button->y());
@@ -385,6 +387,22 @@ void PrintDbPageProbe()
                          .arg(int((header->height() - filterHeight) * ratio))
                          .arg(int(header->fontMetrics().height() * ratio));
         }
+    }
+    // The repair or recover window: its Start button and destination choices, and the
+    // last line of its log.
+    if (auto *rescue = qobject_cast<TRescueWindow *>(QApplication::activeModalWidget())) {
+        const auto centre = [ratio](const QWidget *widget) {
+            const QPoint at = widget->mapToGlobal(widget->rect().center());
+            return QStringLiteral("%1 %2").arg(int(at.x() * ratio)).arg(int(at.y() * ratio));
+        };
+        lines << QStringLiteral("probe rescue start: ") + centre(rescue->StartButton()) + u' '
+                     + rescue->StartButton()->text().remove(u'&');
+        // A radio button takes clicks on its mark and caption only: its mark.
+        const QWidget *same = rescue->SameDatabaseButton();
+        const QPoint mark = same->mapToGlobal(QPoint(same->height() / 2, same->height() / 2));
+        lines << QStringLiteral("probe rescue same: %1 %2").arg(int(mark.x() * ratio)).arg(int(mark.y() * ratio));
+        lines << QStringLiteral("probe rescue close: ") + centre(rescue->CloseButton());
+        lines << QStringLiteral("probe rescue log: ") + rescue->LogText().section(u'\n', -1);
     }
     if (QWidget *modal = QApplication::activeModalWidget()) {
         QStringList texts;

@@ -11,6 +11,7 @@
 #include "Data/SQLite3/DriverHack.h"
 #include "Data/SQLite3/MetadataModel.h"
 #include "Data/SQLite3/SQLDataSet.h"
+#include "System/Platform/Exception.h"
 #include "System/Platform/Fields.h"
 
 #include <QDir>
@@ -77,11 +78,28 @@ public:
     IDatabaseCheckWindow &CheckWindow() override { return *this; }
     IDatabaseRepairWindows &RepairWindows() override { return *this; }
 
-    TDatabaseTaskOutcome Run(const TDatabaseTaskRequest &request) override
+    // As the task window: the statement, then the request's own last step; the final
+    // text tells how it ended.
+    Stelvane::TTaskResult Run(const TDatabaseTaskRequest &request) override
     {
         Tasks << request;
         request.Database->Execute(request.SQL);
-        return Outcome;
+        Stelvane::TTaskResult result;
+        result.Outcome = Outcome;
+        if (Outcome != Stelvane::toDone)
+            return result;
+        try {
+            if (request.AfterRun)
+                request.AfterRun();
+        } catch (const std::exception &) {
+            result.Outcome = Stelvane::toFailed;
+            result.ErrorMessage = Jorv::System::ExceptionMessage(std::current_exception());
+            Errors << result.ErrorMessage;
+            return result;
+        }
+        if (!request.Done.isEmpty())
+            ShowInformation(request.Done);
+        return result;
     }
     void Show(Jorv::SQLite3::TDLSQLiteDatabase *) override { ++Checks; }
     void Backup(Jorv::SQLite3::TDLSQLiteDatabase *, const QString &, QString &) override {}
@@ -352,7 +370,7 @@ TEST_F(DbPropertiesMaintenanceTest, VacuumIntoWritesAWholeCopyUnderANameWithAQuo
     ASSERT_TRUE(dialogs->Errors.isEmpty()) << dialogs->Errors.join(u'\n').toStdString();
     ASSERT_EQ(dialogs->Tasks.size(), 1);
     // Said once the copy has the target's name, not when the task wrote it elsewhere.
-    EXPECT_EQ(dialogs->Tasks.first().Done, QString());
+    EXPECT_TRUE(dialogs->Tasks.first().AfterRun);
     EXPECT_EQ(dialogs->Information, QStringList{u"The compacted database was written to\r\n%1"_s.arg(dialogs->Target)});
     EXPECT_EQ(dialogs->TargetTablesWhenInformed, SqliteShell(file, u"select count(*) from sqlite_master"_s));
     EXPECT_EQ(SqliteShell(dialogs->Target, u"pragma integrity_check"_s), u"ok"_s);

@@ -296,3 +296,21 @@ TEST_F(DatabaseCursors, IdleRoundOnAClosedConnectionOnlyForgetsTheRead)
     EXPECT_EQ(db->GetLastLockTime(), 0);
     EXPECT_FALSE(static_cast<TSQLiteSQLHandle &>(*handle).Prepared());
 }
+
+// A held connection runs work (a check on a worker thread borrowing it): its statements
+// stay as they are until the hold ends.
+TEST_F(DatabaseCursors, NothingIsReleasedWhileTheConnectionIsHeld)
+{
+    auto idle = Holder(u"idle"_s);
+    idle->Read();
+    const auto readAt = now;
+    db->BeginHold();
+    now = readAt + 60s;
+    EXPECT_TRUE(db->IdleRelease());
+    EXPECT_TRUE(released.isEmpty());
+    EXPECT_NE(idle->CursorStatement(), nullptr);
+
+    db->EndHold();
+    EXPECT_TRUE(db->IdleRelease());
+    EXPECT_EQ(released, QStringList{u"idle"_s});
+}

@@ -81,8 +81,8 @@ TEST(DbPropertiesButtonsEmpty, WithoutMaintenanceButtonsApplyAndCancelMakeTheOnl
     EXPECT_EQ(layout.PanelHeight, 25 + 2 * 6);
 }
 
-// Built in a window that was never shown: no button reads visible, yet the four that are
-// not hidden are laid out as the arrangement places them, and Backup and Repair are not.
+// Built in a window that was never shown: no button reads visible, yet the ones that are
+// not hidden (Backup among them) are laid out as the arrangement places them, and Repair is not.
 TEST(DbPropertiesViewBuilt, TheFourMaintenanceButtonsArePlacedBeforeThePageIsShown)
 {
     auto owner = std::make_unique<QWidget>();
@@ -92,7 +92,8 @@ TEST(DbPropertiesViewBuilt, TheFourMaintenanceButtonsArePlacedBeforeThePageIsSho
     view->UpdateButtonAppearance();
     ASSERT_FALSE(view->RefreshButton()->isVisible());
     const QList<Jorv::Controls::TJorvButton *> four{view->RefreshButton(), view->IntegrityCheckButton(),
-                                                    view->VacuumButton(), view->ReindexButton()};
+                                                    view->VacuumButton(), view->ReindexButton(),
+                                                    view->RepairButton(), view->BackupButton()};
     auto *panel = view->ApplyButton()->parentWidget();
     QList<int> widths;
     for (Jorv::Controls::TJorvButton *button : four)
@@ -106,8 +107,10 @@ TEST(DbPropertiesViewBuilt, TheFourMaintenanceButtonsArePlacedBeforeThePageIsSho
     for (int i = 0; i < four.size(); ++i)
         EXPECT_EQ(four[i]->pos(), expected.Positions[i]) << four[i]->objectName().toStdString();
     EXPECT_EQ(view->ApplyButton()->pos(), expected.Apply);
-    EXPECT_TRUE(view->BackupButton()->isHidden());
-    EXPECT_TRUE(view->RepairButton()->isHidden());
+    EXPECT_FALSE(view->BackupButton()->isHidden());
+    EXPECT_FALSE(view->RepairButton()->isHidden());
+    ASSERT_NE(view->RepairButton()->DropDownMenu(), nullptr);
+    EXPECT_EQ(view->RepairButton()->DropDownMenu()->actions(), QList<QAction *>{view->RecoverItem()});
     EXPECT_EQ(view->IntegrityCheckButton()->text(), QStringLiteral("Check"));
     EXPECT_EQ(view->VacuumButton()->Kind(), Jorv::Controls::cxbkDropDownButton);
     ASSERT_NE(view->VacuumButton()->DropDownMenu(), nullptr);

@@ -1078,8 +1078,9 @@ public:
     // SQLite's result code on the target afterwards (0 when the copy is complete); a
     // busy or locked source is tried again every 50 ms. Raises only for a keyed main,
     // a closed connection, a library without the backup functions, or what Progress
-    // raises. A stopped or failed copy leaves the target as SQLite left it.
-    int Backup(const QString &FileName, const TProgressProc &Progress);
+    // raises. A stopped or failed copy leaves the target as SQLite left it. ErrorMessage,
+    // when given, gets SQLite's message for a code other than 0.
+    int Backup(const QString &FileName, const TProgressProc &Progress, QString *ErrorMessage = nullptr);
     // Copies the schema Schema of this connection, whole and in one step, over the
     // schema TargetSchema of Target, another open connection: so a worker can read an
     // in-memory database without sharing the user's connection. Raises SQLite's

@@ -27,7 +27,7 @@ constexpr int BackupLocked = 6;
 
 } // namespace
 
-int TDLSQLiteDatabase::Backup(const QString &FileName, const TProgressProc &Progress)
+int TDLSQLiteDatabase::Backup(const QString &FileName, const TProgressProc &Progress, QString *ErrorMessage)
 {
     if (!GetEncryptionKeys(QStringLiteral("main")).isEmpty())
         throw System::Exception(QCoreApplication::translate("Stelvane", "Cannot backup encrypted database"));
@@ -45,10 +45,16 @@ int TDLSQLiteDatabase::Backup(const QString &FileName, const TProgressProc &Prog
         sqlite3 *&Target;
         ~TTargetCloser() { Driver.sqlite3_close(Target); }
     } closeTarget{driver, target};
+    // Read before the target's handle goes.
+    const auto failed = [&](int failure) {
+        if (failure != 0 && ErrorMessage)
+            *ErrorMessage = target ? QString::fromUtf8(driver.sqlite3_errmsg(target)) : QString();
+        return failure;
+    };
     int code = driver.sqlite3_open_v2(SQLiteFileName(FileName).toUtf8().constData(), &target,
                                       BackupTargetFlags, nullptr);
     if (code != 0)
-        return code;
+        return failed(code);
 
     if (sqlite3_backup *backup = driver.sqlite3_backup_init(target, "main", Handle(), "main")) {
         struct TBackupFinisher
@@ -68,7 +74,7 @@ int TDLSQLiteDatabase::Backup(const QString &FileName, const TProgressProc &Prog
                 std::this_thread::sleep_for(BackupBusyRetry);
         } while (code == 0 || code == BackupBusy || code == BackupLocked);
     }
-    return driver.sqlite3_errcode(target);
+    return failed(driver.sqlite3_errcode(target));
 }
 
 void TDLSQLiteDatabase::CopySchemaTo(const QString &Schema, TDLSQLiteDatabase &Target, const QString &TargetSchema)

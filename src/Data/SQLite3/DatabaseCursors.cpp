@@ -201,7 +201,9 @@ bool TDLSQLiteDatabase::IdleRelease()
 {
     if (FDestroying)
         return false;
-    if (!FLastReadTick)
+    // A held connection is running work, maybe on another thread, whose statements
+    // must not be reset under it (nor its last read looked at meanwhile).
+    if (FHoldDepth.load() > 0 || !FLastReadTick)
         return true;
     const auto now = FIdleClock ? FIdleClock() : std::chrono::steady_clock::now();
     if (now - *FLastReadTick > IdleReleaseAge && !AnyCursorReading()) {
