@@ -23,6 +23,7 @@
 #include "TestHooks.h"
 #include "View/EditTargetVcl.h"
 #include "View/FindTargetVcl.h"
+#include "View/DataTransferWizard.h"
 #include "View/DataWindowsVcl.h"
 #include "View/HelpAboutViewFactory.h"
 #include "View/MainViewFactory.h"
@@ -122,6 +123,7 @@ int main(int argc, char *argv[])
     Stelvane::RegisterFindTargetProviders();
     Stelvane::RegisterPageViewFactories();
     Stelvane::RegisterDataWindows();
+    Stelvane::RegisterDataTransferWizard();
     const Stelvane::TTestHooks hooks = Stelvane::ReadTestHooks();
 
     // The main sequence.
