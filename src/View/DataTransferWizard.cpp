@@ -973,6 +973,12 @@ bool TDataTransferWizardForm::eventFilter(QObject *watched, QEvent *event)
         ours = o == this;
     if (!ours)
         return QWizard::eventFilter(watched, event);
+    // A key that nobody accepts passes from the focused control to its parents: one
+    // press is looked at once.
+    if (event == FEscapeSeen)
+        return QWizard::eventFilter(watched, event);
+    FEscapeSeen = event;
+    QMetaObject::invokeMethod(this, [this] { FEscapeSeen = nullptr; }, Qt::QueuedConnection);
     if (FDroppedDown) {
         // This Escape closes the list, not the wizard.
         FDroppedDown = false;
