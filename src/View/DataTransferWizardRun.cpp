@@ -264,18 +264,25 @@ void TDataTransferWizardForm::RunTransfer()
     FPages[InProgressPage]->RuleChanged();
     if (QAbstractButton *back = button(QWizard::BackButton))
         back->setEnabled(false);
+    // The refresh of a destination that the run wrote to selects that database in the
+    // main window; the current database stays the one the wizard names.
+    Jorv::SQLite3::TDLSQLiteMetadata *current = FMetadataList ? FMetadataList->CurrentMetadata() : nullptr;
     struct TRunEnd
     {
         TDataTransferWizardForm &Form;
+        Jorv::SQLite3::TDLSQLiteMetadata *Current;
         ~TRunEnd()
         {
+            if (Current && Form.FMetadataList && Form.FMetadataList->IndexOf(Current) >= 0
+                && Form.FMetadataList->CurrentMetadata() != Current)
+                Form.FMetadataList->SetCurrentMetadata(Current);
             Form.FInProgress = false;
             // Next and Back follow the page again.
             Form.FPages[InProgressPage]->RuleChanged();
             if (Form.FCloseAfterRun)
                 QTimer::singleShot(0, &Form, [form = &Form] { form->reject(); });
         }
-    } runEnd{*this};
+    } runEnd{*this, current};
 
     if (IsExport()) {
         if (IsTargetSQLite())
@@ -359,6 +366,11 @@ void TDataTransferWizardForm::RunSQLiteToSQLite(bool exporting)
     if (!other)
         throw Jorv::System::Exception(T("Database not found: ") + alias);
     TSQLiteToSQLiteDb migration;
+    if (other == current) {
+        // Dropping the destination's tables would drop the rows that were to be copied.
+        TransferError(T("The source and the destination are the same database; choose another one."));
+        return;
+    }
     migration.SetSourceMetadata(exporting ? current : other);
     migration.SetDestDatabase(exporting ? other->Database() : current->Database());
     migration.InitGlobalOptions();

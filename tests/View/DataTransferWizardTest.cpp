@@ -135,10 +135,11 @@ protected:
         if (toggle->isChecked() != on)
             toggle->click();
     }
-    // Next until the page, from the first one; the pages passed on the way.
-    QList<int> WalkTo(int last)
+    // Next until the page, from the first one (or from here); the pages passed on the way.
+    QList<int> WalkTo(int last, bool fromStart = true)
     {
-        form->restart();
+        if (fromStart)
+            form->restart();
         QList<int> ids{form->currentId()};
         while (form->currentId() != last && ids.size() < Form::PageCount) {
             form->next();
@@ -408,6 +409,21 @@ TEST_F(DataTransferWizardTest, WithoutCopyConstraintsTablesArriveWithoutKeysOrCh
     // The rows come along, row ids too.
     EXPECT_EQ(Hash("b.db", "parent"), Hash("a.db", "parent"));
     EXPECT_EQ(Shell("b.db", QStringLiteral("select count(*) from keep")), QStringLiteral("0"));
+    EXPECT_EQ(list.CurrentMetadata(), first) << "the database the wizard exported from stays current";
+}
+
+TEST_F(DataTransferWizardTest, TransferOfADatabaseIntoItselfIsRefused)
+{
+    Open("a.db", QString::fromLatin1(SourceSchema));
+    const QString before = Hash("a.db", "parent");
+    NewForm();
+    Check("ExportRadioButton");
+    Check("TargetSQLiteDatabaseRadioButton");
+    WalkTo(Form::TargetSQLiteDatabasePage);
+    Control<QComboBox>("TargetSQLiteDatabaseComboBox")->setEditText(QStringLiteral("A"));
+    WalkTo(Form::InProgressPage, false);
+    EXPECT_EQ(Log().last(), QStringLiteral("Data transfer stopped. Nothing was written.")) << Log().join(u'\n').toStdString();
+    EXPECT_EQ(Hash("a.db", "parent"), before);
 }
 
 TEST_F(DataTransferWizardTest, ScriptHoldingBeginRunsWithoutTheWizardsTransactionAndSkipsOptions)
