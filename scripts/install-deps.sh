@@ -11,6 +11,7 @@ packages=(
   sqlite3 libsqlite3-dev sqlite3-doc libsqlite3-mod-csvtable libsqlite3-mod-zipfile sqlite3-pcre
   libicu-dev libsqlcipher0 sqlcipher openssl
   python3
+  unixodbc-dev libsqliteodbc odbc-postgresql postgresql
   libxlsxwriter-dev libzip-dev python3-openpyxl python3-odf libxml2-utils xsltproc
   rapidjson-dev libuchardet-dev uchardet
   shared-mime-info desktop-file-utils xdg-utils libfile-mimeinfo-perl libglib2.0-bin

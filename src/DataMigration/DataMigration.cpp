@@ -1,5 +1,6 @@
 #include "DataMigration/DataMigration.h"
 
+#include "DataMigration/ADOToSQLiteDb.h"
 #include "DataMigration/BaseDatabaseToSQLite.h"
 #include "DataMigration/SQLiteToSQLiteDb.h"
 #include "DataMigration/SQLiteToSQLiteScript.h"
@@ -55,6 +56,7 @@ std::vector<const TDataMigrationServiceClass *> &Registry()
         RegisterMigrationService(TDataMigrationService::Class());
         RegisterMigrationService(TSQLiteToSQLiteDb::Class());
         RegisterMigrationService(TBaseDatabaseToSQLite::Class());
+        RegisterMigrationService(TADOToSQLiteDb::Class());
         RegisterMigrationService(TSQLiteToSQLiteScript::Class());
     }
     return registry;

@@ -320,13 +320,20 @@ void TDLSQLiteDatabase::BindParamsToStatement(sqlite3_stmt *AStmt, const TParams
                 break;
             case ftFloat: code = driver.sqlite3_bind_double(AStmt, index, value.AsDouble()); break;
             case ftCurrency:
+                code = driver.sqlite3_bind_double(AStmt, index, value.AsCurrency().ToDouble());
+                break;
             case ftBCD:
             case ftFMTBcd:
-                code = driver.sqlite3_bind_double(AStmt, index, value.AsCurrency().ToDouble());
+                // Only a currency value goes through the currency type: a decimal read
+                // as a double keeps its digits past the fourth and its range past the
+                // currency's.
+                code = driver.sqlite3_bind_double(
+                    AStmt, index, value.Type() == varCurrency ? value.AsCurrency().ToDouble() : value.AsDouble());
                 break;
             case ftDate: code = bindText(Data::DateToSQLText(value.AsDateTime())); break;
             case ftTime: code = bindText(Data::TimeToSQLText(value.AsDateTime())); break;
             case ftDateTime: code = bindText(Data::DateTimeToSQLText(value.AsDateTime())); break;
+            case ftBytes:
             case ftVarBytes:
             case ftBlob:
             case ftGraphic: {
