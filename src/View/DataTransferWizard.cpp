@@ -8,6 +8,7 @@
 #include "Common/SecretStore.h"
 #include "Common/Settings.h"
 #include "Common/Tools.h"
+#include "Controls/ADO/ConnectionEditor.h"
 #include "Controls/Button.h"
 #include "Controls/ComboBox.h"
 #include "Controls/Edit.h"
@@ -17,6 +18,8 @@
 #include "Controls/RadioButton.h"
 #include "Controls/ToggleSwitch.h"
 #include "Controls/TreeList.h"
+#include "Data/ADO/Database.h"
+#include "Data/ADO/Metadata.h"
 #include "Data/SQLite3/MetadataModel.h"
 #include "Data/SQLite3/MetadataObjects.h"
 #include "Data/SQLite3/MetadataTables.h"
@@ -129,6 +132,8 @@ TDataTransferWizardForm::TDataTransferWizardForm(QWidget *parent)
 
     BuildPages();
     connect(this, &QWizard::currentIdChanged, this, [this](int id) { PageEntered(id); });
+    FADODatabase = new Jorv::ADO::TADODatabase(this);
+    FADOMetadata = new Jorv::ADO::TADOMetadata(this);
 
     FSourceScriptTransactionChecked = false;
     ApplyStateLines(StelvaneSettings().DataTransferWizardState());
@@ -150,6 +155,9 @@ TDataTransferWizardForm::~TDataTransferWizardForm()
 {
     qApp->removeEventFilter(this);
     SaveState();
+    // The model reads through the connection: it goes first.
+    delete FADOMetadata;
+    delete FADODatabase;
 }
 
 TDataTransferWizardPage *TDataTransferWizardForm::AddPage(int id, const char *title)
@@ -762,9 +770,9 @@ void TDataTransferWizardForm::BrowseScript(bool save)
 
 void TDataTransferWizardForm::EditADOConnection()
 {
-    // The connection-string editor comes with the ADO data access; the edit takes a
-    // string typed by hand meanwhile.
-    FSourceADOConnectionEdit->setFocus();
+    QString connectionString = FSourceADOConnectionEdit->text();
+    if (Jorv::ADO::EditADOConnectionString(connectionString))
+        FSourceADOConnectionEdit->setText(connectionString);
 }
 
 std::optional<TEncoding> TDataTransferWizardForm::SourceEncoding() const
@@ -830,10 +838,25 @@ void TDataTransferWizardForm::FillObjectsTree()
     if (!FMetadataList)
         return;
     Jorv::DbCommon::TBaseMetadata *model = nullptr;
-    if (IsExport())
+    if (IsExport()) {
         model = FMetadataList->CurrentMetadata();
-    else if (IsSourceSQLite())
+    } else if (IsSourceSQLite()) {
         model = FMetadataList->FindAlias(FSourceSQLiteDatabaseComboBox->currentText());
+    } else if (IsSourceADO()) {
+        // Errors of the source reach the caller: the wizard stays on the page it leaves.
+        Jorv::SQLite3::TDLSQLiteMetadata *current = FMetadataList->CurrentMetadata();
+        if (!current || !current->Database())
+            return;
+        FADOMetadata->Disconnect();
+        FADODatabase->SetConnected(false);
+        FADODatabase->Connection()->SetConnectionString(FSourceADOConnectionEdit->text());
+        FADODatabase->SetConnected(true);
+        FADOMetadata->SetIncludeSystemTables(false);
+        FADOMetadata->SetDatabase(FADODatabase);
+        FADOMetadata->SetTypeMappings(&current->Database()->TypeMappings());
+        FADOMetadata->Refresh();
+        model = FADOMetadata;
+    }
     if (!model)
         return;
     const bool sqliteModel = qobject_cast<Jorv::SQLite3::TDLSQLiteMetadata *>(model) != nullptr;

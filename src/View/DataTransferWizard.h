@@ -29,6 +29,11 @@ class QPushButton;
 class QTreeWidgetItem;
 class QVBoxLayout;
 
+namespace Jorv::ADO {
+class TADODatabase;
+class TADOMetadata;
+} // namespace Jorv::ADO
+
 namespace Jorv::Controls {
 class TJorvComboBox;
 class TJorvEdit;
@@ -201,6 +206,7 @@ private:
     void RunScriptExport();
     void RunSQLiteToSQLite(bool exporting);
     void RunScriptImport();
+    void RunADOImport();
     // After an engine event: the window repaints and Cancel can be clicked.
     void PumpEvents();
     // Empty when the name is free to be replaced; else why it is not.
@@ -212,6 +218,10 @@ private:
     void SaveState();
 
     TMetadataList *FMetadataList = nullptr; // Not owned.
+    // The ADO source: open from the fill of the objects tree until the next fill or the
+    // form's end. Children of the form.
+    Jorv::ADO::TADOMetadata *FADOMetadata = nullptr;
+    Jorv::ADO::TADODatabase *FADODatabase = nullptr;
     std::unique_ptr<Jorv::UI::TFormPlacement> FPlacement;
     std::unique_ptr<TProgressEstimate> FEstimate;
     ISecretStore *FSecretStore = nullptr; // Not owned.

@@ -13,6 +13,8 @@
 #include "Data/SQLite3/MetadataModel.h"
 #include "Data/SQLite3/MetadataObjects.h"
 #include "Data/SQLite3/MetadataTables.h"
+#include "Data/ADO/Metadata.h"
+#include "DataMigration/ADOToSQLiteDb.h"
 #include "DataMigration/SQLiteScriptToSQLite.h"
 #include "DataMigration/SQLiteToSQLiteDb.h"
 #include "DataMigration/SQLiteToSQLiteScript.h"
@@ -293,6 +295,8 @@ void TDataTransferWizardForm::RunTransfer()
         RunSQLiteToSQLite(false);
     } else if (IsSourceScript()) {
         RunScriptImport();
+    } else {
+        RunADOImport();
     }
 }
 
@@ -410,6 +414,35 @@ void TDataTransferWizardForm::RunScriptImport()
         return;
     }
     migration.SetSourceStream(&file);
+    FTransferStarted = true;
+    migration.Execute();
+}
+
+void TDataTransferWizardForm::RunADOImport()
+{
+    Jorv::SQLite3::TDLSQLiteMetadata *current = FMetadataList ? FMetadataList->CurrentMetadata() : nullptr;
+    if (!current)
+        throw Jorv::System::Exception(T("No current database."));
+    TADOToSQLiteDb migration;
+    migration.SetSourceMetadata(FADOMetadata);
+    migration.SetDestDatabase(current->Database());
+    migration.InitGlobalOptions();
+    TADOToSQLiteDbOptions &options = migration.Options();
+    options.SetEmptyDestination(FOptionsEmptyDestinationCheckBox->isChecked());
+    options.SetDropDestination(FOptionsDropDestinationCheckBox->isChecked());
+    options.SetUseTransaction(FOptionsUseTransactionCheckBox->isChecked());
+    options.SetContinueOnError(FOptionsContinueOnErrorCheckBox->isChecked());
+    options.SetHideExceptions(true);
+    // Hidden for this source, the switch still decides.
+    options.SetIncludeConstraints(FObjectTypesConstraintsCheckBox->isChecked());
+    options.SetPrefixIndexName(FOptionsPrefixIndexNameCheckBox->isChecked());
+    const Jorv::SQLite3::TDLColumnTypeStyle styles[] = {Jorv::SQLite3::ctsDescriptive, Jorv::SQLite3::ctsStrictTypes,
+                                                        Jorv::SQLite3::ctsStrictTable, Jorv::SQLite3::ctsDescriptiveSized};
+    const int item = FOptionsColumnTypesComboBox->currentIndex();
+    options.SetColumnTypeStyle(item >= 0 && item < 4 ? styles[item] : Jorv::SQLite3::ctsDescriptive);
+    migration.InitDetailOptions();
+    ApplySelection(options.ObjectOptions(), SelectionKeys());
+    AttachEvents(migration);
     FTransferStarted = true;
     migration.Execute();
 }

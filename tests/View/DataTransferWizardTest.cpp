@@ -3,6 +3,7 @@
 // drop-down, the objects tree, the script export read back by the shell, the stop of a
 // run inside its transaction, the refusal to overwrite an open database's files, and
 // the remembered choices with the connection string kept out of the settings.
+#include "ODBCTestSupport.h"
 #include "SchemaTreeFixture.h"
 
 #include "Common/MetadataList.h"
@@ -197,9 +198,14 @@ TEST_P(DataTransferWizardWays, NextVisitsThePagesOfTheWay)
     Open("b.db", QStringLiteral("create table other(x);"));
     const QString script = Path("in.sql");
     QFile(script).open(QIODevice::WriteOnly);
+    const bool odbc = GetParam().Pages.contains(Form::SourceADOConnectionPage);
+    if (odbc && !ODBCTestSupport::SQLiteDriverInstalled())
+        GTEST_SKIP() << "Debian's SQLite ODBC driver (libsqliteodbc) is not installed";
     NewForm();
     for (const char *radio : GetParam().Radios)
         Check(radio);
+    if (odbc)
+        Control<QLineEdit>("SourceADOConnectionEdit")->setText(ODBCTestSupport::SQLiteConnectionString(Path("b.db")));
     Control<QLineEdit>("TargetSQLScriptFileNameEdit")->setText(Path("out.sql"));
     Control<QLineEdit>("SourceSQLScriptFileNameEdit")->setText(script);
     EXPECT_EQ(WalkTo(Form::ReadyToStartPage), GetParam().Pages);
@@ -219,6 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TWayCase{"ImportFromDatabase",
                              {"ImportRadioButton", "SourceSQLiteDatabaseRadioButton"},
                              {Form::WelcomePage, Form::ActionPage, Form::SourcePage, Form::SourceSQLiteDatabasePage,
+                              Form::OptionsPage, Form::ObjectTypesPage, Form::ObjectsPage, Form::ReadyToStartPage}},
+                    TWayCase{"ImportFromODBC",
+                             {"ImportRadioButton", "SourceADODataSourceRadioButton"},
+                             {Form::WelcomePage, Form::ActionPage, Form::SourcePage, Form::SourceADOConnectionPage,
                               Form::OptionsPage, Form::ObjectTypesPage, Form::ObjectsPage, Form::ReadyToStartPage}},
                     TWayCase{"ImportScript",
                              {"ImportRadioButton", "SourceSQLScriptRadioButton"},
@@ -540,6 +550,45 @@ TEST_F(DataTransferWizardTest, CancelDuringARunInsideTheTransactionLeavesTheDest
         << Log().join(u'\n').toStdString();
     EXPECT_EQ(Hash("b.db", "big"), hashBefore);
     EXPECT_TRUE(NextEnabled());
+}
+
+TEST_F(DataTransferWizardTest, ODBCSourceOffersItsTablesOnlyAndImportsThem)
+{
+    if (!ODBCTestSupport::SQLiteDriverInstalled())
+        GTEST_SKIP() << "Debian's SQLite ODBC driver (libsqliteodbc) is not installed";
+    // Without the FTS5 table: to the driver its shadow tables are tables like any other.
+    SchemaTreeFixture::Shell(Path("odbc.db"), QString::fromLatin1(SourceSchema).section(QStringLiteral("create virtual"), 0, 0));
+    Open("a.db", QStringLiteral("create table keep(x); insert into keep values (1);"));
+    NewForm();
+    Check("ImportRadioButton");
+    Check("SourceADODataSourceRadioButton");
+    WalkTo(Form::SourceADOConnectionPage);
+    EXPECT_FALSE(NextEnabled());
+    Control<QLineEdit>("SourceADOConnectionEdit")->setText(ODBCTestSupport::SQLiteConnectionString(Path("odbc.db")));
+    EXPECT_TRUE(NextEnabled());
+    WalkTo(Form::ObjectTypesPage, false);
+    EXPECT_FALSE(Control<QWidget>("ObjectTypesConstraintsCheckBox")->isVisibleTo(form.get()));
+    EXPECT_TRUE(Control<QWidget>("ObjectTypesIndexesCheckBox")->isVisibleTo(form.get()));
+    form->next();
+    ASSERT_EQ(form->currentId(), Form::ObjectsPage);
+    for (int i = 0; i < form->ObjectsTree()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *top = form->ObjectsTree()->topLevelItem(i);
+        EXPECT_EQ(top->text(2), QStringLiteral("table")) << top->text(0).toStdString();
+        for (int j = 0; j < top->childCount(); ++j)
+            EXPECT_NE(top->child(j)->text(2), QStringLiteral("constraints")) << top->text(0).toStdString();
+    }
+    ASSERT_TRUE(TopNode(QStringLiteral("parent")));
+    EXPECT_FALSE(TopNode(QStringLiteral("parent_names"))) << "views are not offered";
+    for (int i = 0; i < form->ObjectsTree()->topLevelItemCount(); ++i)
+        if (form->ObjectsTree()->topLevelItem(i)->text(0) != QLatin1String("parent"))
+            form->ObjectsTree()->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    WalkTo(Form::InProgressPage, false);
+    EXPECT_TRUE(Log().contains(QStringLiteral("Data transfer complete"))) << Log().join(u'\n').toStdString();
+    EXPECT_EQ(Shell("a.db", QStringLiteral("select group_concat(name) from (select name from sqlite_schema "
+                                           "where type = 'table' order by name)")),
+              QStringLiteral("keep,parent"));
+    const QString rows = QStringLiteral("select hex(sha3_query('select id, name, code from parent order by id'))");
+    EXPECT_EQ(Shell("a.db", rows), Shell("odbc.db", rows));
 }
 
 // --- remembered choices ---------------------------------------------------------------------
