@@ -51,6 +51,10 @@ class TBaseMetadata;
 class TBaseTableInfo;
 } // namespace Jorv::DbCommon
 
+namespace Jorv::SQLite3 {
+class TDLSQLiteMetadata;
+}
+
 namespace Jorv::System {
 class TEncoding;
 }
@@ -140,6 +144,14 @@ public:
     // A table copy without its keys, NOT NULL, UNIQUE, collations, defaults or checks.
     static void StripConstraints(Jorv::DbCommon::TBaseTableInfo &table);
 
+    struct TDestinationChoices
+    {
+        bool EmptyDestination;
+        bool DropDestination;
+        bool UseTransaction;
+        bool ContinueOnError;
+    };
+
     // The remembered choices: written from and applied to the controls.
     QStringList StateLines();
     void ApplyStateLines(QStringList lines);
@@ -197,6 +209,9 @@ private:
     void SetAllChecked(bool checked);
 
     // --- the run
+    TDestinationChoices DestinationChoices() const;
+    // Raises "No current database." when there is none.
+    Jorv::SQLite3::TDLSQLiteMetadata *CurrentDatabase() const;
     void ResetProgress();
     void ShowProgressValue(int value);
     QString StopReason() const;

@@ -71,7 +71,33 @@ bool SameFile(const QString &a, const QString &b)
            && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// What the engines that write into a database share of the wizard's choices; errors
+// reach only the log.
+template <class TOptions>
+void SetDestinationOptions(TOptions &options, const TDataTransferWizardForm::TDestinationChoices &choices)
+{
+    options.SetEmptyDestination(choices.EmptyDestination);
+    options.SetDropDestination(choices.DropDestination);
+    options.SetUseTransaction(choices.UseTransaction);
+    options.SetContinueOnError(choices.ContinueOnError);
+    options.SetHideExceptions(true);
+}
+
 } // namespace
+
+TDataTransferWizardForm::TDestinationChoices TDataTransferWizardForm::DestinationChoices() const
+{
+    return {FOptionsEmptyDestinationCheckBox->isChecked(), FOptionsDropDestinationCheckBox->isChecked(),
+            FOptionsUseTransactionCheckBox->isChecked(), FOptionsContinueOnErrorCheckBox->isChecked()};
+}
+
+Jorv::SQLite3::TDLSQLiteMetadata *TDataTransferWizardForm::CurrentDatabase() const
+{
+    Jorv::SQLite3::TDLSQLiteMetadata *current = FMetadataList ? FMetadataList->CurrentMetadata() : nullptr;
+    if (!current)
+        throw Jorv::System::Exception(T("No current database."));
+    return current;
+}
 
 // ---------------------------------------------------------------- selection
 
@@ -319,18 +345,12 @@ QString TDataTransferWizardForm::OpenDatabaseFileUse(const QString &fileName) co
 
 void TDataTransferWizardForm::RunScriptExport()
 {
-    Jorv::SQLite3::TDLSQLiteMetadata *current = FMetadataList ? FMetadataList->CurrentMetadata() : nullptr;
-    if (!current)
-        throw Jorv::System::Exception(T("No current database."));
+    Jorv::SQLite3::TDLSQLiteMetadata *current = CurrentDatabase();
     TSQLiteToSQLiteScript migration;
     migration.SetSourceMetadata(current);
     migration.InitGlobalOptions();
     TSQLiteToSQLiteScriptOptions &options = migration.Options();
-    options.SetEmptyDestination(FOptionsEmptyDestinationCheckBox->isChecked());
-    options.SetDropDestination(FOptionsDropDestinationCheckBox->isChecked());
-    options.SetUseTransaction(FOptionsUseTransactionCheckBox->isChecked());
-    options.SetContinueOnError(FOptionsContinueOnErrorCheckBox->isChecked());
-    options.SetHideExceptions(true);
+    SetDestinationOptions(options, DestinationChoices());
     options.SetIncludeDBProperties(FObjectTypesDatabasePropertiesCheckBox->isChecked());
     options.SetPreserveRowID(FOptionsPreserveRowIDCheckBox->isChecked());
     options.SetIncludeColumnList(FOptionsIncludeColumnListCheckBox->isChecked());
@@ -361,9 +381,7 @@ void TDataTransferWizardForm::RunScriptExport()
 
 void TDataTransferWizardForm::RunSQLiteToSQLite(bool exporting)
 {
-    Jorv::SQLite3::TDLSQLiteMetadata *current = FMetadataList ? FMetadataList->CurrentMetadata() : nullptr;
-    if (!current)
-        throw Jorv::System::Exception(T("No current database."));
+    Jorv::SQLite3::TDLSQLiteMetadata *current = CurrentDatabase();
     const QString alias = exporting ? FTargetSQLiteDatabaseComboBox->currentText()
                                     : FSourceSQLiteDatabaseComboBox->currentText();
     Jorv::SQLite3::TDLSQLiteMetadata *other = FMetadataList->FindAlias(alias);
@@ -379,11 +397,7 @@ void TDataTransferWizardForm::RunSQLiteToSQLite(bool exporting)
     migration.SetDestDatabase(exporting ? other->Database() : current->Database());
     migration.InitGlobalOptions();
     TSQLiteToSQLiteOptions &options = migration.Options();
-    options.SetEmptyDestination(FOptionsEmptyDestinationCheckBox->isChecked());
-    options.SetDropDestination(FOptionsDropDestinationCheckBox->isChecked());
-    options.SetUseTransaction(FOptionsUseTransactionCheckBox->isChecked());
-    options.SetContinueOnError(FOptionsContinueOnErrorCheckBox->isChecked());
-    options.SetHideExceptions(true);
+    SetDestinationOptions(options, DestinationChoices());
     options.SetIncludeDBProperties(FObjectTypesDatabasePropertiesCheckBox->isChecked());
     options.SetPreserveRowID(FOptionsPreserveRowIDCheckBox->isChecked());
     migration.InitDetailOptions();
@@ -395,9 +409,7 @@ void TDataTransferWizardForm::RunSQLiteToSQLite(bool exporting)
 
 void TDataTransferWizardForm::RunScriptImport()
 {
-    Jorv::SQLite3::TDLSQLiteMetadata *current = FMetadataList ? FMetadataList->CurrentMetadata() : nullptr;
-    if (!current)
-        throw Jorv::System::Exception(T("No current database."));
+    Jorv::SQLite3::TDLSQLiteMetadata *current = CurrentDatabase();
     TSQLiteScriptToSQLite migration;
     migration.SetDestDatabase(current->Database());
     migration.InitGlobalOptions();
@@ -420,19 +432,13 @@ void TDataTransferWizardForm::RunScriptImport()
 
 void TDataTransferWizardForm::RunADOImport()
 {
-    Jorv::SQLite3::TDLSQLiteMetadata *current = FMetadataList ? FMetadataList->CurrentMetadata() : nullptr;
-    if (!current)
-        throw Jorv::System::Exception(T("No current database."));
+    Jorv::SQLite3::TDLSQLiteMetadata *current = CurrentDatabase();
     TADOToSQLiteDb migration;
     migration.SetSourceMetadata(FADOMetadata);
     migration.SetDestDatabase(current->Database());
     migration.InitGlobalOptions();
     TADOToSQLiteDbOptions &options = migration.Options();
-    options.SetEmptyDestination(FOptionsEmptyDestinationCheckBox->isChecked());
-    options.SetDropDestination(FOptionsDropDestinationCheckBox->isChecked());
-    options.SetUseTransaction(FOptionsUseTransactionCheckBox->isChecked());
-    options.SetContinueOnError(FOptionsContinueOnErrorCheckBox->isChecked());
-    options.SetHideExceptions(true);
+    SetDestinationOptions(options, DestinationChoices());
     // Hidden for this source, the switch still decides.
     options.SetIncludeConstraints(FObjectTypesConstraintsCheckBox->isChecked());
     options.SetPrefixIndexName(FOptionsPrefixIndexNameCheckBox->isChecked());
