@@ -136,7 +136,9 @@ TDataTransferWizardForm::TDataTransferWizardForm(QWidget *parent)
     FADOMetadata = new Jorv::ADO::TADOMetadata(this);
 
     FSourceScriptTransactionChecked = false;
+    FApplyingState = true;
     ApplyStateLines(StelvaneSettings().DataTransferWizardState());
+    FApplyingState = false;
     setStartId(WelcomePage);
 
     if (guide && guide->GetHorzBaseUnits() > 0 && guide->GetVertBaseUnits() > 0)
@@ -823,8 +825,16 @@ void TDataTransferWizardForm::CheckSourceTransaction()
     if (!FSourceScriptTransactionChecked) {
         const QString fileName = FSourceSQLScriptFileNameEdit->text();
         const std::optional<TEncoding> encoding = SourceEncoding();
-        FSourceScriptUsesTransaction = !fileName.isEmpty() && QFileInfo(fileName).isFile()
-                                       && SQLFileContainsBegin(fileName, encoding ? *encoding : TEncoding::UTF8());
+        try {
+            FSourceScriptUsesTransaction = !fileName.isEmpty() && QFileInfo(fileName).isFile()
+                                           && SQLFileContainsBegin(fileName, encoding ? *encoding : TEncoding::UTF8());
+        } catch (const std::exception &) {
+            // A remembered script that cannot be read must not keep the wizard from
+            // opening: the check runs again, and reports, when its page is entered.
+            if (!FApplyingState)
+                throw;
+            return;
+        }
         FSourceScriptTransactionChecked = true;
     }
     FOptionsUseTransactionCheckBox->setChecked(!FSourceScriptUsesTransaction);

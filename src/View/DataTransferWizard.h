@@ -298,6 +298,7 @@ private:
     bool FSourceScriptUsesTransaction = false;
     bool FSourceScriptTransactionChecked = false;
     bool FDroppedDown = false;
+    bool FApplyingState = false;
     const QEvent *FEscapeSeen = nullptr; // Only compared, never read.
     qint64 FGlobalPosition = 0;
     qint64 FGlobalMax = 0;

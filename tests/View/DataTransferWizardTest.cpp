@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
@@ -389,8 +390,16 @@ TEST_F(DataTransferWizardTest, ScriptExportReadBackByTheShellGivesTheSameRows)
     EXPECT_EQ(Shell("new.db", QStringLiteral("select group_concat(name, ',') from (select name from sqlite_schema "
                                              "where type in ('index', 'trigger', 'view') and sql is not null order by name)")),
               QStringLiteral("parent_log,parent_name,parent_names,parent_names_insert"));
+    // Back leads to the Ready page, and Next from there runs the transfer again.
+    form->back();
+    EXPECT_EQ(form->currentId(), Form::ReadyToStartPage);
+    QFile::remove(Path("out.sql"));
+    form->next();
+    EXPECT_EQ(Log().count(QStringLiteral("Data transfer complete")), 1) << "the log starts afresh";
+    EXPECT_TRUE(QFileInfo::exists(Path("out.sql")));
     form->next();
     EXPECT_EQ(form->currentId(), Form::FinishPage);
+    EXPECT_FALSE(form->button(QWizard::CancelButton)->isEnabled());
 }
 
 TEST_F(DataTransferWizardTest, WithoutCopyConstraintsTablesArriveWithoutKeysOrChecks)
@@ -523,7 +532,20 @@ TEST_F(DataTransferWizardTest, ScriptInAMissingFolderStopsBeforeWriting)
     EXPECT_TRUE(NextEnabled());
 }
 
-TEST_F(DataTransferWizardTest, CancelDuringARunInsideTheTransactionLeavesTheDestinationAsItWas)
+struct TStopCase
+{
+    const char *Name;
+    const char *Target; // a radio of the Destination page
+    bool UseTransaction;
+    const char *Reason;
+    bool RolledBack; // b's rows are as they were; otherwise when it stopped decides
+};
+
+class DataTransferWizardStops : public DataTransferWizardTest, public testing::WithParamInterface<TStopCase>
+{
+};
+
+TEST_P(DataTransferWizardStops, CancelDuringAMillionRowRunEndsItWithItsReason)
 {
     Open("a.db", QStringLiteral("create table big(id integer primary key, v text);"
                                 "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000000) "
@@ -532,7 +554,9 @@ TEST_F(DataTransferWizardTest, CancelDuringARunInsideTheTransactionLeavesTheDest
     const QString hashBefore = Hash("b.db", "big");
     NewForm();
     Check("ExportRadioButton");
-    Check("TargetSQLiteDatabaseRadioButton");
+    Check(GetParam().Target);
+    Control<QLineEdit>("TargetSQLScriptFileNameEdit")->setText(Path("out.sql"));
+    Switch("OptionsUseTransactionCheckBox", GetParam().UseTransaction);
     WalkTo(Form::ReadyToStartPage);
     // A click on Cancel waiting for the run's first look at its events.
     QAbstractButton *cancel = form->button(QWizard::CancelButton);
@@ -545,12 +569,22 @@ TEST_F(DataTransferWizardTest, CancelDuringARunInsideTheTransactionLeavesTheDest
     form->next();
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->currentId(), Form::InProgressPage);
-    EXPECT_EQ(Log().mid(Log().size() - 2), (QStringList{QStringLiteral("Data transfer aborted"),
-                                                        QStringLiteral("Rolled back; the destination database is unchanged.")}))
+    EXPECT_EQ(Log().mid(Log().size() - 2),
+              (QStringList{QStringLiteral("Data transfer aborted"), QString::fromLatin1(GetParam().Reason)}))
         << Log().join(u'\n').toStdString();
-    EXPECT_EQ(Hash("b.db", "big"), hashBefore);
+    if (GetParam().RolledBack)
+        EXPECT_EQ(Hash("b.db", "big"), hashBefore);
     EXPECT_TRUE(NextEnabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DataTransferWizardStops,
+    testing::Values(TStopCase{"DatabaseInTransaction", "TargetSQLiteDatabaseRadioButton", true,
+                              "Rolled back; the destination database is unchanged.", true},
+                    TStopCase{"DatabaseWithoutTransaction", "TargetSQLiteDatabaseRadioButton", false,
+                              "Changes made before it stopped were kept.", false},
+                    TStopCase{"Script", "TargetSQLScriptRadioButton", true, "The script file is incomplete.", false}),
+    [](const testing::TestParamInfo<TStopCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(DataTransferWizardTest, ODBCSourceOffersItsTablesOnlyAndImportsThem)
 {
