@@ -57,71 +57,70 @@ QString DataTransferWizardText(const char *text)
 
 namespace {
 
-QString T(const char *text)
+QString TransferPageText(const char *text)
 {
     return DataTransferWizardText(text);
 }
 
-ISecretStore *&SecretStoreForNewForms()
+ISecretStore *&TransferSecretStoreForNewForms()
 {
     static ISecretStore *store = nullptr;
     return store;
 }
 
-TDataTransferWizardRunner &WizardRunner()
+TDataTransferWizardRunner &TransferWizardRunner()
 {
     static TDataTransferWizardRunner runner;
     return runner;
 }
 
 // The object a tree node stands for.
-constexpr int NodeObjectRole = Qt::UserRole + 1;
-constexpr int NameColumn = 0;
-constexpr int TypeColumn = 1;
-constexpr int TypeIDColumn = 2;
+constexpr int TransferNodeObjectRole = Qt::UserRole + 1;
+constexpr int TransferNameColumn = 0;
+constexpr int TransferTypeColumn = 1;
+constexpr int TransferTypeIDColumn = 2;
 
 // Ends the hourglass also when filling the tree fails.
-class TWaitCursor
+class TTransferWaitCursor
 {
 public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
+    TTransferWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TTransferWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TTransferWaitCursor(const TTransferWaitCursor &) = delete;
+    TTransferWaitCursor &operator=(const TTransferWaitCursor &) = delete;
 };
 
 // Code pages of the encodings the script pages offer.
-constexpr int ASCIICodePage = 20127;
-constexpr int UTF16LECodePage = 1200;
-constexpr int UTF16BECodePage = 1201;
-constexpr int UTF8CodePage = 65001;
+constexpr int TransferASCIICodePage = 20127;
+constexpr int TransferUTF16LECodePage = 1200;
+constexpr int TransferUTF16BECodePage = 1201;
+constexpr int TransferUTF8CodePage = 65001;
 
 } // namespace
 
 ISecretStore *TDataTransferWizardForm::SetSecretStoreForNewForms(ISecretStore *store)
 {
-    ISecretStore *previous = SecretStoreForNewForms();
-    SecretStoreForNewForms() = store;
+    ISecretStore *previous = TransferSecretStoreForNewForms();
+    TransferSecretStoreForNewForms() = store;
     return previous;
 }
 
 TDataTransferWizardRunner SetDataTransferWizardRunner(TDataTransferWizardRunner runner)
 {
-    TDataTransferWizardRunner previous = std::move(WizardRunner());
-    WizardRunner() = std::move(runner);
+    TDataTransferWizardRunner previous = std::move(TransferWizardRunner());
+    TransferWizardRunner() = std::move(runner);
     return previous;
 }
 
 // ---------------------------------------------------------------- building
 
-TDataTransferWizardForm::TDataTransferWizardForm(QWidget *parent)
-    : QWizard(parent)
+TDataTransferWizardForm::TDataTransferWizardForm(QWidget *parent) : QWizard(parent)
 {
-    FSecretStore = SecretStoreForNewForms() ? SecretStoreForNewForms() : &SecretStore();
+    FSecretStore = TransferSecretStoreForNewForms() ? TransferSecretStoreForNewForms() : &SecretStore();
     setObjectName(QStringLiteral("DataTransferWizard"));
-    setWindowTitle(T("Data Transfer Wizard"));
+    setWindowTitle(TransferPageText("Data Transfer Wizard"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+        | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
     const std::shared_ptr<Jorv::UI::IUxGuide> guide = Jorv::System::FindService<Jorv::UI::IUxGuide>();
     if (guide)
@@ -165,7 +164,7 @@ TDataTransferWizardForm::~TDataTransferWizardForm()
 TDataTransferWizardPage *TDataTransferWizardForm::AddPage(int id, const char *title)
 {
     auto *page = new TDataTransferWizardPage(this);
-    page->setTitle(T(title));
+    page->setTitle(TransferPageText(title));
     auto *layout = new QVBoxLayout(page);
     layout->setAlignment(Qt::AlignTop);
     setPage(id, page);
@@ -179,11 +178,11 @@ QVBoxLayout *TDataTransferWizardForm::PageLayout(QWizardPage *page) const
 }
 
 TJorvRadioButton *TDataTransferWizardForm::AddRadio(QWizardPage *page, const char *name, const char *caption,
-                                                    const char *description, bool checked, QLabel **descriptionLabel)
+    const char *description, bool checked, QLabel **descriptionLabel)
 {
     auto *radio = new TJorvRadioButton(page);
     radio->setObjectName(QString::fromLatin1(name));
-    radio->setText(T(caption));
+    radio->setText(TransferPageText(caption));
     QFont bold = radio->font();
     bold.setBold(true);
     radio->setFont(bold);
@@ -191,12 +190,12 @@ TJorvRadioButton *TDataTransferWizardForm::AddRadio(QWizardPage *page, const cha
     PageLayout(page)->addWidget(radio);
     if (description) {
         auto *label = new Jorv::Controls::TJorvLabel(page);
-        label->setText(T(description));
+        label->setText(TransferPageText(description));
         label->setWordWrap(true);
         // Under the caption, not under the circle.
         label->setContentsMargins(radio->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth)
-                                      + radio->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing),
-                                  0, 0, radio->fontMetrics().height() / 2);
+                + radio->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing),
+            0, 0, radio->fontMetrics().height() / 2);
         PageLayout(page)->addWidget(label);
         if (descriptionLabel)
             *descriptionLabel = label;
@@ -209,12 +208,12 @@ TJorvRadioButton *TDataTransferWizardForm::AddRadio(QWizardPage *page, const cha
     return radio;
 }
 
-TJorvToggleSwitch *TDataTransferWizardForm::AddSwitch(QWizardPage *page, const char *name, const char *caption,
-                                                      const char *description, bool on)
+TJorvToggleSwitch *TDataTransferWizardForm::AddSwitch(
+    QWizardPage *page, const char *name, const char *caption, const char *description, bool on)
 {
     auto *toggle = new TJorvToggleSwitch(page);
     toggle->setObjectName(QString::fromLatin1(name));
-    toggle->setText(T(caption));
+    toggle->setText(TransferPageText(caption));
     QFont bold = toggle->font();
     bold.setBold(true);
     toggle->setFont(bold);
@@ -223,11 +222,11 @@ TJorvToggleSwitch *TDataTransferWizardForm::AddSwitch(QWizardPage *page, const c
     if (description) {
         auto *label = new Jorv::Controls::TJorvLabel(page);
         label->setObjectName(toggle->objectName() + QStringLiteral("Description"));
-        label->setText(T(description));
+        label->setText(TransferPageText(description));
         label->setWordWrap(true);
         label->setContentsMargins(TJorvToggleSwitch::SwitchSize(toggle->font()).width()
-                                      + toggle->fontMetrics().horizontalAdvance(QLatin1Char(' ')),
-                                  0, 0, toggle->fontMetrics().height() / 2);
+                + toggle->fontMetrics().horizontalAdvance(QLatin1Char(' ')),
+            0, 0, toggle->fontMetrics().height() / 2);
         PageLayout(page)->addWidget(label);
         toggle->setProperty("descriptionLabel", QVariant::fromValue<QObject *>(label));
     }
@@ -236,11 +235,11 @@ TJorvToggleSwitch *TDataTransferWizardForm::AddSwitch(QWizardPage *page, const c
     return toggle;
 }
 
-TJorvEdit *TDataTransferWizardForm::AddFileEdit(QWizardPage *page, const char *name, const char *label,
-                                                const std::function<void()> &onButton)
+TJorvEdit *TDataTransferWizardForm::AddFileEdit(
+    QWizardPage *page, const char *name, const char *label, const std::function<void()> &onButton)
 {
     auto *caption = new Jorv::Controls::TJorvLabel(page);
-    caption->setText(T(label));
+    caption->setText(TransferPageText(label));
     PageLayout(page)->addWidget(caption);
     auto *row = new QHBoxLayout;
     auto *edit = new TJorvEdit(page);
@@ -265,7 +264,7 @@ TJorvEdit *TDataTransferWizardForm::AddFileEdit(QWizardPage *page, const char *n
 TJorvComboBox *TDataTransferWizardForm::AddDatabaseList(QWizardPage *page, const char *name, const char *label)
 {
     auto *caption = new Jorv::Controls::TJorvLabel(page);
-    caption->setText(T(label));
+    caption->setText(TransferPageText(label));
     PageLayout(page)->addWidget(caption);
     auto *list = new TJorvComboBox(page);
     list->setObjectName(QString::fromLatin1(name));
@@ -280,15 +279,14 @@ TJorvComboBox *TDataTransferWizardForm::AddDatabaseList(QWizardPage *page, const
     return list;
 }
 
-void TDataTransferWizardForm::AddEncodingRadios(QWizardPage *page, const char *prefix,
-                                                std::vector<TJorvRadioButton *> &radios)
+void TDataTransferWizardForm::AddEncodingRadios(
+    QWizardPage *page, const char *prefix, std::vector<TJorvRadioButton *> &radios)
 {
-    const char *const names[] = {"DefaultRadioButton", "ASCIIRadioButton", "UTF8RadioButton", "UTF16leRadioButton",
-                                 "UTF16beRadioButton"};
+    const char *const names[]
+        = {"DefaultRadioButton", "ASCIIRadioButton", "UTF8RadioButton", "UTF16leRadioButton", "UTF16beRadioButton"};
     const char *const captions[] = {QT_TRANSLATE_NOOP("Stelvane", "Default ANSI code page"),
-                                    QT_TRANSLATE_NOOP("Stelvane", "ASCII"), QT_TRANSLATE_NOOP("Stelvane", "UTF-8"),
-                                    QT_TRANSLATE_NOOP("Stelvane", "UTF-16le"),
-                                    QT_TRANSLATE_NOOP("Stelvane", "UTF-16be")};
+        QT_TRANSLATE_NOOP("Stelvane", "ASCII"), QT_TRANSLATE_NOOP("Stelvane", "UTF-8"),
+        QT_TRANSLATE_NOOP("Stelvane", "UTF-16le"), QT_TRANSLATE_NOOP("Stelvane", "UTF-16be")};
     for (int i = 0; i < 5; ++i) {
         const QByteArray name = QByteArray(prefix) + names[i];
         radios.push_back(AddRadio(page, name.constData(), captions[i], nullptr, i == 0));
@@ -306,58 +304,55 @@ void TDataTransferWizardForm::BuildPages()
     QWizardPage *page = AddPage(WelcomePage, QT_TRANSLATE_NOOP("Stelvane", "Welcome"));
     auto *welcome = new Jorv::Controls::TJorvLabel(page);
     welcome->setWordWrap(true);
-    welcome->setText(T("Import or export data, setting the options as you go.") + QStringLiteral("\n\n")
-                     + T("» Transfer data between two SQLite databases") + QStringLiteral("\n\n")
-                     + T("» Import data from a script") + QStringLiteral("\n\n")
-                     + T("» Import data from an ADO data source") + QStringLiteral("\n\n")
-                     + T("» Export data to a script"));
+    welcome->setText(TransferPageText("Import or export data, setting the options as you go.") + QStringLiteral("\n\n")
+        + TransferPageText("» Transfer data between two SQLite databases") + QStringLiteral("\n\n")
+        + TransferPageText("» Import data from a script") + QStringLiteral("\n\n")
+        + TransferPageText("» Import data from an ADO data source") + QStringLiteral("\n\n")
+        + TransferPageText("» Export data to a script"));
     PageLayout(page)->addWidget(welcome);
     PageLayout(page)->addStretch(1);
     auto *clickNext = new Jorv::Controls::TJorvLabel(page);
-    clickNext->setText(T("Click Next to continue."));
+    clickNext->setText(TransferPageText("Click Next to continue."));
     PageLayout(page)->addWidget(clickNext);
     page->setSubTitle(QStringLiteral(" "));
 
     // 2
     page = AddPage(ActionPage, QT_TRANSLATE_NOOP("Stelvane", "Action"));
     FExportRadioButton = AddRadio(page, "ExportRadioButton", QT_TRANSLATE_NOOP("Stelvane", "Export"),
-                                  QT_TRANSLATE_NOOP("Stelvane", "Export data from selected database"), true,
-                                  &FExportDescriptionLabel);
+        QT_TRANSLATE_NOOP("Stelvane", "Export data from selected database"), true, &FExportDescriptionLabel);
     FImportRadioButton = AddRadio(page, "ImportRadioButton", QT_TRANSLATE_NOOP("Stelvane", "Import"),
-                                  QT_TRANSLATE_NOOP("Stelvane", "Import data into selected database"), false,
-                                  &FImportDescriptionLabel);
+        QT_TRANSLATE_NOOP("Stelvane", "Import data into selected database"), false, &FImportDescriptionLabel);
 
     // 3
     page = AddPage(DestinationPage, QT_TRANSLATE_NOOP("Stelvane", "Destination"));
     FTargetSQLiteDatabaseRadioButton
         = AddRadio(page, "TargetSQLiteDatabaseRadioButton", QT_TRANSLATE_NOOP("Stelvane", "SQLite database"),
-                   QT_TRANSLATE_NOOP("Stelvane", "Export data to another SQLite database"), true);
-    FTargetSQLScriptRadioButton = AddRadio(page, "TargetSQLScriptRadioButton", QT_TRANSLATE_NOOP("Stelvane", "SQL Script"),
-                                           QT_TRANSLATE_NOOP("Stelvane", "Export data to SQL script"), false);
+            QT_TRANSLATE_NOOP("Stelvane", "Export data to another SQLite database"), true);
+    FTargetSQLScriptRadioButton = AddRadio(page, "TargetSQLScriptRadioButton",
+        QT_TRANSLATE_NOOP("Stelvane", "SQL Script"), QT_TRANSLATE_NOOP("Stelvane", "Export data to SQL script"), false);
 
     // 4
     page = AddPage(SourcePage, QT_TRANSLATE_NOOP("Stelvane", "Source"));
     FSourceSQLiteDatabaseRadioButton
         = AddRadio(page, "SourceSQLiteDatabaseRadioButton", QT_TRANSLATE_NOOP("Stelvane", "SQLite database"),
-                   QT_TRANSLATE_NOOP("Stelvane", "Import data from another SQLite database"), true);
-    FSourceSQLScriptRadioButton = AddRadio(page, "SourceSQLScriptRadioButton", QT_TRANSLATE_NOOP("Stelvane", "SQL Script"),
-                                           QT_TRANSLATE_NOOP("Stelvane", "Import SQL script"), false);
+            QT_TRANSLATE_NOOP("Stelvane", "Import data from another SQLite database"), true);
+    FSourceSQLScriptRadioButton = AddRadio(page, "SourceSQLScriptRadioButton",
+        QT_TRANSLATE_NOOP("Stelvane", "SQL Script"), QT_TRANSLATE_NOOP("Stelvane", "Import SQL script"), false);
     FSourceADODataSourceRadioButton
         = AddRadio(page, "SourceADODataSourceRadioButton", QT_TRANSLATE_NOOP("Stelvane", "ADO data source"),
-                   QT_TRANSLATE_NOOP("Stelvane", "Import data from ADO data source"), false);
+            QT_TRANSLATE_NOOP("Stelvane", "Import data from ADO data source"), false);
 
     // 5
     TDataTransferWizardPage *rulePage
         = AddPage(TargetSQLiteDatabasePage, QT_TRANSLATE_NOOP("Stelvane", "Select the SQLite database to export to"));
     FTargetSQLiteDatabaseComboBox = AddDatabaseList(rulePage, "TargetSQLiteDatabaseComboBox",
-                                                    QT_TRANSLATE_NOOP("Stelvane", "Select the SQLite database to export to"));
+        QT_TRANSLATE_NOOP("Stelvane", "Select the SQLite database to export to"));
     rulePage->NextRule = [this] { return !FTargetSQLiteDatabaseComboBox->currentText().isEmpty(); };
 
     // 6
     rulePage = AddPage(TargetSQLScriptFileNamePage, QT_TRANSLATE_NOOP("Stelvane", "SQL script file name"));
     FTargetSQLScriptFileNameEdit = AddFileEdit(rulePage, "TargetSQLScriptFileNameEdit",
-                                               QT_TRANSLATE_NOOP("Stelvane", "Name the SQL script to export to"),
-                                               [this] { BrowseScript(true); });
+        QT_TRANSLATE_NOOP("Stelvane", "Name the SQL script to export to"), [this] { BrowseScript(true); });
     rulePage->NextRule = [this] { return !FTargetSQLScriptFileNameEdit->text().isEmpty(); };
     connect(FTargetSQLScriptFileNameEdit, &QLineEdit::textChanged, this, [this, rulePage] {
         rulePage->RuleChanged();
@@ -369,20 +364,18 @@ void TDataTransferWizardForm::BuildPages()
     AddEncodingRadios(page, "TargetSQLScriptEncoding", FTargetEncodingRadios);
     PageLayout(page)->addSpacing(fontMetrics().height());
     FTargetSQLScriptEncodingWritePreambleCheckBox = AddSwitch(page, "TargetSQLScriptEncodingWritePreambleCheckBox",
-                                                              QT_TRANSLATE_NOOP("Stelvane", "Write encoding preamble"),
-                                                              nullptr, true);
+        QT_TRANSLATE_NOOP("Stelvane", "Write encoding preamble"), nullptr, true);
 
     // 8
     rulePage = AddPage(SourceSQLiteDatabasePage, QT_TRANSLATE_NOOP("Stelvane", "SQLite database"));
     FSourceSQLiteDatabaseComboBox = AddDatabaseList(rulePage, "SourceSQLiteDatabaseComboBox",
-                                                    QT_TRANSLATE_NOOP("Stelvane", "Select the SQLite database to import from"));
+        QT_TRANSLATE_NOOP("Stelvane", "Select the SQLite database to import from"));
     rulePage->NextRule = [this] { return !FSourceSQLiteDatabaseComboBox->currentText().isEmpty(); };
 
     // 9
     rulePage = AddPage(SourceSQLScriptFileNamePage, QT_TRANSLATE_NOOP("Stelvane", "SQL script file name"));
     FSourceSQLScriptFileNameEdit = AddFileEdit(rulePage, "SourceSQLScriptFileNameEdit",
-                                               QT_TRANSLATE_NOOP("Stelvane", "Select the SQL script to import from"),
-                                               [this] { BrowseScript(false); });
+        QT_TRANSLATE_NOOP("Stelvane", "Select the SQL script to import from"), [this] { BrowseScript(false); });
     rulePage->NextRule = [this] {
         const QString name = FSourceSQLScriptFileNameEdit->text();
         return !name.isEmpty() && QFileInfo(name).isFile();
@@ -396,7 +389,7 @@ void TDataTransferWizardForm::BuildPages()
     // 10
     rulePage = AddPage(SourceADOConnectionPage, QT_TRANSLATE_NOOP("Stelvane", "ADO connection"));
     FSourceADOConnectionEdit = AddFileEdit(rulePage, "SourceADOConnectionEdit",
-                                           QT_TRANSLATE_NOOP("Stelvane", "ADO connection"), [this] { EditADOConnection(); });
+        QT_TRANSLATE_NOOP("Stelvane", "ADO connection"), [this] { EditADOConnection(); });
     rulePage->NextRule = [this] { return !FSourceADOConnectionEdit->text().isEmpty(); };
     connect(FSourceADOConnectionEdit, &QLineEdit::textChanged, this, [this, rulePage] {
         rulePage->RuleChanged();
@@ -423,32 +416,32 @@ void TDataTransferWizardForm::BuildPages()
 void TDataTransferWizardForm::BuildOptionsPage()
 {
     QWizardPage *page = AddPage(OptionsPage, QT_TRANSLATE_NOOP("Stelvane", "Options"));
-    FOptionsEmptyDestinationCheckBox
-        = AddSwitch(page, "OptionsEmptyDestinationCheckBox", QT_TRANSLATE_NOOP("Stelvane", "Empty destination objects first"),
-                    QT_TRANSLATE_NOOP("Stelvane", "Empty database objects that already exist."), false);
-    FOptionsDropDestinationCheckBox
-        = AddSwitch(page, "OptionsDropDestinationCheckBox", QT_TRANSLATE_NOOP("Stelvane", "Drop destination objects first"),
-                    QT_TRANSLATE_NOOP("Stelvane", "Recreate database objects that already exist."), true);
+    FOptionsEmptyDestinationCheckBox = AddSwitch(page, "OptionsEmptyDestinationCheckBox",
+        QT_TRANSLATE_NOOP("Stelvane", "Empty destination objects first"),
+        QT_TRANSLATE_NOOP("Stelvane", "Empty database objects that already exist."), false);
+    FOptionsDropDestinationCheckBox = AddSwitch(page, "OptionsDropDestinationCheckBox",
+        QT_TRANSLATE_NOOP("Stelvane", "Drop destination objects first"),
+        QT_TRANSLATE_NOOP("Stelvane", "Recreate database objects that already exist."), true);
     FOptionsUseTransactionCheckBox
         = AddSwitch(page, "OptionsUseTransactionCheckBox", QT_TRANSLATE_NOOP("Stelvane", "Use transaction"),
-                    QT_TRANSLATE_NOOP("Stelvane", "Roll the whole transfer back if anything fails."), true);
-    FOptionsPrefixIndexNameCheckBox = AddSwitch(
-        page, "OptionsPrefixIndexNameCheckBox", QT_TRANSLATE_NOOP("Stelvane", "Prefix index name with table name"),
+            QT_TRANSLATE_NOOP("Stelvane", "Roll the whole transfer back if anything fails."), true);
+    FOptionsPrefixIndexNameCheckBox = AddSwitch(page, "OptionsPrefixIndexNameCheckBox",
+        QT_TRANSLATE_NOOP("Stelvane", "Prefix index name with table name"),
         QT_TRANSLATE_NOOP("Stelvane", "Renames indexes to <table>_<index>. Use if a name repeats or matches a table."),
         true);
     FOptionsPreserveRowIDCheckBox
         = AddSwitch(page, "OptionsPreserveRowIDCheckBox", QT_TRANSLATE_NOOP("Stelvane", "Preserve ROWID"),
-                    QT_TRANSLATE_NOOP("Stelvane", "Keep the ROWID values when copying between SQLite tables."), true);
+            QT_TRANSLATE_NOOP("Stelvane", "Keep the ROWID values when copying between SQLite tables."), true);
     FOptionsIncludeColumnListCheckBox
         = AddSwitch(page, "OptionsIncludeColumnListCheckBox", QT_TRANSLATE_NOOP("Stelvane", "Include column list"),
-                    QT_TRANSLATE_NOOP("Stelvane", "Name the columns in each INSERT statement."), true);
-    FOptionsContinueOnErrorCheckBox = AddSwitch(
-        page, "OptionsContinueOnErrorCheckBox", QT_TRANSLATE_NOOP("Stelvane", "Continue on error"),
+            QT_TRANSLATE_NOOP("Stelvane", "Name the columns in each INSERT statement."), true);
+    FOptionsContinueOnErrorCheckBox = AddSwitch(page, "OptionsContinueOnErrorCheckBox",
+        QT_TRANSLATE_NOOP("Stelvane", "Continue on error"),
         QT_TRANSLATE_NOOP("Stelvane", "Skip an object that fails and carry on. Skipped objects are listed at the end."),
         false);
 
     FOptionsColumnTypesCaption = new Jorv::Controls::TJorvLabel(page);
-    FOptionsColumnTypesCaption->setText(T("Column types") + QStringLiteral(":"));
+    FOptionsColumnTypesCaption->setText(TransferPageText("Column types") + QStringLiteral(":"));
     QFont bold = FOptionsColumnTypesCaption->font();
     bold.setBold(true);
     FOptionsColumnTypesCaption->setFont(bold);
@@ -456,13 +449,15 @@ void TDataTransferWizardForm::BuildOptionsPage()
     FOptionsColumnTypesComboBox = new TJorvComboBox(page);
     FOptionsColumnTypesComboBox->setObjectName(QStringLiteral("OptionsColumnTypesComboBox"));
     FOptionsColumnTypesComboBox->SetStyle(Jorv::Controls::csDropDownList);
-    FOptionsColumnTypesComboBox->addItems({T("Descriptive types with no sizes"), T("STRICT types, regular table"),
-                                           T("STRICT table"), T("Descriptive types with sizes (legacy)")});
+    FOptionsColumnTypesComboBox->addItems(
+        {TransferPageText("Descriptive types with no sizes"), TransferPageText("STRICT types, regular table"),
+            TransferPageText("STRICT table"), TransferPageText("Descriptive types with sizes (legacy)")});
     FOptionsColumnTypesComboBox->setCurrentIndex(0);
     PageLayout(page)->addWidget(FOptionsColumnTypesComboBox);
     FRemembered.push_back(FOptionsColumnTypesComboBox);
     FOptionsColumnTypesDescription = new Jorv::Controls::TJorvLabel(page);
-    FOptionsColumnTypesDescription->setText(T("How the columns of the tables this transfer creates are declared."));
+    FOptionsColumnTypesDescription->setText(
+        TransferPageText("How the columns of the tables this transfer creates are declared."));
     FOptionsColumnTypesDescription->setWordWrap(true);
     PageLayout(page)->addWidget(FOptionsColumnTypesDescription);
     connect(FOptionsColumnTypesComboBox, &QComboBox::currentIndexChanged, this, [this] { ChoiceChanged(); });
@@ -471,19 +466,20 @@ void TDataTransferWizardForm::BuildOptionsPage()
 void TDataTransferWizardForm::BuildObjectTypesPage()
 {
     QWizardPage *page = AddPage(ObjectTypesPage, QT_TRANSLATE_NOOP("Stelvane", "Object types"));
-    FObjectTypesTableStructureCheckBox = AddSwitch(page, "ObjectTypesTableStructureCheckBox",
-                                                   QT_TRANSLATE_NOOP("Stelvane", "Table structure"), nullptr, true);
+    FObjectTypesTableStructureCheckBox = AddSwitch(
+        page, "ObjectTypesTableStructureCheckBox", QT_TRANSLATE_NOOP("Stelvane", "Table structure"), nullptr, true);
     FObjectTypesTableDataCheckBox
         = AddSwitch(page, "ObjectTypesTableDataCheckBox", QT_TRANSLATE_NOOP("Stelvane", "Table data"), nullptr, true);
     FObjectTypesIndexesCheckBox
         = AddSwitch(page, "ObjectTypesIndexesCheckBox", QT_TRANSLATE_NOOP("Stelvane", "Indexes"), nullptr, true);
-    FObjectTypesConstraintsCheckBox
-        = AddSwitch(page, "ObjectTypesConstraintsCheckBox", QT_TRANSLATE_NOOP("Stelvane", "Constraints"), nullptr, true);
+    FObjectTypesConstraintsCheckBox = AddSwitch(
+        page, "ObjectTypesConstraintsCheckBox", QT_TRANSLATE_NOOP("Stelvane", "Constraints"), nullptr, true);
     FObjectTypesTriggersCheckBox
         = AddSwitch(page, "ObjectTypesTriggersCheckBox", QT_TRANSLATE_NOOP("Stelvane", "Triggers"), nullptr, true);
-    FObjectTypesViewsCheckBox = AddSwitch(page, "ObjectTypesViewsCheckBox", QT_TRANSLATE_NOOP("Stelvane", "Views"), nullptr, true);
-    FObjectTypesDatabasePropertiesCheckBox = AddSwitch(
-        page, "ObjectTypesDatabasePropertiesCheckBox", QT_TRANSLATE_NOOP("Stelvane", "Database properties"), nullptr, true);
+    FObjectTypesViewsCheckBox
+        = AddSwitch(page, "ObjectTypesViewsCheckBox", QT_TRANSLATE_NOOP("Stelvane", "Views"), nullptr, true);
+    FObjectTypesDatabasePropertiesCheckBox = AddSwitch(page, "ObjectTypesDatabasePropertiesCheckBox",
+        QT_TRANSLATE_NOOP("Stelvane", "Database properties"), nullptr, true);
 }
 
 void TDataTransferWizardForm::BuildObjectsPage()
@@ -493,8 +489,8 @@ void TDataTransferWizardForm::BuildObjectsPage()
     FObjectsTree = new Jorv::Controls::TJorvTreeList(page);
     FObjectsTree->setObjectName(QStringLiteral("ObjectsTree"));
     FObjectsTree->setColumnCount(3);
-    FObjectsTree->setHeaderLabels({T("Name"), T("Type"), QStringLiteral("TypeID")});
-    FObjectsTree->setColumnHidden(TypeIDColumn, true);
+    FObjectsTree->setHeaderLabels({TransferPageText("Name"), TransferPageText("Type"), QStringLiteral("TypeID")});
+    FObjectsTree->setColumnHidden(TransferTypeIDColumn, true);
     FObjectsTree->setSortingEnabled(false);
     FObjectsTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FObjectsTree->setDragDropMode(QAbstractItemView::NoDragDrop);
@@ -503,9 +499,9 @@ void TDataTransferWizardForm::BuildObjectsPage()
     row->addWidget(FObjectsTree, 1);
     auto *buttons = new QVBoxLayout;
     FObjectsSelectAll = new Jorv::Controls::TJorvButton(page);
-    FObjectsSelectAll->setText(T("Select all"));
+    FObjectsSelectAll->setText(TransferPageText("Select all"));
     FObjectsUnselectAll = new Jorv::Controls::TJorvButton(page);
-    FObjectsUnselectAll->setText(T("Unselect all"));
+    FObjectsUnselectAll->setText(TransferPageText("Unselect all"));
     const int width = std::max(FObjectsSelectAll->sizeHint().width(), FObjectsUnselectAll->sizeHint().width());
     FObjectsSelectAll->setFixedWidth(width);
     FObjectsUnselectAll->setFixedWidth(width);
@@ -521,11 +517,11 @@ void TDataTransferWizardForm::BuildObjectsPage()
 void TDataTransferWizardForm::BuildProgressPages()
 {
     QWizardPage *page = AddPage(ReadyToStartPage, QT_TRANSLATE_NOOP("Stelvane", "Ready to start"));
-    for (const char *text :
-         {QT_TRANSLATE_NOOP("Stelvane", "Click Next to start the data transfer."), QT_TRANSLATE_NOOP("Stelvane", "Click Cancel to exit."),
-          QT_TRANSLATE_NOOP("Stelvane", "Click Back to change any of your settings.")}) {
+    for (const char *text : {QT_TRANSLATE_NOOP("Stelvane", "Click Next to start the data transfer."),
+             QT_TRANSLATE_NOOP("Stelvane", "Click Cancel to exit."),
+             QT_TRANSLATE_NOOP("Stelvane", "Click Back to change any of your settings.")}) {
         auto *label = new Jorv::Controls::TJorvLabel(page);
-        label->setText(T(text));
+        label->setText(TransferPageText(text));
         label->setAlignment(Qt::AlignHCenter);
         PageLayout(page)->addWidget(label);
         FReadyLabels << label;
@@ -542,7 +538,7 @@ void TDataTransferWizardForm::BuildProgressPages()
     FInProgressLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     PageLayout(progressPage)->addWidget(FInProgressLog, 1);
     FInProgressStatusLabel = new Jorv::Controls::TJorvLabel(progressPage);
-    FInProgressStatusLabel->setText(T("Data transfer progress"));
+    FInProgressStatusLabel->setText(TransferPageText("Data transfer progress"));
     PageLayout(progressPage)->addWidget(FInProgressStatusLabel);
     FInProgressProgressBar = new Jorv::Controls::TJorvProgressBar(progressPage);
     FInProgressProgressBar->setRange(0, 1000);
@@ -554,7 +550,7 @@ void TDataTransferWizardForm::BuildProgressPages()
 
     page = AddPage(FinishPage, QT_TRANSLATE_NOOP("Stelvane", "Finish"));
     FFinishLabel = new Jorv::Controls::TJorvLabel(page);
-    FFinishLabel->setText(T("The data transfer has ended. Click Finish to exit the wizard."));
+    FFinishLabel->setText(TransferPageText("The data transfer has ended. Click Finish to exit the wizard."));
     FFinishLabel->setAlignment(Qt::AlignCenter);
     PageLayout(page)->setAlignment(Qt::Alignment());
     PageLayout(page)->addWidget(FFinishLabel, 1);
@@ -640,10 +636,10 @@ void TDataTransferWizardForm::PageEntered(int id)
     case ActionPage: {
         Jorv::SQLite3::TDLSQLiteMetadata *current = FMetadataList ? FMetadataList->CurrentMetadata() : nullptr;
         const QString alias = current && current->Database() ? current->Database()->AliasName() : QString();
-        FExportDescriptionLabel->setText(T("Export data from selected database") + QStringLiteral(" (") + alias
-                                         + QStringLiteral(")"));
-        FImportDescriptionLabel->setText(T("Import data into selected database") + QStringLiteral(" (") + alias
-                                         + QStringLiteral(")"));
+        FExportDescriptionLabel->setText(TransferPageText("Export data from selected database") + QStringLiteral(" (")
+            + alias + QStringLiteral(")"));
+        FImportDescriptionLabel->setText(TransferPageText("Import data into selected database") + QStringLiteral(" (")
+            + alias + QStringLiteral(")"));
         break;
     }
     case TargetSQLiteDatabasePage:
@@ -663,10 +659,11 @@ void TDataTransferWizardForm::PageEntered(int id)
         ApplyOptionVisibility();
         break;
     case ObjectsPage: {
-        FPages[ObjectsPage]->setTitle(IsExport() ? T("Select objects to export") : T("Select objects to import"));
+        FPages[ObjectsPage]->setTitle(
+            IsExport() ? TransferPageText("Select objects to export") : TransferPageText("Select objects to import"));
         const int width = FObjectsTree->viewport()->width();
-        FObjectsTree->setColumnWidth(NameColumn, width * 2 / 3);
-        FObjectsTree->setColumnWidth(TypeColumn, width / 3);
+        FObjectsTree->setColumnWidth(TransferNameColumn, width * 2 / 3);
+        FObjectsTree->setColumnWidth(TransferTypeColumn, width / 3);
         if (FObjectsTree->topLevelItemCount() == 0)
             FillObjectsTree();
         break;
@@ -734,7 +731,7 @@ void TDataTransferWizardForm::ApplyObjectTypeVisibility()
 {
     const bool ado = !IsExport() && IsSourceADO();
     for (TJorvToggleSwitch *toggle : {FObjectTypesConstraintsCheckBox, FObjectTypesTriggersCheckBox,
-                                      FObjectTypesViewsCheckBox, FObjectTypesDatabasePropertiesCheckBox})
+             FObjectTypesViewsCheckBox, FObjectTypesDatabasePropertiesCheckBox})
         toggle->setVisible(!ado);
 }
 
@@ -760,7 +757,8 @@ void TDataTransferWizardForm::BrowseScript(bool save)
     dialog->SetIsSaveDialog(save);
     dialog->SetOptions(dialog->GetOptions() | (save ? Jorv::UI::ofOverwritePrompt : Jorv::UI::ofFileMustExist));
     dialog->SetDefaultExt(QStringLiteral("sql"));
-    dialog->SetFilter(T("SQL files") + QStringLiteral(" (*.sql)|*.sql|") + T("All files") + QStringLiteral(" (*.*)|*"));
+    dialog->SetFilter(TransferPageText("SQL files") + QStringLiteral(" (*.sql)|*.sql|") + TransferPageText("All files")
+        + QStringLiteral(" (*.*)|*"));
     dialog->SetInitialDir(folders->GetValues(folderKey));
     dialog->SetFileName(edit->text());
     if (!dialog->Execute())
@@ -779,7 +777,8 @@ void TDataTransferWizardForm::EditADOConnection()
 
 std::optional<TEncoding> TDataTransferWizardForm::SourceEncoding() const
 {
-    const int codePages[] = {TEncoding::ANSICodePage(), ASCIICodePage, UTF8CodePage, UTF16LECodePage, UTF16BECodePage};
+    const int codePages[] = {TEncoding::ANSICodePage(), TransferASCIICodePage, TransferUTF8CodePage,
+        TransferUTF16LECodePage, TransferUTF16BECodePage};
     for (size_t i = 0; i < FSourceEncodingRadios.size(); ++i)
         if (FSourceEncodingRadios[i]->isChecked())
             return TEncoding::GetEncoding(codePages[i]);
@@ -788,7 +787,8 @@ std::optional<TEncoding> TDataTransferWizardForm::SourceEncoding() const
 
 std::optional<TEncoding> TDataTransferWizardForm::TargetEncoding() const
 {
-    const int codePages[] = {TEncoding::ANSICodePage(), ASCIICodePage, UTF8CodePage, UTF16LECodePage, UTF16BECodePage};
+    const int codePages[] = {TEncoding::ANSICodePage(), TransferASCIICodePage, TransferUTF8CodePage,
+        TransferUTF16LECodePage, TransferUTF16BECodePage};
     for (size_t i = 0; i < FTargetEncodingRadios.size(); ++i)
         if (FTargetEncodingRadios[i]->isChecked())
             return TEncoding::GetEncoding(codePages[i]);
@@ -801,16 +801,16 @@ void TDataTransferWizardForm::DetectSourceEncoding()
     size_t index = 0;
     switch (codePage) {
     case 0:
-    case ASCIICodePage:
+    case TransferASCIICodePage:
         index = 1;
         break;
-    case UTF16LECodePage:
+    case TransferUTF16LECodePage:
         index = 3;
         break;
-    case UTF16BECodePage:
+    case TransferUTF16BECodePage:
         index = 4;
         break;
-    case UTF8CodePage:
+    case TransferUTF8CodePage:
         index = 2;
         break;
     default:
@@ -827,7 +827,7 @@ void TDataTransferWizardForm::CheckSourceTransaction()
         const std::optional<TEncoding> encoding = SourceEncoding();
         try {
             FSourceScriptUsesTransaction = !fileName.isEmpty() && QFileInfo(fileName).isFile()
-                                           && SQLFileContainsBegin(fileName, encoding ? *encoding : TEncoding::UTF8());
+                && SQLFileContainsBegin(fileName, encoding ? *encoding : TEncoding::UTF8());
         } catch (const std::exception &) {
             // A remembered script that cannot be read must not keep the wizard from
             // opening: the check runs again, and reports, when its page is entered.
@@ -871,26 +871,26 @@ void TDataTransferWizardForm::FillObjectsTree()
         return;
     const bool sqliteModel = qobject_cast<Jorv::SQLite3::TDLSQLiteMetadata *>(model) != nullptr;
 
-    TWaitCursor wait;
+    TTransferWaitCursor wait;
     const auto node = [](QTreeWidgetItem *parent, const QString &name, const QString &type, const char *typeID,
-                         QObject *object, bool checked) {
+                          QObject *object, bool checked) {
         auto *item = new QTreeWidgetItem(parent);
-        item->setText(NameColumn, name);
-        item->setText(TypeColumn, type);
-        item->setText(TypeIDColumn, QString::fromLatin1(typeID));
-        item->setData(NameColumn, NodeObjectRole, QVariant::fromValue(object));
+        item->setText(TransferNameColumn, name);
+        item->setText(TransferTypeColumn, type);
+        item->setText(TransferTypeIDColumn, QString::fromLatin1(typeID));
+        item->setData(TransferNameColumn, TransferNodeObjectRole, QVariant::fromValue(object));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(NameColumn, checked ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(TransferNameColumn, checked ? Qt::Checked : Qt::Unchecked);
         return item;
     };
     const auto topNode = [this](const QString &name, const QString &type, const char *typeID, QObject *object) {
         auto *item = new QTreeWidgetItem(FObjectsTree);
-        item->setText(NameColumn, name);
-        item->setText(TypeColumn, type);
-        item->setText(TypeIDColumn, QString::fromLatin1(typeID));
-        item->setData(NameColumn, NodeObjectRole, QVariant::fromValue(object));
+        item->setText(TransferNameColumn, name);
+        item->setText(TransferTypeColumn, type);
+        item->setText(TransferTypeIDColumn, QString::fromLatin1(typeID));
+        item->setData(TransferNameColumn, TransferNodeObjectRole, QVariant::fromValue(object));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
-        item->setCheckState(NameColumn, Qt::Unchecked);
+        item->setCheckState(TransferNameColumn, Qt::Unchecked);
         return item;
     };
 
@@ -901,44 +901,48 @@ void TDataTransferWizardForm::FillObjectsTree()
         auto *sqliteTable = qobject_cast<Jorv::SQLite3::TSQLiteTableInfo *>(table);
         if (sqliteTable && sqliteTable->IsShadow())
             continue;
-        QTreeWidgetItem *parent = topNode(table->TableName(), T("Table"), "table", table);
-        node(parent, T("Copy table structure"), T("Structure"), "structure", nullptr,
-             FObjectTypesTableStructureCheckBox->isChecked());
-        node(parent, T("Copy records"), T("Data"), "data", nullptr, FObjectTypesTableDataCheckBox->isChecked());
+        QTreeWidgetItem *parent = topNode(table->TableName(), TransferPageText("Table"), "table", table);
+        node(parent, TransferPageText("Copy table structure"), TransferPageText("Structure"), "structure", nullptr,
+            FObjectTypesTableStructureCheckBox->isChecked());
+        node(parent, TransferPageText("Copy records"), TransferPageText("Data"), "data", nullptr,
+            FObjectTypesTableDataCheckBox->isChecked());
         if (sqliteModel)
-            node(parent, T("Copy constraints"), T("Constraints"), "constraints", nullptr,
-                 FObjectTypesConstraintsCheckBox->isChecked());
+            node(parent, TransferPageText("Copy constraints"), TransferPageText("Constraints"), "constraints", nullptr,
+                FObjectTypesConstraintsCheckBox->isChecked());
         for (qsizetype j = 0; j < table->Indexes()->Count(); ++j) {
             Jorv::DbCommon::TBaseIndexInfo *index = table->Indexes()->Items(j);
-            node(parent, index->IndexName(), T("Index"), "index", index, FObjectTypesIndexesCheckBox->isChecked());
+            node(parent, index->IndexName(), TransferPageText("Index"), "index", index,
+                FObjectTypesIndexesCheckBox->isChecked());
         }
         for (qsizetype j = 0; j < table->Triggers()->Count(); ++j) {
             Jorv::DbCommon::TBaseTriggerInfo *trigger = table->Triggers()->Items(j);
-            node(parent, trigger->TriggerName(), T("Trigger"), "trigger", trigger,
-                 FObjectTypesTriggersCheckBox->isChecked());
+            node(parent, trigger->TriggerName(), TransferPageText("Trigger"), "trigger", trigger,
+                FObjectTypesTriggersCheckBox->isChecked());
         }
     }
     if (auto *sqlite = qobject_cast<Jorv::SQLite3::TDLSQLiteMetadata *>(model)) {
         Jorv::SQLite3::TSQLiteVirtualTableInfoList *virtualTables = sqlite->GetVirtualTables();
         for (qsizetype i = 0; i < virtualTables->Count(); ++i) {
             Jorv::SQLite3::TSQLiteVirtualTableInfo *table = virtualTables->Items(i);
-            QTreeWidgetItem *parent = topNode(table->TableName(), T("Virtual Table"), "virtual table", table);
-            node(parent, T("Copy table structure"), T("Structure"), "structure", nullptr,
-                 FObjectTypesTableStructureCheckBox->isChecked());
-            node(parent, T("Copy records"), T("Data"), "data", nullptr, FObjectTypesTableDataCheckBox->isChecked());
+            QTreeWidgetItem *parent
+                = topNode(table->TableName(), TransferPageText("Virtual Table"), "virtual table", table);
+            node(parent, TransferPageText("Copy table structure"), TransferPageText("Structure"), "structure", nullptr,
+                FObjectTypesTableStructureCheckBox->isChecked());
+            node(parent, TransferPageText("Copy records"), TransferPageText("Data"), "data", nullptr,
+                FObjectTypesTableDataCheckBox->isChecked());
         }
     }
     Jorv::DbCommon::TBaseViewInfoList *views = model->Views();
     for (qsizetype i = 0; i < views->Count(); ++i) {
         Jorv::DbCommon::TBaseViewInfo *view = views->Items(i);
-        QTreeWidgetItem *parent = topNode(view->ViewName(), T("View"), "view", view);
-        node(parent, T("Copy view structure"), T("Structure"), "structure", nullptr,
-             FObjectTypesViewsCheckBox->isChecked());
+        QTreeWidgetItem *parent = topNode(view->ViewName(), TransferPageText("View"), "view", view);
+        node(parent, TransferPageText("Copy view structure"), TransferPageText("Structure"), "structure", nullptr,
+            FObjectTypesViewsCheckBox->isChecked());
         if (auto *sqliteView = qobject_cast<Jorv::SQLite3::TSQLiteViewInfo *>(view); sqliteView && sqliteModel) {
             for (qsizetype j = 0; j < sqliteView->Triggers()->Count(); ++j) {
                 Jorv::DbCommon::TBaseTriggerInfo *trigger = sqliteView->Triggers()->Items(j);
-                node(parent, trigger->TriggerName(), T("Trigger"), "trigger", trigger,
-                     FObjectTypesTriggersCheckBox->isChecked());
+                node(parent, trigger->TriggerName(), TransferPageText("Trigger"), "trigger", trigger,
+                    FObjectTypesTriggersCheckBox->isChecked());
             }
         }
     }
@@ -948,9 +952,9 @@ void TDataTransferWizardForm::FillObjectsTree()
         QTreeWidgetItem *parent = FObjectsTree->topLevelItem(i);
         if (parent->childCount() > 0) {
             QTreeWidgetItem *child = parent->child(0);
-            const Qt::CheckState state = child->checkState(NameColumn);
-            child->setCheckState(NameColumn, state == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-            child->setCheckState(NameColumn, state);
+            const Qt::CheckState state = child->checkState(TransferNameColumn);
+            child->setCheckState(TransferNameColumn, state == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+            child->setCheckState(TransferNameColumn, state);
         }
     }
     FObjectsTree->expandAll();
@@ -959,32 +963,32 @@ void TDataTransferWizardForm::FillObjectsTree()
 void TDataTransferWizardForm::SetAllChecked(bool checked)
 {
     for (int i = 0; i < FObjectsTree->topLevelItemCount(); ++i)
-        FObjectsTree->topLevelItem(i)->setCheckState(NameColumn, checked ? Qt::Checked : Qt::Unchecked);
+        FObjectsTree->topLevelItem(i)->setCheckState(TransferNameColumn, checked ? Qt::Checked : Qt::Unchecked);
 }
 
 QStringList TDataTransferWizardForm::SelectionKeys() const
 {
     const QChar separator(u'\0');
-    const auto key = [separator](const QString &name, const QString &type, const QString &childName,
-                                 const QString &childType) {
-        return (name + separator + type + separator + childName + separator + childType).toCaseFolded();
-    };
+    const auto key
+        = [separator](const QString &name, const QString &type, const QString &childName, const QString &childType) {
+              return (name + separator + type + separator + childName + separator + childType).toCaseFolded();
+          };
     QStringList keys;
     for (int i = 0; i < FObjectsTree->topLevelItemCount(); ++i) {
         QTreeWidgetItem *parent = FObjectsTree->topLevelItem(i);
-        if (parent->checkState(NameColumn) == Qt::Unchecked)
+        if (parent->checkState(TransferNameColumn) == Qt::Unchecked)
             continue;
-        const QString name = parent->text(NameColumn);
-        const QString type = parent->text(TypeIDColumn);
+        const QString name = parent->text(TransferNameColumn);
+        const QString type = parent->text(TransferTypeIDColumn);
         keys << key(name, type, QString(), QString());
         for (int j = 0; j < parent->childCount(); ++j) {
             QTreeWidgetItem *child = parent->child(j);
-            if (child->checkState(NameColumn) != Qt::Checked)
+            if (child->checkState(TransferNameColumn) != Qt::Checked)
                 continue;
-            const QString childType = child->text(TypeIDColumn);
+            const QString childType = child->text(TransferTypeIDColumn);
             const bool part = childType == QLatin1String("structure") || childType == QLatin1String("data")
-                              || childType == QLatin1String("constraints");
-            keys << key(name, type, part ? QString() : child->text(NameColumn), childType);
+                || childType == QLatin1String("constraints");
+            keys << key(name, type, part ? QString() : child->text(TransferNameColumn), childType);
         }
     }
     keys.sort();
@@ -998,7 +1002,8 @@ bool TDataTransferWizardForm::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress || !isVisible())
         return QWizard::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() != Qt::Key_Escape || (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+    if (key->key() != Qt::Key_Escape
+        || (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
         return QWizard::eventFilter(watched, event);
     // Only keys meant for this wizard or one of its lists' drop-downs.
     bool ours = false;
@@ -1011,7 +1016,8 @@ bool TDataTransferWizardForm::eventFilter(QObject *watched, QEvent *event)
     if (event == FEscapeSeen)
         return QWizard::eventFilter(watched, event);
     FEscapeSeen = event;
-    QMetaObject::invokeMethod(this, [this] { FEscapeSeen = nullptr; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { FEscapeSeen = nullptr; }, Qt::QueuedConnection);
     if (FDroppedDown) {
         // This Escape closes the list, not the wizard.
         FDroppedDown = false;
@@ -1076,10 +1082,7 @@ void TDataTransferWizardForm::showEvent(QShowEvent *event)
 
 // ---------------------------------------------------------------- the service
 
-TDataTransferWizard::TDataTransferWizard()
-    : FWizardForm(std::make_unique<TDataTransferWizardForm>())
-{
-}
+TDataTransferWizard::TDataTransferWizard() : FWizardForm(std::make_unique<TDataTransferWizardForm>()) { }
 
 TDataTransferWizard::~TDataTransferWizard() = default;
 
@@ -1095,8 +1098,8 @@ void TDataTransferWizard::SetMetadataList(TMetadataList *value)
 
 void TDataTransferWizard::Execute()
 {
-    if (WizardRunner()) {
-        WizardRunner()(*FWizardForm);
+    if (TransferWizardRunner()) {
+        TransferWizardRunner()(*FWizardForm);
         return;
     }
     // Shown again, it opens on the page it was left on.

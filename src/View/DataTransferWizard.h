@@ -74,9 +74,7 @@ class TDataTransferWizardPage : public QWizardPage
     Q_OBJECT
 
 public:
-    explicit TDataTransferWizardPage(QWidget *parent = nullptr)
-        : QWizardPage(parent)
-    {}
+    explicit TDataTransferWizardPage(QWidget *parent = nullptr) : QWizardPage(parent) { }
 
     std::function<bool()> NextRule;
     bool isComplete() const override { return !NextRule || NextRule(); }
@@ -168,14 +166,14 @@ private:
     TDataTransferWizardPage *AddPage(int id, const char *title);
     QVBoxLayout *PageLayout(QWizardPage *page) const;
     Jorv::Controls::TJorvRadioButton *AddRadio(QWizardPage *page, const char *name, const char *caption,
-                                               const char *description, bool checked,
-                                               QLabel **descriptionLabel = nullptr);
-    Jorv::Controls::TJorvToggleSwitch *AddSwitch(QWizardPage *page, const char *name, const char *caption,
-                                                 const char *description, bool on);
-    Jorv::Controls::TJorvEdit *AddFileEdit(QWizardPage *page, const char *name, const char *label,
-                                           const std::function<void()> &onButton);
+        const char *description, bool checked, QLabel **descriptionLabel = nullptr);
+    Jorv::Controls::TJorvToggleSwitch *AddSwitch(
+        QWizardPage *page, const char *name, const char *caption, const char *description, bool on);
+    Jorv::Controls::TJorvEdit *AddFileEdit(
+        QWizardPage *page, const char *name, const char *label, const std::function<void()> &onButton);
     Jorv::Controls::TJorvComboBox *AddDatabaseList(QWizardPage *page, const char *name, const char *label);
-    void AddEncodingRadios(QWizardPage *page, const char *prefix, std::vector<Jorv::Controls::TJorvRadioButton *> &radios);
+    void AddEncodingRadios(
+        QWizardPage *page, const char *prefix, std::vector<Jorv::Controls::TJorvRadioButton *> &radios);
     void BuildPages();
     void BuildOptionsPage();
     void BuildObjectTypesPage();

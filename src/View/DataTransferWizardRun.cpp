@@ -5,15 +5,15 @@
 
 #include "Common/MetadataList.h"
 #include "Common/ProgressEstimate.h"
-#include "Controls/RadioButton.h"
 #include "Controls/ComboBox.h"
 #include "Controls/Edit.h"
+#include "Controls/RadioButton.h"
 #include "Controls/ToggleSwitch.h"
 #include "Controls/TreeList.h"
+#include "Data/ADO/Metadata.h"
 #include "Data/SQLite3/MetadataModel.h"
 #include "Data/SQLite3/MetadataObjects.h"
 #include "Data/SQLite3/MetadataTables.h"
-#include "Data/ADO/Metadata.h"
 #include "DataMigration/ADOToSQLiteDb.h"
 #include "DataMigration/SQLiteScriptToSQLite.h"
 #include "DataMigration/SQLiteToSQLiteDb.h"
@@ -36,16 +36,14 @@
 
 namespace Stelvane {
 
-using namespace Jorv::DataMigration;
-
 namespace {
 
-QString T(const char *text)
+QString TransferRunText(const char *text)
 {
     return DataTransferWizardText(text);
 }
 
-QString SelectionKey(const QString &name, const char *type, const QString &childName, const char *childType)
+QString TransferSelectionKey(const QString &name, const char *type, const QString &childName, const char *childType)
 {
     const QChar separator(u'\0');
     return (name + separator + QLatin1String(type) + separator + childName + separator + QLatin1String(childType))
@@ -53,28 +51,33 @@ QString SelectionKey(const QString &name, const char *type, const QString &child
 }
 
 // The folder's canonical path and the name: the file as it is or would be created.
-QString PlacedPath(const QString &fileName)
+QString TransferPlacedPath(const QString &fileName)
 {
     const QFileInfo info(fileName);
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
     return (folder.isEmpty() ? QDir::cleanPath(info.absolutePath()) : folder) + QLatin1Char('/') + info.fileName();
 }
 
-bool SameFile(const QString &a, const QString &b)
+bool TransferSameFile(const QString &a, const QString &b)
 {
-    if (PlacedPath(a) == PlacedPath(b))
+    if (TransferPlacedPath(a) == TransferPlacedPath(b))
         return true;
     // A second link to the same file.
-    struct stat first {};
-    struct stat second {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
-           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    struct stat first
+    {
+    };
+    struct stat second
+    {
+    };
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
 }
 
 // What the engines that write into a database share of the wizard's choices; errors
 // reach only the log.
 template <class TOptions>
-void SetDestinationOptions(TOptions &options, const TDataTransferWizardForm::TDestinationChoices &choices)
+void SetTransferDestinationOptions(TOptions &options, const TDataTransferWizardForm::TDestinationChoices &choices)
 {
     options.SetEmptyDestination(choices.EmptyDestination);
     options.SetDropDestination(choices.DropDestination);
@@ -88,28 +91,28 @@ void SetDestinationOptions(TOptions &options, const TDataTransferWizardForm::TDe
 TDataTransferWizardForm::TDestinationChoices TDataTransferWizardForm::DestinationChoices() const
 {
     return {FOptionsEmptyDestinationCheckBox->isChecked(), FOptionsDropDestinationCheckBox->isChecked(),
-            FOptionsUseTransactionCheckBox->isChecked(), FOptionsContinueOnErrorCheckBox->isChecked()};
+        FOptionsUseTransactionCheckBox->isChecked(), FOptionsContinueOnErrorCheckBox->isChecked()};
 }
 
 Jorv::SQLite3::TDLSQLiteMetadata *TDataTransferWizardForm::CurrentDatabase() const
 {
     Jorv::SQLite3::TDLSQLiteMetadata *current = FMetadataList ? FMetadataList->CurrentMetadata() : nullptr;
     if (!current)
-        throw Jorv::System::Exception(T("No current database."));
+        throw Jorv::System::Exception(TransferRunText("No current database."));
     return current;
 }
 
 // ---------------------------------------------------------------- selection
 
-void TDataTransferWizardForm::ApplySelection(TObjectOptionList &options, const QStringList &keys)
+void TDataTransferWizardForm::ApplySelection(Jorv::DataMigration::TObjectOptionList &options, const QStringList &keys)
 {
     const QSet<QString> selected(keys.cbegin(), keys.cend());
-    const auto has = [&selected](const QString &name, const char *type, const QString &childName,
-                                 const char *childType) {
-        return selected.contains(SelectionKey(name, type, childName, childType));
-    };
+    const auto has
+        = [&selected](const QString &name, const char *type, const QString &childName, const char *childType) {
+              return selected.contains(TransferSelectionKey(name, type, childName, childType));
+          };
     for (qsizetype i = options.Count() - 1; i >= 0; --i) {
-        TObjectOption *option = options.Items(i);
+        Jorv::DataMigration::TObjectOption *option = options.Items(i);
         QObject *dest = option->Dest();
         if (auto *virtualTable = qobject_cast<Jorv::SQLite3::TSQLiteVirtualTableInfo *>(dest)) {
             const QString name = virtualTable->TableName();
@@ -221,61 +224,64 @@ void TDataTransferWizardForm::PumpEvents()
 QString TDataTransferWizardForm::StopReason() const
 {
     if (!FTransferStarted)
-        return T("Nothing was written.");
+        return TransferRunText("Nothing was written.");
     if (IsExport() && !IsTargetSQLite())
-        return T("The script file is incomplete.");
-    return FOptionsUseTransactionCheckBox->isChecked() ? T("Rolled back; the destination database is unchanged.")
-                                                       : T("Changes made before it stopped were kept.");
+        return TransferRunText("The script file is incomplete.");
+    return FOptionsUseTransactionCheckBox->isChecked()
+        ? TransferRunText("Rolled back; the destination database is unchanged.")
+        : TransferRunText("Changes made before it stopped were kept.");
 }
 
 void TDataTransferWizardForm::TransferError(const QString &message)
 {
     FInProgressLog->appendPlainText(QString());
-    FInProgressLog->appendPlainText(T("Data transfer error") + QStringLiteral(": ") + message);
+    FInProgressLog->appendPlainText(TransferRunText("Data transfer error") + QStringLiteral(": ") + message);
     FInProgressLog->appendPlainText(QString());
-    FInProgressLog->appendPlainText(T("Data transfer stopped.") + QLatin1Char(' ') + StopReason());
+    FInProgressLog->appendPlainText(TransferRunText("Data transfer stopped.") + QLatin1Char(' ') + StopReason());
 }
 
 void TDataTransferWizardForm::TransferComplete()
 {
     if (FEstimate) {
         FEstimate->Finish();
-        FInProgressTimeLabel->setText(T("Total time") + QStringLiteral(": ") + FEstimate->ElapsedText());
+        FInProgressTimeLabel->setText(TransferRunText("Total time") + QStringLiteral(": ") + FEstimate->ElapsedText());
     }
     FInProgressLog->appendPlainText(QString());
     if (FAborted) {
-        FInProgressLog->appendPlainText(T("Data transfer aborted"));
+        FInProgressLog->appendPlainText(TransferRunText("Data transfer aborted"));
         FInProgressLog->appendPlainText(StopReason());
     } else {
-        FInProgressLog->appendPlainText(T("Data transfer complete"));
+        FInProgressLog->appendPlainText(TransferRunText("Data transfer complete"));
         const qint64 seconds = FStartTime.secsTo(QDateTime::currentDateTime());
         const QString total = QStringLiteral("%1:%2:%3")
                                   .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
                                   .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
                                   .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-        FInProgressLog->appendPlainText(T("Total time") + QStringLiteral(": ") + total);
+        FInProgressLog->appendPlainText(TransferRunText("Total time") + QStringLiteral(": ") + total);
     }
 }
 
-void TDataTransferWizardForm::AttachEvents(TDataMigrationService &migration)
+void TDataTransferWizardForm::AttachEvents(Jorv::DataMigration::TDataMigrationService &migration)
 {
-    migration.OnLog = [this](TDataMigrationService *, const QString &text) { FInProgressLog->appendPlainText(text); };
-    migration.OnProgress = [this](TDataMigrationService *, int position, int max) {
+    migration.OnLog = [this](auto *, const QString &text) { FInProgressLog->appendPlainText(text); };
+    migration.OnProgress = [this](auto *, int position, int max) {
         ShowProgressValue(max <= 0 ? 0 : int(qint64(position) * 1000 / max));
         FGlobalPosition = position;
         FGlobalMax = max;
         PumpEvents();
     };
-    migration.OnTableProgress = [this](TDataMigrationService *, const QString &table, qint64 done, qint64 total) {
-        FInProgressStatusLabel->setText(
-            (T("Table") + QStringLiteral(" %1: ") + T("records copied") + QStringLiteral(": %2")).arg(table).arg(done));
+    migration.OnTableProgress = [this](auto *, const QString &table, qint64 done, qint64 total) {
+        FInProgressStatusLabel->setText((TransferRunText("Table") + QStringLiteral(" %1: ")
+            + TransferRunText("records copied") + QStringLiteral(": %2"))
+                                            .arg(table)
+                                            .arg(done));
         if (total >= done && FGlobalMax > 0 && total > 0)
             ShowProgressValue(int((FGlobalPosition * 1000 + done * 1000 / total) / FGlobalMax));
         PumpEvents();
     };
-    migration.OnCheckAbort = [this](TDataMigrationService *, bool &abort) { abort = FAborted; };
-    migration.OnTransferError = [this](TDataMigrationService *, const QString &message) { TransferError(message); };
-    migration.OnTransferComplete = [this](TDataMigrationService *) { TransferComplete(); };
+    migration.OnCheckAbort = [this](auto *, bool &abort) { abort = FAborted; };
+    migration.OnTransferError = [this](auto *, const QString &message) { TransferError(message); };
+    migration.OnTransferComplete = [this](Jorv::DataMigration::TDataMigrationService *) { TransferComplete(); };
 }
 
 // ---------------------------------------------------------------- the run
@@ -335,8 +341,9 @@ QString TDataTransferWizardForm::OpenDatabaseFileUse(const QString &fileName) co
         if (!db || db->FileName().isEmpty() || db->FileName() == QLatin1String(":memory:"))
             continue;
         for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
-            if (SameFile(fileName, db->FileName() + QLatin1String(suffix)))
-                return T("The file \"%1\" belongs to the open database \"%2\"; name another file for the script.")
+            if (TransferSameFile(fileName, db->FileName() + QLatin1String(suffix)))
+                return TransferRunText(
+                    "The file \"%1\" belongs to the open database \"%2\"; name another file for the script.")
                     .arg(QDir::toNativeSeparators(fileName), db->AliasName());
         }
     }
@@ -346,11 +353,11 @@ QString TDataTransferWizardForm::OpenDatabaseFileUse(const QString &fileName) co
 void TDataTransferWizardForm::RunScriptExport()
 {
     Jorv::SQLite3::TDLSQLiteMetadata *current = CurrentDatabase();
-    TSQLiteToSQLiteScript migration;
+    Jorv::DataMigration::TSQLiteToSQLiteScript migration;
     migration.SetSourceMetadata(current);
     migration.InitGlobalOptions();
-    TSQLiteToSQLiteScriptOptions &options = migration.Options();
-    SetDestinationOptions(options, DestinationChoices());
+    Jorv::DataMigration::TSQLiteToSQLiteScriptOptions &options = migration.Options();
+    SetTransferDestinationOptions(options, DestinationChoices());
     options.SetIncludeDBProperties(FObjectTypesDatabasePropertiesCheckBox->isChecked());
     options.SetPreserveRowID(FOptionsPreserveRowIDCheckBox->isChecked());
     options.SetIncludeColumnList(FOptionsIncludeColumnListCheckBox->isChecked());
@@ -370,7 +377,8 @@ void TDataTransferWizardForm::RunScriptExport()
     }
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        TransferError(T("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+        TransferError(TransferRunText("Cannot create file \"%1\". %2")
+                          .arg(QDir::toNativeSeparators(fileName), file.errorString()));
         return;
     }
     migration.SetDestStream(&file);
@@ -382,22 +390,22 @@ void TDataTransferWizardForm::RunScriptExport()
 void TDataTransferWizardForm::RunSQLiteToSQLite(bool exporting)
 {
     Jorv::SQLite3::TDLSQLiteMetadata *current = CurrentDatabase();
-    const QString alias = exporting ? FTargetSQLiteDatabaseComboBox->currentText()
-                                    : FSourceSQLiteDatabaseComboBox->currentText();
+    const QString alias
+        = exporting ? FTargetSQLiteDatabaseComboBox->currentText() : FSourceSQLiteDatabaseComboBox->currentText();
     Jorv::SQLite3::TDLSQLiteMetadata *other = FMetadataList->FindAlias(alias);
     if (!other)
-        throw Jorv::System::Exception(T("Database not found: ") + alias);
-    TSQLiteToSQLiteDb migration;
+        throw Jorv::System::Exception(TransferRunText("Database not found: ") + alias);
+    Jorv::DataMigration::TSQLiteToSQLiteDb migration;
     if (other == current) {
         // Dropping the destination's tables would drop the rows that were to be copied.
-        TransferError(T("The source and the destination are the same database; choose another one."));
+        TransferError(TransferRunText("The source and the destination are the same database; choose another one."));
         return;
     }
     migration.SetSourceMetadata(exporting ? current : other);
     migration.SetDestDatabase(exporting ? other->Database() : current->Database());
     migration.InitGlobalOptions();
-    TSQLiteToSQLiteOptions &options = migration.Options();
-    SetDestinationOptions(options, DestinationChoices());
+    Jorv::DataMigration::TSQLiteToSQLiteOptions &options = migration.Options();
+    SetTransferDestinationOptions(options, DestinationChoices());
     options.SetIncludeDBProperties(FObjectTypesDatabasePropertiesCheckBox->isChecked());
     options.SetPreserveRowID(FOptionsPreserveRowIDCheckBox->isChecked());
     migration.InitDetailOptions();
@@ -410,10 +418,10 @@ void TDataTransferWizardForm::RunSQLiteToSQLite(bool exporting)
 void TDataTransferWizardForm::RunScriptImport()
 {
     Jorv::SQLite3::TDLSQLiteMetadata *current = CurrentDatabase();
-    TSQLiteScriptToSQLite migration;
+    Jorv::DataMigration::TSQLiteScriptToSQLite migration;
     migration.SetDestDatabase(current->Database());
     migration.InitGlobalOptions();
-    TSQLiteScriptToSQLiteOptions &options = migration.Options();
+    Jorv::DataMigration::TSQLiteScriptToSQLiteOptions &options = migration.Options();
     options.SetUseTransaction(FOptionsUseTransactionCheckBox->isChecked());
     options.SetHideExceptions(true);
     if (const std::optional<Jorv::System::TEncoding> encoding = SourceEncoding())
@@ -422,7 +430,8 @@ void TDataTransferWizardForm::RunScriptImport()
     const QString fileName = FSourceSQLScriptFileNameEdit->text();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        TransferError(T("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+        TransferError(
+            TransferRunText("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
         return;
     }
     migration.SetSourceStream(&file);
@@ -433,17 +442,17 @@ void TDataTransferWizardForm::RunScriptImport()
 void TDataTransferWizardForm::RunADOImport()
 {
     Jorv::SQLite3::TDLSQLiteMetadata *current = CurrentDatabase();
-    TADOToSQLiteDb migration;
+    Jorv::DataMigration::TADOToSQLiteDb migration;
     migration.SetSourceMetadata(FADOMetadata);
     migration.SetDestDatabase(current->Database());
     migration.InitGlobalOptions();
-    TADOToSQLiteDbOptions &options = migration.Options();
-    SetDestinationOptions(options, DestinationChoices());
+    Jorv::DataMigration::TADOToSQLiteDbOptions &options = migration.Options();
+    SetTransferDestinationOptions(options, DestinationChoices());
     // Hidden for this source, the switch still decides.
     options.SetIncludeConstraints(FObjectTypesConstraintsCheckBox->isChecked());
     options.SetPrefixIndexName(FOptionsPrefixIndexNameCheckBox->isChecked());
     const Jorv::SQLite3::TDLColumnTypeStyle styles[] = {Jorv::SQLite3::ctsDescriptive, Jorv::SQLite3::ctsStrictTypes,
-                                                        Jorv::SQLite3::ctsStrictTable, Jorv::SQLite3::ctsDescriptiveSized};
+        Jorv::SQLite3::ctsStrictTable, Jorv::SQLite3::ctsDescriptiveSized};
     const int item = FOptionsColumnTypesComboBox->currentIndex();
     options.SetColumnTypeStyle(item >= 0 && item < 4 ? styles[item] : Jorv::SQLite3::ctsDescriptive);
     migration.InitDetailOptions();

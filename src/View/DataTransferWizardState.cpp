@@ -3,7 +3,7 @@
 //
 // The connection string may hold a password. It never reaches the settings in the
 // clear: it is kept in the desktop's secret store under a random handle, and the line
-// holds keyRingPrefix and the handle, the form in which the settings file keeps
+// holds transferKeyRingPrefix and the handle, the form in which the settings file keeps
 // remembered database keys. When no secret store answers, the line is left out and
 // the string is asked for again. A plain string in an older state is still taken.
 
@@ -24,12 +24,12 @@ namespace Stelvane {
 
 namespace {
 
-const QString stateVersionName = QStringLiteral("StateVersion");
-const QString keyRingPrefix = QStringLiteral("{StelvaneKeyring}");
-constexpr int keyRingHandleSize = 16;
+const QString transferStateVersionName = QStringLiteral("StateVersion");
+const QString transferKeyRingPrefix = QStringLiteral("{StelvaneKeyring}");
+constexpr int transferKeyRingHandleSize = 16;
 
 // A whole number (0 false, any other true), or true or false in any letter case.
-bool ReadBoolean(const QString &value, bool &result)
+bool ReadTransferStateBoolean(const QString &value, bool &result)
 {
     bool number = false;
     const qlonglong n = value.trimmed().toLongLong(&number);
@@ -48,13 +48,13 @@ bool ReadBoolean(const QString &value, bool &result)
     return false;
 }
 
-QString LineName(const QString &line)
+QString TransferStateLineName(const QString &line)
 {
     const qsizetype equals = line.indexOf(QLatin1Char('='));
     return equals < 0 ? line : line.left(equals);
 }
 
-QString LineValue(const QString &line)
+QString TransferStateLineValue(const QString &line)
 {
     const qsizetype equals = line.indexOf(QLatin1Char('='));
     return equals < 0 ? QString() : line.mid(equals + 1);
@@ -72,26 +72,27 @@ QString TDataTransferWizardForm::ProtectConnectionString(const QString &text)
     }
     QString handle = FConnectionSecretHandle;
     if (handle.isEmpty()) {
-        QByteArray bytes(keyRingHandleSize, Qt::Uninitialized);
+        QByteArray bytes(transferKeyRingHandleSize, Qt::Uninitialized);
         QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
         handle = QString::fromLatin1(bytes.toBase64());
     }
     if (!FSecretStore->WriteSecret(handle, text, &reason)) {
         Jorv::System::TLogging::Log(
-            QStringLiteral("Data transfer connection string not remembered, it will be asked for again: %1").arg(reason));
+            QStringLiteral("Data transfer connection string not remembered, it will be asked for again: %1")
+                .arg(reason));
         return {};
     }
     FConnectionSecretHandle = handle;
-    return keyRingPrefix + handle;
+    return transferKeyRingPrefix + handle;
 }
 
 QString TDataTransferWizardForm::UnprotectConnectionString(const QString &stored)
 {
-    if (!stored.startsWith(keyRingPrefix))
+    if (!stored.startsWith(transferKeyRingPrefix))
         return stored;
-    const QString handle = stored.mid(keyRingPrefix.size());
+    const QString handle = stored.mid(transferKeyRingPrefix.size());
     const auto decoded = QByteArray::fromBase64Encoding(handle.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() != keyRingHandleSize)
+    if (!decoded || decoded.decoded.size() != transferKeyRingHandleSize)
         return {};
     QString secret;
     QString reason;
@@ -103,7 +104,7 @@ QString TDataTransferWizardForm::UnprotectConnectionString(const QString &stored
 
 QStringList TDataTransferWizardForm::StateLines()
 {
-    QStringList lines{stateVersionName + QStringLiteral("=2")};
+    QStringList lines{transferStateVersionName + QStringLiteral("=2")};
     for (QWidget *control : FRemembered) {
         const QString name = control->objectName();
         if (auto *toggle = qobject_cast<Jorv::Controls::TJorvToggleSwitch *>(control)) {
@@ -131,19 +132,21 @@ void TDataTransferWizardForm::ApplyStateLines(QStringList lines)
 {
     int version = 1;
     for (const QString &line : std::as_const(lines))
-        if (LineName(line) == stateVersionName) {
+        if (TransferStateLineName(line) == transferStateVersionName) {
             bool ok = false;
-            const int read = LineValue(line).trimmed().toInt(&ok);
+            const int read = TransferStateLineValue(line).trimmed().toInt(&ok);
             version = ok ? read : 1;
             break;
         }
     // A first-version state does not decide this switch: it keeps its default.
     if (version < 2)
-        lines.removeIf([](const QString &line) { return LineName(line) == QLatin1String("OptionsPrefixIndexNameCheckBox"); });
+        lines.removeIf([](const QString &line) {
+            return TransferStateLineName(line) == QLatin1String("OptionsPrefixIndexNameCheckBox");
+        });
 
     for (const QString &line : std::as_const(lines)) {
-        const QString name = LineName(line);
-        const QString value = LineValue(line);
+        const QString name = TransferStateLineName(line);
+        const QString value = TransferStateLineValue(line);
         QWidget *control = nullptr;
         for (QWidget *candidate : FRemembered)
             if (candidate->objectName() == name) {
@@ -153,7 +156,7 @@ void TDataTransferWizardForm::ApplyStateLines(QStringList lines)
         if (!control)
             continue;
         bool on = false;
-        const bool isBoolean = ReadBoolean(value, on);
+        const bool isBoolean = ReadTransferStateBoolean(value, on);
         if (auto *toggle = qobject_cast<Jorv::Controls::TJorvToggleSwitch *>(control)) {
             if (isBoolean) {
                 toggle->setChecked(on);

@@ -1,7 +1,7 @@
 #include "Common/Settings.h"
 #include "Common/SettingsFile.h"
-#include "View/DataTransferWizard.h"
 #include "ProgramRun.h"
+#include "View/DataTransferWizard.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,13 +37,13 @@ bool TransferSecretScenarioIs(const char *name)
     return qEnvironmentVariable("STELVANE_TRANSFER_SECRET_SCENARIO") == QLatin1String(name);
 }
 
-TProgramRun TransferSecretChildRun(const QString &scenario, const QStringList &unset, const QStringList &set,
-                                   const QStringList &wrapper)
+TProgramRun TransferSecretChildRun(
+    const QString &scenario, const QStringList &unset, const QStringList &set, const QStringList &wrapper)
 {
     QStringList arguments;
     for (const QString &name : QStringList{QStringLiteral("GTEST_SHARD_INDEX"), QStringLiteral("GTEST_TOTAL_SHARDS"),
-                                           QStringLiteral("GTEST_SHARD_STATUS_FILE"), QStringLiteral("GTEST_OUTPUT")}
-                                   + unset)
+                                   QStringLiteral("GTEST_SHARD_STATUS_FILE"), QStringLiteral("GTEST_OUTPUT")}
+            + unset)
         arguments << QStringLiteral("-u") << name;
     arguments << set << QStringLiteral("STELVANE_TRANSFER_SECRET_SCENARIO=") + scenario << wrapper
               << QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()
@@ -123,8 +123,7 @@ TEST(DataTransferWizardSecrets, LiveInARealSecretServiceSession)
 
 TEST(DataTransferWizardSecrets, WithoutASessionBusKeepNoConnectionString)
 {
-    const TProgramRun run = TransferSecretChildRun(
-        QStringLiteral("nobus"), {QStringLiteral("DISPLAY")},
+    const TProgramRun run = TransferSecretChildRun(QStringLiteral("nobus"), {QStringLiteral("DISPLAY")},
         {QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/stelvane-no-bus")}, {});
     EXPECT_EQ(run.ExitCode, 0) << run.Output.toStdString() << run.Errors.toStdString();
     EXPECT_TRUE(run.Output.contains("[  PASSED  ] 1 test")) << run.Output.toStdString();

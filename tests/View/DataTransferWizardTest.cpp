@@ -123,8 +123,7 @@ protected:
         form->SetMetadataList(&list);
         form->show();
     }
-    template <class W>
-    W *Control(const char *name) const
+    template <class W> W *Control(const char *name) const
     {
         W *control = form->findChild<W *>(QString::fromLatin1(name));
         EXPECT_TRUE(control) << name;
@@ -155,8 +154,9 @@ protected:
     // The shell's hash of a table's rows with their row ids.
     QString Hash(const char *file, const char *table) const
     {
-        return Shell(file, QStringLiteral("select hex(sha3_query('select rowid, * from %1 order by rowid'))")
-                               .arg(QLatin1String(table)));
+        return Shell(file,
+            QStringLiteral("select hex(sha3_query('select rowid, * from %1 order by rowid'))")
+                .arg(QLatin1String(table)));
     }
     QTreeWidgetItem *TopNode(const QString &name) const
     {
@@ -212,29 +212,23 @@ TEST_P(DataTransferWizardWays, NextVisitsThePagesOfTheWay)
     EXPECT_EQ(WalkTo(Form::ReadyToStartPage), GetParam().Pages);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FiveWays, DataTransferWizardWays,
-    testing::Values(TWayCase{"ExportToDatabase",
-                             {"ExportRadioButton", "TargetSQLiteDatabaseRadioButton"},
-                             {Form::WelcomePage, Form::ActionPage, Form::DestinationPage, Form::TargetSQLiteDatabasePage,
-                              Form::OptionsPage, Form::ObjectTypesPage, Form::ObjectsPage, Form::ReadyToStartPage}},
-                    TWayCase{"ExportToScript",
-                             {"ExportRadioButton", "TargetSQLScriptRadioButton"},
-                             {Form::WelcomePage, Form::ActionPage, Form::DestinationPage,
-                              Form::TargetSQLScriptFileNamePage, Form::TargetSQLScriptEncodingPage, Form::OptionsPage,
-                              Form::ObjectTypesPage, Form::ObjectsPage, Form::ReadyToStartPage}},
-                    TWayCase{"ImportFromDatabase",
-                             {"ImportRadioButton", "SourceSQLiteDatabaseRadioButton"},
-                             {Form::WelcomePage, Form::ActionPage, Form::SourcePage, Form::SourceSQLiteDatabasePage,
-                              Form::OptionsPage, Form::ObjectTypesPage, Form::ObjectsPage, Form::ReadyToStartPage}},
-                    TWayCase{"ImportFromODBC",
-                             {"ImportRadioButton", "SourceADODataSourceRadioButton"},
-                             {Form::WelcomePage, Form::ActionPage, Form::SourcePage, Form::SourceADOConnectionPage,
-                              Form::OptionsPage, Form::ObjectTypesPage, Form::ObjectsPage, Form::ReadyToStartPage}},
-                    TWayCase{"ImportScript",
-                             {"ImportRadioButton", "SourceSQLScriptRadioButton"},
-                             {Form::WelcomePage, Form::ActionPage, Form::SourcePage, Form::SourceSQLScriptFileNamePage,
-                              Form::SourceSQLScriptEncodingPage, Form::OptionsPage, Form::ReadyToStartPage}}),
+INSTANTIATE_TEST_SUITE_P(FiveWays, DataTransferWizardWays,
+    testing::Values(TWayCase{"ExportToDatabase", {"ExportRadioButton", "TargetSQLiteDatabaseRadioButton"},
+                        {Form::WelcomePage, Form::ActionPage, Form::DestinationPage, Form::TargetSQLiteDatabasePage,
+                            Form::OptionsPage, Form::ObjectTypesPage, Form::ObjectsPage, Form::ReadyToStartPage}},
+        TWayCase{"ExportToScript", {"ExportRadioButton", "TargetSQLScriptRadioButton"},
+            {Form::WelcomePage, Form::ActionPage, Form::DestinationPage, Form::TargetSQLScriptFileNamePage,
+                Form::TargetSQLScriptEncodingPage, Form::OptionsPage, Form::ObjectTypesPage, Form::ObjectsPage,
+                Form::ReadyToStartPage}},
+        TWayCase{"ImportFromDatabase", {"ImportRadioButton", "SourceSQLiteDatabaseRadioButton"},
+            {Form::WelcomePage, Form::ActionPage, Form::SourcePage, Form::SourceSQLiteDatabasePage, Form::OptionsPage,
+                Form::ObjectTypesPage, Form::ObjectsPage, Form::ReadyToStartPage}},
+        TWayCase{"ImportFromODBC", {"ImportRadioButton", "SourceADODataSourceRadioButton"},
+            {Form::WelcomePage, Form::ActionPage, Form::SourcePage, Form::SourceADOConnectionPage, Form::OptionsPage,
+                Form::ObjectTypesPage, Form::ObjectsPage, Form::ReadyToStartPage}},
+        TWayCase{"ImportScript", {"ImportRadioButton", "SourceSQLScriptRadioButton"},
+            {Form::WelcomePage, Form::ActionPage, Form::SourcePage, Form::SourceSQLScriptFileNamePage,
+                Form::SourceSQLScriptEncodingPage, Form::OptionsPage, Form::ReadyToStartPage}}),
     [](const testing::TestParamInfo<TWayCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(DataTransferWizardTest, DatabaseListsOfferTheOtherDatabasesAndNextNeedsOne)
@@ -309,7 +303,8 @@ TEST_F(DataTransferWizardTest, ObjectsTreeLeavesOutShadowTablesAndRefillsAfterAC
     for (int i = 0; i < form->ObjectsTree()->topLevelItemCount(); ++i)
         names << form->ObjectsTree()->topLevelItem(i)->text(0) + u'/' + form->ObjectsTree()->topLevelItem(i)->text(2);
     names.sort();
-    EXPECT_EQ(names, (QStringList{"child/table", "docs/virtual table", "log/table", "parent/table", "parent_names/view"}));
+    EXPECT_EQ(
+        names, (QStringList{"child/table", "docs/virtual table", "log/table", "parent/table", "parent_names/view"}));
     EXPECT_TRUE(ChildNode(QStringLiteral("parent"), "constraints"));
     EXPECT_EQ(ChildNode(QStringLiteral("parent"), "index")->text(0), QStringLiteral("parent_name"));
     EXPECT_EQ(ChildNode(QStringLiteral("parent"), "trigger")->text(0), QStringLiteral("parent_log"));
@@ -350,7 +345,8 @@ TEST_F(DataTransferWizardTest, SelectionKeysDecideWhatEachObjectOptionCopies)
     Form::ApplySelection(options, form->SelectionKeys());
     QHash<QString, Jorv::DataMigration::TObjectOption *> byName;
     for (qsizetype i = 0; i < options.Count(); ++i)
-        byName.insert(qobject_cast<Jorv::DbCommon::TMetadataBaseItem *>(options.Items(i)->Dest())->Name(), options.Items(i));
+        byName.insert(
+            qobject_cast<Jorv::DbCommon::TMetadataBaseItem *>(options.Items(i)->Dest())->Name(), options.Items(i));
 
     EXPECT_FALSE(byName.contains(QStringLiteral("log"))) << "every child unchecked drops the table";
     Jorv::DataMigration::TObjectOption *parent = byName.value(QStringLiteral("parent"));
@@ -360,7 +356,8 @@ TEST_F(DataTransferWizardTest, SelectionKeysDecideWhatEachObjectOptionCopies)
     auto *parentCopy = qobject_cast<Jorv::DbCommon::TBaseTableInfo *>(parent->Dest());
     EXPECT_EQ(parentCopy->Indexes()->Count(), 0);
     EXPECT_EQ(parentCopy->Triggers()->Count(), 1);
-    auto *viewCopy = qobject_cast<Jorv::SQLite3::TSQLiteViewInfo *>(byName.value(QStringLiteral("parent_names"))->Dest());
+    auto *viewCopy
+        = qobject_cast<Jorv::SQLite3::TSQLiteViewInfo *>(byName.value(QStringLiteral("parent_names"))->Dest());
     EXPECT_EQ(viewCopy->Triggers()->Count(), 0);
     // The source's own schema is untouched.
     EXPECT_EQ(qobject_cast<Jorv::DbCommon::TBaseTableInfo *>(parent->Source())->Indexes()->Count(), 1);
@@ -377,7 +374,7 @@ TEST_F(DataTransferWizardTest, ScriptExportReadBackByTheShellGivesTheSameRows)
     Control<QLineEdit>("TargetSQLScriptFileNameEdit")->setText(Path("out.sql"));
     WalkTo(Form::InProgressPage);
     EXPECT_EQ(Log().mid(Log().size() - 2),
-              (QStringList{QStringLiteral("Data transfer complete"), QStringLiteral("Total time: 00:00:00")}))
+        (QStringList{QStringLiteral("Data transfer complete"), QStringLiteral("Total time: 00:00:00")}))
         << Log().join(u'\n').toStdString();
     EXPECT_TRUE(NextEnabled());
 
@@ -387,9 +384,10 @@ TEST_F(DataTransferWizardTest, ScriptExportReadBackByTheShellGivesTheSameRows)
     // A virtual table's rows arrive in order, under row ids of its own.
     const QString docs = QStringLiteral("select hex(sha3_query('select body from docs order by rowid'))");
     EXPECT_EQ(Shell("new.db", docs), Shell("a.db", docs));
-    EXPECT_EQ(Shell("new.db", QStringLiteral("select group_concat(name, ',') from (select name from sqlite_schema "
-                                             "where type in ('index', 'trigger', 'view') and sql is not null order by name)")),
-              QStringLiteral("parent_log,parent_name,parent_names,parent_names_insert"));
+    EXPECT_EQ(Shell("new.db",
+                  QStringLiteral("select group_concat(name, ',') from (select name from sqlite_schema "
+                                 "where type in ('index', 'trigger', 'view') and sql is not null order by name)")),
+        QStringLiteral("parent_log,parent_name,parent_names,parent_names_insert"));
     // Back leads to the Ready page, and Next from there runs the transfer again.
     form->back();
     EXPECT_EQ(form->currentId(), Form::ReadyToStartPage);
@@ -416,15 +414,18 @@ TEST_F(DataTransferWizardTest, WithoutCopyConstraintsTablesArriveWithoutKeysOrCh
     form->next();
     EXPECT_TRUE(Log().contains(QStringLiteral("Data transfer complete"))) << Log().join(u'\n').toStdString();
 
-    EXPECT_EQ(Shell("b.db", QStringLiteral("select group_concat(name || ':' || \"notnull\" || ':' || ifnull(dflt_value, '-') "
-                                           "|| ':' || pk, ' ') from pragma_table_xinfo('parent')")),
-              QStringLiteral("id:0:-:0 name:0:-:0 code:0:-:0"));
+    EXPECT_EQ(Shell("b.db",
+                  QStringLiteral("select group_concat(name || ':' || \"notnull\" || ':' || ifnull(dflt_value, '-') "
+                                 "|| ':' || pk, ' ') from pragma_table_xinfo('parent')")),
+        QStringLiteral("id:0:-:0 name:0:-:0 code:0:-:0"));
     EXPECT_EQ(Shell("b.db", QStringLiteral("select count(*) from pragma_index_list('parent')")), QStringLiteral("1"))
         << "the index parent_name only, no key of its own";
-    EXPECT_EQ(Shell("b.db", QStringLiteral("select count(*) from pragma_foreign_key_list('child')")), QStringLiteral("0"));
-    EXPECT_EQ(Shell("b.db", QStringLiteral("select sql like '%check%' or sql like '%collate%' from sqlite_schema "
-                                           "where name = 'parent'")),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        Shell("b.db", QStringLiteral("select count(*) from pragma_foreign_key_list('child')")), QStringLiteral("0"));
+    EXPECT_EQ(Shell("b.db",
+                  QStringLiteral("select sql like '%check%' or sql like '%collate%' from sqlite_schema "
+                                 "where name = 'parent'")),
+        QStringLiteral("0"));
     // The rows come along, row ids too.
     EXPECT_EQ(Hash("b.db", "parent"), Hash("a.db", "parent"));
     EXPECT_EQ(Shell("b.db", QStringLiteral("select count(*) from keep")), QStringLiteral("0"));
@@ -441,7 +442,8 @@ TEST_F(DataTransferWizardTest, TransferOfADatabaseIntoItselfIsRefused)
     WalkTo(Form::TargetSQLiteDatabasePage);
     Control<QComboBox>("TargetSQLiteDatabaseComboBox")->setEditText(QStringLiteral("A"));
     WalkTo(Form::InProgressPage, false);
-    EXPECT_EQ(Log().last(), QStringLiteral("Data transfer stopped. Nothing was written.")) << Log().join(u'\n').toStdString();
+    EXPECT_EQ(Log().last(), QStringLiteral("Data transfer stopped. Nothing was written."))
+        << Log().join(u'\n').toStdString();
     EXPECT_EQ(Hash("a.db", "parent"), before);
 }
 
@@ -457,8 +459,8 @@ TEST_F(DataTransferWizardTest, ScriptHoldingBeginRunsWithoutTheWizardsTransactio
     Check("SourceSQLScriptRadioButton");
     Control<QLineEdit>("SourceSQLScriptFileNameEdit")->setText(script.fileName());
     EXPECT_EQ(WalkTo(Form::ReadyToStartPage),
-              (QList<int>{Form::WelcomePage, Form::ActionPage, Form::SourcePage, Form::SourceSQLScriptFileNamePage,
-                          Form::SourceSQLScriptEncodingPage, Form::ReadyToStartPage}));
+        (QList<int>{Form::WelcomePage, Form::ActionPage, Form::SourcePage, Form::SourceSQLScriptFileNamePage,
+            Form::SourceSQLScriptEncodingPage, Form::ReadyToStartPage}));
     EXPECT_TRUE(form->SourceScriptUsesTransaction());
     EXPECT_FALSE(Control<QAbstractButton>("OptionsUseTransactionCheckBox")->isChecked());
     EXPECT_TRUE(Control<QRadioButton>("SourceSQLScriptEncodingUTF8RadioButton")->isChecked())
@@ -485,8 +487,8 @@ TEST_P(DataTransferWizardRefusedTargets, ScriptNeverReplacesAnOpenDatabasesFile)
     Jorv::SQLite3::TDLSQLiteMetadata *a
         = Open("a.db", QStringLiteral("pragma journal_mode = wal; create table t(x); insert into t values (1);"));
     a->Database()->Execute(QStringLiteral("insert into t values (2)"));
-    QString target = QString::fromLatin1(GetParam().Target) == QLatin1String("@") ? Path("a.db")
-                                                                                   : Path(GetParam().Target);
+    QString target
+        = QString::fromLatin1(GetParam().Target) == QLatin1String("@") ? Path("a.db") : Path(GetParam().Target);
     if (GetParam().HardLink) {
         const QString link = Path("link.sql");
         ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
@@ -494,7 +496,8 @@ TEST_P(DataTransferWizardRefusedTargets, ScriptNeverReplacesAnOpenDatabasesFile)
     }
     const auto digest = [](const QString &file) {
         QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                           : QByteArray();
     };
     const QByteArray before = digest(target);
     NewForm();
@@ -511,12 +514,11 @@ TEST_P(DataTransferWizardRefusedTargets, ScriptNeverReplacesAnOpenDatabasesFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(OpenFiles, DataTransferWizardRefusedTargets,
-                         testing::Values(TRefusedTargetCase{"DatabaseFile", "@", false},
-                                         TRefusedTargetCase{"WalFile", "a.db-wal", false},
-                                         TRefusedTargetCase{"ShmFile", "a.db-shm", false},
-                                         TRefusedTargetCase{"JournalNotThereYet", "a.db-journal", false},
-                                         TRefusedTargetCase{"HardLinkToDatabase", "@", true}),
-                         [](const testing::TestParamInfo<TRefusedTargetCase> &info) { return std::string(info.param.Name); });
+    testing::Values(TRefusedTargetCase{"DatabaseFile", "@", false}, TRefusedTargetCase{"WalFile", "a.db-wal", false},
+        TRefusedTargetCase{"ShmFile", "a.db-shm", false},
+        TRefusedTargetCase{"JournalNotThereYet", "a.db-journal", false},
+        TRefusedTargetCase{"HardLinkToDatabase", "@", true}),
+    [](const testing::TestParamInfo<TRefusedTargetCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(DataTransferWizardTest, ScriptInAMissingFolderStopsBeforeWriting)
 {
@@ -547,10 +549,12 @@ class DataTransferWizardStops : public DataTransferWizardTest, public testing::W
 
 TEST_P(DataTransferWizardStops, CancelDuringAMillionRowRunEndsItWithItsReason)
 {
-    Open("a.db", QStringLiteral("create table big(id integer primary key, v text);"
-                                "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000000) "
-                                "insert into big select i, printf('row %d', i) from n;"));
-    Open("b.db", QStringLiteral("create table big(id integer primary key, v text); insert into big values (1, 'old');"));
+    Open("a.db",
+        QStringLiteral("create table big(id integer primary key, v text);"
+                       "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000000) "
+                       "insert into big select i, printf('row %d', i) from n;"));
+    Open(
+        "b.db", QStringLiteral("create table big(id integer primary key, v text); insert into big values (1, 'old');"));
     const QString hashBefore = Hash("b.db", "big");
     NewForm();
     Check("ExportRadioButton");
@@ -562,28 +566,27 @@ TEST_P(DataTransferWizardStops, CancelDuringAMillionRowRunEndsItWithItsReason)
     QAbstractButton *cancel = form->button(QWizard::CancelButton);
     const QPointF at = QPointF(cancel->rect().center());
     const QPointF global = QPointF(cancel->mapToGlobal(at.toPoint()));
-    QCoreApplication::postEvent(cancel, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
-                                                        Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(cancel, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                                                        Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        cancel, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        cancel, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     form->next();
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->currentId(), Form::InProgressPage);
     EXPECT_EQ(Log().mid(Log().size() - 2),
-              (QStringList{QStringLiteral("Data transfer aborted"), QString::fromLatin1(GetParam().Reason)}))
+        (QStringList{QStringLiteral("Data transfer aborted"), QString::fromLatin1(GetParam().Reason)}))
         << Log().join(u'\n').toStdString();
     if (GetParam().RolledBack)
         EXPECT_EQ(Hash("b.db", "big"), hashBefore);
     EXPECT_TRUE(NextEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, DataTransferWizardStops,
+INSTANTIATE_TEST_SUITE_P(Ways, DataTransferWizardStops,
     testing::Values(TStopCase{"DatabaseInTransaction", "TargetSQLiteDatabaseRadioButton", true,
-                              "Rolled back; the destination database is unchanged.", true},
-                    TStopCase{"DatabaseWithoutTransaction", "TargetSQLiteDatabaseRadioButton", false,
-                              "Changes made before it stopped were kept.", false},
-                    TStopCase{"Script", "TargetSQLScriptRadioButton", true, "The script file is incomplete.", false}),
+                        "Rolled back; the destination database is unchanged.", true},
+        TStopCase{"DatabaseWithoutTransaction", "TargetSQLiteDatabaseRadioButton", false,
+            "Changes made before it stopped were kept.", false},
+        TStopCase{"Script", "TargetSQLScriptRadioButton", true, "The script file is incomplete.", false}),
     [](const testing::TestParamInfo<TStopCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(DataTransferWizardTest, ODBCSourceOffersItsTablesOnlyAndImportsThem)
@@ -591,7 +594,8 @@ TEST_F(DataTransferWizardTest, ODBCSourceOffersItsTablesOnlyAndImportsThem)
     if (!ODBCTestSupport::SQLiteDriverInstalled())
         GTEST_SKIP() << "Debian's SQLite ODBC driver (libsqliteodbc) is not installed";
     // Without the FTS5 table: to the driver its shadow tables are tables like any other.
-    SchemaTreeFixture::Shell(Path("odbc.db"), QString::fromLatin1(SourceSchema).section(QStringLiteral("create virtual"), 0, 0));
+    SchemaTreeFixture::Shell(
+        Path("odbc.db"), QString::fromLatin1(SourceSchema).section(QStringLiteral("create virtual"), 0, 0));
     Open("a.db", QStringLiteral("create table keep(x); insert into keep values (1);"));
     NewForm();
     Check("ImportRadioButton");
@@ -618,9 +622,10 @@ TEST_F(DataTransferWizardTest, ODBCSourceOffersItsTablesOnlyAndImportsThem)
             form->ObjectsTree()->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
     WalkTo(Form::InProgressPage, false);
     EXPECT_TRUE(Log().contains(QStringLiteral("Data transfer complete"))) << Log().join(u'\n').toStdString();
-    EXPECT_EQ(Shell("a.db", QStringLiteral("select group_concat(name) from (select name from sqlite_schema "
-                                           "where type = 'table' order by name)")),
-              QStringLiteral("keep,parent"));
+    EXPECT_EQ(Shell("a.db",
+                  QStringLiteral("select group_concat(name) from (select name from sqlite_schema "
+                                 "where type = 'table' order by name)")),
+        QStringLiteral("keep,parent"));
     const QString rows = QStringLiteral("select hex(sha3_query('select id, name, code from parent order by id'))");
     EXPECT_EQ(Shell("a.db", rows), Shell("odbc.db", rows));
 }
@@ -640,10 +645,10 @@ TEST_F(DataTransferWizardTest, EveryRememberedControlComesBack)
     Control<QLineEdit>("SourceADOConnectionEdit")->setText(QStringLiteral("DSN=x;UID=u;PWD=secret"));
     Check("SourceSQLScriptEncodingUTF8RadioButton");
     for (const char *name : {"TargetSQLScriptEncodingWritePreambleCheckBox", "OptionsDropDestinationCheckBox",
-                             "OptionsUseTransactionCheckBox", "OptionsPrefixIndexNameCheckBox", "OptionsPreserveRowIDCheckBox",
-                             "OptionsIncludeColumnListCheckBox", "ObjectTypesTableStructureCheckBox",
-                             "ObjectTypesTableDataCheckBox", "ObjectTypesIndexesCheckBox", "ObjectTypesConstraintsCheckBox",
-                             "ObjectTypesTriggersCheckBox", "ObjectTypesViewsCheckBox", "ObjectTypesDatabasePropertiesCheckBox"})
+             "OptionsUseTransactionCheckBox", "OptionsPrefixIndexNameCheckBox", "OptionsPreserveRowIDCheckBox",
+             "OptionsIncludeColumnListCheckBox", "ObjectTypesTableStructureCheckBox", "ObjectTypesTableDataCheckBox",
+             "ObjectTypesIndexesCheckBox", "ObjectTypesConstraintsCheckBox", "ObjectTypesTriggersCheckBox",
+             "ObjectTypesViewsCheckBox", "ObjectTypesDatabasePropertiesCheckBox"})
         Switch(name, false);
     Switch("OptionsEmptyDestinationCheckBox", true);
     Switch("OptionsContinueOnErrorCheckBox", true);
@@ -669,7 +674,8 @@ TEST_F(DataTransferWizardTest, WithoutASecretStoreTheConnectionStringIsAskedAgai
     NewForm();
     Control<QLineEdit>("SourceADOConnectionEdit")->setText(QStringLiteral("DSN=x;PWD=secret"));
     form.reset();
-    EXPECT_FALSE(StelvaneSettings().DataTransferWizardState().join(u'\n').contains(QStringLiteral("SourceADOConnectionEdit")));
+    EXPECT_FALSE(
+        StelvaneSettings().DataTransferWizardState().join(u'\n').contains(QStringLiteral("SourceADOConnectionEdit")));
     secrets.Available = true;
     NewForm();
     EXPECT_EQ(Control<QLineEdit>("SourceADOConnectionEdit")->text(), QString());
@@ -677,8 +683,8 @@ TEST_F(DataTransferWizardTest, WithoutASecretStoreTheConnectionStringIsAskedAgai
 
 TEST_F(DataTransferWizardTest, PlainConnectionStringOfAnOlderStateIsTaken)
 {
-    StelvaneSettings().SetDataTransferWizardState({QStringLiteral("StateVersion=2"),
-                                                   QStringLiteral("SourceADOConnectionEdit=DSN=plain")});
+    StelvaneSettings().SetDataTransferWizardState(
+        {QStringLiteral("StateVersion=2"), QStringLiteral("SourceADOConnectionEdit=DSN=plain")});
     NewForm();
     EXPECT_EQ(Control<QLineEdit>("SourceADOConnectionEdit")->text(), QStringLiteral("DSN=plain"));
     // Written again, it is protected.
@@ -706,12 +712,22 @@ TEST_P(DataTransferWizardStateVersions, FirstVersionLeavesPrefixIndexNameOn)
     EXPECT_TRUE(Control<QRadioButton>("ImportRadioButton")->isChecked());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Versions, DataTransferWizardStateVersions,
-    testing::Values(TVersionCase{"Missing", {"ImportRadioButton=1", "OptionsPrefixIndexNameCheckBox=0", "OptionsDropDestinationCheckBox=0"}, true},
-                    TVersionCase{"One", {"StateVersion=1", "ImportRadioButton=yes", "OptionsPrefixIndexNameCheckBox=false", "OptionsDropDestinationCheckBox=FALSE"}, true},
-                    TVersionCase{"NotANumber", {"StateVersion=two", "ImportRadioButton=1", "OptionsPrefixIndexNameCheckBox=0", "OptionsDropDestinationCheckBox=0"}, true},
-                    TVersionCase{"Two", {"StateVersion=2", "ImportRadioButton=1", "OptionsPrefixIndexNameCheckBox=0", "OptionsDropDestinationCheckBox=0"}, false}),
+INSTANTIATE_TEST_SUITE_P(Versions, DataTransferWizardStateVersions,
+    testing::Values(
+        TVersionCase{"Missing",
+            {"ImportRadioButton=1", "OptionsPrefixIndexNameCheckBox=0", "OptionsDropDestinationCheckBox=0"}, true},
+        TVersionCase{"One",
+            {"StateVersion=1", "ImportRadioButton=yes", "OptionsPrefixIndexNameCheckBox=false",
+                "OptionsDropDestinationCheckBox=FALSE"},
+            true},
+        TVersionCase{"NotANumber",
+            {"StateVersion=two", "ImportRadioButton=1", "OptionsPrefixIndexNameCheckBox=0",
+                "OptionsDropDestinationCheckBox=0"},
+            true},
+        TVersionCase{"Two",
+            {"StateVersion=2", "ImportRadioButton=1", "OptionsPrefixIndexNameCheckBox=0",
+                "OptionsDropDestinationCheckBox=0"},
+            false}),
     [](const testing::TestParamInfo<TVersionCase> &info) { return std::string(info.param.Name); });
 
 TEST_F(DataTransferWizardTest, SavedAliasSelectsNothingUntilTheListIsFilled)
@@ -719,8 +735,8 @@ TEST_F(DataTransferWizardTest, SavedAliasSelectsNothingUntilTheListIsFilled)
     Open("a.db", QStringLiteral("create table t(x);"));
     Open("b.db", QStringLiteral("create table u(x);"));
     Open("c.db", QStringLiteral("create table v(x);"));
-    StelvaneSettings().SetDataTransferWizardState({QStringLiteral("StateVersion=2"),
-                                                   QStringLiteral("TargetSQLiteDatabaseComboBox=c")});
+    StelvaneSettings().SetDataTransferWizardState(
+        {QStringLiteral("StateVersion=2"), QStringLiteral("TargetSQLiteDatabaseComboBox=c")});
     NewForm();
     auto *targets = Control<Jorv::Controls::TJorvComboBox>("TargetSQLiteDatabaseComboBox");
     EXPECT_EQ(targets->currentText(), QString());
