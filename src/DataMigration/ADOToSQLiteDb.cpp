@@ -7,9 +7,11 @@
 #include "Data/DbCommon/BaseMetadata.h"
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/Driver.h"
 #include "Data/SQLite3/SQLGen.h"
 #include "Data/SQLite3/StrictConversion.h"
 #include "System/Platform/Exception.h"
+#include "System/Platform/Params.h"
 
 #include <cassert>
 #include <exception>
@@ -18,20 +20,8 @@ namespace Jorv::DataMigration {
 
 namespace {
 
-const QString ObjectSavepoint = QStringLiteral("stelvane_object");
-
-QString ADOErrorMessage(const std::exception_ptr &Error)
-{
-    try {
-        std::rethrow_exception(Error);
-    } catch (const System::Exception &E) {
-        return E.Message();
-    } catch (const std::exception &E) {
-        return QString::fromUtf8(E.what());
-    } catch (...) {
-        return MigrationText("Unknown error");
-    }
-}
+constexpr int SQLiteStepRow = 100;
+constexpr int SQLiteStepDone = 101;
 
 bool IsDateOrTimeType(System::TFieldType DataType)
 {
@@ -109,21 +99,13 @@ QString TADOToSQLiteDb::AdjustTableName(const DbCommon::TBaseTableInfo &Table) c
 void TADOToSQLiteDb::BeginObject()
 {
     if (Options().ContinueOnError())
-        DestDatabase()->Execute(SQLite3::GetSavepointSQL(ObjectSavepoint));
+        BeginObjectSavepoint(*DestDatabase());
 }
 
 void TADOToSQLiteDb::EndObject(bool Failed)
 {
-    if (!Options().ContinueOnError())
-        return;
-    try {
-        if (Failed)
-            DestDatabase()->Execute(SQLite3::GetRollbackToSQL(ObjectSavepoint));
-        DestDatabase()->Execute(SQLite3::GetReleaseSQL(ObjectSavepoint));
-    } catch (...) {
-        if (!Failed)
-            throw;
-    }
+    if (Options().ContinueOnError())
+        EndObjectSavepoint(*DestDatabase(), Failed);
 }
 
 void TADOToSQLiteDb::ExecuteSQL(const QString &SQL)
@@ -180,9 +162,7 @@ void TADOToSQLiteDb::RunTransfer()
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
             EndObject(true);
-            // A log line is one line: the message without the statement it quotes.
-            const QString message = ADOErrorMessage(error).section(u'\n', 0, 0).trimmed();
-            if (!HandleObjectError(i, table->TableName(), message))
+            if (!HandleObjectError(i, table->TableName(), ObjectErrorLine(error)))
                 std::rethrow_exception(error);
             continue;
         }
@@ -290,15 +270,43 @@ void TADOToSQLiteDb::CopyData(const QString &SourceName, const QString &DestName
 {
     DoLog(MigrationText("Copy data"));
     ADO::TADODatabase &source = *SourceDatabase();
+    SQLite3::TDLSQLiteDatabase &dest = *DestDatabase();
     // Counted in 64 bits: a source table may hold more rows than 32 bits count.
     const qint64 total = source.GetRecordCount(SourceName);
-    const QString insertName = Data::QuoteIdentifierAlways(DestName);
     qint64 records = 0;
-    const auto finish = [&] { DoTableProgress(DestName, records, records); };
+    // The insert that InsertCurrentRecord runs for each row, prepared once for the
+    // table: every column of the row, NULLs included, bound as parameters.
+    QString insertSQL;
+    sqlite3_stmt *insert = nullptr;
+    SQLite3::TSQLite3Driver &driver = *dest.SQLite3Driver();
+    const auto finish = [&] {
+        if (insert)
+            driver.sqlite3_finalize(insert);
+        insert = nullptr;
+        DoTableProgress(DestName, records, records);
+    };
     try {
         const std::shared_ptr<DbCommon::IJorvDataSet> rows = source.OpenTableIntf(SourceName);
         while (!rows->Eof()) {
-            DestDatabase()->InsertCurrentRecord(rows.get(), insertName, true);
+            System::TParams params;
+            for (int i = 0; i < rows->GetFieldCount(); ++i)
+                SQLite3::AssignInsertValueToParam(dest, *rows->GetFields(i), params.AddParam());
+            if (!insert) {
+                QStringList columns;
+                for (int i = 0; i < rows->GetFieldCount(); ++i)
+                    columns << Data::QuoteIdentifierAlways(rows->GetFields(i)->GetFieldName());
+                if (columns.isEmpty())
+                    throw System::Exception(MigrationText("Could not insert empty record"));
+                insertSQL = QStringLiteral("insert into %1(%2) values(%3)")
+                                .arg(Data::QuoteIdentifierAlways(DestName), columns.join(QStringLiteral(", ")),
+                                     QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+                dest.PrepareChecked(insertSQL, insert);
+            }
+            dest.BindParamsToStatement(insert, &params, insertSQL);
+            const int code = driver.sqlite3_step(insert);
+            driver.sqlite3_reset(insert);
+            if (code != SQLiteStepDone && code != SQLiteStepRow)
+                dest.CheckResult(code, insertSQL);
             rows->Next();
             ++records;
             if (records % 100 == 0) {

@@ -10,6 +10,7 @@ namespace Jorv::DataMigration {
 namespace {
 
 const QString TransferSavepoint = QStringLiteral("stelvane_data_transfer");
+const QString ObjectSavepointName = QStringLiteral("stelvane_object");
 
 // As the destination's pragma catalogue reads them.
 bool ForeignKeysOn(SQLite3::TDLSQLiteDatabase &Db)
@@ -79,6 +80,38 @@ void RunOnDestination(SQLite3::TDLSQLiteDatabase &Db, bool UseTransaction, const
     }
     if (foreignKeys)
         SetForeignKeys(Db, true);
+}
+
+void BeginObjectSavepoint(SQLite3::TDLSQLiteDatabase &Db)
+{
+    Db.Execute(SQLite3::GetSavepointSQL(ObjectSavepointName));
+}
+
+void EndObjectSavepoint(SQLite3::TDLSQLiteDatabase &Db, bool Failed)
+{
+    try {
+        if (Failed)
+            Db.Execute(SQLite3::GetRollbackToSQL(ObjectSavepointName));
+        Db.Execute(SQLite3::GetReleaseSQL(ObjectSavepointName));
+    } catch (...) {
+        if (!Failed)
+            throw;
+    }
+}
+
+QString ObjectErrorLine(const std::exception_ptr &Error)
+{
+    QString message;
+    try {
+        std::rethrow_exception(Error);
+    } catch (const System::Exception &E) {
+        message = E.Message();
+    } catch (const std::exception &E) {
+        message = QString::fromUtf8(E.what());
+    } catch (...) {
+        message = MigrationText("Unknown error");
+    }
+    return message.section(u'\n', 0, 0).trimmed();
 }
 
 } // namespace Jorv::DataMigration

@@ -2,6 +2,9 @@
 
 // How both engines that write into an open SQLite database run their work there.
 
+#include <QString>
+
+#include <exception>
 #include <functional>
 
 namespace Jorv::SQLite3 {
@@ -19,5 +22,16 @@ namespace Jorv::DataMigration {
 // first on every rollback.
 void RunOnDestination(SQLite3::TDLSQLiteDatabase &Db, bool UseTransaction, const std::function<void()> &Body,
                       const std::function<bool()> &Aborted, const std::function<void()> &BeforeRollback = {});
+
+// The savepoint "stelvane_object" around one object of a run that goes on after an
+// object's error: opened before the object, and after it released, after a failure
+// rolled back to first. An error in ending a failed object's savepoint is not raised:
+// the object's own error is the one that counts.
+void BeginObjectSavepoint(SQLite3::TDLSQLiteDatabase &Db);
+void EndObjectSavepoint(SQLite3::TDLSQLiteDatabase &Db, bool Failed);
+
+// An object's error as a log line: the first line of its message, without the
+// statement that the message quotes.
+QString ObjectErrorLine(const std::exception_ptr &Error);
 
 } // namespace Jorv::DataMigration

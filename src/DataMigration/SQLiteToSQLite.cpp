@@ -1,5 +1,7 @@
 #include "DataMigration/SQLiteToSQLite.h"
 
+#include "DataMigration/DestinationRun.h"
+
 #include "Data/DbCommon/BaseMetadata.h"
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/Database.h"
@@ -21,19 +23,6 @@ using SQLite3::TSQLiteViewInfo;
 using SQLite3::TSQLiteVirtualTableInfo;
 
 namespace {
-
-QString ErrorMessage(const std::exception_ptr &Error)
-{
-    try {
-        std::rethrow_exception(Error);
-    } catch (const System::Exception &E) {
-        return E.Message();
-    } catch (const std::exception &E) {
-        return QString::fromUtf8(E.what());
-    } catch (...) {
-        return MigrationText("Unknown error");
-    }
-}
 
 const QObject *OptionSource(const QObject *Option)
 {
@@ -279,8 +268,7 @@ void TSQLiteToSQLite::RunObjectStep(int Index, const TStep &Step)
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         EndObject(true);
-        // A log line is one line: the message without the statement it quotes.
-        const QString message = ErrorMessage(error).section(u'\n', 0, 0).trimmed();
+        const QString message = ObjectErrorLine(error);
         if (!HandleObjectError(Index, ObjectName(Options().ObjectOptions().Items(Index)->Dest()), message))
             std::rethrow_exception(error);
         return;

@@ -17,8 +17,6 @@ namespace {
 constexpr int StepRow = 100;
 constexpr int StepDone = 101;
 
-const QString ObjectSavepoint = QStringLiteral("stelvane_object");
-
 bool IsInsertedField(const System::TField *Field)
 {
     return !Field->ReadOnly() && Field->FieldKind() == System::fkData;
@@ -73,7 +71,7 @@ void TSQLiteToSQLiteDb::SetDestDatabase(SQLite3::TDLSQLiteDatabase *Value)
 void TSQLiteToSQLiteDb::BeginObject()
 {
     if (Options().ContinueOnError())
-        DestDatabase()->Execute(SQLite3::GetSavepointSQL(ObjectSavepoint));
+        BeginObjectSavepoint(*DestDatabase());
 }
 
 void TSQLiteToSQLiteDb::EndObject(bool Failed)
@@ -82,14 +80,7 @@ void TSQLiteToSQLiteDb::EndObject(bool Failed)
         return;
     if (Failed)
         FinalizeInserts();
-    try {
-        if (Failed)
-            DestDatabase()->Execute(SQLite3::GetRollbackToSQL(ObjectSavepoint));
-        DestDatabase()->Execute(SQLite3::GetReleaseSQL(ObjectSavepoint));
-    } catch (...) {
-        if (!Failed)
-            throw;
-    }
+    EndObjectSavepoint(*DestDatabase(), Failed);
 }
 
 void TSQLiteToSQLiteDb::ExecuteSQL(const QString &SQL)

@@ -12,11 +12,10 @@
 
 using namespace Jorv;
 using namespace Jorv::ADO;
-using namespace ODBCTestSupport;
 
 TEST(ADOPostgres, SchemasNumericsDescendingColumnsAndQuoteFallback)
 {
-    TPostgresCluster cluster;
+    ODBCTestSupport::TPostgresCluster cluster;
     if (!cluster.Started())
         GTEST_SKIP() << cluster.SkipReason();
     cluster.Psql(QStringLiteral(

@@ -16,7 +16,6 @@
 
 using namespace Jorv;
 using namespace Jorv::ADO;
-using namespace ODBCTestSupport;
 
 namespace {
 
@@ -29,9 +28,9 @@ protected:
 
     void SetUp() override
     {
-        if (!SQLiteDriverInstalled())
+        if (!ODBCTestSupport::SQLiteDriverInstalled())
             GTEST_SKIP() << "Debian's SQLite ODBC driver (libsqliteodbc) is not installed";
-        Cli(SourceFile, QStringLiteral(
+        ODBCTestSupport::Cli(SourceFile, QStringLiteral(
                             "create table orders(id integer primary key, customer text not null, total real, "
                             "note varchar(40), picture blob, placed date);"
                             "create unique index orders_customer on orders(customer, placed desc);"
@@ -44,14 +43,14 @@ protected:
                             "insert into orders values (1, 'Ann', 12.5, 'first', x'00ff10', '2024-02-29'),"
                             " (2, 'Bob', null, null, null, null);"));
         Db = std::make_unique<TADODatabase>();
-        Db->Connection()->SetConnectionString(SQLiteConnectionString(SourceFile));
+        Db->Connection()->SetConnectionString(ODBCTestSupport::SQLiteConnectionString(SourceFile));
         Db->SetConnected(true);
     }
 };
 
 QString PragmaColumns(const QString &File, const QString &Table)
 {
-    return Cli(File, QStringLiteral("select group_concat(name || ':' || \"notnull\", ',') from "
+    return ODBCTestSupport::Cli(File, QStringLiteral("select group_concat(name || ':' || \"notnull\", ',') from "
                                     "(select * from pragma_table_xinfo('%1') order by cid)")
                          .arg(Table));
 }
@@ -69,7 +68,7 @@ QString ModelColumns(const DbCommon::TBaseTableInfo &Table)
 // "name:unique:col col" per index, by name.
 QString PragmaIndexes(const QString &File, const QString &Table)
 {
-    return Cli(File, QStringLiteral("select group_concat(d, ';') from (select l.name || ':' || l.\"unique\" || ':' || "
+    return ODBCTestSupport::Cli(File, QStringLiteral("select group_concat(d, ';') from (select l.name || ':' || l.\"unique\" || ':' || "
                                     "(select group_concat(x.name, ' ') from (select name from pragma_index_xinfo(l.name) "
                                     "where key = 1 order by seqno) x) d from pragma_index_list('%1') l order by l.name)")
                          .arg(Table));
@@ -107,7 +106,7 @@ TEST_F(ADOSQLiteSource, ModelMatchesTheShellsPragmas)
     for (qsizetype i = 0; i < model.Tables()->Count(); ++i)
         names << (*model.Tables())[i]->TableName();
     // Views never; the shell's order of the catalogue.
-    EXPECT_EQ(names.join(u','), Cli(SourceFile, QStringLiteral("select group_concat(name, ',') from (select name from "
+    EXPECT_EQ(names.join(u','), ODBCTestSupport::Cli(SourceFile, QStringLiteral("select group_concat(name, ',') from (select name from "
                                                               "sqlite_schema where type = 'table' order by rowid)")));
     for (qsizetype i = 0; i < model.Tables()->Count(); ++i) {
         const auto &table = static_cast<const TADOTableInfo &>(*(*model.Tables())[i]);
@@ -145,7 +144,7 @@ TEST_F(ADOSQLiteSource, ModelMatchesTheShellsPragmas)
     DbCommon::TBaseTableInfo *lines = nullptr;
     ASSERT_TRUE(model.FindTable(QStringLiteral("lines"), lines));
     Db->SetConnected(false);
-    Cli(SourceFile, QStringLiteral("drop table orders"));
+    ODBCTestSupport::Cli(SourceFile, QStringLiteral("drop table orders"));
     Db->SetConnected(true);
     model.Refresh();
     DbCommon::TBaseTableInfo *again = nullptr;
@@ -237,15 +236,15 @@ TEST_F(ADOSQLiteSource, TransactionsEndAsAskedAndCountOneLevel)
     Db->BeginTransaction();
     Db->ExecuteCommand(QStringLiteral("insert into lines values (1, 2, 7)"));
     Db->Commit();
-    EXPECT_EQ(Cli(SourceFile, QStringLiteral("select group_concat(line || '=' || qty) from lines")), QStringLiteral("2=7"));
+    EXPECT_EQ(ODBCTestSupport::Cli(SourceFile, QStringLiteral("select group_concat(line || '=' || qty) from lines")), QStringLiteral("2=7"));
     // After a transaction autocommit is back on.
     Db->ExecuteCommand(QStringLiteral("insert into lines values (1, 3, 9)"));
-    EXPECT_EQ(Cli(SourceFile, QStringLiteral("select count(*) from lines")), QStringLiteral("2"));
+    EXPECT_EQ(ODBCTestSupport::Cli(SourceFile, QStringLiteral("select count(*) from lines")), QStringLiteral("2"));
 }
 
 TEST(ADOConnection, AFailedConnectStaysClosedAndSaysWhy)
 {
-    ConfigFolder();
+    ODBCTestSupport::ConfigFolder();
     TADODatabase db;
     db.Connection()->SetConnectionString(QStringLiteral("DRIVER={No Such Driver};Database=x"));
     try {

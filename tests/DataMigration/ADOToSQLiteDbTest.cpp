@@ -14,12 +14,13 @@
 using namespace Jorv;
 using namespace Jorv::DataMigration;
 using MigrationTestSupport::TOpenDatabase;
-using ODBCTestSupport::Cli;
+using MigrationTestSupport::Cli;
 
 namespace {
 
 // Columns as SQLite stores them, each of one storage class, so that the copy's
-// hash equals the source's; a date column; a table of many rows; names to quote.
+// hash equals the source's; a date column; a table of many rows; names to quote; long
+// values.
 const char *const ADOSourceSchema = R"(
 create table Orders(id integer primary key, customer text not null, total real, note varchar(40),
   picture blob, placed date, extra text);
@@ -32,6 +33,8 @@ with recursive c(i) as (select 1 union all select i + 1 from c where i < 1234)
   insert into lines select i / 10, i % 10, i * 3 from c;
 create table "a""b"(v text); insert into "a""b" values ('quote');
 create table "x]y"(w text); insert into "x]y" values ('bracket');
+create table longs(t text, b blob);
+insert into longs values (replace(printf('%020000d', 0), '0', 'ä') || '€', randomblob(200001)), ('', x'');
 )";
 
 class ADOToSQLiteDbRun : public testing::Test
@@ -122,8 +125,9 @@ TEST_F(ADOToSQLiteDbRun, EveryTableArrivesWithItsRows)
         EXPECT_FALSE(dest.Db->InTransaction());
         EXPECT_EQ(dest.Db->GetStringValue(QStringLiteral("pragma foreign_keys")), QStringLiteral("1"));
     }
+    // Values longer than one part of a read, and text beyond ASCII.
     for (const QString &table : {QStringLiteral("Orders"), QStringLiteral("lines"), QStringLiteral("a\"b"),
-                                 QStringLiteral("x]y")})
+                                 QStringLiteral("x]y"), QStringLiteral("longs")})
         EXPECT_EQ(Contents(DestFile, table), Contents(SourceFile, table)) << table.toStdString();
     EXPECT_EQ(Cli(DestFile, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
     // The key and NOT NULL came along; the key's index was not made a second time.

@@ -181,22 +181,29 @@ void *TODBCRecordSet::AllocateStatement(const TODBCConnectionObject &Connection)
     return statement;
 }
 
-TODBCRecordSet::TODBCRecordSet(TODBCConnectionRef Connection, const QString &SQL)
-    : FConnection(std::move(Connection))
+namespace {
+
+// A statement of the connection that ran SQL on a forward-only cursor; freed when the
+// SQL fails.
+void *ExecuteOnNewStatement(const TODBCConnectionObject &Connection, const QString &SQL)
 {
-    FStatement = AllocateStatement(*FConnection);
+    void *statement = TODBCRecordSet::AllocateStatement(Connection);
     try {
-        SQLSetStmtAttr(FStatement, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
-        CheckODBC(SQLExecDirectW(FStatement, const_cast<SQLWCHAR *>(WideText(SQL)), SQLINTEGER(SQL.size())),
-                  SQL_HANDLE_STMT, FStatement, SQL);
-        Describe();
-        Fetch();
+        SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
+        CheckODBC(SQLExecDirectW(statement, const_cast<SQLWCHAR *>(WideText(SQL)), SQLINTEGER(SQL.size())),
+                  SQL_HANDLE_STMT, statement, SQL);
     } catch (...) {
-        SQLFreeHandle(SQL_HANDLE_STMT, FStatement);
-        FStatement = nullptr;
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
         throw;
     }
+    return statement;
 }
+
+} // namespace
+
+TODBCRecordSet::TODBCRecordSet(TODBCConnectionRef Connection, const QString &SQL)
+    : TODBCRecordSet(Connection, ExecuteOnNewStatement(*Connection, SQL))
+{}
 
 TODBCRecordSet::TODBCRecordSet(TODBCConnectionRef Connection, void *Statement)
     : FConnection(std::move(Connection)), FStatement(Statement)

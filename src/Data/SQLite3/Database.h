@@ -72,6 +72,7 @@ class TDLDataSet;
 
 namespace Jorv::DbCommon {
 class IJorvDataSet;
+class IJorvField;
 }
 
 namespace Jorv::System {
@@ -510,6 +511,9 @@ void AssignFieldOldValueToParam(const System::TField *Field, System::TParam *Par
 // A field's value as an insert binds it: wide text the connection's type mappings do not
 // take goes as plain text.
 void AssignInsertValueToParam(const TDLSQLiteDatabase &Db, System::TField *Field, System::TParam *Param);
+// A column of another database's row as an insert binds it: its type and value, the
+// same fall-back for wide text.
+void AssignInsertValueToParam(const TDLSQLiteDatabase &Db, const DbCommon::IJorvField &Field, System::TParam *Param);
 // One new nameless parameter (bound by position) per name of the ";" list (names
 // trimmed and unquoted), filled from the dataset's field of that name; EDatabaseError
 // for a name no field has.

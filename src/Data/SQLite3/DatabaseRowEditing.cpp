@@ -252,14 +252,7 @@ void TDLSQLiteDatabase::InsertCurrentRecord(DbCommon::IJorvDataSet *DataSet,
         const std::shared_ptr<DbCommon::IJorvField> field = DataSet->GetFields(i);
         if (!field)
             continue;
-        TParam *param = params.AddParam();
-        param->SetDataType(field->GetDataType());
-        param->SetValue(field->GetAsVariant());
-        if (!SupportsDataType(param->DataType()) && !param->IsNull()
-            && RowEditingIsWideText(param->DataType())) {
-            param->SetDataType(System::ftString);
-            param->SetValue(Data::VariantToTextOrEmpty(param->Value()));
-        }
+        AssignInsertValueToParam(*this, *field, params.AddParam());
         columns.append(Data::QuoteIdentifierAlways(field->GetFieldName()));
     }
     if (columns.isEmpty())
@@ -356,6 +349,16 @@ void AssignInsertValueToParam(const TDLSQLiteDatabase &Db, TField *Field, TParam
         && RowEditingIsWideText(Param->DataType())) {
         Param->SetDataType(System::ftString);
         Param->SetValue(Field->AsString());
+    }
+}
+
+void AssignInsertValueToParam(const TDLSQLiteDatabase &Db, const DbCommon::IJorvField &Field, TParam *Param)
+{
+    Param->SetDataType(Field.GetDataType());
+    Param->SetValue(Field.GetAsVariant());
+    if (!Db.SupportsDataType(Param->DataType()) && !Param->IsNull() && RowEditingIsWideText(Param->DataType())) {
+        Param->SetDataType(System::ftString);
+        Param->SetValue(Data::VariantToTextOrEmpty(Param->Value()));
     }
 }
 
