@@ -576,8 +576,9 @@ TEST_P(DataTransferWizardStops, CancelDuringAMillionRowRunEndsItWithItsReason)
     EXPECT_EQ(Log().mid(Log().size() - 2),
         (QStringList{QStringLiteral("Data transfer aborted"), QString::fromLatin1(GetParam().Reason)}))
         << Log().join(u'\n').toStdString();
-    if (GetParam().RolledBack)
+    if (GetParam().RolledBack) {
         EXPECT_EQ(Hash("b.db", "big"), hashBefore);
+    }
     EXPECT_TRUE(NextEnabled());
 }
 
