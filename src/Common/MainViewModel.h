@@ -431,6 +431,7 @@ private:
     void CommentTextExecute(QObject *sender);
     void ClearHighlightExecute(QObject *sender);
     void FindInDatabaseExecute(QObject *sender);
+    void DataTransferExecute(QObject *sender);
     void GridMapFields(QObject *sender, Jorv::System::TDataSet *source, Jorv::System::TDataSet *target,
                        QStringList &sourceFields, QStringList &targetFields, const QString &prompt);
 

@@ -256,7 +256,7 @@ void TStelvaneMainViewModel::UpdateActions()
     const bool hasDBD = hasDB && D;
     for (const char *name :
          {"acIntegrityCheck", "acVacuum", "acVacuumInto", "acReindexAllTables", "acDatabaseRefresh", "acFindInDatabase",
-          "acFileRenameAlias", "acFileAttach", "acNewTable", "acNewView", "acNewVirtualTable", "acSavepoint"})
+          "acDataTransfer", "acFileRenameAlias", "acFileAttach", "acNewTable", "acNewView", "acNewVirtualTable", "acSavepoint"})
         SetActionEnabled(name, hasDBD);
     SetActionEnabled("acCopyItem", canCopyObjects);
     SetActionEnabled("acPasteItem", canPasteObjects);

@@ -126,6 +126,7 @@ void TStelvaneMainViewModel::CreateActions()
         {"acQueryHistory", QT_TRANSLATE_NOOP("Stelvane", "Query History"), "pngLoadSQLScript", &M::QueryHistoryExecute, {}},
         {"acSQLLog", QT_TRANSLATE_NOOP("Stelvane", "SQL Log"), "", &M::SQLLogExecute, {}},
         {"acFindInDatabase", QT_TRANSLATE_NOOP("Stelvane", "Find in Database..."), "pngFind", &M::FindInDatabaseExecute, {}},
+        {"acDataTransfer", QT_TRANSLATE_NOOP("Stelvane", "Transfer Data..."), "", &M::DataTransferExecute, {}},
         {"acStopQuery", QT_TRANSLATE_NOOP("Stelvane", "Stop Query"), "pngStopQuery", &M::StopQueryExecute, {}},
         {"acNewSQLTab", QT_TRANSLATE_NOOP("Stelvane", "New SQL Tab"), "pngNewSQLTab", &M::NewSQLTabExecute, {}},
         {"acCloseSQLTab", QT_TRANSLATE_NOOP("Stelvane", "Close SQL Tab"), "pngCloseSQLTab", &M::CloseSQLTabExecute, {}},

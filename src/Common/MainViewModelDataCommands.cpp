@@ -3,6 +3,7 @@
 
 #include "Common/MainViewModel.h"
 
+#include "Common/DataTransferWizardIntf.h"
 #include "Common/DataWindows.h"
 
 #include "Common/Settings.h"
@@ -22,6 +23,7 @@
 #include "ObjectEditor/Dialogs.h"
 #include "ObjectEditor/VclSelectFields.h"
 #include "System/Platform/DataLink.h"
+#include "System/Services.h"
 #include "System/Platform/Exception.h"
 #include "UI/KeyValueSettingsIntf.h"
 #include "UI/MapFieldsIntf.h"
@@ -447,6 +449,16 @@ void TStelvaneMainViewModel::FindInDatabaseExecute(QObject *)
 {
     if (TMetadataList::ConnectionOf(CurrentMetadata()))
         ShowDataSearch(false);
+}
+
+void TStelvaneMainViewModel::DataTransferExecute(QObject *)
+{
+    if (!CurrentMetadata())
+        return;
+    // A fresh wizard each time; it remembers its choices in the settings.
+    const std::shared_ptr<IDataTransferWizard> wizard = Jorv::System::GetService<IDataTransferWizard>();
+    wizard->SetMetadataList(FMetadataList);
+    wizard->Execute();
 }
 
 } // namespace Stelvane

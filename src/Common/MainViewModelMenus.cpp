@@ -92,6 +92,7 @@ void TStelvaneMainViewModel::BuildMainMenu()
     m.Heading("miDatabase", "", "Database");
     m.Item("miDatabase", "acDatabaseRefresh");
     m.Item("miDatabase", "acFindInDatabase");
+    m.Item("miDatabase", "acDataTransfer");
     m.Item("miDatabase", "acIntegrityCheck");
     m.Item("miDatabase", "acVacuum");
     m.Item("miDatabase", "acVacuumInto");
@@ -225,6 +226,7 @@ void TStelvaneMainViewModel::BuildTreePopupMenu()
     m.Item("", "acFileRenameAlias");
     m.Item("", "acDatabaseRefresh");
     m.Item("", "acFindInDatabase", "Find...");
+    m.Item("", "acDataTransfer");
     m.Separator("");
     m.Item("", "acFileAttach");
     m.Item("", "acFileDetach", "Detach Database");

@@ -24,6 +24,7 @@
 #include "TestHooks.h"
 #include "View/EditTargetVcl.h"
 #include "View/FindTargetVcl.h"
+#include "View/DataTransferWizard.h"
 #include "View/DataWindowsVcl.h"
 #include "View/HelpAboutViewFactory.h"
 #include "View/MainViewFactory.h"
@@ -125,6 +126,7 @@ int main(int argc, char *argv[])
     Stelvane::RegisterDataWindows();
     Jorv::UI::RegisterMapFieldsVcl();
     Stelvane::RegisterStrictWizard();
+    Stelvane::RegisterDataTransferWizard();
     const Stelvane::TTestHooks hooks = Stelvane::ReadTestHooks();
 
     // The main sequence.
