@@ -24,6 +24,7 @@
 #include "View/EditTargetVcl.h"
 #include "View/FindTargetVcl.h"
 #include "View/DataWindowsVcl.h"
+#include "View/WebWindowsVcl.h"
 #include "View/HelpAboutViewFactory.h"
 #include "View/MainViewFactory.h"
 #include "View/SettingsThemeProp.h"
@@ -122,6 +123,7 @@ int main(int argc, char *argv[])
     Stelvane::RegisterFindTargetProviders();
     Stelvane::RegisterPageViewFactories();
     Stelvane::RegisterDataWindows();
+    Stelvane::RegisterWebWindows();
     const Stelvane::TTestHooks hooks = Stelvane::ReadTestHooks();
 
     // The main sequence.
