@@ -2,6 +2,9 @@
 
 #include "Common/CompletionProposal.h"
 #include "Common/MainViewModel.h"
+#include "Common/UpdateCheck.h"
+#include "System/WebUpdateTools.h"
+#include "View/WebUpdate.h"
 #include "Controls/Button.h"
 #include "Controls/CalcEdit.h"
 #include "Controls/ComboBox.h"
@@ -46,6 +49,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QAbstractItemView>
@@ -891,12 +895,41 @@ TTestHooks ReadTestHooks()
             hooks.PaintTrace = true;
         else if (hook.startsWith(QLatin1String("hold-splash=")))
             hooks.HoldSplashMs = hook.section(u'=', 1).toInt();
+        else if (hook.startsWith(QLatin1String("update-server=")))
+            hooks.UpdateServer = hook.section(u'=', 1);
+        else if (hook.startsWith(QLatin1String("update-ca=")))
+            hooks.UpdateCAFile = hook.section(u'=', 1);
+        else if (hook.startsWith(QLatin1String("update-key=")))
+            hooks.UpdateKeyFile = hook.section(u'=', 1);
+        else if (hook.startsWith(QLatin1String("update-launcher=")))
+            hooks.UpdateLaunchRecord = hook.section(u'=', 1);
     }
     return hooks;
 }
 
 void InstallTestHooksBeforeSplash(const TTestHooks &hooks)
 {
+    // The update server and what its packages are checked against, before the first
+    // check can start.
+    if (!hooks.UpdateServer.isEmpty())
+        OverrideDownloadSite(hooks.UpdateServer);
+    if (!hooks.UpdateCAFile.isEmpty())
+        Jorv::System::SetDownloadCAFile(hooks.UpdateCAFile);
+    if (!hooks.UpdateKeyFile.isEmpty()) {
+        QFile key(hooks.UpdateKeyFile);
+        if (key.open(QIODevice::ReadOnly))
+            OverrideTrustedPublisherKey(key.readAll());
+    }
+    if (!hooks.UpdateLaunchRecord.isEmpty()) {
+        const QString record = hooks.UpdateLaunchRecord;
+        TfrmWebUpdate::SetSetupLauncher([record](const QString &FileName) {
+            QFile file(record);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+                return false;
+            file.write(FileName.toUtf8() + '\n');
+            return true;
+        });
+    }
     if (!hooks.ModalAtStart)
         return;
     static TModalBeginLogger logger;
