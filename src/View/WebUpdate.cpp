@@ -427,10 +427,13 @@ void TfrmWebUpdate::closeEvent(QCloseEvent *event)
     TViewForm::closeEvent(event);
 }
 
+// Escape reaches here when no shortcut took it first: the same as the Escape action.
 void TfrmWebUpdate::reject()
 {
-    if (FDownloading)
+    if (FDownloading) {
+        FAborting = true;
         return;
+    }
     TViewForm::reject();
 }
 
