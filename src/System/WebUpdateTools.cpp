@@ -54,6 +54,7 @@ struct THttpTransfer
     QIODevice *Stream = nullptr;
     std::atomic<bool> *Abort = nullptr;
     const TDownloadProgressEvent *OnProgress = nullptr;
+    const TDownloadWaitEvent *OnWait = nullptr;
     TDownloadCounts *Counts = nullptr;
     bool RequireLength = false;
     bool HeaderSeen = false;
@@ -113,6 +114,19 @@ size_t WriteBody(char *data, size_t size, size_t count, void *user)
     return total;
 }
 
+// Between blocks: the abort flag also stops a transfer that waits for the server.
+int TransferInfo(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto &t = *static_cast<THttpTransfer *>(user);
+    if (*t.OnWait)
+        (*t.OnWait)();
+    if (t.Abort->load()) {
+        t.Refused = true;
+        return 1;
+    }
+    return 0;
+}
+
 struct TCurlDeleter
 {
     void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
@@ -158,7 +172,8 @@ void SetDownloadCAFile(const QString &FileName)
 }
 
 bool HttpGetToStream(const QString &Url, bool RequireLength, QIODevice &Stream, std::atomic<bool> &Abort, int Port,
-                     TDownloadCounts &Counts, const TDownloadProgressEvent &OnProgress)
+                     TDownloadCounts &Counts, const TDownloadProgressEvent &OnProgress,
+                     const TDownloadWaitEvent &OnWait)
 {
     Abort = false;
     InitCurlOnce();
@@ -174,6 +189,7 @@ bool HttpGetToStream(const QString &Url, bool RequireLength, QIODevice &Stream, 
     t.Stream = &Stream;
     t.Abort = &Abort;
     t.OnProgress = &OnProgress;
+    t.OnWait = &OnWait;
     t.Counts = &Counts;
     t.RequireLength = RequireLength;
 
@@ -208,6 +224,9 @@ bool HttpGetToStream(const QString &Url, bool RequireLength, QIODevice &Stream, 
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &TransferInfo);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
 
     const CURLcode result = curl_easy_perform(c);
     if (result != CURLE_OK || t.Refused)
@@ -248,20 +267,22 @@ bool CopyLocalFileToStream(const QString &Path, QIODevice &Stream, std::atomic<b
 }
 
 bool GetUrlToStream(const QString &Url, bool RequireLength, QIODevice &Stream, std::atomic<bool> &Abort, int Port,
-                    TDownloadCounts &Counts, const TDownloadProgressEvent &OnProgress)
+                    TDownloadCounts &Counts, const TDownloadProgressEvent &OnProgress,
+                    const TDownloadWaitEvent &OnWait)
 {
     if (IsLocalFileName(Url))
         return CopyLocalFileToStream(Url, Stream, Abort, Counts, OnProgress);
-    return HttpGetToStream(Url, RequireLength, Stream, Abort, Port, Counts, OnProgress);
+    return HttpGetToStream(Url, RequireLength, Stream, Abort, Port, Counts, OnProgress, OnWait);
 }
 
 bool GetUrlToFile(const QString &Url, bool RequireLength, const QString &FileName, std::atomic<bool> &Abort, int Port,
-                  TDownloadCounts &Counts, const TDownloadProgressEvent &OnProgress)
+                  TDownloadCounts &Counts, const TDownloadProgressEvent &OnProgress,
+                  const TDownloadWaitEvent &OnWait)
 {
     QFile file(FileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw EInOutError(WebUpdateText("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
-    const bool done = GetUrlToStream(Url, RequireLength, file, Abort, Port, Counts, OnProgress);
+    const bool done = GetUrlToStream(Url, RequireLength, file, Abort, Port, Counts, OnProgress, OnWait);
     file.close();
     return done;
 }

@@ -24,6 +24,9 @@ class QIODevice;
 namespace Jorv::System {
 
 using TDownloadProgressEvent = std::function<void(qint64 Total, qint64 Downloaded)>;
+// Called while an HTTP transfer waits for the server (about once a second when nothing
+// arrives), so that a window can stay alive and its Cancel reach the abort flag.
+using TDownloadWaitEvent = std::function<void()>;
 
 // What a transfer reports back besides its result.
 struct TDownloadCounts
@@ -45,15 +48,18 @@ void SetDownloadCAFile(const QString &FileName);
 
 // Port is used for an "http://" URL that names none (0 means 80).
 bool HttpGetToStream(const QString &Url, bool RequireLength, QIODevice &Stream, std::atomic<bool> &Abort, int Port,
-                     TDownloadCounts &Counts, const TDownloadProgressEvent &OnProgress = {});
+                     TDownloadCounts &Counts, const TDownloadProgressEvent &OnProgress = {},
+                     const TDownloadWaitEvent &OnWait = {});
 bool CopyLocalFileToStream(const QString &Path, QIODevice &Stream, std::atomic<bool> &Abort, TDownloadCounts &Counts,
                            const TDownloadProgressEvent &OnProgress = {});
 bool GetUrlToStream(const QString &Url, bool RequireLength, QIODevice &Stream, std::atomic<bool> &Abort, int Port,
-                    TDownloadCounts &Counts, const TDownloadProgressEvent &OnProgress = {});
+                    TDownloadCounts &Counts, const TDownloadProgressEvent &OnProgress = {},
+                    const TDownloadWaitEvent &OnWait = {});
 // Creates FileName (an existing file is emptied) and fills it; the file stays, maybe
 // incomplete, when the answer is false. Raises EInOutError when it cannot be created.
 bool GetUrlToFile(const QString &Url, bool RequireLength, const QString &FileName, std::atomic<bool> &Abort, int Port,
-                  TDownloadCounts &Counts, const TDownloadProgressEvent &OnProgress = {});
+                  TDownloadCounts &Counts, const TDownloadProgressEvent &OnProgress = {},
+                  const TDownloadWaitEvent &OnWait = {});
 // On success Text is the body read as UTF-8; on failure it is left as it was.
 bool GetUrlToString(const QString &Url, bool RequireLength, QString &Text, std::atomic<bool> &Abort, int Port,
                     TDownloadCounts &Counts, const TDownloadProgressEvent &OnProgress = {});

@@ -336,7 +336,8 @@ TfrmWebUpdate::TOutcome TfrmWebUpdate::DownloadAndVerify()
     FFileTextLabel->repaint();
     Jorv::System::TDownloadCounts counts;
     if (!Jorv::System::GetUrlToFile(FUpdateURL, true, FFileName, FAborting, 80, counts,
-                                    [this](qint64 Total, qint64 Downloaded) { WebUpdateDownload(Total, Downloaded); })) {
+                                    [this](qint64 Total, qint64 Downloaded) { WebUpdateDownload(Total, Downloaded); },
+                                    [] { QCoreApplication::processEvents(); })) {
         return FAborting ? TOutcome::Aborted : TOutcome::DownloadFailed;
     }
     const QString expected = GetExpectedMD5();

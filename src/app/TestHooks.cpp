@@ -35,6 +35,8 @@
 #include "View/DDLView.h"
 #include "View/DataView.h"
 #include "View/DbPropertiesView.h"
+#include "View/ExtensionCatalogView.h"
+#include "Common/ExtensionCatalog.h"
 #include "View/GenerateRandomData.h"
 #include "View/ImageView.h"
 #include "View/MainView.h"
@@ -492,6 +494,37 @@ void PrintDataWindowsProbe()
         for (QAbstractButton *button : modal->findChildren<QAbstractButton *>())
             if (button->isVisible() && !button->text().isEmpty())
                 lines << QStringLiteral("probe modal button %1: ").arg(button->text().remove(u'&')) + point(button);
+    }
+    // The extension catalogue: where each column's header and each entry's row are, the
+    // current entry and the first line of its details.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *catalog = qobject_cast<TfrmExtensionCatalog *>(top);
+        if (!catalog || !catalog->isVisible())
+            continue;
+        QTableView *view = catalog->Grid()->View();
+        QHeaderView *header = view->horizontalHeader();
+        const qreal ratio = view->devicePixelRatioF();
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            const QPoint at = header->viewport()->mapToGlobal(
+                QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+            lines << QStringLiteral("probe catalog header %1: %2 %3")
+                         .arg(view->model()->headerData(column, Qt::Horizontal).toString())
+                         .arg(int(at.x() * ratio))
+                         .arg(int(at.y() * ratio));
+        }
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QRect rect = view->visualRect(view->model()->index(row, 0));
+            const QPoint at = view->viewport()->mapToGlobal(rect.center());
+            lines << QStringLiteral("probe catalog row %1: %2 %3")
+                         .arg(view->model()->index(row, 0).data().toString())
+                         .arg(int(at.x() * ratio))
+                         .arg(int(at.y() * ratio));
+        }
+        if (const TCatalogEntry *entry = catalog->CurrentCatalogEntry())
+            lines << QStringLiteral("probe catalog current: ") + entry->Name();
+        lines << QStringLiteral("probe catalog details: ") + catalog->Details()->toPlainText().section(u'\n', 0, 0);
     }
     if (TfrmQueryHistory *history = TfrmQueryHistory::Instance(); history && history->isVisible()) {
         lines << QStringLiteral("probe history search: ") + point(history->SearchEdit());

@@ -132,6 +132,25 @@ TEST_F(DownloadServer, AbortAfterTheFirstBlockKeepsExactlyOneBlock)
     EXPECT_EQ(stream.data(), Body().left(int(HttpBlockSize)));
 }
 
+TEST_F(DownloadServer, AbortReachesATransferThatWaitsForTheServer)
+{
+    // The server sends one block and then holds the rest back until told, which this
+    // test never does: only the abort flag can end the wait.
+    QBuffer stream;
+    stream.open(QIODevice::WriteOnly);
+    std::atomic<bool> abort = false;
+    TDownloadCounts counts;
+    int waits = 0;
+    EXPECT_FALSE(GetUrlToStream(Server->Url(QStringLiteral("/hold/big.bin")), true, stream, abort, 80, counts, {},
+                                [&] {
+                                    ++waits;
+                                    if (counts.Transferred > 0)
+                                        abort = true;
+                                }));
+    EXPECT_GT(waits, 0);
+    EXPECT_EQ(stream.data(), Body().left(int(HttpBlockSize)));
+}
+
 TEST_F(DownloadServer, ACertificateNoTrustedAuthoritySignedFails)
 {
     SetDownloadCAFile({});

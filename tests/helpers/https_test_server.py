@@ -8,7 +8,8 @@ Serves the files below ROOT on 127.0.0.1 at a free port, which it prints as
 part of a path may choose how the file is sent:
   /chunked/...  chunked transfer encoding, no Content-Length
   /short/...    the full Content-Length, but only the first half of the body
-  /hold/...     the first 10000 bytes, then the rest once ROOT/release exists
+  /hold/...     a file longer than 10000 bytes: those first, then the rest once
+                ROOT/release exists
   /status/N     status N with a short body
 anything else is sent whole with its Content-Length; a missing file is a 404.
 """
@@ -60,7 +61,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             return
-        if mode == "hold":
+        if mode == "hold" and len(body) > 10000:
             self.wfile.write(body[:10000])
             self.wfile.flush()
             release = os.path.join(self.server.root, "release")
