@@ -1,6 +1,7 @@
 #include "Common/ExtensionCatalog.h"
 
 #include "System/StelvaneFolders.h"
+#include "System/Platform/TextRoutines.h"
 #include "System/WebUpdateTools.h"
 
 #include <QCoreApplication>
@@ -56,17 +57,6 @@ QString MemberText(const QJsonObject &Entry, const char *Name)
     return JsonValueText(Entry.value(QLatin1String(Name)));
 }
 
-// Blanks and control characters around a text, as a downloaded text is judged.
-QString TrimmedOfControls(const QString &Text)
-{
-    qsizetype first = 0;
-    qsizetype last = Text.size();
-    while (first < last && Text[first].unicode() <= 32)
-        ++first;
-    while (last > first && Text[last - 1].unicode() <= 32)
-        --last;
-    return Text.mid(first, last - first);
-}
 
 } // namespace
 
@@ -214,7 +204,7 @@ bool TExtensionCatalog::Refresh(const QString &Url, QString &Error)
         std::atomic<bool> abort = false;
         Jorv::System::TDownloadCounts counts;
         const bool fetched = Jorv::System::GetUrlToString(Url, false, text, abort, 80, counts);
-        if (!fetched || TrimmedOfControls(text).isEmpty()) {
+        if (!fetched || Jorv::System::Trim(text).isEmpty()) {
             Error = CatalogText("The extension catalogue could not be downloaded from %1").arg(Url);
             return false;
         }

@@ -5,6 +5,7 @@
 #include "Controls/MessageDlg.h"
 #include "System/Logging.h"
 #include "System/Version.h"
+#include "System/Platform/TextRoutines.h"
 #include "System/WebUpdateTools.h"
 
 #include <QCoreApplication>
@@ -56,16 +57,6 @@ std::atomic<bool> versionCheckRunning = false;
 // Set once the application is going: no worker hands anything over any more.
 std::atomic<bool> applicationClosing = false;
 
-QString TrimmedOfControls(const QString &Text)
-{
-    qsizetype first = 0;
-    qsizetype last = Text.size();
-    while (first < last && Text[first].unicode() <= 32)
-        ++first;
-    while (last > first && Text[last - 1].unicode() <= 32)
-        --last;
-    return Text.mid(first, last - first);
-}
 
 // Runs Work on the main thread and waits for it; false when it raised or could not run.
 bool RunOnMainThread(const std::function<void()> &Work)
@@ -172,7 +163,7 @@ int TakeVersionNumber(QString &Text)
 TVersion ParseVersionText(const QString &Text)
 {
     TVersion version;
-    version.FValue = TrimmedOfControls(Text);
+    version.FValue = Jorv::System::Trim(Text);
     QString rest = version.FValue;
     version.FMajor = TakeVersionNumber(rest);
     version.FMinor = TakeVersionNumber(rest);
@@ -203,7 +194,7 @@ QString FetchLatestVersionText(const QString &Url)
     Jorv::System::TDownloadCounts counts;
     if (!Jorv::System::GetUrlToString(Url, false, text, abort, 80, counts))
         return {};
-    return TrimmedOfControls(text);
+    return Jorv::System::Trim(text);
 }
 
 void ShowVersionCheckResult(const QString &OldVersion, const QString &NewVersion, bool Silent,

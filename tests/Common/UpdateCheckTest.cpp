@@ -9,6 +9,7 @@
 #include "System/WebUpdateTools.h"
 
 #include "HttpsTestServer.h"
+#include "MessageAnswers.h"
 #include "TestEventLoop.h"
 
 #include <QApplication>
@@ -26,28 +27,6 @@ using namespace Stelvane;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Answers every message box with OK and keeps its text.
-class TMessageAnswers
-{
-public:
-    TMessageAnswers()
-    {
-        FTimer.setInterval(0);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *message = qobject_cast<Jorv::Controls::TMessageForm *>(top); message && message->isVisible()) {
-                    Shown << message->Message()->text();
-                    message->done(Jorv::UI::mrOk);
-                }
-        });
-        FTimer.start();
-    }
-    QStringList Shown;
-
-private:
-    QTimer FTimer;
-};
 
 // Records the update windows offered instead of showing them.
 class TOfferedWindows

@@ -12,6 +12,7 @@
 #include "View/WebUpdate.h"
 
 #include "HttpsTestServer.h"
+#include "MessageAnswers.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -43,27 +44,6 @@ QByteArray ReadAll(const QString &name)
     QFile file(name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-class TMessageAnswers
-{
-public:
-    TMessageAnswers()
-    {
-        FTimer.setInterval(0);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *message = qobject_cast<Jorv::Controls::TMessageForm *>(top); message && message->isVisible()) {
-                    Shown << message->Message()->text();
-                    message->done(Jorv::UI::mrOk);
-                }
-        });
-        FTimer.start();
-    }
-    QStringList Shown;
-
-private:
-    QTimer FTimer;
-};
 
 const QString Package = u"StelvaneOrlSetup64.AppImage"_s;
 
