@@ -8,12 +8,15 @@
 #include "System/Platform/TextRoutines.h"
 #include "System/WebUpdateTools.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDateTime>
 #include <QFile>
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QThread>
 
 #include <atomic>
@@ -192,8 +195,15 @@ QString FetchLatestVersionText(const QString &Url)
     QString text;
     std::atomic<bool> abort = false;
     Jorv::System::TDownloadCounts counts;
-    if (!Jorv::System::GetUrlToString(Url, false, text, abort, 80, counts))
+    QBuffer body;
+    body.open(QIODevice::WriteOnly);
+    // A program that is going does not wait for a slow server.
+    if (!Jorv::System::GetUrlToStream(Url, false, body, abort, 80, counts, {}, [&abort] {
+            if (applicationClosing.load())
+                abort = true;
+        }))
         return {};
+    text = QString::fromUtf8(body.data());
     return Jorv::System::Trim(text);
 }
 
@@ -247,14 +257,25 @@ bool StartVersionCheck(const QString &OldVersion, const TUpdateInfo &UpdateInfo,
 {
     if ((Silent && DebuggerAttached()) || versionCheckRunning.load())
         return false;
+    static QPointer<TCheckVersionThread> runningCheck;
     static const bool watchingTheEnd = [] {
+        // As the program ends, a check still under way gives up its download and is
+        // waited for a moment, so that no thread outlives what it uses.
         if (QCoreApplication *app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { applicationClosing = true; });
+            QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
+                applicationClosing = true;
+                if (TCheckVersionThread *thread = runningCheck.data()) {
+                    thread->wait(QDeadlineTimer(5000));
+                    if (thread->isFinished())
+                        delete thread;
+                }
+            });
         return true;
     }();
     (void)watchingTheEnd;
     versionCheckRunning = true;
     auto *thread = new TCheckVersionThread(OldVersion, UpdateInfo, Silent);
+    runningCheck = thread;
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
     return true;

@@ -262,7 +262,7 @@ bool CopyLocalFileToStream(const QString &Path, QIODevice &Stream, std::atomic<b
         Counts.BytesRead = read;
         Counts.Transferred += read;
         if (OnProgress)
-            OnProgress(read, Counts.Transferred);
+            OnProgress(Counts.ContentLength, Counts.Transferred);
     }
 }
 
