@@ -225,6 +225,14 @@ class UpdateCheckTraced : public VersionCheckRun, public testing::WithParamInter
 TEST_P(UpdateCheckTraced, ASilentCheckAsksNothing)
 {
     const bool silent = QString::fromLatin1(GetParam()) == u"silent"_s;
+    {
+        // A machine whose kernel forbids tracing cannot run this test at all.
+        QProcess probe;
+        probe.start(u"strace"_s, {u"-f"_s, u"-o"_s, u"/dev/null"_s, u"true"_s});
+        if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+            GTEST_SKIP() << "strace cannot trace here (scripts/install-deps.sh installs it): "
+                         << probe.readAllStandardError().toStdString();
+    }
     QTemporaryDir folder;
     const QString trace = folder.filePath(u"trace.log"_s);
     const qsizetype asked = Server->Requests().count(u"/v6/version.txt"_s);
@@ -233,6 +241,10 @@ TEST_P(UpdateCheckTraced, ASilentCheckAsksNothing)
     environment.insert(u"STELVANE_UPDATE_CHECK_CHILD_SITE"_s, Server->Url({}));
     environment.insert(u"STELVANE_UPDATE_CHECK_CHILD_CA"_s, Server->CertFile());
     environment.insert(u"STELVANE_UPDATE_CHECK_CHILD_MODE"_s, QString::fromLatin1(GetParam()));
+    // The leak check of a sanitizer build stops the world through ptrace, which a traced
+    // process cannot; the child's leaks are the parent's to find anyway.
+    const QString sanitizer = environment.value(u"ASAN_OPTIONS"_s);
+    environment.insert(u"ASAN_OPTIONS"_s, (sanitizer.isEmpty() ? QString() : sanitizer + u':') + u"detect_leaks=0"_s);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(u"strace"_s, {u"-f"_s, u"-qq"_s, u"-e"_s, u"trace=connect"_s, u"-o"_s, trace,
