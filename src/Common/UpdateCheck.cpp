@@ -69,6 +69,9 @@ bool RunOnMainThread(const std::function<void()> &Work)
         return false;
     bool done = false;
     const auto call = [&Work, &done] {
+        // A hand-over that arrives as the program ends is let go unseen.
+        if (applicationClosing.load())
+            return;
         try {
             Work();
             done = true;
@@ -265,7 +268,10 @@ bool StartVersionCheck(const QString &OldVersion, const TUpdateInfo &UpdateInfo,
             QObject::connect(app, &QCoreApplication::aboutToQuit, [] {
                 applicationClosing = true;
                 if (TCheckVersionThread *thread = runningCheck.data()) {
-                    thread->wait(QDeadlineTimer(5000));
+                    // A hand-over the worker waits on is served (and let go) meanwhile.
+                    const QDeadlineTimer deadline(5000);
+                    while (!thread->wait(QDeadlineTimer(20)) && !deadline.hasExpired())
+                        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
                     if (thread->isFinished())
                         delete thread;
                 }

@@ -233,7 +233,11 @@ void TfrmWebUpdate::AdjustUpdateLayout()
 
 void TfrmWebUpdate::ShowManualDownload()
 {
-    FManualDownloadLabel->setText(QStringLiteral("<u>%1</u>").arg(WebUpdateText("Manual download").toHtmlEscaped()));
+    FManualDownloadLabel->setTextFormat(Qt::PlainText);
+    FManualDownloadLabel->setText(WebUpdateText("Manual download"));
+    QFont font = FManualDownloadLabel->font();
+    font.setUnderline(true);
+    FManualDownloadLabel->setFont(font);
     FManualDownloadLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FManualDownloadLabel->setCursor(Qt::PointingHandCursor);
     FManualDownloadLabel->setVisible(true);
