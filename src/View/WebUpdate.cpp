@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -201,13 +202,24 @@ Jorv::Controls::TJorvPanel *TfrmWebUpdate::CaptionRow(Jorv::Controls::TJorvLabel
 void TfrmWebUpdate::showEvent(QShowEvent *event)
 {
     AdjustUpdateLayout();
+    adjustSize();
     TViewForm::showEvent(event);
     QWidget *owner = parentWidget();
     if (!owner)
         if (const std::shared_ptr<Jorv::UI::IUxGuide> guide = Jorv::UI::UxGuide())
             owner = guide->GetMainForm();
-    if (owner)
-        move(owner->geometry().center() - rect().center());
+    if (!owner)
+        return;
+    // Centred on the owner, but never past the screen's edges: a long path makes the
+    // window wide.
+    QRect frame(QPoint(), frameGeometry().size());
+    frame.moveCenter(owner->geometry().center());
+    if (const QScreen *screen = owner->screen()) {
+        const QRect room = screen->availableGeometry();
+        frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width())));
+        frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height())));
+    }
+    move(frame.topLeft());
 }
 
 void TfrmWebUpdate::AdjustUpdateLayout()
