@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libdw-dev libelf-dev
   sqlite3 libsqlite3-dev sqlite3-doc libsqlite3-mod-csvtable libsqlite3-mod-zipfile libsqlite3-mod-impexp sqlite3-pcre
-  libicu-dev libsqlcipher0 sqlcipher openssl
+  libicu-dev libsqlcipher0 sqlcipher openssl libcurl4-openssl-dev libssl-dev strace
   python3
   unixodbc-dev libsqliteodbc odbc-postgresql postgresql
   libxlsxwriter-dev libzip-dev python3-openpyxl python3-odf libxml2-utils xsltproc

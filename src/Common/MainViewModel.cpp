@@ -415,8 +415,10 @@ void TStelvaneMainViewModel::CheckForNewVersion(bool silent)
     info.ProductName = QStringLiteral("Stelvane Orlith (x64)");
     info.UrlHomePage = StelvaneHomePage();
     info.UrlVersion = StelvaneDownloadSite() + QStringLiteral("/v6/version.txt");
-    info.UrlInstaller = StelvaneDownloadSite() + QStringLiteral("/v6/StelvaneOrlSetup64.tar.gz");
-    info.UrlMD5 = StelvaneDownloadSite() + QStringLiteral("/v6/StelvaneOrlSetup64.md5");
+    // The package is a self-contained program; its digest and signature lie beside it,
+    // named after it.
+    info.UrlInstaller = StelvaneDownloadSite() + QStringLiteral("/v6/StelvaneOrlSetup64.AppImage");
+    info.UrlMD5 = info.UrlInstaller + QStringLiteral(".md5");
     CheckForUpdates(silent, info);
 }
 

@@ -10,6 +10,9 @@
 #include "Common/ExtensionsViewModel.h"
 #include "Common/SQLViewModel.h"
 #include "Common/SettingsFile.h"
+#include "Common/DataWindows.h"
+#include "Common/UpdateCheck.h"
+#include "Common/WebWindows.h"
 #include "Data/SQLite3/DatabaseExt.h"
 #include "Data/SQLite3/SQLDataSet.h"
 #include "Data/SQLite3/Table.h"
@@ -248,11 +251,17 @@ void TStelvaneMainViewModel::ExtensionForDatabaseExecute(QObject *)
     }
 }
 
-// The extension catalogue window is still to come; until then the options dialog opens
-// empty, as Load Extension does.
+// The catalogue names the file the user located and its entry point; the options form
+// then loads it as Load Extension does.
 void TStelvaneMainViewModel::BrowseExtensionsExecute(QObject *)
 {
-    LoadExtensionWithOptions(QString(), QString());
+    const auto &browse = WebWindows().BrowseExtensions;
+    if (!browse)
+        DataWindowMissing("extension catalogue");
+    QString fileName;
+    QString entryPoint;
+    if (browse(StelvaneDownloadSite() + QStringLiteral("/v6/extensions.json"), fileName, entryPoint))
+        LoadExtensionWithOptions(fileName, entryPoint);
 }
 
 } // namespace Stelvane

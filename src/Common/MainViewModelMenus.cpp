@@ -234,6 +234,7 @@ void TStelvaneMainViewModel::BuildTreePopupMenu()
     m.SubItem("miExtensions", "", "Extensions", "pngFileLoadExtension");
     m.Item("miExtensions", "acLoadExtension", nullptr, "miFileLoadExtension");
     m.Item("miExtensions", "acUnloadExtension", "Unload Extension", "miFileUnloadExtension");
+    m.Item("miExtensions", "acBrowseExtensions");
     m.Separator("");
     m.Item("", "acRenameTable");
     m.Item("", "acReindexTable");
@@ -365,6 +366,7 @@ void TStelvaneMainViewModel::BuildExtensionPopupMenu()
     TMenuBuilder m(*FExtensionPopupMenu);
     m.Item("", "acLoadExtension", nullptr, "miLoadExtension");
     m.Item("", "acUnloadExtension", nullptr, "miUnloadExtension");
+    m.Item("", "acBrowseExtensions");
     m.Separator("");
     m.Item("", "acExtensionForDatabase");
 }

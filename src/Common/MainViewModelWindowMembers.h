@@ -89,7 +89,12 @@ public:
     void SetCurrentDataSet(Jorv::System::TDataSet *value);
     Jorv::System::TField *CurrentField() const { return FCurrentField; }
     void SetCurrentField(Jorv::System::TField *value);
-    Jorv::Controls::TJorvDBGridDX *CurrentGrid() const { return FCurrentGrid; }
+    // A grid whose destruction has begun is no grid any more: a binding that reads this
+    // while it goes gets null, not a half-destroyed object.
+    Jorv::Controls::TJorvDBGridDX *CurrentGrid() const
+    {
+        return qobject_cast<Jorv::Controls::TJorvDBGridDX *>(FCurrentGrid.data());
+    }
     void SetCurrentGrid(Jorv::Controls::TJorvDBGridDX *value);
     bool IsGridEditing() const { return FIsGridEditing; }
     void SetIsGridEditing(bool value);
@@ -178,7 +183,7 @@ private:
     Stelvane::BaseSettingsEnums::TCapitalization FCapitalization{};
     QPointer<Jorv::System::TDataSet> FCurrentDataSet;
     QPointer<Jorv::System::TField> FCurrentField;
-    QPointer<Jorv::Controls::TJorvDBGridDX> FCurrentGrid;
+    QPointer<QObject> FCurrentGrid;
     bool FIsGridEditing = false;
     QPointer<Jorv::System::TJorvObjectListBase> FSelection;
     QPointer<QWidget> FActiveControl;

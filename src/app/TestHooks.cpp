@@ -2,6 +2,9 @@
 
 #include "Common/CompletionProposal.h"
 #include "Common/MainViewModel.h"
+#include "Common/UpdateCheck.h"
+#include "System/WebUpdateTools.h"
+#include "View/WebUpdate.h"
 #include "Controls/Button.h"
 #include "Controls/CalcEdit.h"
 #include "Controls/ComboBox.h"
@@ -36,6 +39,8 @@
 #include "System/Platform/Fields.h"
 #include "View/DbPropertiesView.h"
 #include "View/ExtensionsView.h"
+#include "View/ExtensionCatalogView.h"
+#include "Common/ExtensionCatalog.h"
 #include "View/GenerateRandomData.h"
 #include "View/ImageView.h"
 #include "View/MainView.h"
@@ -52,6 +57,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QAbstractItemView>
@@ -549,6 +555,37 @@ void PrintDataWindowsProbe()
         if (rows && rows->Active() && rows->FieldCount() > 0)
             lines << QStringLiteral("probe find datarow: ") + rows->Fields().Fields(0)->AsString();
     }
+    // The extension catalogue: where each column's header and each entry's row are, the
+    // current entry and the first line of its details.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *catalog = qobject_cast<TfrmExtensionCatalog *>(top);
+        if (!catalog || !catalog->isVisible())
+            continue;
+        QTableView *view = catalog->Grid()->View();
+        QHeaderView *header = view->horizontalHeader();
+        const qreal ratio = view->devicePixelRatioF();
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            const QPoint at = header->viewport()->mapToGlobal(
+                QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+            lines << QStringLiteral("probe catalog header %1: %2 %3")
+                         .arg(view->model()->headerData(column, Qt::Horizontal).toString())
+                         .arg(int(at.x() * ratio))
+                         .arg(int(at.y() * ratio));
+        }
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QRect rect = view->visualRect(view->model()->index(row, 0));
+            const QPoint at = view->viewport()->mapToGlobal(rect.center());
+            lines << QStringLiteral("probe catalog row %1: %2 %3")
+                         .arg(view->model()->index(row, 0).data().toString())
+                         .arg(int(at.x() * ratio))
+                         .arg(int(at.y() * ratio));
+        }
+        if (const TCatalogEntry *entry = catalog->CurrentCatalogEntry())
+            lines << QStringLiteral("probe catalog current: ") + entry->Name();
+        lines << QStringLiteral("probe catalog details: ") + catalog->Details()->toPlainText().section(u'\n', 0, 0);
+    }
     if (TfrmQueryHistory *history = TfrmQueryHistory::Instance(); history && history->isVisible()) {
         lines << QStringLiteral("probe history search: ") + point(history->SearchEdit());
         lines << QStringLiteral("probe history summary: ") + history->Summary()->text();
@@ -951,12 +988,41 @@ TTestHooks ReadTestHooks()
             hooks.PaintTrace = true;
         else if (hook.startsWith(QLatin1String("hold-splash=")))
             hooks.HoldSplashMs = hook.section(u'=', 1).toInt();
+        else if (hook.startsWith(QLatin1String("update-server=")))
+            hooks.UpdateServer = hook.section(u'=', 1);
+        else if (hook.startsWith(QLatin1String("update-ca=")))
+            hooks.UpdateCAFile = hook.section(u'=', 1);
+        else if (hook.startsWith(QLatin1String("update-key=")))
+            hooks.UpdateKeyFile = hook.section(u'=', 1);
+        else if (hook.startsWith(QLatin1String("update-launcher=")))
+            hooks.UpdateLaunchRecord = hook.section(u'=', 1);
     }
     return hooks;
 }
 
 void InstallTestHooksBeforeSplash(const TTestHooks &hooks)
 {
+    // The update server and what its packages are checked against, before the first
+    // check can start.
+    if (!hooks.UpdateServer.isEmpty())
+        OverrideDownloadSite(hooks.UpdateServer);
+    if (!hooks.UpdateCAFile.isEmpty())
+        Jorv::System::SetDownloadCAFile(hooks.UpdateCAFile);
+    if (!hooks.UpdateKeyFile.isEmpty()) {
+        QFile key(hooks.UpdateKeyFile);
+        if (key.open(QIODevice::ReadOnly))
+            OverrideTrustedPublisherKey(key.readAll());
+    }
+    if (!hooks.UpdateLaunchRecord.isEmpty()) {
+        const QString record = hooks.UpdateLaunchRecord;
+        TfrmWebUpdate::SetSetupLauncher([record](const QString &FileName) {
+            QFile file(record);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+                return false;
+            file.write(FileName.toUtf8() + '\n');
+            return true;
+        });
+    }
     if (!hooks.ModalAtStart)
         return;
     static TModalBeginLogger logger;

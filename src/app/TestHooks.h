@@ -10,7 +10,13 @@
 // clock's time whenever the data page's grid has painted rows that differ from those
 // it painted last (another top row, focused row or focused text), with where its
 // scroll bar is, "screen-text" (with "probe") prints every text the windows show but
-// the SQL editors' once a second when any changed. Without the variable nothing happens.
+// the SQL editors' once a second when any changed, "update-server=URL" puts the update
+// server there, "update-ca=FILE" checks HTTPS peers against that CA file, "update-key=FILE"
+// trusts the public key in that PEM file for packages, and "update-launcher=FILE" writes
+// the path of a verified package to FILE instead of starting it. Without the variable
+// nothing happens.
+
+#include <QString>
 
 namespace Jorv::UI {
 class TViewModel;
@@ -26,6 +32,10 @@ struct TTestHooks
     bool ProbeMainWindow = false;
     bool PaintTrace = false;
     bool ScreenText = false;
+    QString UpdateServer;
+    QString UpdateCAFile;
+    QString UpdateKeyFile;
+    QString UpdateLaunchRecord;
 };
 
 TTestHooks ReadTestHooks();

@@ -26,6 +26,7 @@
 #include "View/FindTargetVcl.h"
 #include "View/DataTransferWizard.h"
 #include "View/DataWindowsVcl.h"
+#include "View/WebWindowsVcl.h"
 #include "View/HelpAboutViewFactory.h"
 #include "View/MainViewFactory.h"
 #include "View/SettingsThemeProp.h"
@@ -127,6 +128,7 @@ int main(int argc, char *argv[])
     Jorv::UI::RegisterMapFieldsVcl();
     Stelvane::RegisterStrictWizard();
     Stelvane::RegisterDataTransferWizard();
+    Stelvane::RegisterWebWindows();
     const Stelvane::TTestHooks hooks = Stelvane::ReadTestHooks();
 
     // The main sequence.
