@@ -22,7 +22,7 @@ the picture that then stays (nothing in the watched part changes for the quiet t
   second click     a click on table big2
   idle             CPU ms and wake-ups (context switches) per second, over 5 s
 
-On schema5k the click goes to table t0 and "click -> idle" is the time until the
+On schema5k the click goes to table t10 and "click -> idle" is the time until the
 program's CPU use falls under 30 ms per second again. Beside them, in the same run, the
 sqlite3 shell's "select * from big limit 512" and "... order by id desc limit 512".
 The program and the shell run on CPUs 2 and 3 (taskset). Medians of N repetitions (5).
@@ -153,8 +153,9 @@ class Screen:
         return sent
 
     def settle(self, box, since, quiet_ms=QUIET_MS, timeout_ms=60000):
-        """Polls box until it stays unchanged for quiet_ms; returns (first change,
-        final picture) in ms after since (None when nothing changed)."""
+        """Polls box until it has changed and then stayed unchanged for quiet_ms;
+        returns (first change, final picture) in ms after since (None when nothing
+        changed before the timeout)."""
         last = self.digest(box)
         first_change = None
         final_at = since
@@ -166,7 +167,7 @@ class Screen:
                 final_at = t
                 if first_change is None:
                     first_change = t
-            elif t - final_at >= quiet_ms and t - since >= quiet_ms:
+            elif first_change is not None and t - final_at >= quiet_ms:
                 break
             if t - since > timeout_ms:
                 break
@@ -340,6 +341,12 @@ def one_run(stelvane, db, out, display, where, nodes, schema5k):
     grid_x, grid_y = where["grid"]
     gx0 = split_x + 10
     grid_box = (gx0, max(0, grid_y - 250), min(1390 - gx0, 2 * (grid_x - gx0)), 500)
+    # Schema5k's tables are empty and alike: a click changes the grid's picture only in
+    # the header's "Table:" name, so there the header bar and the page are watched.
+    if schema5k:
+        x0 = max(0, split_x - tree_w)
+        y0 = max(0, top_node_y - 40)
+        grid_box = (x0, y0, 1390 - x0, grid_y + 250 - y0)
     result = {}
     start = now_ms()
     proc = subprocess.Popen(["taskset", "-c", CPUS, stelvane, db], env=env,
@@ -349,7 +356,7 @@ def one_run(stelvane, db, out, display, where, nodes, schema5k):
         result["start -> idle"] = wait_idle(proc.pid, start)
         # The Data tab first (the database's node is current), then the table.
         sent = screen.click(*where["tab"])
-        screen.settle(grid_box, sent)
+        screen.settle(grid_box, sent, timeout_ms=3000)
         wait_idle(proc.pid, now_ms())
         sent = screen.click(*where["node " + nodes[0]])
         _, result["click -> rows"] = screen.settle(grid_box, sent)
@@ -358,7 +365,7 @@ def one_run(stelvane, db, out, display, where, nodes, schema5k):
         else:
             wait_idle(proc.pid, now_ms())
             sent = screen.click(gx0 + 60, grid_box[1] + 60)
-            screen.settle(grid_box, sent)
+            screen.settle(grid_box, sent, timeout_ms=3000)
             sent = screen.keys(0xFFE3, 0xFF57)  # Control_L, End
             _, result["Ctrl+End"] = screen.settle(grid_box, sent)
             wait_idle(proc.pid, now_ms())
@@ -403,7 +410,7 @@ def main():
         for name in args.only.split(","):
             db = dbs[name]
             schema5k = name == "schema5k"
-            nodes = ["t0", "t10"] if schema5k else ["big", "big2"]
+            nodes = ["t10", "t0"] if schema5k else ["big", "big2"]
             where = calibrate(stelvane, db, args.out, screen.display, nodes)
             runs = [one_run(stelvane, db, args.out, screen.display, where, nodes, schema5k)
                     for _ in range(args.reps)]
