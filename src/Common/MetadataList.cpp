@@ -487,7 +487,11 @@ void TMetadataList::MetadataBeforeRefresh(QObject *)
         if (const auto *object = qobject_cast<const Jorv::DbCommon::TMetadataBaseItem *>(FCurrentObject))
             FSavedItemName = object->Name();
     }
-    FCurrentItemJson = FCurrentItem ? Jorv::System::ObjectToJSON(FCurrentItem) : QString();
+    // A whole database's model is not written out to see whether it changed: with
+    // thousands of objects that took seconds, and its own Modified flag answers it.
+    FCurrentItemJson = FCurrentItem && !qobject_cast<TDLSQLiteMetadata *>(FCurrentItem)
+                           ? Jorv::System::ObjectToJSON(FCurrentItem)
+                           : QString();
 }
 
 void TMetadataList::MetadataAfterRefresh(QObject *sender)
@@ -513,7 +517,8 @@ void TMetadataList::MetadataAfterRefresh(QObject *sender)
     }
     FOnBeginUIUpdate(this);
     try {
-        if (select == FCurrentItem && Jorv::System::ObjectToJSON(select) != FCurrentItemJson)
+        if (select == FCurrentItem
+            && (select == metadata || Jorv::System::ObjectToJSON(select) != FCurrentItemJson))
             SetCurrentItem(nullptr);
         SetCurrentItem(select);
     } catch (...) {

@@ -748,8 +748,12 @@ TJorvDBGridDX::TJorvDBGridDX(QWidget *AOwner)
     FShowImages = true;
     FRecordEditorOnDblClick = false;
     FHintTimer.setSingleShot(true);
+    // Widths measured while a frame paints are applied right after it, in the same
+    // turn of the event loop, so that the refitted columns show one frame later rather
+    // than a tenth of a second after the rows; the measurements of one frame still
+    // come in as one change.
     FWidthTimer.setSingleShot(true);
-    FWidthTimer.setInterval(100);
+    FWidthTimer.setInterval(0);
     connect(&FWidthTimer, &QTimer::timeout, this, [this] {
         FWidthApplyPending = false;
         if (!FDestroying)

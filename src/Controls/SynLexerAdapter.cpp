@@ -3,6 +3,8 @@
 #include "Controls/SynEditHighlighter.h"
 #include "Controls/SynMemo.h"
 
+#include <string>
+
 namespace Jorv::Controls {
 
 TSynLexerAdapter::TSynLexerAdapter(TJorvSynMemo *editor, TSynCustomHighlighter *highlighter)
@@ -120,35 +122,68 @@ void TSynLexerAdapter::styleText(int start, int end)
     int range = firstLine > 0
                     ? int(editor->SendScintilla(B::SCI_GETLINESTATE, static_cast<unsigned long>(firstLine - 1)))
                     : 0;
+    // The styles of the whole range go to the editor at once: the editor announces each
+    // styling call as a change of the document, and a call per token made styling a
+    // long script slow beyond its length.
+    std::string styles;
+    const auto style = [&styles](long length, int value) { styles.append(size_t(length), char(value)); };
     for (long line = firstLine; line <= lastLine; ++line) {
         const long lineByte = editor->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
         const long nextLineByte =
             line + 1 < editor->lines()
                 ? editor->SendScintilla(B::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + 1))
                 : length;
-        const qsizetype lineUtf16 = FEditor->Utf16PositionOf(lineByte);
+        const QString lineText = editor->text(int(line));
         highlighter.SetRange(range);
-        highlighter.SetLine(editor->text(int(line)), int(line));
+        highlighter.SetLine(lineText, int(line));
+        // Token ends are counted into bytes along the line as the tokens come: asking
+        // the editor to convert each one counted the line anew every time, quadratic in
+        // the line's length.
+        const bool utf8 = editor->isUtf8();
+        qsizetype countedUtf16 = 0;
+        long countedByte = lineByte;
+        const auto byteOfLinePosition = [&](qsizetype utf16) {
+            utf16 = std::min(utf16, lineText.size());
+            for (; countedUtf16 < utf16; ++countedUtf16) {
+                const char16_t c = lineText.at(countedUtf16).unicode();
+                if (!utf8 || c < 0x80)
+                    countedByte += 1;
+                else if (c < 0x800)
+                    countedByte += 2;
+                else if (QChar::isHighSurrogate(c))
+                    countedByte += 4; // the pair's low half then adds nothing
+                else if (!QChar::isLowSurrogate(c))
+                    countedByte += 3;
+            }
+            return std::min(countedByte, nextLineByte);
+        };
         long styled = lineByte;
         while (!highlighter.GetEol()) {
             const int tokenLength = highlighter.GetTokenLength();
             if (tokenLength > 0) {
-                const long tokenEnd = long(FEditor->BytePositionOf(
-                    lineUtf16 + highlighter.GetTokenPos() + tokenLength));
+                const qsizetype tokenEndUtf16 = highlighter.GetTokenPos() + tokenLength;
+                // Tokens come in order; one that starts before the counted part (a
+                // highlighter that looks back) is converted from the line's start.
+                if (tokenEndUtf16 < countedUtf16) {
+                    countedUtf16 = 0;
+                    countedByte = lineByte;
+                }
+                const long tokenEnd = byteOfLinePosition(tokenEndUtf16);
                 if (tokenEnd > styled) {
                     const TSynHighlighterAttributes *attribute = highlighter.GetTokenAttribute();
-                    setStyling(int(tokenEnd - styled),
-                               StyleOf(attribute ? highlighter.AttributeIndex(attribute) : -1));
+                    style(tokenEnd - styled, StyleOf(attribute ? highlighter.AttributeIndex(attribute) : -1));
                     styled = tokenEnd;
                 }
             }
             highlighter.Next();
         }
         if (styled < nextLineByte)
-            setStyling(int(nextLineByte - styled), 0);
+            style(nextLineByte - styled, 0);
         range = highlighter.GetRange();
         editor->SendScintilla(B::SCI_SETLINESTATE, static_cast<unsigned long>(line), long(range));
     }
+    if (!styles.empty())
+        editor->SendScintilla(B::SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()), styles.data());
 }
 
 } // namespace Jorv::Controls

@@ -341,7 +341,27 @@ void TListPropertyHelper::UpdateButtons()
     enable(FCopyButton, records);
     enable(FMoveUpButton, records && !selected.isEmpty() && selected.first() > 0);
     enable(FMoveDownButton, records && !selected.isEmpty() && selected.last() < count - 1);
-    enable(FPasteButton, ClipboardHoldsFormat());
+    enable(FPasteButton, FClipboardHasFormat);
+}
+
+void TListPropertyHelper::ClipboardChanged()
+{
+    FClipboardHasFormat = ClipboardHoldsFormat();
+    UpdateButtons();
+}
+
+// The buttons follow the list while it can be seen; a hidden page's list costs nothing.
+bool TListPropertyHelper::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == FGrid) {
+        if (Event->type() == QEvent::Show) {
+            UpdateButtons();
+            FButtonsTimer.start();
+        } else if (Event->type() == QEvent::Hide) {
+            FButtonsTimer.stop();
+        }
+    }
+    return TPropertyEditorHelper::eventFilter(Watched, Event);
 }
 
 void TListPropertyHelper::AddClick() { AddOrInsert(true); }
@@ -629,8 +649,15 @@ void TVclObjectListPropertyEditor::AddPropertyEditor(const QMetaObject *sourceCl
 
     // 6: the buttons follow the cursor.
     listHelper->FObjectDataSet->SetAfterScroll(TDataSetNotifyEvent(listHelper, &TListPropertyHelper::AfterScroll));
+    if (!listHelper->FClipboardFormat.isEmpty()) {
+        listHelper->FClipboardHasFormat = listHelper->ClipboardHoldsFormat();
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, listHelper,
+                         &TListPropertyHelper::ClipboardChanged);
+    }
     listHelper->UpdateButtons();
-    listHelper->FButtonsTimer.start();
+    grid->installEventFilter(listHelper);
+    if (grid->isVisible())
+        listHelper->FButtonsTimer.start();
 
     // 7, 8: a read-only list shows neither buttons nor menu.
     listHelper->FReadOnly = PropEditReadOnly(property);

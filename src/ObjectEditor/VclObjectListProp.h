@@ -114,6 +114,7 @@ public:
     Controls::TJorvButton *PasteButton() const { return FPasteButton; }
 
 protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
     void SourceAttached() override;
     void SourceDetaching(QObject *NewSource) override;
 
@@ -129,6 +130,7 @@ private:
     void ShowPopup(const QPoint &Position);
     void BuildPopupMenu();
     bool ClipboardHoldsFormat() const;
+    void ClipboardChanged();
     bool HasRecords() const;
 
     QPointer<TJorvListGrid> FGrid;                // Not owned after the build: the row owns it.
@@ -144,7 +146,10 @@ private:
     bool FPasting = false;
     bool FReadOnly = false;
     bool FPostQueued = false;
-    QTimer FButtonsTimer;
+    // What the clipboard held when it last changed: asking it anew on every tick cost
+    // round trips to the X server.
+    bool FClipboardHasFormat = false;
+    QTimer FButtonsTimer; // runs only while the grid is shown
 };
 
 // The row editor of every property that holds an observable object list: a grid of

@@ -75,12 +75,29 @@ TStelvaneDDLView::~TStelvaneDDLView() = default;
 
 QString TStelvaneDDLView::Text() const
 {
-    return FSynMemo->Text();
+    return FTextPending ? FPendingText : FSynMemo->Text();
 }
 
 void TStelvaneDDLView::SetText(const QString &value)
 {
+    if (!isVisible()) {
+        FPendingText = value;
+        FTextPending = true;
+        return;
+    }
+    FTextPending = false;
+    FPendingText.clear();
     FSynMemo->SetText(value);
+}
+
+void TStelvaneDDLView::showEvent(QShowEvent *event)
+{
+    if (FTextPending) {
+        FTextPending = false;
+        FSynMemo->SetText(FPendingText);
+        FPendingText.clear();
+    }
+    Jorv::UI::TViewPanel::showEvent(event);
 }
 
 bool TStelvaneDDLView::ShowFormatted() const

@@ -50,6 +50,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void FormatSQLClicked();
@@ -61,6 +62,10 @@ private:
     Jorv::Controls::TJorvPanel *FBottomPanel;        // Owned, as a child.
     Jorv::Controls::TJorvToggleSwitch *FFormatSQL;   // Owned, as a child.
     Jorv::System::TNotifyEvent FOnFormatSQLChange;
+    // The text a hidden page was given: a whole schema's DDL is laid out and styled
+    // only once the page shows.
+    QString FPendingText;
+    bool FTextPending = false;
 };
 
 } // namespace Stelvane

@@ -4,6 +4,9 @@
 #include "Data/SQLite3/DatabaseExt.h"
 #include "Data/SQLite3/Driver.h"
 #include "OpenDatabasesTestSupport.h"
+#include "System/Logging.h"
+
+#include <mutex>
 
 #include <QDir>
 #include <QFile>
@@ -294,6 +297,58 @@ TEST_F(MetadataList, RelaysTheStatementsOfEveryConnection)
     TMetadataList::ConnectionOf(b)->Execute(u"insert into t values(3)"_s);
     EXPECT_EQ(recorder.Lines, (QStringList{u"a: insert into t values(2)"_s, u"b: insert into t values(3)"_s}));
     EXPECT_EQ(SqliteShell(folder.filePath(u"b.db"_s), u"select count(*) from t"_s), u"2"_s);
+}
+
+// Opening reads the schema once, and a reconnect fills the emptied model again. Names
+// that differ from the key's only by case or quoting still find the table they name.
+TEST_F(MetadataList, AnOpenReadsTheSchemaOnceAndAReconnectReadsItAgain)
+{
+    struct TRefreshLog : Jorv::System::ILogger
+    {
+        std::mutex Lock;
+        int Refreshes = 0;
+        void Log(const QString &msg, const QString &) override
+        {
+            std::lock_guard guard(Lock);
+            Refreshes += msg.startsWith(u"metadata refresh many:"_s) ? 1 : 0;
+        }
+        void CheckStartupTime(std::chrono::milliseconds) override {}
+    };
+    auto log = std::make_shared<TRefreshLog>();
+    const bool wasActive = Jorv::System::TLogging::Active();
+    const bool sinksWereActive = Jorv::System::TLogging::SinksActive();
+    Jorv::System::TLogging::RegisterLogger(log);
+    Jorv::System::TLogging::SetActive(true);
+    Jorv::System::TLogging::SetSinksActive(true);
+    QString sql = u"create table t0(id integer primary key);"_s;
+    for (int i = 1; i < 60; ++i)
+        sql += (i % 2 ? u"create table t%1(id integer primary key, p references T%2);"_s
+                      : u"create table t%1(id integer primary key, p references \"t%2\"(id));"_s)
+                   .arg(i)
+                   .arg(i - 1);
+    TDLSQLiteMetadata *metadata = Open(File(u"many.db"_s, sql));
+    const int afterOpen = log->Refreshes;
+    auto *connection = TMetadataList::ConnectionOf(metadata);
+    connection->SetConnected(false);
+    const qsizetype whileClosed = metadata->Tables()->Count();
+    connection->SetConnected(true);
+    const int afterReconnect = log->Refreshes;
+    Jorv::System::TLogging::UnregisterLogger(log);
+    Jorv::System::TLogging::SetActive(wasActive);
+    Jorv::System::TLogging::SetSinksActive(sinksWereActive);
+
+    EXPECT_EQ(afterOpen, 1);
+    EXPECT_EQ(whileClosed, 0);
+    EXPECT_EQ(afterReconnect, 2);
+    ASSERT_EQ(metadata->UserTables()->Count(), 60);
+    for (const int i : {1, 2, 59}) {
+        Jorv::DbCommon::TBaseTableInfo *table = nullptr;
+        Jorv::DbCommon::TBaseTableInfo *parent = nullptr;
+        ASSERT_TRUE(metadata->FindTable(u"t%1"_s.arg(i), table));
+        ASSERT_TRUE(metadata->FindTable(u"t%1"_s.arg(i - 1), parent));
+        ASSERT_EQ(table->References()->Count(), 1) << i;
+        EXPECT_EQ(table->References()->At(0), parent) << i;
+    }
 }
 
 } // namespace

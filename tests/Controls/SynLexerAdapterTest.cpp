@@ -64,3 +64,28 @@ TEST(SynLexerAdapterTest, StylesFollowTheScannerAcrossLinesAndMultiByteText)
     EXPECT_EQ(adapter->color(style(highlighter.KeyAttri())), QColor(255, 0, 0));
     EXPECT_TRUE(adapter->font(style(highlighter.KeyAttri())).bold());
 }
+
+// The editor announces every styling call as a change of the document, and each
+// announcement costs it work: a long script must reach it as one call per request, not
+// one per token, or a schema's DDL blocks input for seconds.
+TEST(SynLexerAdapterTest, StylesALongScriptInOneCallPerRequest)
+{
+    TJorvSynMemo memo;
+    TJorvSynSQLiteSyn highlighter;
+    auto *adapter = new TSynLexerAdapter(&memo, &highlighter);
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("CREATE TABLE t%1(id integer primary key, \u00E9 text, b real); -- %1\n").arg(i);
+    memo.SetText(text);
+    int styleChanges = 0;
+    QObject::connect(&memo, &QsciScintillaBase::SCN_MODIFIED,
+                     [&](int, int type, const char *, int, int, int, int, int, int, int) {
+                         if (type & TJorvSynMemo::SC_MOD_CHANGESTYLE)
+                             ++styleChanges;
+                     });
+    memo.SendScintilla(TJorvSynMemo::SCI_COLOURISE, 0ul, -1l);
+    EXPECT_EQ(styleChanges, 1);
+    const qsizetype last = text.lastIndexOf(QStringLiteral("-- 2999"));
+    EXPECT_EQ(memo.SendScintilla(TJorvSynMemo::SCI_GETSTYLEAT, static_cast<unsigned long>(memo.BytePositionOf(last))),
+              long(adapter->StyleOf(highlighter.AttributeIndex(highlighter.CommentAttri()))));
+}

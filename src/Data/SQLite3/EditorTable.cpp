@@ -312,7 +312,9 @@ void TSQLiteTableEditor::UpdateChangeScript()
         QStringList script;
         GetSQL(script);
         dest->SetChangeScript(ScriptText(script));
-        dest->SetChangeWarnings(DependencyWarnings());
+        // A design that changes nothing warns of nothing; asking the schema about the
+        // table's children reads every table's foreign keys, on each table shown.
+        dest->SetChangeWarnings(dest->ChangeScript().trimmed().isEmpty() ? QString() : DependencyWarnings());
     }
     SetModified(dest && !dest->ChangeScript().trimmed().isEmpty());
 }

@@ -591,9 +591,12 @@ TDatabaseStatus TDLSQLiteMetadata::Status() const
     return FDatabase ? FDatabase->GetStatus() : dsUnavailable;
 }
 
+// The connection's own change check has usually read the schema while it connected;
+// a second refresh would read it all again and announce it twice.
 void TDLSQLiteMetadata::DatabaseAfterConnect(QObject *)
 {
-    Refresh();
+    if (FSchemaSnapshot.isEmpty() || SchemaVersionMoved())
+        Refresh();
 }
 
 void TDLSQLiteMetadata::DatabaseBeforeDisconnect(QObject *)
@@ -887,8 +890,47 @@ void TDLSQLiteMetadata::ReadColumns(const QString &Name, TBaseFieldInfoList &Lis
 
 // --- After the objects -----------------------------------------------------------------------
 
+namespace {
+
+// The tables and views by name for the passes over every foreign key and view: FindTable compares names one by
+// one, which made those passes quadratic in the number of tables. The key is what
+// SameObjectName compares: the requoted qualified name with A to Z folded. A name the
+// index does not hold is still looked up the slow way, so a match is never missed.
+template <class TInfo>
+class TModelNameIndex
+{
+public:
+    template <class TList, class TNameOf>
+    TModelNameIndex(const TList &List, TNameOf NameOf)
+    {
+        // Walked backwards, so that of equal names the first one stays, as FindTable finds it.
+        FItems.reserve(List.Count());
+        for (qsizetype i = List.Count() - 1; i >= 0; --i)
+            if (TInfo *item = List.Items(i))
+                FItems[KeyOf(NameOf(*item))] = item;
+    }
+
+    TInfo *Find(const QString &Name) const { return FItems.value(KeyOf(Name), nullptr); }
+
+private:
+    static QString KeyOf(const QString &Name)
+    {
+        QString key = Data::RequoteObjectName(Data::QualifyWithMainSchema(Name));
+        for (QChar &c : key)
+            if (c >= u'A' && c <= u'Z')
+                c = QChar(c.unicode() + (u'a' - u'A'));
+        return key;
+    }
+
+    QHash<QString, TInfo *> FItems;
+};
+
+} // namespace
+
 void TDLSQLiteMetadata::ResolveImplicitParentKeys()
 {
+    const TModelNameIndex<TBaseTableInfo> tablesByName(
+        *Tables(), [](const TBaseTableInfo &Table) { return Table.TableName(); });
     for (qsizetype i = 0; i < Tables()->Count(); ++i) {
         auto *table = qobject_cast<TSQLiteTableInfo *>(Tables()->Items(i));
         if (!table)
@@ -898,8 +940,8 @@ void TDLSQLiteMetadata::ResolveImplicitParentKeys()
             TSQLiteForeignKeyInfo *key = keys[k];
             if (!key->ParentKey().isEmpty())
                 continue;
-            TBaseTableInfo *found = nullptr;
-            if (!FindTable(key->ParentTableName(), found))
+            TBaseTableInfo *found = tablesByName.Find(key->ParentTableName());
+            if (!found && !FindTable(key->ParentTableName(), found))
                 continue;
             auto *parent = qobject_cast<TSQLiteTableInfo *>(found);
             if (!parent || parent->PrimaryKeyColumns()->IsEmpty())
@@ -978,6 +1020,18 @@ void TDLSQLiteMetadata::RefreshAttachedDatabases()
 
 void TDLSQLiteMetadata::RefreshReferences()
 {
+    const TModelNameIndex<TBaseTableInfo> tablesByName(
+        *Tables(), [](const TBaseTableInfo &Table) { return Table.TableName(); });
+    const TModelNameIndex<TBaseViewInfo> viewsByName(*Views(),
+                                                     [](const TBaseViewInfo &View) { return View.ViewName(); });
+    const auto findTable = [&](const QString &Name, TBaseTableInfo *&Found) {
+        Found = tablesByName.Find(Name);
+        return Found || FindTable(Name, Found);
+    };
+    const auto findView = [&](const QString &Name, TBaseViewInfo *&Found) {
+        Found = viewsByName.Find(Name);
+        return Found || FindView(Name, Found);
+    };
     for (qsizetype i = 0; i < Tables()->Count(); ++i) {
         auto *table = qobject_cast<TSQLiteTableInfo *>(Tables()->Items(i));
         if (!table)
@@ -996,7 +1050,7 @@ void TDLSQLiteMetadata::RefreshReferences()
         QList<QObject *> references;
         for (const QString &parent : std::as_const(parents)) {
             TBaseTableInfo *found = nullptr;
-            if (FindTable(Data::QualifyWithMainSchema(parent), found))
+            if (findTable(Data::QualifyWithMainSchema(parent), found))
                 references << found;
         }
         SetModelReferences(*table, references);
@@ -1015,10 +1069,10 @@ void TDLSQLiteMetadata::RefreshReferences()
         QList<QObject *> references;
         for (const QString &name : std::as_const(names)) {
             TBaseTableInfo *table = nullptr;
-            if (FindTable(name, table) && !references.contains(table))
+            if (findTable(name, table) && !references.contains(table))
                 references << table;
             TBaseViewInfo *other = nullptr;
-            if (FindView(name, other) && !references.contains(other))
+            if (findView(name, other) && !references.contains(other))
                 references << other;
         }
         SetModelReferences(*view, references);
@@ -1096,6 +1150,8 @@ void TDLSQLiteMetadata::Clear()
     DbCommon::TBaseMetadata::Clear();
     FVirtualTables.Clear();
     FDDLCache.Clear();
+    // An empty model is not current whatever the file's schema version says.
+    FSchemaSnapshot.clear();
 }
 
 // --- Lookups and names -----------------------------------------------------------------------

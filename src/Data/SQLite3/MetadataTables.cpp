@@ -436,7 +436,9 @@ void TSQLiteTableInfo::NotifyPropertyChanged(const QString &PropertyName)
         FBracket.Count();
         return;
     }
-    if (PropertyName != QLatin1String("GeneratedSQL"))
+    // The tables a table refers to are found after every refresh; the script is made of
+    // the table's own parts and does not change with them.
+    if (PropertyName != QLatin1String("GeneratedSQL") && PropertyName != QLatin1String("References"))
         RecomputeGeneratedSQL();
 }
 
