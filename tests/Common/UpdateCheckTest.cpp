@@ -241,6 +241,10 @@ TEST_P(UpdateCheckTraced, ASilentCheckAsksNothing)
     environment.insert(u"STELVANE_UPDATE_CHECK_CHILD_SITE"_s, Server->Url({}));
     environment.insert(u"STELVANE_UPDATE_CHECK_CHILD_CA"_s, Server->CertFile());
     environment.insert(u"STELVANE_UPDATE_CHECK_CHILD_MODE"_s, QString::fromLatin1(GetParam()));
+    // The child runs its one test whichever shard of the suite the parent is.
+    for (const QString &name : {u"GTEST_SHARD_INDEX"_s, u"GTEST_TOTAL_SHARDS"_s, u"GTEST_SHARD_STATUS_FILE"_s,
+                                u"GTEST_OUTPUT"_s})
+        environment.remove(name);
     // The leak check of a sanitizer build stops the world through ptrace, which a traced
     // process cannot; the child's leaks are the parent's to find anyway.
     const QString sanitizer = environment.value(u"ASAN_OPTIONS"_s);

@@ -119,8 +119,8 @@ wait_for_match "probe modal: " '^Look for: libsqlite3_mod_csvtable\.so$' >/dev/n
 sleep 0.5
 xdotool key ctrl+a type "$library"
 xdotool key Return
-# The load options form (it has no caption of its own).
-wait_for_match "probe modal: " '^$' >/dev/null
+# The load options form.
+wait_for_match "probe modal: " '^Select extension options$' >/dev/null
 for _ in $(seq 100); do
   grep -q "^probe screen text: $library\$" "$log" && grep -q '^probe screen text: sqlite3_extension_init$' "$log" && break
   sleep 0.1
