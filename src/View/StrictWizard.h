@@ -7,6 +7,7 @@
 //                          and the conversion.
 
 #include "Common/StrictWizardIntf.h"
+#include "Data/SQLite3/MetadataModel.h"
 #include "System/Services.h"
 
 #include <QPointer>

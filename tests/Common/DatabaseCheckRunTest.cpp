@@ -30,7 +30,7 @@ using OpenDatabasesTestSupport::SqliteShell;
 namespace {
 
 // 200 rows of t(a, b), b = 7a, whose index on a the schema table claims is on b.
-const QString DamagedIndex = uR"(
+const QString CheckRunDamagedIndex = uR"(
 create table t(a, b);
 with recursive c(x) as (select 1 union all select x + 1 from c where x < 200) insert into t select x, 7 * x from c;
 create index i on t(a);
@@ -106,7 +106,7 @@ protected:
 
 TEST_F(DatabaseCheckRunTest, TheIntegrityRowsAreTheShellsReportAndTheIndexCheckNamesTheDamagedIndex)
 {
-    SqliteShell(File(u"main.db"_s), DamagedIndex);
+    SqliteShell(File(u"main.db"_s), CheckRunDamagedIndex);
     auto db = Connect(File(u"main.db"_s));
     TDatabaseCheckRun run(db.get());
     const int found = RunToEnd(run);
@@ -153,7 +153,7 @@ TEST_F(DatabaseCheckRunTest, AnAttachedKeyedDatabaseIsCheckedUnderItsAlias)
         keyed->SetSQLite3Driver(&OpenDatabasesTestSupport::ProcessDriver());
         keyed->SetFileName(File(u"keyed.db"_s));
         keyed->CreateDatabase(0, 4096, u"UTF-8"_s, key);
-        keyed->Execute(DamagedIndex);
+        keyed->Execute(CheckRunDamagedIndex);
     }
     auto db = Connect(File(u"main.db"_s));
     db->Attach(File(u"keyed.db"_s), u"my key\"d"_s, key);

@@ -25,10 +25,10 @@ using SchemaTreeFixture::Shell;
 namespace {
 
 // Answers every message dialog with OK and keeps its text.
-class TMessageAnswers
+class TStrictWizardAnswers
 {
 public:
-    TMessageAnswers()
+    TStrictWizardAnswers()
     {
         QObject::connect(&FTimer, &QTimer::timeout, [this] {
             for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -245,7 +245,7 @@ TEST_P(StrictWizardForeignKeys, ReferrerWithRowsStopsTheTable)
     auto *db = Metadata->Database();
     db->Execute(QStringLiteral("pragma foreign_keys = on"));
     db->Execute(QStringLiteral("begin"));
-    TMessageAnswers answers;
+    TStrictWizardAnswers answers;
     TStrictWizardForm &form = Start({QStringLiteral("p")});
     form.next();
     form.next();
@@ -286,7 +286,7 @@ TEST_F(StrictWizardTest, RefusalsKeepTheirPages)
     Open(QStringLiteral("create table t(n INT, s TEXT); insert into t values (1, 'a');"
                         "create table bad(a INT); insert into bad values (1), ('abc');"
                         "create virtual table f using fts5(body);"));
-    TMessageAnswers answers;
+    TStrictWizardAnswers answers;
 
     // No table at all.
     TStrictWizardForm &empty = Start({});

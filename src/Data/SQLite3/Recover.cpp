@@ -11,19 +11,19 @@ namespace Jorv::SQLite3 {
 
 namespace {
 
-constexpr int sqliteOk = 0;
+constexpr int recoverOk = 0;
 constexpr int sqliteAbort = 4;
 constexpr int recoverLostAndFound = 1;
 constexpr int recoverFreelistCorrupt = 2;
 constexpr int recoverRowIDs = 3;
 constexpr int listedAtMost = 20;
 
-QString text(const char *source)
+QString recoverText(const char *source)
 {
     return QCoreApplication::translate("Stelvane", source);
 }
 
-bool startsWithNoCase(const QString &name, const QString &prefix)
+bool recoverStartsWithNoCase(const QString &name, const QString &prefix)
 {
     return name.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
 }
@@ -51,7 +51,7 @@ void RefuseCraftedSchema(TDLSQLiteDatabase &Source)
     }
     if (!names.isEmpty())
         throw System::Exception(
-            text("The stored SQL of %1 holds more than one statement, which the recovery would run as it "
+            recoverText("The stored SQL of %1 holds more than one statement, which the recovery would run as it "
                  "stands, so it is not started. Repair copies the other objects.")
                 .arg(names.join(QStringLiteral(", "))));
 }
@@ -85,30 +85,30 @@ void TSQLiteRecover::SQLiteRecover(TSQLite3Driver *SQLite3Driver, const QString 
     FAborted = false;
     FSQLite3Driver = SQLite3Driver;
     if (!FSQLite3Driver || !FSQLite3Driver->sqlite3drv_supports_recover())
-        throw System::Exception(text("This SQLite library was built without the recover extension."));
+        throw System::Exception(recoverText("This SQLite library was built without the recover extension."));
     if (!InPlace) {
         RecoverInto(SourceFileName, DestFileName, EncryptionKey);
         if (FAborted)
-            Log(text("Recovery aborted!"));
+            Log(recoverText("Recovery aborted!"));
         else if (FErrorMessage.isEmpty())
-            Log(text("Recovery successful!"));
+            Log(recoverText("Recovery successful!"));
         return;
     }
     const QString temp = UniqueRescueFileName(SourceFileName, QStringLiteral(".recovered"));
     const QString backup = UniqueRescueFileName(SourceFileName, QStringLiteral(".bak"));
     RecoverInto(SourceFileName, temp, EncryptionKey);
     if (FAborted || !FErrorMessage.isEmpty()) {
-        Log(FAborted ? text("Recovery was stopped, so the database has been left as it was.")
-                     : text("Recovery failed, so the database has been left as it was."));
-        Log(text("What could be recovered has been saved to ") + temp);
+        Log(FAborted ? recoverText("Recovery was stopped, so the database has been left as it was.")
+                     : recoverText("Recovery failed, so the database has been left as it was."));
+        Log(recoverText("What could be recovered has been saved to ") + temp);
         return;
     }
     const bool swapped = SwapRescuedFile(
         SourceFileName, temp, backup, FFailed > 0,
-        {text("The recovered database has been saved to "), text("Error renaming recovered database.")},
+        {recoverText("The recovered database has been saved to "), recoverText("Error renaming recovered database.")},
         [this](const QString &Line) { Log(Line); }, FBeforeRecover, FAfterRecover);
     if (swapped)
-        Log(FAborted ? text("Recovery aborted!") : text("Recovery successful!"));
+        Log(FAborted ? recoverText("Recovery aborted!") : recoverText("Recovery successful!"));
 }
 
 void TSQLiteRecover::CountRows(TDLSQLiteDatabase &Source)
@@ -117,17 +117,17 @@ void TSQLiteRecover::CountRows(TDLSQLiteDatabase &Source)
     try {
         const auto tables = Source.GetRecordSet(QStringLiteral("select name from sqlite_master where type = 'table'"));
         for (int i = 0; i < tables->RecordCount(); ++i) {
-            if (!startsWithNoCase(tables->GetValue(i, 0), QStringLiteral("sqlite_")))
+            if (!recoverStartsWithNoCase(tables->GetValue(i, 0), QStringLiteral("sqlite_")))
                 names << tables->GetValue(i, 0);
         }
     } catch (const std::exception &) {
         return;
     }
-    Log(text("Counting rows"));
+    Log(recoverText("Counting rows"));
     Log(QStringLiteral(" "));
     qint64 total = 0;
     if (CountRescueRows(
-            Source, names, text("Counting rows: "), [this](const QString &Line) { Log(Line); },
+            Source, names, recoverText("Counting rows: "), [this](const QString &Line) { Log(Line); },
             [this] { return FAborted; }, total))
         FOnTotal(total);
 }
@@ -176,7 +176,7 @@ void TSQLiteRecover::RecoverInto(const QString &Source, const QString &Dest, con
     FDest = std::make_unique<TDLSQLiteDatabase>();
     FDest->SetSQLite3Driver(FSQLite3Driver);
     FDest->SetFileName(Dest);
-    Log(text("Creating database ") + Dest);
+    Log(recoverText("Creating database ") + Dest);
     FDest->CreateDatabase(autoVacuum, pageSize, encoding, Key);
     RestrictRescueConnection(*FDest);
     ExecuteOneStatement(*FDest, QStringLiteral("PRAGMA foreign_keys = off"));
@@ -186,21 +186,21 @@ void TSQLiteRecover::RecoverInto(const QString &Source, const QString &Dest, con
     try {
         sqlite3_recover *recover = d.sqlite3_recover_init_sql(source.Handle(), "main", StatementCallback, this);
         if (!recover)
-            throw System::Exception(text("Could not start recovery."));
+            throw System::Exception(recoverText("Could not start recovery."));
         try {
             QByteArray lostAndFound = FLostAndFound.toUtf8();
             if (!FLostAndFound.isEmpty()) {
                 d.sqlite3_recover_config(recover, recoverLostAndFound, lostAndFound.data());
-                Log(text("Orphaned pages will be written to ") + FLostAndFound);
+                Log(recoverText("Orphaned pages will be written to ") + FLostAndFound);
                 int freelist = FFreelistCorrupt ? 1 : 0;
                 d.sqlite3_recover_config(recover, recoverFreelistCorrupt, &freelist);
             }
             int rowIDs = FRecoverRowIDs ? 1 : 0;
             d.sqlite3_recover_config(recover, recoverRowIDs, &rowIDs);
-            Log(text("Recovering ") + Source);
-            while (!FAborted && d.sqlite3_recover_step(recover) == sqliteOk) {
+            Log(recoverText("Recovering ") + Source);
+            while (!FAborted && d.sqlite3_recover_step(recover) == recoverOk) {
             }
-            if (!FAborted && d.sqlite3_recover_errcode(recover) != sqliteOk)
+            if (!FAborted && d.sqlite3_recover_errcode(recover) != recoverOk)
                 FErrorMessage = QString::fromUtf8(d.sqlite3_recover_errmsg(recover));
         } catch (...) {
             d.sqlite3_recover_finish(recover);
@@ -218,14 +218,14 @@ void TSQLiteRecover::RecoverInto(const QString &Source, const QString &Dest, con
     } catch (const std::exception &) {
     }
     if (FAlreadyThere == 0)
-        Log(text("Statements executed: %1, failed: %2").arg(FStatements).arg(FFailed));
+        Log(recoverText("Statements executed: %1, failed: %2").arg(FStatements).arg(FFailed));
     else
-        Log(text("Statements executed: %1, failed: %2, already in the new database: %3")
+        Log(recoverText("Statements executed: %1, failed: %2, already in the new database: %3")
                 .arg(FStatements)
                 .arg(FFailed)
                 .arg(FAlreadyThere));
     if (!FErrorMessage.isEmpty())
-        Log(text("Error: ") + FErrorMessage);
+        Log(recoverText("Error: ") + FErrorMessage);
 }
 
 int TSQLiteRecover::StatementCallback(void *Context, const char *SQL)
@@ -256,20 +256,20 @@ int TSQLiteRecover::HandleStatement(const char *SQL)
         if (isCreate && E.Message().contains(QStringLiteral(" already exists"))) {
             ++FAlreadyThere;
             if (FAlreadyThere <= listedAtMost)
-                Log(oneLine(QString::fromUtf8(SQL)) + text("  -- already in the new database, left as it is"));
+                Log(oneLine(QString::fromUtf8(SQL)) + recoverText("  -- already in the new database, left as it is"));
             if (FAlreadyThere == listedAtMost)
-                Log(text("Further objects already present are counted but not listed."));
+                Log(recoverText("Further objects already present are counted but not listed."));
         } else {
             ++FFailed;
             if (FFailed <= listedAtMost)
                 Log(E.Message());
             if (FFailed == listedAtMost)
-                Log(text("Further errors are counted but not listed."));
+                Log(recoverText("Further errors are counted but not listed."));
         }
     }
     if (FStatements % 1000 == 0)
-        LogProgress(text("Statements executed: %1").arg(FStatements));
-    return FAborted ? sqliteAbort : sqliteOk;
+        LogProgress(recoverText("Statements executed: %1").arg(FStatements));
+    return FAborted ? sqliteAbort : recoverOk;
 }
 
 } // namespace Jorv::SQLite3

@@ -16,9 +16,9 @@ namespace Jorv::SQLite3 {
 
 namespace {
 
-constexpr int sqliteOk = 0;
-constexpr int sqliteRow = 100;
-constexpr int sqliteDone = 101;
+constexpr int repairOk = 0;
+constexpr int repairRow = 100;
+constexpr int repairDone = 101;
 constexpr int sqliteInteger = 1;
 constexpr int sqliteFloat = 2;
 constexpr int sqliteText = 3;
@@ -26,12 +26,12 @@ constexpr int sqliteBlob = 4;
 constexpr int maxBatch = 4096;
 const auto sqliteTransient = reinterpret_cast<void (*)(void *)>(-1);
 
-QString text(const char *source)
+QString repairText(const char *source)
 {
     return QCoreApplication::translate("Stelvane", source);
 }
 
-bool startsWithNoCase(const QString &name, const QString &prefix)
+bool repairStartsWithNoCase(const QString &name, const QString &prefix)
 {
     return name.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
 }
@@ -54,7 +54,7 @@ public:
     {
         Finalize();
         const QByteArray bytes = SQL.toUtf8();
-        if (FDriver.sqlite3_prepare_v2(FDb, bytes.constData(), int(bytes.size()), &FStmt, nullptr) != sqliteOk)
+        if (FDriver.sqlite3_prepare_v2(FDb, bytes.constData(), int(bytes.size()), &FStmt, nullptr) != repairOk)
             throw System::Exception(Error());
     }
     void Finalize()
@@ -117,12 +117,12 @@ void TSQLiteRepair::Progress(qint64 Count)
 QString TSQLiteRepair::FinalLine() const
 {
     if (FAborted)
-        return text("Repair aborted!");
+        return repairText("Repair aborted!");
     if (FSkippedRecords > 0 || FFailedObjects > 0)
-        return text("Repair finished with problems: %1 record(s) skipped, %2 object(s) not copied.")
+        return repairText("Repair finished with problems: %1 record(s) skipped, %2 object(s) not copied.")
             .arg(FSkippedRecords)
             .arg(FFailedObjects);
-    return text("Repair successful!");
+    return repairText("Repair successful!");
 }
 
 void TSQLiteRepair::SQLiteRepair(TSQLite3Driver *SQLite3Driver, const QString &SourceFileName,
@@ -141,7 +141,7 @@ void TSQLiteRepair::SQLiteRepair(TSQLite3Driver *SQLite3Driver, const QString &S
     const QString temp = UniqueRescueFileName(SourceFileName, QStringLiteral(".repaired"));
     const QString backup = UniqueRescueFileName(SourceFileName, QStringLiteral(".bak"));
     CopyDatabase(SourceFileName, temp, EncryptionKey);
-    const QString savedTo = text("The repaired database has been saved to ");
+    const QString savedTo = repairText("The repaired database has been saved to ");
     if (FAborted) {
         Log(savedTo + temp);
         Log(FinalLine());
@@ -149,7 +149,7 @@ void TSQLiteRepair::SQLiteRepair(TSQLite3Driver *SQLite3Driver, const QString &S
     }
     const bool swapped = SwapRescuedFile(
         SourceFileName, temp, backup, FSkippedRecords > 0 || FFailedObjects > 0,
-        {savedTo, text("Error renaming repaired database.")}, [this](const QString &Line) { Log(Line); },
+        {savedTo, repairText("Error renaming repaired database.")}, [this](const QString &Line) { Log(Line); },
         FBeforeRepair, FAfterRepair);
     if (swapped)
         Log(FinalLine());
@@ -167,17 +167,17 @@ void TSQLiteRepair::CopyDatabase(const QString &Source, const QString &Dest, con
     TDLSQLiteDatabase dest;
     dest.SetSQLite3Driver(FSQLite3Driver);
     dest.SetFileName(Dest);
-    Log(text("Creating database ") + Dest);
+    Log(repairText("Creating database ") + Dest);
     const int autoVacuum = source.DatabaseParams().AutoVacuum();
     const int pageSize = source.DatabaseParams().PageSize();
     const QString encoding = source.DatabaseParams().Encoding();
     dest.CreateDatabase(autoVacuum, pageSize, encoding, Key);
     RestrictRescueConnection(dest);
-    Log(text("Opening transaction"));
+    Log(repairText("Opening transaction"));
     ExecuteOneStatement(dest, QStringLiteral("PRAGMA foreign_keys=OFF;"));
     ExecuteOneStatement(dest, QStringLiteral("BEGIN TRANSACTION"));
     const auto commit = [this, &dest] {
-        Log(text("Closing transaction"));
+        Log(repairText("Closing transaction"));
         ExecuteOneStatement(dest, QStringLiteral("COMMIT TRANSACTION"));
     };
     try {
@@ -220,14 +220,14 @@ void TSQLiteRepair::CopyObjects(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &De
     for (int i = 0; i < schema->RecordCount(); ++i) {
         const QString name = schema->GetValueByName(i, QStringLiteral("name"));
         if (schema->GetValueByName(i, QStringLiteral("type")).compare(QStringLiteral("table"), Qt::CaseInsensitive) == 0
-            && startsWithNoCase(schema->GetValueByName(i, QStringLiteral("sql")).trimmed(),
+            && repairStartsWithNoCase(schema->GetValueByName(i, QStringLiteral("sql")).trimmed(),
                                 QStringLiteral("CREATE VIRTUAL TABLE"))) {
             FVirtualTables << name;
             FShadowPrefixes << name + u'_';
         }
     }
     if (!FVirtualTables.isEmpty())
-        Log(text("Virtual tables: ") + System::CommaText(FVirtualTables));
+        Log(repairText("Virtual tables: ") + System::CommaText(FVirtualTables));
     try {
         const auto existing = Dest.GetRecordSet(QStringLiteral("select name from sqlite_master"));
         for (int i = 0; i < existing->RecordCount(); ++i)
@@ -243,11 +243,11 @@ void TSQLiteRepair::CopyObjects(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &De
         const QString table = schema->GetValueByName(i, QStringLiteral("tbl_name"));
         const QString sql = schema->GetValueByName(i, QStringLiteral("sql"));
         try {
-            if (startsWithNoCase(table, QStringLiteral("sqlite_")) || IsShadowTable(Source, name))
+            if (repairStartsWithNoCase(table, QStringLiteral("sqlite_")) || IsShadowTable(Source, name))
                 continue;
             if (!sql.isEmpty()) {
                 if (FExistingObjects.contains(name, Qt::CaseInsensitive))
-                    Log(text("%1 is already in the new database and is left as it is").arg(name));
+                    Log(repairText("%1 is already in the new database and is left as it is").arg(name));
                 else
                     ExecuteOneStatement(Dest, sql, type);
             }
@@ -256,7 +256,7 @@ void TSQLiteRepair::CopyObjects(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &De
         } catch (const std::exception &E) {
             ++FFailedObjects;
             const auto *own = dynamic_cast<const System::Exception *>(&E);
-            Log(text("Could not copy %1: %2").arg(name, own ? own->Message() : QString::fromUtf8(E.what())));
+            Log(repairText("Could not copy %1: %2").arg(name, own ? own->Message() : QString::fromUtf8(E.what())));
         }
     }
 }
@@ -268,24 +268,24 @@ void TSQLiteRepair::CountRecords(TDLSQLiteDatabase &Source)
         const auto tables = Source.GetRecordSet(QStringLiteral("select name from sqlite_master where type = 'table'"));
         for (int i = 0; i < tables->RecordCount(); ++i) {
             const QString name = tables->GetValue(i, 0);
-            if (!startsWithNoCase(name, QStringLiteral("sqlite_")) && !IsShadowTable(Source, name))
+            if (!repairStartsWithNoCase(name, QStringLiteral("sqlite_")) && !IsShadowTable(Source, name))
                 names << name;
         }
     } catch (const std::exception &) {
         return;
     }
-    Log(text("Counting records"));
+    Log(repairText("Counting records"));
     Log(QStringLiteral(" "));
     qint64 total = 0;
     if (CountRescueRows(
-            Source, names, text("Counting records: "), [this](const QString &Line) { Log(Line); },
+            Source, names, repairText("Counting records: "), [this](const QString &Line) { Log(Line); },
             [this] { return FAborted; }, total))
         FOnTotal(total);
 }
 
 void TSQLiteRepair::CopyTable(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &Dest, const QString &Table)
 {
-    Log(text("Copying table ") + Table);
+    Log(repairText("Copying table ") + Table);
     if (FAborted)
         return;
     TSQLite3Driver &d = *FSQLite3Driver;
@@ -315,7 +315,7 @@ void TSQLiteRepair::CopyTable(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &Dest
         info.Prepare(QStringLiteral("select name from pragma_table_xinfo(?1, 'main') where hidden in (2, 3)"));
         const QByteArray raw = Table.toUtf8();
         d.sqlite3_bind_text(info.Handle(), 1, raw.constData(), int(raw.size()), sqliteTransient);
-        while (d.sqlite3_step(info.Handle()) == sqliteRow)
+        while (d.sqlite3_step(info.Handle()) == repairRow)
             generated << QString::fromUtf8(reinterpret_cast<const char *>(d.sqlite3_column_text(info.Handle(), 0)));
     }
     QList<int> written;
@@ -366,7 +366,7 @@ void TSQLiteRepair::CopyTable(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &Dest
         probe.Prepare(QStringLiteral("select %1 from %2 where %1 >= ?1 order by %1 limit 1").arg(keyName, quoted));
         d.sqlite3_bind_int64(probe.Handle(), 1, Start);
         const int rc = d.sqlite3_step(probe.Handle());
-        return rc == sqliteRow || rc == sqliteDone;
+        return rc == repairRow || rc == repairDone;
     };
     // The smallest key from which rows can be read again; none when no key can.
     const auto readableStart = [&]() -> std::optional<qint64> {
@@ -400,13 +400,13 @@ void TSQLiteRepair::CopyTable(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &Dest
         int rows = 0;
         bool writeFailed = false;
         QString writeError;
-        int rc = sqliteOk;
-        while ((rc = d.sqlite3_step(read.Handle())) == sqliteRow) {
+        int rc = repairOk;
+        while ((rc = d.sqlite3_step(read.Handle())) == repairRow) {
             ++rows;
             d.sqlite3_reset(insert.Handle());
             for (int p = 0; p < written.size(); ++p)
                 bindColumn(d, read.Handle(), written[p], insert.Handle(), p + 1);
-            if (d.sqlite3_step(insert.Handle()) != sqliteDone) {
+            if (d.sqlite3_step(insert.Handle()) != repairDone) {
                 writeFailed = true;
                 writeError = insert.Error();
                 d.sqlite3_reset(insert.Handle());
@@ -417,7 +417,7 @@ void TSQLiteRepair::CopyTable(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &Dest
             ++offset;
             ++copied;
             if (copied % 1000 == 0) {
-                Log(u'\b' + text("Copied ") + QString::number(copied) + text(" records."));
+                Log(u'\b' + repairText("Copied ") + QString::number(copied) + repairText(" records."));
                 Progress(copied - reported);
                 reported = copied;
                 if (FAborted) {
@@ -438,18 +438,18 @@ void TSQLiteRepair::CopyTable(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &Dest
             ++offset;
             if (!key.isEmpty())
                 passKey(d.sqlite3_column_int64(read.Handle(), 0));
-            Log(text("Skipped record %1: %2").arg(offset).arg(writeError));
+            Log(repairText("Skipped record %1: %2").arg(offset).arg(writeError));
             Log(QStringLiteral(" "));
-        } else if (rc != sqliteDone) {
+        } else if (rc != repairDone) {
             const QString readError = read.Error();
             read.Finalize();
             std::optional<qint64> resume = key.isEmpty() ? std::nullopt : readableStart();
-            Log(text("Could not read %1 after record %2: %3").arg(Table).arg(offset).arg(readError));
+            Log(repairText("Could not read %1 after record %2: %3").arg(Table).arg(offset).arg(readError));
             if (!resume) {
                 Log(QStringLiteral(" "));
                 break;
             }
-            Log(text("Reading goes on from %1 %2").arg(key).arg(*resume));
+            Log(repairText("Reading goes on from %1 %2").arg(key).arg(*resume));
             Log(QStringLiteral(" "));
             from = resume;
             continue;
@@ -466,7 +466,7 @@ void TSQLiteRepair::CopyTable(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &Dest
     if (copied > reported)
         Progress(copied - reported);
     FSkippedRecords += skipped;
-    Log(text("Records copied: ") + QString::number(copied) + text(", skipped: ") + QString::number(skipped));
+    Log(repairText("Records copied: ") + QString::number(copied) + repairText(", skipped: ") + QString::number(skipped));
 }
 
 } // namespace Jorv::SQLite3

@@ -25,14 +25,14 @@ namespace Jorv::SQLite3 {
 
 namespace {
 
-constexpr int sqliteOk = 0;
+constexpr int rescueOk = 0;
 constexpr int sqliteDeny = 1;
-constexpr int sqliteRow = 100;
-constexpr int sqliteDone = 101;
+constexpr int rescueRow = 100;
+constexpr int rescueDone = 101;
 constexpr int sqliteAttach = 24;
 constexpr int sqliteDetach = 25;
 
-QString text(const char *source)
+QString rescueText(const char *source)
 {
     return QCoreApplication::translate("Stelvane", source);
 }
@@ -44,7 +44,7 @@ bool statOf(const QString &name, struct stat &info)
 
 int denyAttachAndDetach(void *, int action, const char *, const char *, const char *, const char *)
 {
-    return action == sqliteAttach || action == sqliteDetach ? sqliteDeny : sqliteOk;
+    return action == sqliteAttach || action == sqliteDetach ? sqliteDeny : rescueOk;
 }
 
 // Whether a descriptor of this process is open on the file.
@@ -183,18 +183,18 @@ QString RescueSwapRefusal(const QString &FileName)
     for (const char *suffix : {"-wal", "-journal"}) {
         const QString side = FileName + QLatin1StringView(suffix);
         if (QFileInfo::exists(side))
-            return text("The database cannot be replaced: the file \"%1\" beside it holds work a connection "
+            return rescueText("The database cannot be replaced: the file \"%1\" beside it holds work a connection "
                         "has not finished. Close every program that uses the database and try again.")
                 .arg(QFileInfo(side).fileName());
     }
     struct stat file {};
     if (statOf(FileName, file) && openInThisProcess(file))
-        return text("The database cannot be replaced: it is still open in this program. Close it in every "
+        return rescueText("The database cannot be replaced: it is still open in this program. Close it in every "
                     "window and try again.");
     if (IsLockedByAnotherProcess(FileName)
         || (QFileInfo::exists(FileName + QStringLiteral("-shm"))
             && IsLockedByAnotherProcess(FileName + QStringLiteral("-shm"))))
-        return text("The database cannot be replaced: another program is using it. Close it there and try "
+        return rescueText("The database cannot be replaced: another program is using it. Close it there and try "
                     "again.");
     return {};
 }
@@ -203,7 +203,7 @@ void RestrictRescueConnection(TDLSQLiteDatabase &Db)
 {
     TSQLite3Driver *driver = Db.SQLite3Driver();
     if (!driver->sqlite3_set_authorizer)
-        throw System::Exception(text("This SQLite library cannot guard the new database (it lacks "
+        throw System::Exception(rescueText("This SQLite library cannot guard the new database (it lacks "
                                      "sqlite3_set_authorizer). Use the library the program ships with."));
     driver->sqlite3_set_authorizer(Db.Handle(), denyAttachAndDetach, nullptr);
     Db.SetLoadExtensionEnabled(false);
@@ -227,7 +227,7 @@ bool HoldsOneStatement(const QString &SQL)
 void ExecuteOneStatement(TDLSQLiteDatabase &Db, const QString &SQL, const QString &ObjectType)
 {
     if (!ObjectType.isEmpty() && !isCreateOf(SQL, ObjectType))
-        throw System::Exception(text("its stored SQL is not the CREATE of a %1, so it is not run").arg(ObjectType));
+        throw System::Exception(rescueText("its stored SQL is not the CREATE of a %1, so it is not run").arg(ObjectType));
     ExecuteOneStatement(Db, SQL.toUtf8().constData());
 }
 
@@ -237,25 +237,25 @@ void ExecuteOneStatement(TDLSQLiteDatabase &Db, const char *SQL)
     sqlite3 *db = Db.Handle();
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
-    if (driver.sqlite3_prepare_v2(db, SQL, -1, &stmt, &tail) != sqliteOk)
+    if (driver.sqlite3_prepare_v2(db, SQL, -1, &stmt, &tail) != rescueOk)
         throw System::Exception(QString::fromUtf8(driver.sqlite3_errmsg(db)));
     if (!stmt)
         return;
     // Only whitespace and comments may follow; anything else is refused before the
     // first statement runs.
     sqlite3_stmt *next = nullptr;
-    const int rest = tail && *tail ? driver.sqlite3_prepare_v2(db, tail, -1, &next, nullptr) : sqliteOk;
-    if (rest != sqliteOk || next) {
+    const int rest = tail && *tail ? driver.sqlite3_prepare_v2(db, tail, -1, &next, nullptr) : rescueOk;
+    if (rest != rescueOk || next) {
         if (next)
             driver.sqlite3_finalize(next);
         driver.sqlite3_finalize(stmt);
-        throw System::Exception(text("a further statement follows the first one, so none of it is run"));
+        throw System::Exception(rescueText("a further statement follows the first one, so none of it is run"));
     }
     int rc;
     do {
         rc = driver.sqlite3_step(stmt);
-    } while (rc == sqliteRow);
-    if (rc != sqliteDone) {
+    } while (rc == rescueRow);
+    if (rc != rescueDone) {
         const QString message = QString::fromUtf8(driver.sqlite3_errmsg(db));
         driver.sqlite3_finalize(stmt);
         throw System::Exception(message);
@@ -272,7 +272,7 @@ bool SwapRescuedFile(const QString &Source, const QString &Temp, const QString &
             AfterSwap();
     };
     const auto bare = [](const QString &name) { return QFileInfo(name).fileName(); };
-    Log(text("Closing source database"));
+    Log(rescueText("Closing source database"));
     try {
         if (BeforeSwap)
             BeforeSwap();
@@ -289,34 +289,34 @@ bool SwapRescuedFile(const QString &Source, const QString &Temp, const QString &
         after();
         return false;
     }
-    Log(text("Renaming source database \"%1\" to \"%2\"").arg(bare(Source), bare(Backup)));
+    Log(rescueText("Renaming source database \"%1\" to \"%2\"").arg(bare(Source), bare(Backup)));
     if (!renameFile(Source, Backup)) {
-        Log(text("Error renaming source database."));
-        Log(text("The source database might be locked."));
+        Log(rescueText("Error renaming source database."));
+        Log(rescueText("The source database might be locked."));
         Log(Texts.SavedTo + Temp);
         after();
         return false;
     }
-    Log(text("Renaming temporary database \"%1\" to \"%2\"").arg(bare(Temp), bare(Source)));
+    Log(rescueText("Renaming temporary database \"%1\" to \"%2\"").arg(bare(Temp), bare(Source)));
     if (!renameFile(Temp, Source)) {
         Log(Texts.RenameTempError);
         // The database's name must not stay empty: the original goes back.
         if (renameFile(Backup, Source))
-            Log(text("The source database has its name back."));
+            Log(rescueText("The source database has its name back."));
         else
-            Log(text("The source database is now named ") + Backup);
+            Log(rescueText("The source database is now named ") + Backup);
         Log(Texts.SavedTo + Temp);
         after();
         return false;
     }
     if (KeepBackup) {
-        Log(text("Something could not be copied, so the old database is kept as ") + Backup);
+        Log(rescueText("Something could not be copied, so the old database is kept as ") + Backup);
         after();
         return true;
     }
-    Log(text("Deleting old database \"%1\"").arg(bare(Backup)));
+    Log(rescueText("Deleting old database \"%1\"").arg(bare(Backup)));
     if (!QFile::remove(Backup)) {
-        Log(text("Error deleting old database."));
+        Log(rescueText("Error deleting old database."));
         after();
         return false;
     }
