@@ -3,7 +3,9 @@
 // for as long as it runs, whatever connection loaded it.
 
 #include <sqlite3ext.h>
-SQLITE_EXTENSION_INIT1
+// Each test library keeps its own pointer to SQLite's routines: several of them are
+// loaded into one process, where one exported global of that name would be shared.
+static const sqlite3_api_routines *sqlite3_api = nullptr;
 
 namespace {
 
