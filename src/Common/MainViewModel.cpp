@@ -210,26 +210,7 @@ TStelvaneMainViewModel::TStelvaneMainViewModel()
 
         FActions = new Jorv::UI::TJorvActionList;
         CreateActions();
-        FMainMenu = new Jorv::UI::TJorvMenu;
-        BuildMainMenu();
-        FToolbarMenu = new Jorv::UI::TJorvMenu;
-        BuildToolbarMenu();
-        FTreePopupMenu = new Jorv::UI::TJorvMenu;
-        BuildTreePopupMenu();
-        FMainDataPopupMenu = new Jorv::UI::TJorvMenu;
-        BuildMainDataPopupMenu();
-        FDataPopupMenu = new Jorv::UI::TJorvMenu;
-        BuildDataPopupMenu();
-        FSQLPopupMenu = new Jorv::UI::TJorvMenu;
-        BuildSQLPopupMenu();
-        FSQLTabPopupMenu = new Jorv::UI::TJorvMenu;
-        BuildSQLTabPopupMenu();
-        FLogTabPopupMenu = new Jorv::UI::TJorvMenu;
-        BuildLogTabPopupMenu();
-        FTextPopupMenu = new Jorv::UI::TJorvMenu;
-        BuildTextPopupMenu();
-        FExtensionPopupMenu = new Jorv::UI::TJorvMenu;
-        BuildExtensionPopupMenu();
+        BuildMenus();
 
         PropertyBinding().Add(FMetadataList, QStringLiteral("CurrentMetadata"), this,
                               QStringLiteral("CurrentMetadata"));

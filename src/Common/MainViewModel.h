@@ -306,16 +306,8 @@ private:
     // Frees what the object owns, in the order the program ends; what is gone is null.
     void TearDown();
     void CreateActions();
-    void BuildMainMenu();
-    void BuildToolbarMenu();
-    void BuildTreePopupMenu();
-    void BuildMainDataPopupMenu();
-    void BuildDataPopupMenu();
-    void BuildSQLPopupMenu();
-    void BuildSQLTabPopupMenu();
-    void BuildLogTabPopupMenu();
-    void BuildTextPopupMenu();
-    void BuildExtensionPopupMenu();
+    // Makes the ten menus, each filled from its layout (MainViewModelMenus.cpp).
+    void BuildMenus();
     void SetUpCodeCompletion();
     void ClearCodeCompletionEvents();
     void LoadSQLiteLibrary();

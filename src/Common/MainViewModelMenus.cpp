@@ -8,367 +8,460 @@
 
 #include <QCoreApplication>
 
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 namespace Stelvane {
 
 namespace {
 
-QString MenuText(const char *text)
+enum class TEntryKind {
+    // An entry that runs no action and holds the entries under it: a top-level menu,
+    // or a group inside one.
+    Heading,
+    // A sub-menu with an image of its own; it may be left empty for the view to fill.
+    SubMenu,
+    Action,
+    Separator,
+    // One action entry for each format the grid exports to.
+    GridExports,
+};
+
+// One entry of a layout, with the entries under it.
+struct TMenuEntry
 {
-    return QCoreApplication::translate("Stelvane", text);
+    TEntryKind Kind;
+    // An action entry's name is "mi" and the command when none is given.
+    const char *Name = nullptr;
+    // An action entry without one shows its action's caption.
+    const char *Caption = nullptr;
+    const char *ActionName = nullptr;
+    const char *Image = nullptr;
+    std::vector<TMenuEntry> Entries = {};
+
+    // Names the entry otherwise than after its command.
+    TMenuEntry Named(const char *name) &&
+    {
+        Name = name;
+        return std::move(*this);
+    }
+};
+
+using TMenuLayout = std::vector<TMenuEntry>;
+
+TMenuEntry Heading(const char *name, const char *caption, std::initializer_list<TMenuEntry> entries)
+{
+    return {.Kind = TEntryKind::Heading, .Name = name, .Caption = caption, .Entries = entries};
 }
 
-// Fills one layout: each build clears it and adds its entries inside one update
-// bracket, closed also when an entry fails.
-class TMenuBuilder
+TMenuEntry SubMenu(const char *name, const char *caption, const char *image,
+                   std::initializer_list<TMenuEntry> entries)
 {
-public:
-    explicit TMenuBuilder(Jorv::UI::TJorvMenu &menu)
-        : FMenu(menu)
-    {
-        FMenu.BeginUpdate();
-        FMenu.Clear();
-    }
-    ~TMenuBuilder() { FMenu.EndUpdate(); }
-    TMenuBuilder(const TMenuBuilder &) = delete;
-    TMenuBuilder &operator=(const TMenuBuilder &) = delete;
+    return {.Kind = TEntryKind::SubMenu, .Name = name, .Caption = caption, .Image = image, .Entries = entries};
+}
 
-    // A top-level menu or a sub-menu that groups actions.
-    void Heading(const char *name, const char *parent, const char *caption)
-    {
-        FMenu.Add(QString::fromLatin1(name), QString::fromLatin1(parent), QString(), MenuText(caption));
-    }
-    // An entry for an action, named "mi" and the command unless Name is given; an
-    // empty caption shows the action's.
-    void Item(const char *parent, const char *action, const char *caption = nullptr,
-              const char *name = nullptr)
-    {
-        const QString actionName = QString::fromLatin1(action);
-        const QString entryName = name ? QString::fromLatin1(name) : QStringLiteral("mi") + actionName.mid(2);
-        FMenu.Add(entryName, QString::fromLatin1(parent), actionName, caption ? MenuText(caption) : QString());
-    }
-    void SubItem(const char *name, const char *parent, const char *caption, const char *image)
-    {
-        FMenu.AddSubItem(QString::fromLatin1(name), QString::fromLatin1(parent), MenuText(caption),
-                         QString::fromLatin1(image));
-    }
-    void Separator(const char *parent) { FMenu.AddSeparator(QString::fromLatin1(parent)); }
+TMenuEntry SubMenu(const char *name, const char *caption, std::initializer_list<TMenuEntry> entries)
+{
+    return SubMenu(name, caption, nullptr, entries);
+}
 
-private:
-    Jorv::UI::TJorvMenu &FMenu;
+// A sub-menu the main view fills with the files opened last.
+TMenuEntry RecentFiles(const char *name, const char *caption, const char *image)
+{
+    return SubMenu(name, caption, image, {});
+}
+
+TMenuEntry Action(const char *action, const char *caption = nullptr)
+{
+    return {.Kind = TEntryKind::Action, .Caption = caption, .ActionName = action};
+}
+
+TMenuEntry Separator()
+{
+    return {.Kind = TEntryKind::Separator};
+}
+
+TMenuEntry GridExports()
+{
+    return {.Kind = TEntryKind::GridExports};
+}
+
+QString Latin1(const char *text)
+{
+    return text ? QString::fromLatin1(text) : QString();
+}
+
+QString MenuText(const char *text)
+{
+    return text ? QCoreApplication::translate("Stelvane", text) : QString();
+}
+
+void AddAction(Jorv::UI::TJorvMenu &menu, const QString &parent, const char *action, const char *caption,
+               const char *name)
+{
+    const QString actionName = QString::fromLatin1(action);
+    const QString entryName = name ? QString::fromLatin1(name) : QStringLiteral("mi") + actionName.mid(2);
+    menu.Add(entryName, parent, actionName, MenuText(caption));
+}
+
+void AddEntries(Jorv::UI::TJorvMenu &menu, const QString &parent, const TMenuLayout &entries)
+{
+    for (const TMenuEntry &entry : entries) {
+        switch (entry.Kind) {
+        case TEntryKind::Heading:
+            menu.Add(Latin1(entry.Name), parent, QString(), MenuText(entry.Caption));
+            AddEntries(menu, Latin1(entry.Name), entry.Entries);
+            break;
+        case TEntryKind::SubMenu:
+            menu.AddSubItem(Latin1(entry.Name), parent, MenuText(entry.Caption), Latin1(entry.Image));
+            AddEntries(menu, Latin1(entry.Name), entry.Entries);
+            break;
+        case TEntryKind::Action:
+            AddAction(menu, parent, entry.ActionName, entry.Caption, entry.Name);
+            break;
+        case TEntryKind::Separator:
+            menu.AddSeparator(parent);
+            break;
+        case TEntryKind::GridExports:
+            for (const char *action : GridExportActionNames)
+                AddAction(menu, parent, action, nullptr, nullptr);
+            break;
+        }
+    }
+}
+
+// Each fill clears the menu and adds its entries inside one update bracket, closed
+// also when an entry fails.
+void Fill(Jorv::UI::TJorvMenu &menu, const TMenuLayout &layout)
+{
+    menu.BeginUpdate();
+    struct TEndUpdate
+    {
+        Jorv::UI::TJorvMenu &Menu;
+        ~TEndUpdate() { Menu.EndUpdate(); }
+    } endUpdate{menu};
+    menu.Clear();
+    AddEntries(menu, QString(), layout);
+}
+
+const TMenuLayout MainMenuLayout = {
+    Heading("miFile", "File", {
+        Action("acFileNew"),
+        Action("acFileNewMemory"),
+        Action("acFileOpen"),
+        RecentFiles("miFileReopen", "Open Recent Database", "pngFileOpen"),
+        Action("acFileOpenDemo"),
+        Action("acFileClose"),
+        Action("acFileCloseAll"),
+        Action("acFileRenameAlias"),
+        Separator(),
+        Action("acFileAttach"),
+        Action("acFileDetach", "Detach Database"),
+        Separator(),
+        Action("acFileExit"),
+    }),
+    Heading("miView", "View", {
+        Action("acViewTreePanel"),
+        Action("acViewDatabaseTab"),
+        Action("acViewDataTab"),
+        Action("acViewDDLTab"),
+        Action("acViewDesignTab"),
+        Action("acViewSQLTab"),
+        Action("acViewExtensionsTab"),
+        Action("acViewSQLResults", "SQL tab results"),
+        Action("acSQLLog"),
+        Action("acViewQueryBuilderTab"),
+    }),
+    Heading("miDatabase", "Database", {
+        Action("acDatabaseRefresh"),
+        Action("acFindInDatabase"),
+        Action("acDataTransfer"),
+        Action("acIntegrityCheck"),
+        Action("acVacuum"),
+        Action("acVacuumInto"),
+        Action("acReindexAllTables"),
+        Action("acAnalyze"),
+        Action("acOptimize"),
+        Action("acIncrementalVacuum"),
+        Heading("miCheckpointWAL", "Checkpoint WAL", {
+            Action("acCheckpointPassive"),
+            Action("acCheckpointFull"),
+            Action("acCheckpointRestart"),
+            Action("acCheckpointTruncate"),
+        }),
+    }),
+    Heading("miObject", "Object", {
+        Action("acNewTable"),
+        Action("acNewView"),
+        Action("acNewVirtualTable"),
+        Action("acRenameTable"),
+        Action("acReindexTable"),
+        Action("acConvertToStrict"),
+        Action("acEmptyTable"),
+        Action("acDeleteItem_Menu").Named("miDeleteItem"),
+    }),
+    Heading("miSQL", "SQL", {
+        Action("acExecuteSQL"),
+        Action("acExecuteCurrentSQLLine"),
+        Action("acExecuteCurrentSQLStatement"),
+        Action("acExplainQueryPlan"),
+        Action("acAdviseIndexes"),
+        Action("acQueryHistory"),
+        Separator(),
+        Action("acFormatSQL"),
+        Separator(),
+        Action("acNewSQLTab"),
+        Action("acCloseSQLTab"),
+        Separator(),
+        Action("acOpenSQLScript"),
+        RecentFiles("miOpenRecentSQLScript", "Open Recent SQL Script", "pngLoadSQLScript"),
+        Action("acSaveSQLScript"),
+        Action("acSaveSQLScriptAs"),
+    }),
+    Heading("miTransaction", "Transaction", {
+        Action("acBeginTransaction"),
+        Action("acSavepoint"),
+        Action("acCommit"),
+        Action("acReleaseSavepoint"),
+        Action("acRollback"),
+        Action("acRollbackToSavepoint"),
+    }),
+    Heading("miTools", "Tools", {
+        Action("acToolsOptions"),
+        Separator(),
+        Action("acIncreaseFontSize"),
+        Action("acDecreaseFontSize"),
+    }),
+    Heading("miHelp", "Help", {
+        Action("acHelpContents"),
+        Action("acStelvaneHomepage"),
+        Action("acSQLiteOnlineHelp"),
+        Action("acSQLiteHomepage"),
+        Action("acSendFeedback"),
+        Action("acCheckForNewVersion"),
+        Separator(),
+        Action("acHelpAbout"),
+    }),
+};
+
+// Each heading is a tool bar.
+const TMenuLayout ToolbarLayout = {
+    Heading("miFile", "File", {
+        Action("acFileNew"),
+        Action("acFileNewMemory"),
+        Action("acFileOpen"),
+        Action("acFileClose"),
+        Action("acFileRenameAlias"),
+        Action("acFileAttach"),
+        Action("acLoadExtension").Named("miFileLoadExtension"),
+        Action("acUnloadExtension").Named("miFileUnloadExtension"),
+        Action("acFileExit"),
+    }),
+    Heading("miDatabase", "Database", {
+        Action("acDatabaseRefresh"),
+        Action("acIntegrityCheck"),
+        Action("acVacuum"),
+        Action("acAnalyze"),
+        Action("acOptimize"),
+        Action("acIncrementalVacuum"),
+        Action("acVacuumInto"),
+        Action("acReindexAllTables"),
+    }),
+    Heading("miTable", "Table", {
+        Action("acNewTable"),
+        Action("acReindexTable"),
+        Action("acNewView"),
+    }),
+    Heading("miSQL", "SQL", {
+        Action("acExecuteSQL"),
+        Action("acExplainQueryPlan"),
+    }),
+    Heading("miTransaction", "Transaction", {
+        Action("acBeginTransaction"),
+        Action("acCommit"),
+        Action("acRollback"),
+    }),
+    Heading("miTools", "Tools", {
+        Action("acToolsOptions"),
+        Action("acIncreaseFontSize"),
+        Action("acDecreaseFontSize"),
+    }),
+    Heading("miHelp", "Help", {
+        Action("acHelpContents"),
+        Action("acCheckForNewVersion"),
+        Action("acHelpAbout"),
+    }),
+};
+
+const TMenuLayout TreePopupLayout = {
+    SubMenu("miNewObject", "New", "pngNewTable", {
+        Action("acFileNew", "Database"),
+        Action("acFileNewMemory", "In-Memory Database"),
+        Separator(),
+        Action("acNewTable", "Table"),
+        Action("acNewVirtualTable", "Virtual Table"),
+        Action("acNewView", "View"),
+    }),
+    Action("acFileOpen"),
+    RecentFiles("miFileReopen", "Open Recent Database", "pngDatabaseReopen"),
+    Action("acFileOpenDemo"),
+    Action("acFileClose"),
+    Action("acFileCloseAll"),
+    Action("acFileRenameAlias"),
+    Action("acDatabaseRefresh"),
+    Action("acFindInDatabase", "Find..."),
+    Action("acDataTransfer"),
+    Separator(),
+    Action("acFileAttach"),
+    Action("acFileDetach", "Detach Database"),
+    Separator(),
+    SubMenu("miExtensions", "Extensions", "pngFileLoadExtension", {
+        Action("acLoadExtension").Named("miFileLoadExtension"),
+        Action("acUnloadExtension", "Unload Extension").Named("miFileUnloadExtension"),
+        Action("acBrowseExtensions"),
+    }),
+    Separator(),
+    Action("acRenameTable"),
+    Action("acReindexTable"),
+    Action("acConvertToStrict"),
+    Action("acEmptyTable"),
+    Action("acDeleteItem"),
+    Separator(),
+    Action("acCopyItem"),
+    Action("acPasteItem"),
+};
+
+const TMenuLayout MainDataPopupLayout = {
+    SubMenu("miEditors", "Editors", "pngRecordEditor", {
+        Action("acRecordEditor"),
+        Action("acTextEditor"),
+        Action("acJsonEditor"),
+        Action("acNumericEditor"),
+        Action("acImageEditor"),
+        Action("acHexEditor"),
+    }),
+    Separator(),
+    Action("acValueInspector"),
+    Separator(),
+    SubMenu("miSetCells", "Set Cells", "pngSetCellsToValue", {
+        Action("acSetCellsToValue", "To Value..."),
+        Action("acSetCellsToNull", "To Null"),
+    }),
+    Separator(),
+    Action("acDeleteSelectedRows"),
+    Action("acGenerateRandomData"),
+    Separator(),
+    SubMenu("miGridView", "View", "pngSelectColumns", {
+        Action("acToggleCellSelect"),
+        Action("acSelectColumns"),
+        Action("acShowCustomFormatDialog"),
+    }),
+    Separator(),
+    Action("acCopyRecords"),
+    SubMenu("miExport", "Export", {GridExports()}),
+    Action("acPasteRecords"),
+    Action("acCloneRecord"),
+    Separator(),
+    Action("acFind"),
+    Action("acFindNext"),
+    Action("acFindPrev"),
+    Action("acClearHighlight"),
+};
+
+const TMenuLayout DataPopupLayout = {
+    Action("acCopyRecords"),
+    SubMenu("miExport", "Export", {GridExports()}),
+    Separator(),
+    Action("acFind"),
+    Action("acFindNext"),
+    Action("acFindPrev"),
+    Action("acClearHighlight"),
+};
+
+const TMenuLayout SQLPopupLayout = {
+    Action("acViewSQLResults"),
+    Separator(),
+    Action("acExecuteSQL"),
+    Action("acExecuteCurrentSQLLine"),
+    Action("acExecuteCurrentSQLStatement"),
+    Action("acExplainQueryPlan"),
+    Action("acAdviseIndexes"),
+    Action("acQueryHistory"),
+    Separator(),
+    Action("acFormatSQL"),
+    Action("acCommentText"),
+    Separator(),
+    Action("acNewSQLTab"),
+    Action("acCloseSQLTab"),
+    Separator(),
+    Action("acOpenSQLScript"),
+    RecentFiles("miOpenRecentSQLScript", "Open Recent SQL Script", "pngLoadSQLScript"),
+    Action("acSaveSQLScript"),
+    Action("acSaveSQLScriptAs"),
+    Separator(),
+    Action("acFind"),
+    Action("acFindNext"),
+    Action("acFindPrev"),
+    Action("acReplace"),
+    Separator(),
+    SubMenu("miEdit", "Edit", {
+        Action("acCutText"),
+        Action("acCopyText"),
+        Action("acPasteText"),
+        Action("acSelectAllText"),
+        Action("acDeleteText"),
+    }),
+};
+
+const TMenuLayout SQLTabPopupLayout = {
+    Action("acNewSQLTab"),
+    Action("acCloseSQLTabFromTab").Named("miCloseSQLTab"),
+    Action("acCloseOtherSQLTabsFromTab").Named("miCloseOtherSQLTabs"),
+    Action("acOpenSQLScript"),
+    RecentFiles("miOpenRecentSQLScript", "Open Recent SQL Script", "pngLoadSQLScript"),
+};
+
+const TMenuLayout LogTabPopupLayout;
+
+const TMenuLayout TextPopupLayout = {
+    Action("acCopyText"),
+    Action("acSelectAllText"),
+    Separator(),
+    Action("acFind"),
+    Action("acFindNext"),
+    Action("acFindPrev"),
+    Action("acReplace"),
+};
+
+const TMenuLayout ExtensionPopupLayout = {
+    Action("acLoadExtension").Named("miLoadExtension"),
+    Action("acUnloadExtension").Named("miUnloadExtension"),
+    Action("acBrowseExtensions"),
+    Separator(),
+    Action("acExtensionForDatabase"),
 };
 
 } // namespace
 
-void TStelvaneMainViewModel::BuildMainMenu()
+void TStelvaneMainViewModel::BuildMenus()
 {
-    TMenuBuilder m(*FMainMenu);
-    m.Heading("miFile", "", "File");
-    m.Item("miFile", "acFileNew");
-    m.Item("miFile", "acFileNewMemory");
-    m.Item("miFile", "acFileOpen");
-    m.SubItem("miFileReopen", "miFile", "Open Recent Database", "pngFileOpen");
-    m.Item("miFile", "acFileOpenDemo");
-    m.Item("miFile", "acFileClose");
-    m.Item("miFile", "acFileCloseAll");
-    m.Item("miFile", "acFileRenameAlias");
-    m.Separator("miFile");
-    m.Item("miFile", "acFileAttach");
-    m.Item("miFile", "acFileDetach", "Detach Database");
-    m.Separator("miFile");
-    m.Item("miFile", "acFileExit");
-
-    m.Heading("miView", "", "View");
-    m.Item("miView", "acViewTreePanel");
-    m.Item("miView", "acViewDatabaseTab");
-    m.Item("miView", "acViewDataTab");
-    m.Item("miView", "acViewDDLTab");
-    m.Item("miView", "acViewDesignTab");
-    m.Item("miView", "acViewSQLTab");
-    m.Item("miView", "acViewExtensionsTab");
-    m.Item("miView", "acViewSQLResults", "SQL tab results");
-    m.Item("miView", "acSQLLog");
-    m.Item("miView", "acViewQueryBuilderTab");
-
-    m.Heading("miDatabase", "", "Database");
-    m.Item("miDatabase", "acDatabaseRefresh");
-    m.Item("miDatabase", "acFindInDatabase");
-    m.Item("miDatabase", "acDataTransfer");
-    m.Item("miDatabase", "acIntegrityCheck");
-    m.Item("miDatabase", "acVacuum");
-    m.Item("miDatabase", "acVacuumInto");
-    m.Item("miDatabase", "acReindexAllTables");
-    m.Item("miDatabase", "acAnalyze");
-    m.Item("miDatabase", "acOptimize");
-    m.Item("miDatabase", "acIncrementalVacuum");
-    m.Heading("miCheckpointWAL", "miDatabase", "Checkpoint WAL");
-    m.Item("miCheckpointWAL", "acCheckpointPassive");
-    m.Item("miCheckpointWAL", "acCheckpointFull");
-    m.Item("miCheckpointWAL", "acCheckpointRestart");
-    m.Item("miCheckpointWAL", "acCheckpointTruncate");
-
-    m.Heading("miObject", "", "Object");
-    m.Item("miObject", "acNewTable");
-    m.Item("miObject", "acNewView");
-    m.Item("miObject", "acNewVirtualTable");
-    m.Item("miObject", "acRenameTable");
-    m.Item("miObject", "acReindexTable");
-    m.Item("miObject", "acConvertToStrict");
-    m.Item("miObject", "acEmptyTable");
-    m.Item("miObject", "acDeleteItem_Menu", nullptr, "miDeleteItem");
-
-    m.Heading("miSQL", "", "SQL");
-    m.Item("miSQL", "acExecuteSQL");
-    m.Item("miSQL", "acExecuteCurrentSQLLine");
-    m.Item("miSQL", "acExecuteCurrentSQLStatement");
-    m.Item("miSQL", "acExplainQueryPlan");
-    m.Item("miSQL", "acAdviseIndexes");
-    m.Item("miSQL", "acQueryHistory");
-    m.Separator("miSQL");
-    m.Item("miSQL", "acFormatSQL");
-    m.Separator("miSQL");
-    m.Item("miSQL", "acNewSQLTab");
-    m.Item("miSQL", "acCloseSQLTab");
-    m.Separator("miSQL");
-    m.Item("miSQL", "acOpenSQLScript");
-    m.SubItem("miOpenRecentSQLScript", "miSQL", "Open Recent SQL Script", "pngLoadSQLScript");
-    m.Item("miSQL", "acSaveSQLScript");
-    m.Item("miSQL", "acSaveSQLScriptAs");
-
-    m.Heading("miTransaction", "", "Transaction");
-    m.Item("miTransaction", "acBeginTransaction");
-    m.Item("miTransaction", "acSavepoint");
-    m.Item("miTransaction", "acCommit");
-    m.Item("miTransaction", "acReleaseSavepoint");
-    m.Item("miTransaction", "acRollback");
-    m.Item("miTransaction", "acRollbackToSavepoint");
-
-    m.Heading("miTools", "", "Tools");
-    m.Item("miTools", "acToolsOptions");
-    m.Separator("miTools");
-    m.Item("miTools", "acIncreaseFontSize");
-    m.Item("miTools", "acDecreaseFontSize");
-
-    m.Heading("miHelp", "", "Help");
-    m.Item("miHelp", "acHelpContents");
-    m.Item("miHelp", "acStelvaneHomepage");
-    m.Item("miHelp", "acSQLiteOnlineHelp");
-    m.Item("miHelp", "acSQLiteHomepage");
-    m.Item("miHelp", "acSendFeedback");
-    m.Item("miHelp", "acCheckForNewVersion");
-    m.Separator("miHelp");
-    m.Item("miHelp", "acHelpAbout");
-}
-
-void TStelvaneMainViewModel::BuildToolbarMenu()
-{
-    TMenuBuilder m(*FToolbarMenu);
-    m.Heading("miFile", "", "File");
-    m.Item("miFile", "acFileNew");
-    m.Item("miFile", "acFileNewMemory");
-    m.Item("miFile", "acFileOpen");
-    m.Item("miFile", "acFileClose");
-    m.Item("miFile", "acFileRenameAlias");
-    m.Item("miFile", "acFileAttach");
-    m.Item("miFile", "acLoadExtension", nullptr, "miFileLoadExtension");
-    m.Item("miFile", "acUnloadExtension", nullptr, "miFileUnloadExtension");
-    m.Item("miFile", "acFileExit");
-
-    m.Heading("miDatabase", "", "Database");
-    m.Item("miDatabase", "acDatabaseRefresh");
-    m.Item("miDatabase", "acIntegrityCheck");
-    m.Item("miDatabase", "acVacuum");
-    m.Item("miDatabase", "acAnalyze");
-    m.Item("miDatabase", "acOptimize");
-    m.Item("miDatabase", "acIncrementalVacuum");
-    m.Item("miDatabase", "acVacuumInto");
-    m.Item("miDatabase", "acReindexAllTables");
-
-    m.Heading("miTable", "", "Table");
-    m.Item("miTable", "acNewTable");
-    m.Item("miTable", "acReindexTable");
-    m.Item("miTable", "acNewView");
-
-    m.Heading("miSQL", "", "SQL");
-    m.Item("miSQL", "acExecuteSQL");
-    m.Item("miSQL", "acExplainQueryPlan");
-
-    m.Heading("miTransaction", "", "Transaction");
-    m.Item("miTransaction", "acBeginTransaction");
-    m.Item("miTransaction", "acCommit");
-    m.Item("miTransaction", "acRollback");
-
-    m.Heading("miTools", "", "Tools");
-    m.Item("miTools", "acToolsOptions");
-    m.Item("miTools", "acIncreaseFontSize");
-    m.Item("miTools", "acDecreaseFontSize");
-
-    m.Heading("miHelp", "", "Help");
-    m.Item("miHelp", "acHelpContents");
-    m.Item("miHelp", "acCheckForNewVersion");
-    m.Item("miHelp", "acHelpAbout");
-}
-
-void TStelvaneMainViewModel::BuildTreePopupMenu()
-{
-    TMenuBuilder m(*FTreePopupMenu);
-    m.SubItem("miNewObject", "", "New", "pngNewTable");
-    m.Item("miNewObject", "acFileNew", "Database");
-    m.Item("miNewObject", "acFileNewMemory", "In-Memory Database");
-    m.Separator("miNewObject");
-    m.Item("miNewObject", "acNewTable", "Table");
-    m.Item("miNewObject", "acNewVirtualTable", "Virtual Table");
-    m.Item("miNewObject", "acNewView", "View");
-    m.Item("", "acFileOpen");
-    m.SubItem("miFileReopen", "", "Open Recent Database", "pngDatabaseReopen");
-    m.Item("", "acFileOpenDemo");
-    m.Item("", "acFileClose");
-    m.Item("", "acFileCloseAll");
-    m.Item("", "acFileRenameAlias");
-    m.Item("", "acDatabaseRefresh");
-    m.Item("", "acFindInDatabase", "Find...");
-    m.Item("", "acDataTransfer");
-    m.Separator("");
-    m.Item("", "acFileAttach");
-    m.Item("", "acFileDetach", "Detach Database");
-    m.Separator("");
-    m.SubItem("miExtensions", "", "Extensions", "pngFileLoadExtension");
-    m.Item("miExtensions", "acLoadExtension", nullptr, "miFileLoadExtension");
-    m.Item("miExtensions", "acUnloadExtension", "Unload Extension", "miFileUnloadExtension");
-    m.Item("miExtensions", "acBrowseExtensions");
-    m.Separator("");
-    m.Item("", "acRenameTable");
-    m.Item("", "acReindexTable");
-    m.Item("", "acConvertToStrict");
-    m.Item("", "acEmptyTable");
-    m.Item("", "acDeleteItem");
-    m.Separator("");
-    m.Item("", "acCopyItem");
-    m.Item("", "acPasteItem");
-}
-
-void TStelvaneMainViewModel::BuildMainDataPopupMenu()
-{
-    TMenuBuilder m(*FMainDataPopupMenu);
-    m.SubItem("miEditors", "", "Editors", "pngRecordEditor");
-    m.Item("miEditors", "acRecordEditor");
-    m.Item("miEditors", "acTextEditor");
-    m.Item("miEditors", "acJsonEditor");
-    m.Item("miEditors", "acNumericEditor");
-    m.Item("miEditors", "acImageEditor");
-    m.Item("miEditors", "acHexEditor");
-    m.Separator("");
-    m.Item("", "acValueInspector");
-    m.Separator("");
-    m.SubItem("miSetCells", "", "Set Cells", "pngSetCellsToValue");
-    m.Item("miSetCells", "acSetCellsToValue", "To Value...");
-    m.Item("miSetCells", "acSetCellsToNull", "To Null");
-    m.Separator("");
-    m.Item("", "acDeleteSelectedRows");
-    m.Item("", "acGenerateRandomData");
-    m.Separator("");
-    m.SubItem("miGridView", "", "View", "pngSelectColumns");
-    m.Item("miGridView", "acToggleCellSelect");
-    m.Item("miGridView", "acSelectColumns");
-    m.Item("miGridView", "acShowCustomFormatDialog");
-    m.Separator("");
-    m.Item("", "acCopyRecords");
-    m.SubItem("miExport", "", "Export", "");
-    for (const char *name : GridExportActionNames)
-        m.Item("miExport", name);
-    m.Item("", "acPasteRecords");
-    m.Item("", "acCloneRecord");
-    m.Separator("");
-    m.Item("", "acFind");
-    m.Item("", "acFindNext");
-    m.Item("", "acFindPrev");
-    m.Item("", "acClearHighlight");
-}
-
-void TStelvaneMainViewModel::BuildDataPopupMenu()
-{
-    TMenuBuilder m(*FDataPopupMenu);
-    m.Item("", "acCopyRecords");
-    m.SubItem("miExport", "", "Export", "");
-    for (const char *name : GridExportActionNames)
-        m.Item("miExport", name);
-    m.Separator("");
-    m.Item("", "acFind");
-    m.Item("", "acFindNext");
-    m.Item("", "acFindPrev");
-    m.Item("", "acClearHighlight");
-}
-
-void TStelvaneMainViewModel::BuildSQLPopupMenu()
-{
-    TMenuBuilder m(*FSQLPopupMenu);
-    m.Item("", "acViewSQLResults");
-    m.Separator("");
-    m.Item("", "acExecuteSQL");
-    m.Item("", "acExecuteCurrentSQLLine");
-    m.Item("", "acExecuteCurrentSQLStatement");
-    m.Item("", "acExplainQueryPlan");
-    m.Item("", "acAdviseIndexes");
-    m.Item("", "acQueryHistory");
-    m.Separator("");
-    m.Item("", "acFormatSQL");
-    m.Item("", "acCommentText");
-    m.Separator("");
-    m.Item("", "acNewSQLTab");
-    m.Item("", "acCloseSQLTab");
-    m.Separator("");
-    m.Item("", "acOpenSQLScript");
-    m.SubItem("miOpenRecentSQLScript", "", "Open Recent SQL Script", "pngLoadSQLScript");
-    m.Item("", "acSaveSQLScript");
-    m.Item("", "acSaveSQLScriptAs");
-    m.Separator("");
-    m.Item("", "acFind");
-    m.Item("", "acFindNext");
-    m.Item("", "acFindPrev");
-    m.Item("", "acReplace");
-    m.Separator("");
-    m.SubItem("miEdit", "", "Edit", "");
-    m.Item("miEdit", "acCutText");
-    m.Item("miEdit", "acCopyText");
-    m.Item("miEdit", "acPasteText");
-    m.Item("miEdit", "acSelectAllText");
-    m.Item("miEdit", "acDeleteText");
-}
-
-void TStelvaneMainViewModel::BuildSQLTabPopupMenu()
-{
-    TMenuBuilder m(*FSQLTabPopupMenu);
-    m.Item("", "acNewSQLTab");
-    m.Item("", "acCloseSQLTabFromTab", nullptr, "miCloseSQLTab");
-    m.Item("", "acCloseOtherSQLTabsFromTab", nullptr, "miCloseOtherSQLTabs");
-    m.Item("", "acOpenSQLScript");
-    m.SubItem("miOpenRecentSQLScript", "", "Open Recent SQL Script", "pngLoadSQLScript");
-}
-
-void TStelvaneMainViewModel::BuildLogTabPopupMenu()
-{
-    TMenuBuilder m(*FLogTabPopupMenu);
-}
-
-void TStelvaneMainViewModel::BuildTextPopupMenu()
-{
-    TMenuBuilder m(*FTextPopupMenu);
-    m.Item("", "acCopyText");
-    m.Item("", "acSelectAllText");
-    m.Separator("");
-    m.Item("", "acFind");
-    m.Item("", "acFindNext");
-    m.Item("", "acFindPrev");
-    m.Item("", "acReplace");
-}
-
-void TStelvaneMainViewModel::BuildExtensionPopupMenu()
-{
-    TMenuBuilder m(*FExtensionPopupMenu);
-    m.Item("", "acLoadExtension", nullptr, "miLoadExtension");
-    m.Item("", "acUnloadExtension", nullptr, "miUnloadExtension");
-    m.Item("", "acBrowseExtensions");
-    m.Separator("");
-    m.Item("", "acExtensionForDatabase");
+    const std::pair<Jorv::UI::TJorvMenu **, const TMenuLayout &> menus[] = {
+        {&FMainMenu, MainMenuLayout},
+        {&FToolbarMenu, ToolbarLayout},
+        {&FTreePopupMenu, TreePopupLayout},
+        {&FMainDataPopupMenu, MainDataPopupLayout},
+        {&FDataPopupMenu, DataPopupLayout},
+        {&FSQLPopupMenu, SQLPopupLayout},
+        {&FSQLTabPopupMenu, SQLTabPopupLayout},
+        {&FLogTabPopupMenu, LogTabPopupLayout},
+        {&FTextPopupMenu, TextPopupLayout},
+        {&FExtensionPopupMenu, ExtensionPopupLayout},
+    };
+    for (const auto &[menu, layout] : menus) {
+        *menu = new Jorv::UI::TJorvMenu;
+        Fill(**menu, layout);
+    }
 }
 
 } // namespace Stelvane
