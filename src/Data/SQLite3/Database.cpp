@@ -129,7 +129,7 @@ constexpr int OpenReadWriteFlag = 0x2;
 constexpr int OpenCreateFlag = 0x4;
 constexpr int OpenFullMutexFlag = 0x10000;
 constexpr int ConfigDefensive = 1010;
-constexpr int ProgressSteps = 100;
+constexpr int ProgressSteps{100};
 constexpr int BusyTimeoutMs = 3000;
 constexpr int TextUTF16Aligned = 8;
 const char *const TestReadSQL = "select name from sqlite_master limit 0, 0";

@@ -19,7 +19,7 @@ namespace Jorv::SQLite3 {
 
 namespace {
 
-constexpr quint32 IdleReleaseIntervalMs = 100;
+constexpr quint32 IdleReleaseIntervalMs{100};
 constexpr auto IdleReleaseAge = std::chrono::seconds(1);
 
 } // namespace

@@ -28,7 +28,7 @@ constexpr int LoadingResultInterrupt = 9;
 constexpr int LoadingResultMisuse = 21;
 constexpr int LoadingResultRow = 100;
 constexpr int LoadingResultDone = 101;
-constexpr int LoadingStepsPerProgress = 100;
+constexpr int LoadingStepsPerProgress{100};
 // Below this size a value is always loaded whole, whatever MaxBlobSize says.
 constexpr int LoadingLargeValueFloor = 256;
 constexpr int LoadingPreviewBytes = 512;

@@ -33,7 +33,7 @@ constexpr int QueryQueueOpenFlags = 0x00000001 /* read-only */ | 0x00010000 /* f
 constexpr int QueryBusy = 5;
 constexpr int QueryLocked = 6;
 constexpr int QueryRow = 100;
-constexpr int QueryMaxBusyTries = 100;
+constexpr int QueryMaxBusyTries{100};
 constexpr auto QueryBusyPause = std::chrono::milliseconds(100);
 
 } // namespace

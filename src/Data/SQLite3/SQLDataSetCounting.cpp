@@ -25,7 +25,7 @@ constexpr int CountThreadOk = 0;
 constexpr int CountThreadRow = 100;  // SQLITE_ROW
 constexpr int CountThreadDone = 101; // SQLITE_DONE
 constexpr int CountThreadReadOnly = 1; // SQLITE_OPEN_READONLY
-constexpr int CountThreadProgressSteps = 100;
+constexpr int CountThreadProgressSteps{100};
 
 // A file the thread cannot open on its own connection: it lives only in the dataset's.
 bool IsInMemoryFile(const QString &FileName)
