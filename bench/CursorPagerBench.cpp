@@ -20,6 +20,7 @@
 #include "Data/SQLite3/CursorPager.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/KeysetPager.h"
 
 #include <benchmark/benchmark.h>
@@ -168,7 +169,7 @@ int PagerBenchReference(const char *SQL, const qint64 *Key)
         driver.sqlite3_bind_int64(stmt, 1, *Key);
     const int columns = driver.sqlite3_column_count(stmt);
     int rows = 0;
-    while (driver.sqlite3_step(stmt) == 100) {
+    while (driver.sqlite3_step(stmt) == SQLiteRow) {
         for (int i = 0; i < columns; ++i)
             benchmark::DoNotOptimize(driver.sqlite3_column_text16(stmt, i));
         ++rows;

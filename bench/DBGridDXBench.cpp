@@ -8,6 +8,7 @@
 // holds the texts already cut to the grid's display length.
 #include "BenchSupport.h"
 #include "Controls/DBGridDX.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/Table.h"
 #include "System/Platform/DataLink.h"
 
@@ -78,7 +79,7 @@ qint64 StepCApi(const QString &SQL)
     sqlite3_stmt *stmt = nullptr;
     driver.sqlite3_prepare16_v2(Connection().Handle(), SQL.utf16(), -1, &stmt, nullptr);
     qint64 rows = 0;
-    while (driver.sqlite3_step(stmt) == 100) {
+    while (driver.sqlite3_step(stmt) == SQLite3::SQLiteRow) {
         for (int i = 0; i < 3; ++i)
             benchmark::DoNotOptimize(driver.sqlite3_column_text16(stmt, i));
         ++rows;
@@ -264,10 +265,10 @@ void BM_ItemModelPageDownCutTexts(benchmark::State &State)
     sqlite3_stmt *stmt = nullptr;
     driver.sqlite3_prepare16_v2(db.Handle(), u"select * from wide", -1, &stmt, nullptr);
     QStandardItemModel model(0, 20);
-    while (driver.sqlite3_step(stmt) == 100) {
+    while (driver.sqlite3_step(stmt) == SQLite3::SQLiteRow) {
         QList<QStandardItem *> row;
         for (int i = 0; i < 20; ++i) {
-            if (driver.sqlite3_column_type(stmt, i) == 4) { // a BLOB is no text to show
+            if (driver.sqlite3_column_type(stmt, i) == SQLite3::SQLiteBlob) { // a BLOB is no text to show
                 row.append(new QStandardItem(QStringLiteral("(BLOB)")));
                 continue;
             }

@@ -15,6 +15,7 @@
 #include "BenchSupport.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/DriverCodes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -105,9 +106,9 @@ void BM_SelectNamesFromSchemaTable(benchmark::State &State)
 {
     TSQLite3Driver &driver = BenchSupport::BundledDriver();
     sqlite3 *db = nullptr;
-    if (driver.sqlite3_open_v2(SchemaBenchFile().toUtf8().constData(), &db, 0x2 /* read-write */,
+    if (driver.sqlite3_open_v2(SchemaBenchFile().toUtf8().constData(), &db, SQLiteOpenReadWrite,
                                nullptr)
-        != 0) {
+        != SQLiteOk) {
         State.SkipWithError("cannot open the file");
         return;
     }
@@ -116,7 +117,7 @@ void BM_SelectNamesFromSchemaTable(benchmark::State &State)
         sqlite3_stmt *stmt = nullptr;
         driver.sqlite3_prepare16_v2(db, sql.utf16(), -1, &stmt, nullptr);
         int rows = 0;
-        while (driver.sqlite3_step(stmt) == 100) {
+        while (driver.sqlite3_step(stmt) == SQLiteRow) {
             const void *text = driver.sqlite3_column_text16(stmt, 0);
             benchmark::DoNotOptimize(QString::fromUtf16(static_cast<const char16_t *>(text),
                                                         driver.sqlite3_column_bytes16(stmt, 0) / 2));

@@ -18,6 +18,7 @@
 #include "Data/SQLite3/CursorPager.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/SQLDataSet.h"
 #include "Data/SQLite3/Table.h"
 #include "System/Platform/Fields.h"
@@ -126,7 +127,7 @@ void BM_CApiRowByRowid(benchmark::State &state)
     driver.sqlite3_prepare_v2(db.Handle(), "select * from t where rowid = ?", -1, &stmt, nullptr);
     for (auto _ : state) {
         driver.sqlite3_bind_int64(stmt, 1, SeekBenchBookmarkRow);
-        if (driver.sqlite3_step(stmt) != 100)
+        if (driver.sqlite3_step(stmt) != SQLiteRow)
             state.SkipWithError("no row");
         benchmark::DoNotOptimize(driver.sqlite3_column_int64(stmt, 0));
         benchmark::DoNotOptimize(driver.sqlite3_column_text16(stmt, 1));
@@ -171,7 +172,7 @@ void BM_CApiKeysetSeekWindow(benchmark::State &state)
     for (auto _ : state) {
         driver.sqlite3_bind_int64(stmt, 1, SeekBenchJumpRow);
         int rows = 0;
-        while (driver.sqlite3_step(stmt) == 100) {
+        while (driver.sqlite3_step(stmt) == SQLiteRow) {
             benchmark::DoNotOptimize(driver.sqlite3_column_int64(stmt, 0));
             benchmark::DoNotOptimize(driver.sqlite3_column_text16(stmt, 1));
             benchmark::DoNotOptimize(driver.sqlite3_column_double(stmt, 2));

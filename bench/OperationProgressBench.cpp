@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "UI/OperationProgress.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ void ProgressBenchBare(benchmark::State &State)
     for (auto _ : State) {
         sqlite3_stmt *stmt = nullptr;
         driver.sqlite3_prepare_v2(db, ProgressBenchQuery, -1, &stmt, nullptr);
-        while (driver.sqlite3_step(stmt) == 100 /* SQLITE_ROW */)
+        while (driver.sqlite3_step(stmt) == SQLite3::SQLiteRow)
             benchmark::DoNotOptimize(driver.sqlite3_column_int64(stmt, 0));
         driver.sqlite3_finalize(stmt);
     }

@@ -21,6 +21,7 @@
 #include "Data/FieldClasses.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/SQLDataSet.h"
 #include "System/Platform/Fields.h"
 
@@ -110,7 +111,7 @@ qint64 DataSetBenchStepCApi(TDLSQLiteDatabase &Db, const QString &SQL)
     sqlite3_stmt *stmt = nullptr;
     driver.sqlite3_prepare16_v2(Db.Handle(), SQL.utf16(), -1, &stmt, nullptr);
     qint64 rows = 0;
-    while (driver.sqlite3_step(stmt) == 100) {
+    while (driver.sqlite3_step(stmt) == SQLiteRow) {
         const int columns = driver.sqlite3_column_count(stmt);
         for (int i = 0; i < columns; ++i) {
             switch (driver.sqlite3_column_type(stmt, i)) {

@@ -9,6 +9,7 @@
 #include "BenchSupport.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/DriverCodes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,7 +75,7 @@ public:
         sqlite3_stmt *stmt = nullptr;
         FDriver.sqlite3_prepare16_v2(FDB, sql.utf16(), -1, &stmt, nullptr);
         int rows = 0;
-        while (FDriver.sqlite3_step(stmt) == 100) {
+        while (FDriver.sqlite3_step(stmt) == Jorv::SQLite3::SQLiteRow) {
             for (int column = 0; column < 4; ++column) {
                 const void *text = FDriver.sqlite3_column_text16(stmt, column);
                 benchmark::DoNotOptimize(

@@ -37,7 +37,7 @@ using Jorv::SQLite3::TDLSQLiteDatabase;
 
 namespace {
 
-constexpr quint32 DataViewCheckIntervalMs = 100;
+constexpr quint32 DataViewCheckIntervalMs{100};
 constexpr quint32 DataViewRetryDelayMs = 50;
 // A reload looks for the row that was current among this many rows.
 constexpr int DataViewLocateLimit = 5000;

@@ -12,6 +12,7 @@
 #include "Data/SQLLiterals.h"
 #include "Data/SQLite3/DatabaseExt.h"
 #include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "System/Platform/Exception.h"
 #include "System/StelvaneFolders.h"
 
@@ -42,7 +43,7 @@ QString fileCommandText(const char *text)
 
 bool isEncryptedOrNoDatabase(const ESQLiteException &error)
 {
-    return error.GetParam(QStringLiteral("ErrorCode")) == QLatin1String("26");
+    return error.GetParam(QStringLiteral("ErrorCode")) == QString::number(Jorv::SQLite3::SQLiteNotADB);
 }
 
 QByteArray defaultKey()

@@ -2,6 +2,7 @@
 
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/DriverCodes.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -10,24 +11,23 @@
 
 namespace Stelvane {
 
+using Jorv::SQLite3::SQLiteDeterministic;
+using Jorv::SQLite3::SQLiteDone;
+using Jorv::SQLite3::SQLiteInterrupt;
+using Jorv::SQLite3::SQLiteNull;
+using Jorv::SQLite3::SQLiteOk;
+using Jorv::SQLite3::SQLiteRow;
+using Jorv::SQLite3::SQLiteTransient;
+using Jorv::SQLite3::SQLiteUTF16;
 using Jorv::SQLite3::TDLSQLiteDatabase;
 using Jorv::SQLite3::TSQLite3Driver;
 
 namespace {
 
-constexpr int SQLiteRow = 100;
-constexpr int SQLiteDone = 101;
-constexpr int SQLiteInterrupt = 9;
-constexpr int SQLiteNull = 5;
-constexpr int SQLiteUTF16 = 4;
-constexpr int SQLiteDeterministic = 0x800;
 constexpr int PreviewLength = 200;
 constexpr int PreviewLead = 60;
 constexpr int ValueCut = 1000000;
 const char *const RegexFunction = "stelvane_find_regex";
-
-const auto SQLiteTransient = reinterpret_cast<void (*)(void *)>(-1);
-
 
 QString Text16(const void *Text, int Bytes)
 {
@@ -54,7 +54,7 @@ public:
     TStatement(const TStatement &) = delete;
     TStatement &operator=(const TStatement &) = delete;
 
-    bool Prepared() const { return FCode == 0 && FStmt; }
+    bool Prepared() const { return FCode == SQLiteOk && FStmt; }
     sqlite3_stmt *Handle() const { return FStmt; }
     void Finalize()
     {

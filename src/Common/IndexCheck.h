@@ -99,7 +99,7 @@ private:
     int FPosition = 0;
     int FTotal = 0;
     QString FCurrentObject;
-    int FMaxProblemsPerIndex = 100;
+    int FMaxProblemsPerIndex{100};
     int FMaxTableRows = 1000000;
     std::unique_ptr<TProgressHook> FHook;
     int FTickCount = 0;

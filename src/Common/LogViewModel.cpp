@@ -5,6 +5,7 @@
 #include "Data/MemDataSet.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/MetadataModel.h"
 #include "System/Platform/DateTime.h"
 #include "System/Platform/Fields.h"
@@ -225,7 +226,7 @@ void TStelvaneLogViewModel::DatabaseOnProfile(QObject *sender, const QString &sq
 
 void TStelvaneLogViewModel::DatabaseAfterPrepare(QObject *sender, const QString &sql, int resultCode)
 {
-    if (resultCode == 0)
+    if (resultCode == Jorv::SQLite3::SQLiteOk)
         return;
     // The connection's own message: SQLite's may quote a piece of a key.
     QString message;

@@ -166,10 +166,11 @@ void TStelvaneMainViewModel::GenerateRandomDataExecute(QObject *)
     if (!DataWindows().GenerateRandomData)
         DataWindowMissing("random data generator");
     const QString countKey = QStringLiteral("RandomRecordCount");
+    constexpr int DefaultRecordCount{100};
     bool isNumber = false;
     int recordCount = Jorv::UI::KeyValueSettings()->GetValues(countKey).toInt(&isNumber);
     if (!isNumber)
-        recordCount = 100;
+        recordCount = DefaultRecordCount;
     if (DataWindows().GenerateRandomData(recordCount, GenerateRandomDataTableOf(dataSet),
                                          CurrentMetadata() ? CurrentMetadata()->Database() : nullptr))
         dataSet->Refresh();

@@ -23,7 +23,7 @@ namespace {
 
 // How often a worker's count looks at its clock: a step is a few machine instructions.
 constexpr int RecordCountProgressSteps = 1000;
-constexpr int RecordCounterTickMs = 100;
+constexpr int RecordCounterTickMs{100};
 // A counting pass waits this long after the last change: one second, in days.
 constexpr System::TDateTime RecordCountQuietTime = 1.0 / 86400;
 

@@ -9,6 +9,7 @@
 #include "Data/SQLLiterals.h"
 #include "Data/SQLite3/DatabaseExt.h"
 #include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "System/Platform/Exception.h"
 
 #include <QCoreApplication>
@@ -110,7 +111,8 @@ void TRememberedDatabases::RestoreOpenDatabases()
                 FExtensions.OpenWithAutoExtensionRetry(fileName, entry->AliasName(), entry->OpenReadOnly(), key,
                                                        failures, warnings);
             } catch (const Jorv::SQLite3::ESQLiteException &error) {
-                if (error.GetParam(QStringLiteral("ErrorCode")) != QLatin1String("26") || !FFiles.SupportsEncryption())
+                if (error.GetParam(QStringLiteral("ErrorCode")) != QString::number(Jorv::SQLite3::SQLiteNotADB)
+                    || !FFiles.SupportsEncryption())
                     throw;
                 FFiles.OpenDatabase(fileName, entry->AliasName(), entry->OpenReadOnly());
             }

@@ -5,6 +5,7 @@
 #include "Common/SQLViewModel.h"
 #include "Controls/DBGrid.h"
 #include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/ScriptSplitter.h"
 
 namespace Stelvane {
@@ -21,7 +22,7 @@ bool SQLViewModelIsReadOnlyStatement(SQLite3::TDLSQLiteDatabase &db, const QStri
     if (!driver || !driver->sqlite3_stmt_readonly || !db.GetConnected())
         return false;
     sqlite3_stmt *stmt = nullptr;
-    if (db.PrepareStatement(sql, stmt) != 0 || !stmt) {
+    if (db.PrepareStatement(sql, stmt) != SQLite3::SQLiteOk || !stmt) {
         if (stmt)
             driver->sqlite3_finalize(stmt);
         return false;

@@ -36,7 +36,7 @@ private:
 
     double FPosition = 0;
     int FMin = 0;
-    int FMax = 100;
+    int FMax{100};
     bool FMarquee = false;
     bool FPercentText = false;
 };

@@ -1,5 +1,6 @@
 #include "DataMigration/ADOToSQLiteDb.h"
 
+#include "Data/SQLite3/DriverCodes.h"
 #include "DataMigration/DestinationRun.h"
 
 #include "Data/ADO/Database.h"
@@ -19,9 +20,6 @@
 namespace Jorv::DataMigration {
 
 namespace {
-
-constexpr int SQLiteStepRow = 100;
-constexpr int SQLiteStepDone = 101;
 
 bool IsDateOrTimeType(System::TFieldType DataType)
 {
@@ -305,7 +303,7 @@ void TADOToSQLiteDb::CopyData(const QString &SourceName, const QString &DestName
             dest.BindParamsToStatement(insert, &params, insertSQL);
             const int code = driver.sqlite3_step(insert);
             driver.sqlite3_reset(insert);
-            if (code != SQLiteStepDone && code != SQLiteStepRow)
+            if (code != SQLite3::SQLiteDone && code != SQLite3::SQLiteRow)
                 dest.CheckResult(code, insertSQL);
             rows->Next();
             ++records;

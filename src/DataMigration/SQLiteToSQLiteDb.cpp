@@ -1,5 +1,6 @@
 #include "DataMigration/SQLiteToSQLiteDb.h"
 
+#include "Data/SQLite3/DriverCodes.h"
 #include "DataMigration/DestinationRun.h"
 
 #include "Data/DataSet.h"
@@ -13,9 +14,6 @@
 namespace Jorv::DataMigration {
 
 namespace {
-
-constexpr int StepRow = 100;
-constexpr int StepDone = 101;
 
 bool IsInsertedField(const System::TField *Field)
 {
@@ -119,7 +117,7 @@ void TSQLiteToSQLiteDb::CopyRecord(Data::TDLDataSet &DataSet, const QString &Tab
     db.BindParamsToStatement(insert.Statement, &params, insert.SQL);
     SQLite3::TSQLite3Driver &driver = *db.SQLite3Driver();
     const int code = driver.sqlite3_step(insert.Statement);
-    if (code != StepDone && code != StepRow) {
+    if (code != SQLite3::SQLiteDone && code != SQLite3::SQLiteRow) {
         driver.sqlite3_reset(insert.Statement);
         db.CheckResult(code, insert.SQL);
     }

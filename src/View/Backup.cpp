@@ -10,6 +10,7 @@
 #include "Controls/Panel.h"
 #include "Controls/ProgressBar.h"
 #include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "System/Services.h"
 #include "UI/MessagePump.h"
 #include "UI/OpenDialogIntf.h"
@@ -283,7 +284,7 @@ void TfrmBackupDatabase::RunBackup(const QString &target)
         lblProgress->clear();
         return;
     }
-    if (code != 0) {
+    if (code != Jorv::SQLite3::SQLiteOk) {
         CopyBeside::RemoveWithSideFiles(temporary);
         pbProgress->SetPosition(0);
         lblProgress->clear();

@@ -51,7 +51,7 @@ QString SearchText(const char *Text)
 }
 
 constexpr int GridHitLimit = 1000;
-constexpr int WalkRefreshMs = 100;
+constexpr int WalkRefreshMs{100};
 const QString RecNoFieldName = QStringLiteral("{57B7525E-9944-428E-A7B5-2C932F2035E7}");
 
 const char *const ModeKey = "DatabaseSearch.Mode";

@@ -62,8 +62,8 @@ public:
     // The most failed attempts a run of Count rows tolerates, and the failures in a row
     // that end a run that has inserted nothing yet.
     static constexpr int FailuresPerRequestedRow = 3;
-    static constexpr int FailuresWithoutAnyRow = 100;
-    static constexpr int ProgressStep = 100;
+    static constexpr int FailuresWithoutAnyRow{100};
+    static constexpr int ProgressStep{100};
 
     // Refused while a run is going on; otherwise hands back the box's count.
     void done(int result) override;
@@ -89,7 +89,7 @@ private:
     bool FGenerating = false;
     QString FTableName;
     Jorv::SQLite3::TDLSQLiteDatabase *FDatabase = nullptr; // Not owned.
-    int FRandomRecordCount = 100;
+    int FRandomRecordCount{100};
     bool FDataModified = false;
     bool FInitialized = false;
 };

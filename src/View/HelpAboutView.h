@@ -15,7 +15,7 @@ namespace Stelvane {
 struct TAboutCardLayout
 {
     int ScaleClass = 0;
-    int ScalePercent = 100;
+    int ScalePercent{100};
     QString HeaderResource;
     QString LogoResource;
     double LogoStretch = 1.0;

@@ -157,7 +157,7 @@ private:
     // The scroll bar in the window's own units: its end, page and large change.
     int FMax = 1000;
     int FPageSize = 0;
-    int FLargeChange = 100;
+    int FLargeChange{100};
     bool FScrolling = false;
 };
 

@@ -9,6 +9,7 @@
 #include "Data/QuoteTools.h"
 #include "Data/RecordSet.h"
 #include "Data/SQLite3/DatabaseExt.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/DriverHack.h"
 #include "Data/SQLite3/MetadataModel.h"
 #include "System/Platform/Fields.h"
@@ -460,8 +461,8 @@ TEST_F(DbPropertiesViewModelTest, RoutinesAreGroupedAndNamedByWhereTheyComeFrom)
 {
     Open(File(u"f.db"_s, u"create table t(a);"_s));
     Jorv::SQLite3::TSQLite3Driver &driver = DbPropertiesDebianDriver();
-    ASSERT_EQ(driver.sqlite3_create_function_v2(db->Handle(), "stelvane_probe", 1, 1, nullptr,
-                                                &DbPropertiesProbeFunction, nullptr, nullptr, nullptr),
+    ASSERT_EQ(driver.sqlite3_create_function_v2(db->Handle(), "stelvane_probe", 1, Jorv::SQLite3::SQLiteUTF8,
+                                                nullptr, &DbPropertiesProbeFunction, nullptr, nullptr, nullptr),
               0);
     db->LoadExtension(OpenDatabasesTestSupport::PcreExtension(), {});
     model->SetExtensionList(std::make_unique<TFixedExtensionList>(

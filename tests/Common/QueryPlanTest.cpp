@@ -9,6 +9,7 @@
 #include "Common/QueryPlan.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/DriverCodes.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -67,7 +68,7 @@ std::vector<TPlanRow> CApiPlanRows(TSQLite3Driver &Driver, const QString &File, 
     EXPECT_EQ(Driver.sqlite3_prepare_v2(db, ("explain query plan " + SQL).toUtf8().constData(), -1, &stmt,
                                         nullptr),
               0);
-    while (stmt && Driver.sqlite3_step(stmt) == 100)
+    while (stmt && Driver.sqlite3_step(stmt) == SQLiteRow)
         rows.emplace_back(Driver.sqlite3_column_int(stmt, 0), Driver.sqlite3_column_int(stmt, 1),
                           QString::fromUtf8(reinterpret_cast<const char *>(Driver.sqlite3_column_text(stmt, 3))));
     Driver.sqlite3_finalize(stmt);

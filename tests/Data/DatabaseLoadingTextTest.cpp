@@ -3,6 +3,7 @@
 // valid UTF-8 and for bytes that are none: the shell stores them, the library judges.
 #include "DatabaseTestSupport.h"
 
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/SQLDataSet.h"
 #include "System/Platform/Fields.h"
 
@@ -36,7 +37,7 @@ TEST(DatabaseLoadingText, EveryTextReadsAsTheLibraryConvertsIt)
         sqlite3_stmt *stmt = nullptr;
         const QString sql = u"select x from u order by id"_s;
         ASSERT_EQ(driver.sqlite3_prepare16_v2(db->Handle(), sql.utf16(), -1, &stmt, nullptr), 0);
-        while (driver.sqlite3_step(stmt) == 100) {
+        while (driver.sqlite3_step(stmt) == SQLiteRow) {
             const auto *text = static_cast<const char *>(driver.sqlite3_column_text16(stmt, 0));
             expected.append(QByteArray(text, text ? driver.sqlite3_column_bytes16(stmt, 0) : 0));
         }

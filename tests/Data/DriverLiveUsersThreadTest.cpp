@@ -2,6 +2,7 @@
 
 #include "DatabaseTestSupport.h"
 
+#include "Data/SQLite3/DriverCodes.h"
 #include "System/Platform/Event.h"
 #include "System/Platform/Exception.h"
 
@@ -28,7 +29,7 @@ TEST(DriverLiveUsersThread, UnloadRefusesWhileAThreadHoldsAConnectionAndWorksOnc
     std::thread worker([&] {
         TSQLite3DriverLiveUser user(driver);
         sqlite3 *db = nullptr;
-        driver.sqlite3_open_v2(":memory:", &db, 0x10002 | 0x4, nullptr);
+        driver.sqlite3_open_v2(":memory:", &db, SQLiteOpenReadWrite | SQLiteOpenCreate | SQLiteOpenFullMutex, nullptr);
         opened.SetEvent();
         mayClose.WaitFor(INFINITE);
         driver.sqlite3_close(db);

@@ -3,6 +3,7 @@
 // its file, and whether an extension library is still mapped is read per path.
 
 #include "BuildTree.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/DriverHack.h"
 #include "Data/SQLite3/Extensions.h"
 #include "DatabaseTestSupport.h"
@@ -140,7 +141,9 @@ const QString ExtensionsTestEntry = u"sqlite3_extension_init"_s;
 bool ExtensionsTestHasCsvTable(TSQLite3Driver &Driver)
 {
     sqlite3 *db = nullptr;
-    EXPECT_EQ(Driver.sqlite3_open_v2(":memory:", &db, 0x10006, nullptr), 0);
+    EXPECT_EQ(Driver.sqlite3_open_v2(":memory:", &db, SQLiteOpenReadWrite | SQLiteOpenCreate | SQLiteOpenFullMutex,
+                                     nullptr),
+              0);
     int rows = 0;
     const auto count = [](void *Rows, int, char **, char **) {
         ++*static_cast<int *>(Rows);

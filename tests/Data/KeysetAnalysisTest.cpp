@@ -4,6 +4,7 @@
 // library) and the library's own through its C API.
 #include "CursorPagerTestSupport.h"
 
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/KeysetAnalysis.h"
 #include "Data/SQLite3/KeysetPager.h"
 
@@ -77,7 +78,7 @@ protected:
         driver.sqlite3_prepare_v2(handle, ("explain query plan " + sql).toUtf8().constData(), -1,
                                   &stmt, nullptr);
         QStringList details;
-        while (driver.sqlite3_step(stmt) == 100)
+        while (driver.sqlite3_step(stmt) == SQLiteRow)
             details.append(QString::fromUtf8(
                 reinterpret_cast<const char *>(driver.sqlite3_column_text(stmt, 3))));
         driver.sqlite3_finalize(stmt);

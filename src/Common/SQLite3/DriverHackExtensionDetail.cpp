@@ -1,6 +1,7 @@
 #include "Common/SQLite3/DriverHackExtensionDetail.h"
 
 #include "Common/Extensions.h"
+#include "Data/SQLite3/DriverCodes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -320,8 +321,7 @@ void TSQLite3DriverHackExtensionDetail::CaptureRegistrations(const QString &file
     KeepExtensionLibrary(fileName);
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(entry));
     sqlite3 *db = nullptr;
-    constexpr int ReadWriteCreate = 6;
-    sqlite3_open_v2(":memory:", &db, ReadWriteCreate, nullptr);
+    sqlite3_open_v2(":memory:", &db, Jorv::SQLite3::SQLiteOpenReadWrite | Jorv::SQLite3::SQLiteOpenCreate, nullptr);
     if (db)
         sqlite3_close(db);
     if (CaptureTestHook())

@@ -1,19 +1,21 @@
 #include "Common/SQLite3/ExtensionItems.h"
 
+#include "Data/SQLite3/DriverCodes.h"
+
 namespace Stelvane {
 
 QString TextRepToEncodingName(int textRep)
 {
     switch (textRep) {
-    case 1:
+    case Jorv::SQLite3::SQLiteUTF8:
         return QStringLiteral("UTF-8");
-    case 2:
+    case Jorv::SQLite3::SQLiteUTF16LE:
         return QStringLiteral("UTF16-LE");
-    case 3:
+    case Jorv::SQLite3::SQLiteUTF16BE:
         return QStringLiteral("UTF16-BE");
-    case 4:
+    case Jorv::SQLite3::SQLiteUTF16:
         return QStringLiteral("UTF-16");
-    case 5:
+    case Jorv::SQLite3::SQLiteAny:
         return QStringLiteral("ANY");
     default:
         return {};

@@ -1,6 +1,7 @@
 #include "Data/SQLite3/CursorPager.h"
 
 #include "Data/SQLite3/DamagedDatabaseText.h"
+#include "Data/SQLite3/DriverCodes.h"
 
 #include <algorithm>
 #include <deque>
@@ -15,11 +16,6 @@
 namespace Jorv::SQLite3 {
 
 namespace {
-constexpr int PagerRowCode = 100;       // SQLITE_ROW
-constexpr int PagerDoneCode = 101;      // SQLITE_DONE
-constexpr int PagerInterruptCode = 9;   // SQLITE_INTERRUPT
-constexpr int PagerAbortCode = 4;       // SQLITE_ABORT
-
 QString PagerErrorText(const TSQLite3Driver &Driver, TSQLiteDB Handle)
 {
     const void *text = Driver.sqlite3_errmsg16(Handle);
@@ -127,7 +123,7 @@ sqlite3_stmt *TCursorPager::PrepareCursor(const QString &SQL)
     const char *tail = nullptr;
     const QByteArray text = SQL.toUtf8();
     const int code = FDriver->sqlite3_prepare_v2(FHandle, text.constData(), -1, &stmt, &tail);
-    if (code != 0 || !stmt) {
+    if (code != SQLiteOk || !stmt) {
         const QString message = PagerErrorText(*FDriver, FHandle);
         if (stmt)
             FDriver->sqlite3_finalize(stmt);
@@ -175,7 +171,7 @@ bool TCursorPager::StepCursor(sqlite3_stmt *Stmt, bool Discarding)
         return false;
     const int code = FDriver->sqlite3_step(Stmt);
     switch (code) {
-    case PagerRowCode:
+    case SQLiteRow:
         ++FStats.EngineSteps;
         if (Discarding)
             ++FStats.RowsDiscarded;
@@ -187,9 +183,9 @@ bool TCursorPager::StepCursor(sqlite3_stmt *Stmt, bool Discarding)
                 FCancelled = true;
         }
         return !FCancelled;
-    case PagerInterruptCode:
-    case PagerAbortCode: FCancelled = true; return false;
-    case PagerDoneCode: return false;
+    case SQLiteInterrupt:
+    case SQLiteAbort: FCancelled = true; return false;
+    case SQLiteDone: return false;
     default: {
         QString message = QCoreApplication::translate("Stelvane", "Step failed: %1")
                               .arg(PagerErrorText(*FDriver, FHandle));

@@ -176,7 +176,7 @@ private:
     System::TParams *FParams = nullptr; // Not owned; null or empty for none.
     QString FSQL;
     int FWindowSize;
-    int FProgressInterval = 100;
+    int FProgressInterval{100};
     TCursorProgressEvent FOnProgress;
     TPagerStats FStats;
     TCursorWindow FWindow;

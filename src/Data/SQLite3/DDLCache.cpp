@@ -3,6 +3,7 @@
 #include "Binding/UI/Progress.h"
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/Parser.h"
 #include "Data/SQLite3/ParserTools.h"
 #include "Data/SQLite3/SQLClassesSchemaObjects.h"
@@ -33,8 +34,6 @@
 namespace Jorv::SQLite3 {
 
 namespace {
-
-constexpr int DDLCacheRowCode = 100; // SQLITE_ROW
 
 const QString DDLTable = QStringLiteral("table");
 const QString DDLView = QStringLiteral("view");
@@ -335,7 +334,7 @@ void TDDLInternalCache::ReadSchemaTable(TDLSQLiteDatabase &Database, const QStri
     TDDLStatement statement{driver};
     const int prepared = driver.sqlite3_prepare16_v2(Database.Handle(), sql.utf16(), -1,
                                                      &statement.Handle, nullptr);
-    if (prepared != 0 || !statement.Handle) {
+    if (prepared != SQLiteOk || !statement.Handle) {
         // An attached file whose schema cannot be read: the schema is shown empty.
         System::TLogging::Log(QStringLiteral("schema table of %1 not read: %2")
                                   .arg(SchemaName,
@@ -344,10 +343,10 @@ void TDDLInternalCache::ReadSchemaTable(TDLSQLiteDatabase &Database, const QStri
     }
     for (;;) {
         const int code = driver.sqlite3_step(statement.Handle);
-        if (code != DDLCacheRowCode) {
+        if (code != SQLiteRow) {
             // Half a schema would read as objects dropped; the refresh fails instead and
             // the objects already loaded stay.
-            if (code != 101) // SQLITE_DONE
+            if (code != SQLiteDone)
                 Database.CheckResult(code, sql);
             return;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Data/DataSetData.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "System/Platform/TextEncoding.h"
 #include "System/Platform/Variant.h"
 
@@ -11,15 +12,6 @@ using Data::TDLDataSetData;
 using Data::TDLRecData;
 using System::TField;
 using System::TFieldType;
-
-// Storage-class codes as sqlite3_column_type reports them.
-enum : int {
-    SQLiteInteger = 1,
-    SQLiteFloat = 2,
-    SQLiteText = 3,
-    SQLiteBlob = 4,
-    SQLiteNull = 5,
-};
 
 // The class in which the program writes a value of the field type itself.
 int DefaultStorageClass(TFieldType DataType);

@@ -1,6 +1,7 @@
 #include "Data/SQLite3/Database.h"
 
 #include "Data/QuoteTools.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/DriverHack.h"
 #include "Data/SQLite3/Parser.h"
 #include "System/Logging.h"
@@ -124,14 +125,8 @@ void TDLSQLiteDatabase::SetOpenReadOnly(bool Value)
 
 namespace {
 
-constexpr int OpenReadOnlyFlag = 0x1;
-constexpr int OpenReadWriteFlag = 0x2;
-constexpr int OpenCreateFlag = 0x4;
-constexpr int OpenFullMutexFlag = 0x10000;
-constexpr int ConfigDefensive = 1010;
-constexpr int ProgressSteps = 100;
+constexpr int ProgressSteps{100};
 constexpr int BusyTimeoutMs = 3000;
-constexpr int TextUTF16Aligned = 8;
 const char *const TestReadSQL = "select name from sqlite_master limit 0, 0";
 
 bool IsMemoryName(const QString &FileName)
@@ -146,7 +141,7 @@ QString ShortFileName(const QString &FileName)
 
 bool IsNotADatabase(const ESQLiteException &E)
 {
-    return E.GetParam(QStringLiteral("ErrorCode")) == QStringLiteral("26");
+    return E.GetParam(QStringLiteral("ErrorCode")) == QString::number(SQLiteNotADB);
 }
 
 QString KeyFormatName(TKeyFormat Format)
@@ -238,9 +233,9 @@ void TDLSQLiteDatabase::OpenDatabase(bool Create)
         ~TOpeningEnds() { Opening = false; }
     } openingEnds{FOpening};
 
-    int flags = Create ? OpenReadWriteFlag | OpenCreateFlag
-                       : (FOpenReadOnly ? OpenReadOnlyFlag : OpenReadWriteFlag);
-    flags |= OpenFullMutexFlag;
+    int flags = Create ? SQLiteOpenReadWrite | SQLiteOpenCreate
+                       : (FOpenReadOnly ? SQLiteOpenReadOnly : SQLiteOpenReadWrite);
+    flags |= SQLiteOpenFullMutex;
     OpenHandle(flags);
 
     const QByteArray key = GetEncryptionKeys(QStringLiteral("main"));
@@ -309,7 +304,7 @@ void TDLSQLiteDatabase::OpenHandle(int Flags)
     FDB.store(db);
     CheckResult(code, QString());
     int value = 0;
-    FSQLite3Driver->sqlite3_db_config(db, ConfigDefensive, 1, &value);
+    FSQLite3Driver->sqlite3_db_config(db, SQLiteDBConfigDefensive, 1, &value);
     FDefensiveSuspended = false;
     FSupportsTableList = -1;
 }
@@ -471,7 +466,7 @@ void TDLSQLiteDatabase::CollationNeeded(void *Context, sqlite3 *DB, int, const c
         compare = &CompareNumericStrings;
     else if (name.compare(QStringLiteral("IUNICODE"), Qt::CaseInsensitive) == 0)
         compare = &CompareRespectingCase;
-    database->FSQLite3Driver->sqlite3_create_collation(DB, Name, TextUTF16Aligned, Context,
+    database->FSQLite3Driver->sqlite3_create_collation(DB, Name, SQLiteUTF16Aligned, Context,
                                                        compare);
 }
 

@@ -1,4 +1,5 @@
 #include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/DriverCodes.h"
 
 #include <chrono>
 #include <thread>
@@ -21,9 +22,7 @@ namespace {
 
 constexpr int BackupPagesPerStep = 256;
 constexpr std::chrono::milliseconds BackupBusyRetry{50};
-constexpr int BackupTargetFlags = 0x10006; // read-write, create, full mutex
-constexpr int BackupBusy = 5;
-constexpr int BackupLocked = 6;
+constexpr int BackupTargetFlags = SQLiteOpenReadWrite | SQLiteOpenCreate | SQLiteOpenFullMutex;
 
 } // namespace
 
@@ -47,13 +46,13 @@ int TDLSQLiteDatabase::Backup(const QString &FileName, const TProgressProc &Prog
     } closeTarget{driver, target};
     // Read before the target's handle goes.
     const auto failed = [&](int failure) {
-        if (failure != 0 && ErrorMessage)
+        if (failure != SQLiteOk && ErrorMessage)
             *ErrorMessage = target ? QString::fromUtf8(driver.sqlite3_errmsg(target)) : QString();
         return failure;
     };
     int code = driver.sqlite3_open_v2(SQLiteFileName(FileName).toUtf8().constData(), &target,
                                       BackupTargetFlags, nullptr);
-    if (code != 0)
+    if (code != SQLiteOk)
         return failed(code);
 
     if (sqlite3_backup *backup = driver.sqlite3_backup_init(target, "main", Handle(), "main")) {
@@ -70,9 +69,9 @@ int TDLSQLiteDatabase::Backup(const QString &FileName, const TProgressProc &Prog
                      stop);
             if (stop)
                 break;
-            if (code == BackupBusy || code == BackupLocked)
+            if (code == SQLiteBusy || code == SQLiteLocked)
                 std::this_thread::sleep_for(BackupBusyRetry);
-        } while (code == 0 || code == BackupBusy || code == BackupLocked);
+        } while (code == SQLiteOk || code == SQLiteBusy || code == SQLiteLocked);
     }
     return failed(driver.sqlite3_errcode(target));
 }
@@ -91,7 +90,7 @@ void TDLSQLiteDatabase::CopySchemaTo(const QString &Schema, TDLSQLiteDatabase &T
         driver.sqlite3_backup_step(backup, -1);
         driver.sqlite3_backup_finish(backup);
     }
-    if (const int code = driver.sqlite3_errcode(Target.Handle()); code != 0)
+    if (const int code = driver.sqlite3_errcode(Target.Handle()); code != SQLiteOk)
         throw System::Exception(QString::fromUtf8(driver.sqlite3_errmsg(Target.Handle())));
 }
 

@@ -1,17 +1,12 @@
 #include "Data/SQLite3/Database.h"
 
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/Parser.h"
 #include "System/Platform/Params.h"
 
 namespace Jorv::SQLite3 {
 
 namespace {
-constexpr int CountingRowCode = 100; // SQLITE_ROW
-constexpr int CountingIntegerClass = 1;
-constexpr int CountingFloatClass = 2;
-constexpr int CountingTextClass = 3;
-constexpr int CountingBlobClass = 4;
-void (*const CountingTransient)(void *) = reinterpret_cast<void (*)(void *)>(-1);
 
 // Finalizes what a count prepared, also when the count raises.
 class TCountingStatement
@@ -63,7 +58,7 @@ qint64 TDLSQLiteDatabase::GetRecordCount64(const QString &SQL)
         } catch (const std::exception &) {
             prepared = false;
         }
-        if (prepared && CheckResult(driver.sqlite3_step(statement.Stmt()), countSQL) == CountingRowCode) {
+        if (prepared && CheckResult(driver.sqlite3_step(statement.Stmt()), countSQL) == SQLiteRow) {
             const qint64 count = driver.sqlite3_column_int64(statement.Stmt(), 0);
             if (count >= 0)
                 return count;
@@ -75,7 +70,7 @@ qint64 TDLSQLiteDatabase::GetRecordCount64(const QString &SQL)
     qint64 count = 0;
     if (!statement.Stmt())
         return count;
-    while (CheckResult(driver.sqlite3_step(statement.Stmt()), SQL) == CountingRowCode)
+    while (CheckResult(driver.sqlite3_step(statement.Stmt()), SQL) == SQLiteRow)
         ++count;
     return count;
 }
@@ -96,7 +91,7 @@ int TDLSQLiteDatabase::GetRecordCount(const QString &SQL, const System::TParams 
             PrepareChecked(countSQL, statement.Stmt());
             if (statement.Stmt()) {
                 BindParamsToStatement(statement.Stmt(), Params, countSQL);
-                if (CheckResult(driver.sqlite3_step(statement.Stmt()), countSQL) == CountingRowCode) {
+                if (CheckResult(driver.sqlite3_step(statement.Stmt()), countSQL) == SQLiteRow) {
                     const qint64 count = driver.sqlite3_column_int64(statement.Stmt(), 0);
                     if (count >= 0 && count <= std::numeric_limits<int>::max())
                         return int(count);
@@ -112,7 +107,7 @@ int TDLSQLiteDatabase::GetRecordCount(const QString &SQL, const System::TParams 
     if (!statement.Stmt())
         return count;
     BindParamsToStatement(statement.Stmt(), Params, SQL);
-    while (CheckResult(driver.sqlite3_step(statement.Stmt()), SQL) == CountingRowCode)
+    while (CheckResult(driver.sqlite3_step(statement.Stmt()), SQL) == SQLiteRow)
         ++count;
     return count;
 }
@@ -130,7 +125,7 @@ TDLSQLiteDatabase::TBoundParamValues TDLSQLiteDatabase::BoundParamValues(
     QStringList names;
     {
         TCountingStatement count(driver);
-        if (PrepareStatement(CountStatementText(SQL), count.Stmt()) != 0 || !count.Stmt())
+        if (PrepareStatement(CountStatementText(SQL), count.Stmt()) != SQLiteOk || !count.Stmt())
             return values;
         const int paramCount = driver.sqlite3_bind_parameter_count(count.Stmt());
         for (int i = 1; i <= paramCount; ++i) {
@@ -149,26 +144,26 @@ TDLSQLiteDatabase::TBoundParamValues TDLSQLiteDatabase::BoundParamValues(
     if (!statement.Stmt())
         return values;
     BindParamsToStatement(statement.Stmt(), Params, echo);
-    if (CheckResult(driver.sqlite3_step(statement.Stmt()), echo) != CountingRowCode)
+    if (CheckResult(driver.sqlite3_step(statement.Stmt()), echo) != SQLiteRow)
         return values;
     for (int column = 0; column < names.size(); ++column) {
         TBoundParamValue value;
         value.StorageClass = driver.sqlite3_column_type(statement.Stmt(), column);
         switch (value.StorageClass) {
-        case CountingIntegerClass:
+        case SQLiteInteger:
             value.Integer = driver.sqlite3_column_int64(statement.Stmt(), column);
             break;
-        case CountingFloatClass:
+        case SQLiteFloat:
             value.Float = driver.sqlite3_column_double(statement.Stmt(), column);
             break;
-        case CountingTextClass: {
+        case SQLiteText: {
             const auto *text = reinterpret_cast<const char *>(
                 driver.sqlite3_column_text(statement.Stmt(), column));
             value.Bytes = QByteArray(text ? text : "",
                                      driver.sqlite3_column_bytes(statement.Stmt(), column));
             break;
         }
-        case CountingBlobClass: {
+        case SQLiteBlob: {
             const auto *bytes = static_cast<const char *>(
                 driver.sqlite3_column_blob(statement.Stmt(), column));
             value.Bytes = QByteArray(bytes ? bytes : "",
@@ -193,22 +188,22 @@ int TDLSQLiteDatabase::BindBoundParamValues(const TSQLite3Driver &Driver, sqlite
         const char *bytes = value.Bytes.isEmpty() ? &noBytes : value.Bytes.constData();
         int code;
         switch (value.StorageClass) {
-        case CountingIntegerClass: code = Driver.sqlite3_bind_int64(Stmt, index, value.Integer); break;
-        case CountingFloatClass: code = Driver.sqlite3_bind_double(Stmt, index, value.Float); break;
-        case CountingTextClass:
+        case SQLiteInteger: code = Driver.sqlite3_bind_int64(Stmt, index, value.Integer); break;
+        case SQLiteFloat: code = Driver.sqlite3_bind_double(Stmt, index, value.Float); break;
+        case SQLiteText:
             code = Driver.sqlite3_bind_text(Stmt, index, bytes, int(value.Bytes.size()),
-                                            CountingTransient);
+                                            SQLiteTransient);
             break;
-        case CountingBlobClass:
+        case SQLiteBlob:
             code = Driver.sqlite3_bind_blob(Stmt, index, bytes, int(value.Bytes.size()),
-                                            CountingTransient);
+                                            SQLiteTransient);
             break;
         default: code = Driver.sqlite3_bind_null(Stmt, index); break;
         }
-        if (code != 0)
+        if (code != SQLiteOk)
             return code;
     }
-    return 0;
+    return SQLiteOk;
 }
 
 } // namespace Jorv::SQLite3

@@ -9,6 +9,7 @@
 // prepares again.
 #include "Data/SQLite3/Database.h"
 
+#include "Data/SQLite3/DriverCodes.h"
 #include "System/Platform/DateTime.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ namespace Jorv::SQLite3 {
 
 namespace {
 
-constexpr quint32 IdleReleaseIntervalMs = 100;
+constexpr quint32 IdleReleaseIntervalMs{100};
 constexpr auto IdleReleaseAge = std::chrono::seconds(1);
 
 } // namespace
@@ -115,7 +116,7 @@ bool TDLSQLiteDatabase::Busy() const
     if (!db)
         return false;
     if (FSQLite3Driver->sqlite3_txn_state)
-        return FSQLite3Driver->sqlite3_txn_state(db, nullptr) != 0;
+        return FSQLite3Driver->sqlite3_txn_state(db, nullptr) != SQLiteTxnNone;
     if (GetInTransaction())
         return true;
     if (!FSQLite3Driver->sqlite3_next_stmt)

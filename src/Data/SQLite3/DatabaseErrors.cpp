@@ -2,6 +2,7 @@
 // its keys masked, and where in the statement SQLite found the fault.
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/DamagedDatabaseText.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/ParserTools.h"
 
 #include <QCoreApplication>
@@ -44,8 +45,7 @@ QString AbbreviateSQL(const QString &SQL)
 
 bool IsDamagedDatabaseCode(int Code)
 {
-    constexpr int CorruptCode = 11; // SQLITE_CORRUPT and its extended codes
-    return (Code & 0xff) == CorruptCode;
+    return SQLitePrimaryCode(Code) == SQLiteCorrupt;
 }
 
 QString DamagedDatabaseText(const QString &Statement)

@@ -1,5 +1,6 @@
 #include "Data/SQLite3/DatabaseExt.h"
 
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/DriverHack.h"
 #include "Data/SQLite3/Parser.h"
 #include "Data/SQLite3/QueryQueue.h"
@@ -272,7 +273,7 @@ void TDLSQLiteDatabaseExt::LoadExtension(const QString &FileName, const QString 
     const QString message = error ? QString::fromUtf8(error) : QString();
     if (error)
         driver.sqlite3_free(error);
-    if (code != 0)
+    if (code != SQLiteOk)
         throw System::Exception(message.isEmpty() ? SQLiteResultText(code) : message);
     RegisterExtension(FileName, EntryPoint, false);
 }

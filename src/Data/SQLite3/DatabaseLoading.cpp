@@ -5,6 +5,7 @@
 #include "Data/DataSet.h"
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/DataSetData.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/SQLDataSet.h"
 #include "System/Platform/Fields.h"
 
@@ -24,11 +25,7 @@ namespace {
 
 std::atomic<int> GMaxBlobSize{100000};
 
-constexpr int LoadingResultInterrupt = 9;
-constexpr int LoadingResultMisuse = 21;
-constexpr int LoadingResultRow = 100;
-constexpr int LoadingResultDone = 101;
-constexpr int LoadingStepsPerProgress = 100;
+constexpr int LoadingStepsPerProgress{100};
 // Below this size a value is always loaded whole, whatever MaxBlobSize says.
 constexpr int LoadingLargeValueFloor = 256;
 constexpr int LoadingPreviewBytes = 512;
@@ -381,7 +378,7 @@ void TDLSQLiteDatabase::LoadRecords(TDLSQLDataSet *DataSet, TSQLiteSQLHandle *SQ
         const qint64 end = qint64(Offset) + Limit;
         for (;;) {
             const int code = FSQLite3Driver->sqlite3_step(statement);
-            if (code == LoadingResultDone) {
+            if (code == SQLiteDone) {
                 DataSet->MarkEofReached();
                 break;
             }
@@ -389,13 +386,13 @@ void TDLSQLiteDatabase::LoadRecords(TDLSQLDataSet *DataSet, TSQLiteSQLHandle *SQ
                 FStepCounter = 0;
                 DoOnProgress(continueLoading);
             }
-            if (!continueLoading || code == LoadingResultInterrupt) {
+            if (!continueLoading || code == SQLiteInterrupt) {
                 DataSet->MarkAborted();
                 break;
             }
-            if (code == LoadingResultMisuse)
+            if (code == SQLiteMisuse)
                 break;
-            if (code != LoadingResultRow) {
+            if (code != SQLiteRow) {
                 SQLHandle->Finalize();
                 CheckResult(code, statementText);
                 break;
@@ -446,7 +443,7 @@ void TDLSQLiteDatabase::LoadField(TDLSQLDataSet *DataSet, TField *Field)
     auto &sqliteHandle = static_cast<TSQLiteSQLHandle &>(*handle);
     sqlite3_stmt *statement = sqliteHandle.Handle();
     // A row deleted meanwhile keeps what was loaded of it.
-    if (statement && FSQLite3Driver->sqlite3_step(statement) == LoadingResultRow) {
+    if (statement && FSQLite3Driver->sqlite3_step(statement) == SQLiteRow) {
         LoadColumn(statement, 0, Field, active, true);
         DataSet->DataEvent(System::deFieldChange, qintptr(Field));
     }

@@ -3,6 +3,7 @@
 #include "Data/DateTime.h"
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/DataTypesStorage.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/ParserTools.h"
 #include "System/Platform/DataSet.h"
 #include "System/Platform/Exception.h"
@@ -20,9 +21,6 @@ namespace Jorv::SQLite3 {
 using namespace System;
 
 namespace {
-
-// SQLite copies what it is given before the bind call returns.
-void (*const ParamsTransient)(void *) = reinterpret_cast<void (*)(void *)>(-1);
 
 const IDLSQLDataSet *SQLDataSetOf(const TField *Field)
 {
@@ -249,7 +247,7 @@ void TDLSQLiteDatabase::GetParamNames(const QString &SQL, QStringList &ParamName
         return;
     sqlite3_stmt *stmt = nullptr;
     const int code = PrepareStatement(SQL, stmt);
-    if (code == 0 && stmt) {
+    if (code == SQLiteOk && stmt) {
         const int count = FSQLite3Driver->sqlite3_bind_parameter_count(stmt);
         for (int i = 1; i <= count; ++i)
             ParamNames.append(
@@ -298,7 +296,7 @@ void TDLSQLiteDatabase::BindParamsToStatement(sqlite3_stmt *AStmt, const TParams
             const Variant &value = param.Value();
             const auto bindText = [&](const QString &text) {
                 return driver.sqlite3_bind_text16(AStmt, index, text.utf16(), int(text.size() * 2),
-                                                  ParamsTransient);
+                                                  SQLiteTransient);
             };
             switch (param.DataType()) {
             case ftString:
@@ -350,7 +348,7 @@ void TDLSQLiteDatabase::BindParamsToStatement(sqlite3_stmt *AStmt, const TParams
                 static const char noBytes = 0;
                 code = driver.sqlite3_bind_blob(AStmt, index,
                                                 bytes.isEmpty() ? &noBytes : bytes.constData(),
-                                                int(bytes.size()), ParamsTransient);
+                                                int(bytes.size()), SQLiteTransient);
                 break;
             }
             case ftGuid: {
@@ -366,7 +364,7 @@ void TDLSQLiteDatabase::BindParamsToStatement(sqlite3_stmt *AStmt, const TParams
                 case gtBlob: {
                     const QByteArray bytes = GuidToRecordBytes(guid);
                     code = driver.sqlite3_bind_blob(AStmt, index, bytes.constData(),
-                                                    int(bytes.size()), ParamsTransient);
+                                                    int(bytes.size()), SQLiteTransient);
                     break;
                 }
                 }

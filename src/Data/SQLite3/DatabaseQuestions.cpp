@@ -3,6 +3,7 @@
 #include "Data/Expr.h"
 #include "Data/ExprSQL.h"
 #include "Data/QuoteTools.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/Parser.h"
 #include "Data/SQLite3/SQLClassesSimpleStmts.h"
 #include "System/Platform/DataSet.h"
@@ -18,9 +19,6 @@
 namespace Jorv::SQLite3 {
 
 namespace {
-constexpr int QuestionOkCode = 0;
-constexpr int QuestionRowCode = 100;  // SQLITE_ROW
-constexpr int QuestionDoneCode = 101; // SQLITE_DONE
 
 // Finalizes a statement that a question prepared, also when the question raises.
 class TQuestionStatement
@@ -102,19 +100,19 @@ bool TDLSQLiteDatabase::IsPreparableSQL(const QString &SQL)
 {
     CheckConnected();
     TQuestionStatement statement(*FSQLite3Driver);
-    return PrepareStatement(SQL, statement.Stmt()) == QuestionOkCode;
+    return PrepareStatement(SQL, statement.Stmt()) == SQLiteOk;
 }
 
 bool TDLSQLiteDatabase::IsValidSQL(const QString &SQL)
 {
     CheckConnected();
     TQuestionStatement statement(*FSQLite3Driver);
-    bool valid = PrepareStatement(SQL, statement.Stmt()) == QuestionOkCode;
+    bool valid = PrepareStatement(SQL, statement.Stmt()) == SQLiteOk;
     // A select can still fail on its first row (a missing collation, a bad function
     // argument), so one step is part of the answer.
     if (valid && statement.Stmt() && IsSelectSQL(SQL)) {
         const int code = FSQLite3Driver->sqlite3_step(statement.Stmt());
-        valid = code == QuestionOkCode || code == QuestionRowCode || code == QuestionDoneCode;
+        valid = code == SQLiteOk || code == SQLiteRow || code == SQLiteDone;
     }
     return valid;
 }
@@ -137,7 +135,7 @@ QString TDLSQLiteDatabase::SyntaxErrorMessage(const QString &SQL)
         TQuestionStatement statement(*FSQLite3Driver);
         code = PrepareStatement(SQL, statement.Stmt());
     }
-    if (code == QuestionOkCode)
+    if (code == SQLiteOk)
         return {};
     const QString message = FSQLite3Driver->sqlite3drv_get_error_msg(FDB.load(), code);
     return message.toLower().contains(QLatin1StringView("syntax error")) ? message : QString();
@@ -190,7 +188,7 @@ int TDLSQLiteDatabase::CountSQLRows(const QString &SQL)
     int count = 0;
     if (!statement.Stmt())
         return count;
-    while (CheckResult(FSQLite3Driver->sqlite3_step(statement.Stmt()), SQL) == QuestionRowCode)
+    while (CheckResult(FSQLite3Driver->sqlite3_step(statement.Stmt()), SQL) == SQLiteRow)
         ++count;
     return count;
 }
@@ -337,7 +335,7 @@ QuestionFilterColumnFacts(TDLSQLiteDatabase &Database, const QString &FilterExpr
         if (!stmt)
             return facts;
         const bool answered = driver.sqlite3_bind_parameter_count(stmt) == 0
-                              && driver.sqlite3_step(stmt) == 100; // SQLITE_ROW
+                              && driver.sqlite3_step(stmt) == SQLiteRow;
         if (answered) {
             for (int i = 0; i < columns.size(); ++i) {
                 if (driver.sqlite3_column_double(stmt, 3 * i) != 0)

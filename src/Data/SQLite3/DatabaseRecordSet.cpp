@@ -1,10 +1,10 @@
 #include "Data/RecordSet.h"
 #include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/DriverCodes.h"
 
 namespace Jorv::SQLite3 {
 
 namespace {
-constexpr int RecordSetRowCode = 100; // SQLITE_ROW
 
 QString RecordSetText(const void *Text, int Bytes)
 {
@@ -35,7 +35,7 @@ std::shared_ptr<Data::IRecordSet> TDLSQLiteDatabase::GetRecordSet(const QString 
     for (;;) {
         const int code = driver.sqlite3_step(stmt);
         CheckResult(code, statement.CurrentStatement());
-        if (code != RecordSetRowCode)
+        if (code != SQLiteRow)
             return result;
         result->Append();
         const int row = result->RecordCount() - 1;

@@ -1,6 +1,7 @@
 #include "Data/QuoteTools.h"
 #include "Data/RecordSet.h"
 #include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "System/Platform/TextRoutines.h"
 
 #include <QCollator>
@@ -45,18 +46,6 @@ void TSQLiteLibraryCapabilities::Include(TSQLiteLibraryCapability Value)
 
 // --- One routine -----------------------------------------------------------------------
 
-namespace {
-
-// SQLite's published function flags.
-constexpr qint32 RoutineDeterministic = 0x800;
-constexpr qint32 RoutineDirectOnly = 0x80000;
-constexpr qint32 RoutineSubtype = 0x100000;
-constexpr qint32 RoutineInnocuous = 0x200000;
-constexpr qint32 RoutineResultSubtype = 0x1000000;
-constexpr qint32 RoutineSelfOrder1 = 0x2000000;
-
-} // namespace
-
 void TSQLiteRoutine::AddArgCount(qint32 Value)
 {
     if (!FArgCounts.contains(Value))
@@ -85,15 +74,15 @@ bool TSQLiteRoutine::HasFlag(qint32 Flag) const
     return FlagsKnown && (Flags & Flag) != 0;
 }
 
-bool TSQLiteRoutine::Deterministic() const { return HasFlag(RoutineDeterministic); }
-bool TSQLiteRoutine::DirectOnly() const { return HasFlag(RoutineDirectOnly); }
+bool TSQLiteRoutine::Deterministic() const { return HasFlag(SQLiteDeterministic); }
+bool TSQLiteRoutine::DirectOnly() const { return HasFlag(SQLiteDirectOnly); }
 bool TSQLiteRoutine::Innocuous() const
 {
-    return HasFlag(RoutineInnocuous) && !NotInnocuousOverload;
+    return HasFlag(SQLiteInnocuous) && !NotInnocuousOverload;
 }
-bool TSQLiteRoutine::Subtype() const { return HasFlag(RoutineSubtype); }
-bool TSQLiteRoutine::ResultSubtype() const { return HasFlag(RoutineResultSubtype); }
-bool TSQLiteRoutine::SelfOrder1() const { return HasFlag(RoutineSelfOrder1); }
+bool TSQLiteRoutine::Subtype() const { return HasFlag(SQLiteSubtype); }
+bool TSQLiteRoutine::ResultSubtype() const { return HasFlag(SQLiteResultSubtype); }
+bool TSQLiteRoutine::SelfOrder1() const { return HasFlag(SQLiteSelfOrder1); }
 
 // --- Capabilities of the connection ----------------------------------------------------
 
@@ -322,7 +311,7 @@ void TDLSQLiteDatabase::GetRoutines(const QString &DatabaseName, TSQLiteRoutineL
             if (capabilities.Contains(lcFunctionListFlags)) {
                 const qint32 flags = RoutineNumber(column(row, "flags"));
                 routine.Flags |= flags;
-                if ((flags & RoutineInnocuous) == 0)
+                if ((flags & SQLiteInnocuous) == 0)
                     routine.NotInnocuousOverload = true;
                 routine.FlagsKnown = true;
             }

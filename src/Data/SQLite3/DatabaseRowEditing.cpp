@@ -7,6 +7,7 @@
 #include "Data/DataSetUtils.h"
 #include "Data/DbCommon/Intf.h"
 #include "Data/QuoteTools.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/SQLDataSet.h"
 #include "System/Platform/Exception.h"
 #include "System/Platform/Fields.h"
@@ -21,8 +22,6 @@ using System::TParam;
 using System::TParams;
 
 namespace {
-
-constexpr int RowEditingResultRow = 100;
 
 bool RowEditingIsWideText(System::TFieldType Type)
 {
@@ -143,7 +142,7 @@ qint64 TDLSQLiteDatabase::CountKeyRows(const QString &TableName, const QString &
     Prepare(handle);
     BindParams(&handle, KeyParams);
     sqlite3_stmt *statement = handle.Handle();
-    if (!statement || FSQLite3Driver->sqlite3_step(statement) != RowEditingResultRow)
+    if (!statement || FSQLite3Driver->sqlite3_step(statement) != SQLiteRow)
         return 0;
     return FSQLite3Driver->sqlite3_column_int64(statement, 0);
 }
@@ -318,7 +317,7 @@ bool TDLSQLiteDatabase::RefreshCurrentRecord(Data::TDLDataSet *DataSet, const QS
     Prepare(handle);
     BindParams(&handle, params);
     sqlite3_stmt *statement = handle.Handle();
-    if (!statement || FSQLite3Driver->sqlite3_step(statement) != RowEditingResultRow)
+    if (!statement || FSQLite3Driver->sqlite3_step(statement) != SQLiteRow)
         return false;
 
     // Each column carries its field's name; the row is read into a record of its own

@@ -5,12 +5,12 @@
 
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/DriverCodes.h"
 
 namespace Jorv::SQLite3 {
 
 namespace {
 
-constexpr int SelectAnalysesRow = 100; // SQLITE_ROW
 // Texts run by one connection are few; past this many the kept ones start again.
 constexpr qsizetype SelectAnalysesKept = 64;
 
@@ -50,7 +50,7 @@ bool TDLSQLiteDatabase::ReadSelectAnalysesVersions(QList<qint64> &Versions)
     Versions.clear();
     Versions.reserve(FSchemaVersionProbes.size());
     for (const TSchemaVersionProbe &probe : std::as_const(FSchemaVersionProbes)) {
-        const bool read = FSQLite3Driver->sqlite3_step(probe.Statement) == SelectAnalysesRow;
+        const bool read = FSQLite3Driver->sqlite3_step(probe.Statement) == SQLiteRow;
         const qint64 version = read ? FSQLite3Driver->sqlite3_column_int64(probe.Statement, 0) : 0;
         // The step began a read transaction, which holds until the reset.
         FSQLite3Driver->sqlite3_reset(probe.Statement);

@@ -1,5 +1,6 @@
 // Statement handles, and preparing and stepping their statements one at a time.
 #include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/ParserTools.h"
 #include "Data/SQLite3/ScriptSplitter.h"
 
@@ -7,8 +8,6 @@ namespace Jorv::SQLite3 {
 
 namespace {
 
-constexpr int StatementsResultRow = 100;
-constexpr int StatementsResultDone = 101;
 // Up to this length a text is split faster than it is found in the split cache.
 constexpr qsizetype StatementsUncachedSplitLength = 1024;
 
@@ -125,10 +124,11 @@ int TDLSQLiteDatabase::PrepareStatement(const QString &SQL, sqlite3_stmt *&Stmt)
     DoBeforePrepare(masked);
     const int code = FSQLite3Driver->sqlite3_prepare16_v2(FDB.load(), SQL.utf16(), -1, &Stmt,
                                                           nullptr);
-    FLastErrorByteOffset = code != 0 ? FSQLite3Driver->sqlite3drv_get_error_byte_offset(FDB.load())
-                                     : -1;
+    FLastErrorByteOffset = code != SQLiteOk
+                               ? FSQLite3Driver->sqlite3drv_get_error_byte_offset(FDB.load())
+                               : -1;
     FLastPrepareErrorMessage.clear();
-    if (code != 0 && FAfterPrepare.IsAssigned())
+    if (code != SQLiteOk && FAfterPrepare.IsAssigned())
         FLastPrepareErrorMessage = MaskEncryptionKeysInMessage(
             FSQLite3Driver->sqlite3drv_get_error_msg(FDB.load(), code), SQL);
     DoAfterPrepare(masked, code);
@@ -175,7 +175,7 @@ void TDLSQLiteDatabase::ExecuteNext(TSQLHandle &SQLHandle)
     BeforeStatement(statement);
     const int code = FSQLite3Driver->sqlite3_step(handle.FSQLHandle);
     handle.Finalize();
-    if (code != StatementsResultRow && code != StatementsResultDone)
+    if (code != SQLiteRow && code != SQLiteDone)
         CheckResult(code, statement);
     StatementExecuted(statement);
 }
@@ -189,7 +189,7 @@ QString TDLSQLiteDatabase::GetStringValue(const QString &SQL)
     PrepareChecked(SQL, stmt);
     if (!stmt)
         return {};
-    if (CheckResult(FSQLite3Driver->sqlite3_step(stmt), SQL) != StatementsResultRow)
+    if (CheckResult(FSQLite3Driver->sqlite3_step(stmt), SQL) != SQLiteRow)
         return {};
     return ColumnText(*FSQLite3Driver, stmt, 0);
 }
@@ -202,7 +202,7 @@ void TDLSQLiteDatabase::ReadColumnValues(const QString &SQL, QStringList &List, 
     PrepareChecked(SQL, stmt);
     if (!stmt)
         return;
-    while (CheckResult(FSQLite3Driver->sqlite3_step(stmt), SQL) == StatementsResultRow)
+    while (CheckResult(FSQLite3Driver->sqlite3_step(stmt), SQL) == SQLiteRow)
         List.append(ColumnText(*FSQLite3Driver, stmt, Column));
 }
 

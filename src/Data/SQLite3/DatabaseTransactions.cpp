@@ -7,6 +7,7 @@
 #include "Data/SQLite3/Database.h"
 
 #include "Data/QuoteTools.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/Parser.h"
 #include "Data/SQLite3/ParserTools.h"
 #include "System/Logging.h"
@@ -20,13 +21,10 @@ namespace Jorv::SQLite3 {
 
 namespace {
 
-constexpr int TransactionsConfigDefensive = 1010;
-constexpr int TransactionsResultNotADatabase = 26;
-
 bool AttachMetNotADatabase(const ESQLiteException &E)
 {
     return E.GetParam(QStringLiteral("ErrorCode"))
-           == QString::number(TransactionsResultNotADatabase);
+           == QString::number(SQLiteNotADB);
 }
 
 bool IsFileSchemaName(const QString &FileName)
@@ -199,7 +197,7 @@ void TDLSQLiteDatabase::StatementExecuted(const QString &SQL)
 void TDLSQLiteDatabase::SetDefensiveMode(bool On)
 {
     int value = 0;
-    FSQLite3Driver->sqlite3_db_config(FDB.load(), TransactionsConfigDefensive, On ? 1 : 0, &value);
+    FSQLite3Driver->sqlite3_db_config(FDB.load(), SQLiteDBConfigDefensive, On ? 1 : 0, &value);
 }
 
 // Defensive mode makes SQLite ignore writable_schema; the user who turns it on means
@@ -277,16 +275,15 @@ void TDLSQLiteDatabase::RunAttach(const QString &FileName, const QString &Alias,
     Prepare(handle);
     TSQLite3Driver &driver = *FSQLite3Driver;
     sqlite3_stmt *stmt = handle.Handle();
-    const auto transient = reinterpret_cast<void (*)(void *)>(-1);
     CheckResult(driver.sqlite3_bind_text16(stmt, 1, FileName.utf16(), int(FileName.size() * 2),
-                                           transient),
+                                           SQLiteTransient),
                 sql);
     if (BindKey) {
         // The empty key must go as the empty text: NULL would mean main's key.
         const int code = Key.isEmpty()
-                             ? driver.sqlite3_bind_text(stmt, 2, "", 0, transient)
+                             ? driver.sqlite3_bind_text(stmt, 2, "", 0, SQLiteTransient)
                              : driver.sqlite3_bind_blob(stmt, 2, Key.constData(), int(Key.size()),
-                                                        transient);
+                                                        SQLiteTransient);
         CheckResult(code, sql);
     }
     ExecuteNext(handle);

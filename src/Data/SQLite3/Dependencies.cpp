@@ -3,6 +3,7 @@
 #include "Data/QuoteTools.h"
 #include "Data/RecordSet.h"
 #include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "System/Platform/Exception.h"
 
 #include <algorithm>
@@ -22,10 +23,6 @@
 namespace Jorv::SQLite3 {
 
 namespace {
-
-constexpr int DependenciesResultOk = 0;
-constexpr int DependenciesResultIgnore = 2;
-constexpr int DependenciesActionPragma = 19;
 
 // The names the scanner quotes come from the schema table or the table_info pragma,
 // or from a caller that read them there: raw names, whose quote characters are part
@@ -63,18 +60,19 @@ QString DependenciesFromUtf8(const char *Text)
 
 TSQLiteDependencyKind DependencyKindOfAction(int ActionCode)
 {
-    if ((ActionCode >= 1 && ActionCode <= 8) || (ActionCode >= 10 && ActionCode <= 17)
-        || (ActionCode >= 26 && ActionCode <= 30))
+    if ((ActionCode >= SQLiteCreateIndex && ActionCode <= SQLiteCreateView)
+        || (ActionCode >= SQLiteDropIndex && ActionCode <= SQLiteDropView)
+        || (ActionCode >= SQLiteAlterTable && ActionCode <= SQLiteDropVTable))
         return dkSchema;
     switch (ActionCode) {
-    case 9:
-    case 18:
-    case 23:
+    case SQLiteDelete:
+    case SQLiteInsert:
+    case SQLiteUpdate:
         return dkWrite;
-    case 20:
-    case 21:
+    case SQLiteRead:
+    case SQLiteSelect:
         return dkRead;
-    case 31:
+    case SQLiteFunction:
         return dkFunction;
     default:
         return dkOther;
@@ -88,7 +86,7 @@ int DependencyAuthorizerCallback(void *UserData, int ActionCode, const char *Arg
                                  const char *Arg2, const char *Arg3, const char *Arg4)
 {
     if (!UserData)
-        return DependenciesResultOk;
+        return SQLiteOk;
     auto *scanner = static_cast<TSQLiteDependencyScanner *>(UserData);
     TSQLiteDependency entry;
     entry.ActionCode = ActionCode;
@@ -98,7 +96,7 @@ int DependencyAuthorizerCallback(void *UserData, int ActionCode, const char *Arg
     entry.Schema = DependenciesFromUtf8(Arg3);
     entry.Context = DependenciesFromUtf8(Arg4);
     scanner->FEntries.append(entry);
-    return ActionCode == DependenciesActionPragma ? DependenciesResultIgnore : DependenciesResultOk;
+    return ActionCode == SQLitePragma ? SQLiteIgnore : SQLiteOk;
 }
 
 // --- TSQLiteDependencyScanner ------------------------------------------------------
@@ -210,14 +208,13 @@ bool TSQLiteDependencyScanner::Scan(const QString &SQL, bool Append)
     driver.sqlite3_set_authorizer(db, DependencyAuthorizerCallback, this);
     const int result = driver.sqlite3_prepare16_v2(db, SQL.utf16(), -1, &statement, &tail);
     // The message belongs to the prepare; removing the authorizer keeps it.
-    const QString message = result == DependenciesResultOk ? QString()
-                                                           : driver.sqlite3drv_get_error_msg(db, result);
+    const QString message = result == SQLiteOk ? QString() : driver.sqlite3drv_get_error_msg(db, result);
     driver.sqlite3_set_authorizer(db, nullptr, nullptr);
     if (statement)
         driver.sqlite3_finalize(statement);
     FScanning = false;
 
-    if (result == DependenciesResultOk) {
+    if (result == SQLiteOk) {
         FSucceeded = true;
         return true;
     }
@@ -288,9 +285,8 @@ void TSQLiteDependencyScanner::GetFunctionNames(QStringList &List) const
 
 void TSQLiteDependencyScanner::GetColumnNames(const QString &TableName, QStringList &List) const
 {
-    constexpr int readAction = 20;
     for (const TSQLiteDependency &entry : FEntries) {
-        if (IsVisible(entry) && entry.ActionCode == readAction && DependenciesSameText(entry.Name, TableName))
+        if (IsVisible(entry) && entry.ActionCode == SQLiteRead && DependenciesSameText(entry.Name, TableName))
             DependenciesAddName(List, entry.Detail);
     }
 }

@@ -1,5 +1,6 @@
 #include "Data/SQLite3/Driver.h"
 
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/ScriptSplitter.h"
 #include "System/Platform/Exception.h"
 #include "System/Platform/SpecialFolders.h"
@@ -434,11 +435,11 @@ bool TSQLite3Driver::sqlite3drv_can_execute(const QString &SQL) const
     if (!FDriverLoaded)
         return false;
     sqlite3 *db = nullptr;
-    const bool opened = sqlite3_open(":memory:", &db) == 0;
+    const bool opened = sqlite3_open(":memory:", &db) == SQLiteOk;
     bool executed = false;
     if (opened) {
         char *error = nullptr;
-        executed = sqlite3_exec(db, SQL.toUtf8().constData(), nullptr, nullptr, &error) == 0;
+        executed = sqlite3_exec(db, SQL.toUtf8().constData(), nullptr, nullptr, &error) == SQLiteOk;
         if (error)
             sqlite3_free(error);
     }

@@ -26,6 +26,8 @@ struct sqlite3expert;
 // X(kind, result, name, (parameters)) with the signature of SQLite's C interface.
 // Kind CORE: declared by SQLite's own header; EXT: by an extension's or a keyed
 // build's header (keys, recovery, the index advisor).
+// The numbers they take and answer (result codes, storage classes, flags) are named
+// in DriverCodes.h.
 
 // Without any of these the library is not used.
 #define JORV_SQLITE3_REQUIRED_ENTRY_POINTS(X) \

@@ -1,4 +1,7 @@
 #include "Data/SQLite3/Driver.h"
+
+#include "Data/SQLite3/DriverCodes.h"
+
 #include <QCoreApplication>
 
 // Every failure SQLite reports becomes one ESQLiteException. Its message is SQLite's
@@ -10,7 +13,7 @@
 //     try {
 //         driver.sqlite3drv_check_error_msg(db, driver.sqlite3_step(stmt), nullptr);
 //     } catch (const ESQLiteException &e) {
-//         if (e.GetParam(u"ExtendedErrorCode"_s) == u"2067"_s) ...;  // UNIQUE failed
+//         if (e.GetParam(u"ExtendedErrorCode"_s) == QString::number(SQLiteConstraintUnique)) ...;
 //     }
 //
 // The position routines turn SQLite's byte offset into the statement into a position
@@ -20,9 +23,6 @@ namespace Jorv::SQLite3 {
 
 namespace {
 
-constexpr int ResultRow = 100;
-constexpr int ResultDone = 101;
-
 QString unknownResultText(int code)
 {
     return QCoreApplication::translate("Stelvane", "Unknown error, code %1").arg(code);
@@ -31,33 +31,33 @@ QString unknownResultText(int code)
 QString primaryResultText(int code)
 {
     switch (code) {
-    case 0: return {};
-    case 1: return QCoreApplication::translate("Stelvane", "SQL error or missing database");
-    case 2: return QCoreApplication::translate("Stelvane", "An internal logic error in SQLite");
-    case 3: return QCoreApplication::translate("Stelvane", "Access permission denied");
-    case 4: return QCoreApplication::translate("Stelvane", "Callback routine requested an abort");
-    case 5: return QCoreApplication::translate("Stelvane", "The database file is locked");
-    case 6: return QCoreApplication::translate("Stelvane", "A table in the database is locked");
-    case 7: return QCoreApplication::translate("Stelvane", "A malloc() failed");
-    case 8: return QCoreApplication::translate("Stelvane", "Attempt to write a readonly database");
-    case 9: return QCoreApplication::translate("Stelvane", "Operation terminated by sqlite_interrupt()");
-    case 10: return QCoreApplication::translate("Stelvane", "Some kind of disk I/O error occurred");
-    case 11: return QCoreApplication::translate("Stelvane", "The database disk image is malformed");
-    case 12: return QCoreApplication::translate("Stelvane", "Table or record not found");
-    case 13: return QCoreApplication::translate("Stelvane", "Insertion failed because database is full");
-    case 14: return QCoreApplication::translate("Stelvane", "Unable to open the database file");
-    case 15: return QCoreApplication::translate("Stelvane", "Database lock protocol error");
-    case 16: return QCoreApplication::translate("Stelvane", "Database is empty");
-    case 17: return QCoreApplication::translate("Stelvane", "The database schema changed");
-    case 18: return QCoreApplication::translate("Stelvane", "String or BLOB exceeds size limit");
-    case 19: return QCoreApplication::translate("Stelvane", "Abort due to constraint violation");
-    case 20: return QCoreApplication::translate("Stelvane", "Data type mismatch");
-    case 21: return QCoreApplication::translate("Stelvane", "Library used incorrectly");
-    case 22: return QCoreApplication::translate("Stelvane", "Uses OS features not supported on host");
-    case 23: return QCoreApplication::translate("Stelvane", "Authorization denied");
-    case 24: return QCoreApplication::translate("Stelvane", "Auxiliary database format error");
-    case 25: return QCoreApplication::translate("Stelvane", "Second parameter to sqlite3_bind out of range");
-    case 26: return QCoreApplication::translate("Stelvane", "File is encrypted or not a database");
+    case SQLiteOk: return {};
+    case SQLiteError: return QCoreApplication::translate("Stelvane", "SQL error or missing database");
+    case SQLiteInternal: return QCoreApplication::translate("Stelvane", "An internal logic error in SQLite");
+    case SQLitePerm: return QCoreApplication::translate("Stelvane", "Access permission denied");
+    case SQLiteAbort: return QCoreApplication::translate("Stelvane", "Callback routine requested an abort");
+    case SQLiteBusy: return QCoreApplication::translate("Stelvane", "The database file is locked");
+    case SQLiteLocked: return QCoreApplication::translate("Stelvane", "A table in the database is locked");
+    case SQLiteNoMem: return QCoreApplication::translate("Stelvane", "A malloc() failed");
+    case SQLiteReadOnly: return QCoreApplication::translate("Stelvane", "Attempt to write a readonly database");
+    case SQLiteInterrupt: return QCoreApplication::translate("Stelvane", "Operation terminated by sqlite_interrupt()");
+    case SQLiteIOErr: return QCoreApplication::translate("Stelvane", "Some kind of disk I/O error occurred");
+    case SQLiteCorrupt: return QCoreApplication::translate("Stelvane", "The database disk image is malformed");
+    case SQLiteNotFound: return QCoreApplication::translate("Stelvane", "Table or record not found");
+    case SQLiteFull: return QCoreApplication::translate("Stelvane", "Insertion failed because database is full");
+    case SQLiteCantOpen: return QCoreApplication::translate("Stelvane", "Unable to open the database file");
+    case SQLiteProtocol: return QCoreApplication::translate("Stelvane", "Database lock protocol error");
+    case SQLiteEmpty: return QCoreApplication::translate("Stelvane", "Database is empty");
+    case SQLiteSchema: return QCoreApplication::translate("Stelvane", "The database schema changed");
+    case SQLiteTooBig: return QCoreApplication::translate("Stelvane", "String or BLOB exceeds size limit");
+    case SQLiteConstraint: return QCoreApplication::translate("Stelvane", "Abort due to constraint violation");
+    case SQLiteMismatch: return QCoreApplication::translate("Stelvane", "Data type mismatch");
+    case SQLiteMisuse: return QCoreApplication::translate("Stelvane", "Library used incorrectly");
+    case SQLiteNoLFS: return QCoreApplication::translate("Stelvane", "Uses OS features not supported on host");
+    case SQLiteAuth: return QCoreApplication::translate("Stelvane", "Authorization denied");
+    case SQLiteFormat: return QCoreApplication::translate("Stelvane", "Auxiliary database format error");
+    case SQLiteRange: return QCoreApplication::translate("Stelvane", "Second parameter to sqlite3_bind out of range");
+    case SQLiteNotADB: return QCoreApplication::translate("Stelvane", "File is encrypted or not a database");
     default: return unknownResultText(code);
     }
 }
@@ -66,27 +66,27 @@ QString primaryResultText(int code)
 QString extendedResultText(int code)
 {
     switch (code) {
-    case 261: return QCoreApplication::translate("Stelvane", "Another connection is recovering the database");
-    case 264: return QCoreApplication::translate("Stelvane", "The database needs recovery and cannot be opened for writing");
-    case 267: return QCoreApplication::translate("Stelvane", "The content of a virtual table is malformed");
-    case 275: return QCoreApplication::translate("Stelvane", "A CHECK constraint was violated");
-    case 283: return QCoreApplication::translate("Stelvane", "The write-ahead log was recovered");
-    case 517: return QCoreApplication::translate("Stelvane", "The database was changed by another connection since this one read it");
-    case 526: return QCoreApplication::translate("Stelvane", "That path is a directory, not a database file");
-    case 539: return QCoreApplication::translate("Stelvane", "The database was rolled back after a crash");
-    case 773: return QCoreApplication::translate("Stelvane", "Timed out waiting for another connection to release the database");
-    case 779: return QCoreApplication::translate("Stelvane", "An index does not match the table it covers");
-    case 782: return QCoreApplication::translate("Stelvane", "The full path of the database file could not be worked out");
-    case 787: return QCoreApplication::translate("Stelvane", "A FOREIGN KEY constraint was violated");
-    case 1032: return QCoreApplication::translate("Stelvane", "The database file was moved or deleted after it was opened");
-    case 1299: return QCoreApplication::translate("Stelvane", "A NOT NULL constraint was violated");
-    case 1544: return QCoreApplication::translate("Stelvane", "The directory holding the database cannot be written to");
-    case 1555: return QCoreApplication::translate("Stelvane", "A PRIMARY KEY constraint was violated");
-    case 1811: return QCoreApplication::translate("Stelvane", "A trigger raised an error");
-    case 2067: return QCoreApplication::translate("Stelvane", "A UNIQUE constraint was violated");
-    case 2579: return QCoreApplication::translate("Stelvane", "A row with that rowid already exists");
-    case 3091: return QCoreApplication::translate("Stelvane", "A value does not fit the column type of a STRICT table");
-    default: return primaryResultText(code & 0xFF);
+    case SQLiteBusyRecovery: return QCoreApplication::translate("Stelvane", "Another connection is recovering the database");
+    case SQLiteReadOnlyRecovery: return QCoreApplication::translate("Stelvane", "The database needs recovery and cannot be opened for writing");
+    case SQLiteCorruptVTab: return QCoreApplication::translate("Stelvane", "The content of a virtual table is malformed");
+    case SQLiteConstraintCheck: return QCoreApplication::translate("Stelvane", "A CHECK constraint was violated");
+    case SQLiteNoticeRecoverWAL: return QCoreApplication::translate("Stelvane", "The write-ahead log was recovered");
+    case SQLiteBusySnapshot: return QCoreApplication::translate("Stelvane", "The database was changed by another connection since this one read it");
+    case SQLiteCantOpenIsDir: return QCoreApplication::translate("Stelvane", "That path is a directory, not a database file");
+    case SQLiteNoticeRecoverRollback: return QCoreApplication::translate("Stelvane", "The database was rolled back after a crash");
+    case SQLiteBusyTimeout: return QCoreApplication::translate("Stelvane", "Timed out waiting for another connection to release the database");
+    case SQLiteCorruptIndex: return QCoreApplication::translate("Stelvane", "An index does not match the table it covers");
+    case SQLiteCantOpenFullPath: return QCoreApplication::translate("Stelvane", "The full path of the database file could not be worked out");
+    case SQLiteConstraintForeignKey: return QCoreApplication::translate("Stelvane", "A FOREIGN KEY constraint was violated");
+    case SQLiteReadOnlyDBMoved: return QCoreApplication::translate("Stelvane", "The database file was moved or deleted after it was opened");
+    case SQLiteConstraintNotNull: return QCoreApplication::translate("Stelvane", "A NOT NULL constraint was violated");
+    case SQLiteReadOnlyDirectory: return QCoreApplication::translate("Stelvane", "The directory holding the database cannot be written to");
+    case SQLiteConstraintPrimaryKey: return QCoreApplication::translate("Stelvane", "A PRIMARY KEY constraint was violated");
+    case SQLiteConstraintTrigger: return QCoreApplication::translate("Stelvane", "A trigger raised an error");
+    case SQLiteConstraintUnique: return QCoreApplication::translate("Stelvane", "A UNIQUE constraint was violated");
+    case SQLiteConstraintRowID: return QCoreApplication::translate("Stelvane", "A row with that rowid already exists");
+    case SQLiteConstraintDataType: return QCoreApplication::translate("Stelvane", "A value does not fit the column type of a STRICT table");
+    default: return primaryResultText(SQLitePrimaryCode(code));
     }
 }
 
@@ -146,7 +146,7 @@ QString withoutTrailingControls(QString text)
 
 QString SQLiteResultText(int Code)
 {
-    if (Code >= 0 && Code <= 255)
+    if (SQLitePrimaryCode(Code) == Code)
         return primaryResultText(Code);
     return extendedResultText(Code);
 }
@@ -157,7 +157,7 @@ int TSQLite3Driver::sqlite3drv_get_extended_error_code(TSQLiteDB db, int ErrorCo
         return ErrorCode;
     const int extended = sqlite3_extended_errcode(db);
     // A code left over from an earlier failure of another kind says nothing here.
-    if (extended != ErrorCode && (extended & 0xFF) == ErrorCode)
+    if (extended != ErrorCode && SQLitePrimaryCode(extended) == ErrorCode)
         return extended;
     return ErrorCode;
 }
@@ -171,7 +171,7 @@ int TSQLite3Driver::sqlite3drv_get_error_byte_offset(TSQLiteDB db) const
 
 QString TSQLite3Driver::sqlite3drv_get_error_msg(TSQLiteDB db, int ErrorCode) const
 {
-    if (ErrorCode == ResultRow || ErrorCode == ResultDone)
+    if (ErrorCode == SQLiteRow || ErrorCode == SQLiteDone)
         return {};
     QString message;
     if (db && sqlite3_errmsg16) {
@@ -190,7 +190,7 @@ QString TSQLite3Driver::sqlite3drv_get_error_msg(TSQLiteDB db, int ErrorCode) co
 
 void TSQLite3Driver::sqlite3drv_check_error_msg(TSQLiteDB db, int ErrorCode, char *ErrorMessage) const
 {
-    if (ErrorCode == 0 || ErrorCode == ResultRow || ErrorCode == ResultDone) {
+    if (ErrorCode == SQLiteOk || ErrorCode == SQLiteRow || ErrorCode == SQLiteDone) {
         if (ErrorMessage && sqlite3_free)
             sqlite3_free(ErrorMessage);
         return;

@@ -1,5 +1,6 @@
 #include "Data/SQLite3/DriverHack.h"
 
+#include "Data/SQLite3/DriverCodes.h"
 #include "System/Logging.h"
 #include "System/Platform/Exception.h"
 
@@ -40,7 +41,7 @@ std::atomic<const struct sqlite3_api_routines *> capturedRoutines{nullptr};
 int captureRoutineTable(sqlite3 *, char **, const struct sqlite3_api_routines *routines)
 {
     capturedRoutines.store(routines);
-    return 0;
+    return SQLiteOk;
 }
 
 std::atomic<int> lockWaiters{0};
@@ -104,8 +105,7 @@ void TSQLite3DriverHack::CaptureApiRoutines()
     sqlite3_auto_extension(reinterpret_cast<void (*)()>(&captureRoutineTable));
     capturedRoutines.store(nullptr);
     sqlite3 *db = nullptr;
-    constexpr int ReadOnlyFullMutex = 0x10001;
-    sqlite3_open_v2(":memory:", &db, ReadOnlyFullMutex, nullptr);
+    sqlite3_open_v2(":memory:", &db, SQLiteOpenReadOnly | SQLiteOpenFullMutex, nullptr);
     sqlite3_api_routines = capturedRoutines.exchange(nullptr);
     if (db)
         sqlite3_close(db);

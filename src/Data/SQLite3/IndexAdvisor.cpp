@@ -3,6 +3,7 @@
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/DriverCodes.h"
 
 #include <QCoreApplication>
 
@@ -11,11 +12,6 @@
 namespace Jorv::SQLite3 {
 
 namespace {
-
-constexpr int ExpertConfigSample = 1; // EXPERT_CONFIG_SAMPLE of the extension
-constexpr int ExpertReportSQL = 1;
-constexpr int ExpertReportIndexes = 2;
-constexpr int ExpertReportPlan = 3;
 
 QString IndexAdvisorText(const char *Text)
 {
@@ -147,10 +143,10 @@ void TSQLiteIndexAdvisor::Analyze(const QString &SQL)
     TExpertSession session(*driver, FDatabase.Handle());
     driver->sqlite3_expert_config(session.Expert(), ExpertConfigSample, FSamplePercent);
     char *error = nullptr;
-    if (driver->sqlite3_expert_sql(session.Expert(), SQL.toUtf8().constData(), &error) != 0)
+    if (driver->sqlite3_expert_sql(session.Expert(), SQL.toUtf8().constData(), &error) != SQLiteOk)
         RaiseLibraryError(*driver, error, "The SQL could not be analysed.");
     TakeLibraryError(*driver, error);
-    if (driver->sqlite3_expert_analyze(session.Expert(), &error) != 0)
+    if (driver->sqlite3_expert_analyze(session.Expert(), &error) != SQLiteOk)
         RaiseLibraryError(*driver, error, "The analysis did not complete.");
     TakeLibraryError(*driver, error);
 

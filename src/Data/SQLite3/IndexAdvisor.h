@@ -87,7 +87,7 @@ private:
     void ClearResults();
 
     TDLSQLiteDatabase &FDatabase; // Not owned.
-    int FSamplePercent = 100;
+    int FSamplePercent{100};
     std::vector<std::unique_ptr<TIndexAdvice>> FAdvice;
     QHash<QString, QString> FRenamed;  // the advisor's name to the new one
     QHash<QString, QString> FIndexSQL; // the new name to its statement

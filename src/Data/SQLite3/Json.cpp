@@ -2,6 +2,7 @@
 
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/SQLDataSet.h"
 #include "System/Platform/Fields.h"
 
@@ -10,15 +11,6 @@
 namespace Jorv::SQLite3 {
 
 namespace {
-
-// SQLite's codes and its "copy the value" destructor; the program does not include
-// SQLite's header.
-constexpr int JsonOkCode = 0;
-constexpr int JsonRowCode = 100;
-constexpr int JsonDoneCode = 101;
-constexpr int JsonNullType = 5;
-const auto JsonTransient = reinterpret_cast<void (*)(void *)>(-1);
-const auto JsonStatic = static_cast<void (*)(void *)>(nullptr);
 
 // The first release whose json_valid takes flags and that has jsonb().
 const QVersionNumber FirstJsonbRelease(3, 45, 0);
@@ -55,14 +47,14 @@ public:
     void BindText(const QString &Text)
     {
         check(FDriver.sqlite3_bind_text16(FStmt, 1, Text.utf16(), int(Text.size() * 2),
-                                          JsonTransient));
+                                          SQLiteTransient));
     }
     // The bytes are not copied: they outlive the question, which binds NULL in their
     // place before it ends.
     void BindBytes(const QByteArray &Bytes)
     {
         check(FDriver.sqlite3_bind_blob(FStmt, 1, Bytes.constData(), int(Bytes.size()),
-                                        JsonStatic));
+                                        SQLiteStatic));
     }
     // False when the statement gave no row or a NULL.
     bool Step()
@@ -70,17 +62,17 @@ public:
         if (!FStmt)
             return false;
         const int code = FDriver.sqlite3_step(FStmt);
-        if (code == JsonDoneCode)
+        if (code == SQLiteDone)
             return false;
-        if (code != JsonRowCode)
+        if (code != SQLiteRow)
             check(code);
         // The answer's value object is read without the connection's lock, which each
         // sqlite3_column_* call takes: a question is asked per BLOB cell of an export.
         if (FDriver.sqlite3_column_value && FDriver.sqlite3_value_type && FDriver.sqlite3_value_int64) {
             FValue = FDriver.sqlite3_column_value(FStmt, 0);
-            return FDriver.sqlite3_value_type(FValue) != JsonNullType;
+            return FDriver.sqlite3_value_type(FValue) != SQLiteNull;
         }
-        return FDriver.sqlite3_column_type(FStmt, 0) != JsonNullType;
+        return FDriver.sqlite3_column_type(FStmt, 0) != SQLiteNull;
     }
     qint64 Integer()
     {
@@ -101,7 +93,7 @@ public:
 private:
     void check(int Code)
     {
-        if (Code != JsonOkCode && Code != JsonRowCode && Code != JsonDoneCode)
+        if (Code != SQLiteOk && Code != SQLiteRow && Code != SQLiteDone)
             FDriver.sqlite3drv_check_error_msg(FConnection.Handle(), Code, nullptr);
     }
 

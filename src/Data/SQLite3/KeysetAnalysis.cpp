@@ -3,6 +3,7 @@
 #include "Data/QuoteTools.h"
 #include "Data/RecordSet.h"
 #include "Data/SQLite3/CursorPager.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/KeysetPager.h"
 #include "Data/SQLite3/Parser.h"
 #include "Data/SQLite3/SQLClassesSchemaObjects.h"
@@ -523,7 +524,7 @@ bool TKeysetCursorPager::ReadPlan(const QString &SQL, QStringList &Details)
     }
     const TSQLite3Driver &driver = Driver();
     // The plan's rows are no rows of the result: stepped outside the statistics.
-    while (driver.sqlite3_step(stmt) == 100) { // SQLITE_ROW
+    while (driver.sqlite3_step(stmt) == SQLiteRow) {
         const void *text = driver.sqlite3_column_text16(stmt, 3);
         Details.append(text ? QString::fromUtf16(static_cast<const char16_t *>(text),
                                                  driver.sqlite3_column_bytes16(stmt, 3) / 2)

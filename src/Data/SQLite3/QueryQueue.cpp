@@ -1,5 +1,6 @@
 #include "Data/SQLite3/QueryQueue.h"
 
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/DriverHack.h"
 #include "Data/SQLite3/LockWatch.h"
 
@@ -29,11 +30,8 @@ namespace Jorv::SQLite3 {
 
 namespace {
 
-constexpr int QueryQueueOpenFlags = 0x00000001 /* read-only */ | 0x00010000 /* full mutex */;
-constexpr int QueryBusy = 5;
-constexpr int QueryLocked = 6;
-constexpr int QueryRow = 100;
-constexpr int QueryMaxBusyTries = 100;
+constexpr int QueryQueueOpenFlags = SQLiteOpenReadOnly | SQLiteOpenFullMutex;
+constexpr int QueryMaxBusyTries{100};
 constexpr auto QueryBusyPause = std::chrono::milliseconds(100);
 
 } // namespace
@@ -85,7 +83,7 @@ void TQueryTask::Execute()
     // while it prepares, so the prepare meets a locked file first.
     int tries = 0;
     const auto waitedOut = [&](int code) {
-        if (code != QueryBusy && code != QueryLocked)
+        if (code != SQLiteBusy && code != SQLiteLocked)
             return true;
         std::this_thread::sleep_for(QueryBusyPause);
         ++tries;
@@ -97,7 +95,7 @@ void TQueryTask::Execute()
     do
         code = driver.sqlite3_prepare16_v2(db, FSQL.utf16(), -1, &statement, nullptr);
     while (!waitedOut(code));
-    if (code != 0 || !statement)
+    if (code != SQLiteOk || !statement)
         return;
     struct TFinalize
     {
@@ -109,12 +107,12 @@ void TQueryTask::Execute()
     do
         code = driver.sqlite3_step(statement);
     while (!waitedOut(code));
-    if (code != QueryRow)
+    if (code != SQLiteRow)
         return;
     switch (driver.sqlite3_column_type(statement, 0)) {
-    case 1: FResult = qint64(driver.sqlite3_column_int64(statement, 0)); break;
-    case 2: FResult = driver.sqlite3_column_double(statement, 0); break;
-    case 3: {
+    case SQLiteInteger: FResult = qint64(driver.sqlite3_column_int64(statement, 0)); break;
+    case SQLiteFloat: FResult = driver.sqlite3_column_double(statement, 0); break;
+    case SQLiteText: {
         const auto *text = static_cast<const char16_t *>(driver.sqlite3_column_text16(statement, 0));
         const int bytes = driver.sqlite3_column_bytes16(statement, 0);
         FResult = QString::fromUtf16(text, bytes / 2);

@@ -3,6 +3,7 @@
 #include "Data/RecordSet.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/QuoteTools.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "System/Platform/Exception.h"
 
 #include <QCoreApplication>
@@ -11,11 +12,6 @@ namespace Jorv::SQLite3 {
 
 namespace {
 
-constexpr int recoverOk = 0;
-constexpr int sqliteAbort = 4;
-constexpr int recoverLostAndFound = 1;
-constexpr int recoverFreelistCorrupt = 2;
-constexpr int recoverRowIDs = 3;
 constexpr int listedAtMost = 20;
 
 QString recoverText(const char *source)
@@ -190,17 +186,17 @@ void TSQLiteRecover::RecoverInto(const QString &Source, const QString &Dest, con
         try {
             QByteArray lostAndFound = FLostAndFound.toUtf8();
             if (!FLostAndFound.isEmpty()) {
-                d.sqlite3_recover_config(recover, recoverLostAndFound, lostAndFound.data());
+                d.sqlite3_recover_config(recover, SQLiteRecoverLostAndFound, lostAndFound.data());
                 Log(recoverText("Orphaned pages will be written to ") + FLostAndFound);
                 int freelist = FFreelistCorrupt ? 1 : 0;
-                d.sqlite3_recover_config(recover, recoverFreelistCorrupt, &freelist);
+                d.sqlite3_recover_config(recover, SQLiteRecoverFreelistCorrupt, &freelist);
             }
             int rowIDs = FRecoverRowIDs ? 1 : 0;
-            d.sqlite3_recover_config(recover, recoverRowIDs, &rowIDs);
+            d.sqlite3_recover_config(recover, SQLiteRecoverRowIDs, &rowIDs);
             Log(recoverText("Recovering ") + Source);
-            while (!FAborted && d.sqlite3_recover_step(recover) == recoverOk) {
+            while (!FAborted && d.sqlite3_recover_step(recover) == SQLiteOk) {
             }
-            if (!FAborted && d.sqlite3_recover_errcode(recover) != recoverOk)
+            if (!FAborted && d.sqlite3_recover_errcode(recover) != SQLiteOk)
                 FErrorMessage = QString::fromUtf8(d.sqlite3_recover_errmsg(recover));
         } catch (...) {
             d.sqlite3_recover_finish(recover);
@@ -233,14 +229,14 @@ int TSQLiteRecover::StatementCallback(void *Context, const char *SQL)
     try {
         return static_cast<TSQLiteRecover *>(Context)->HandleStatement(SQL);
     } catch (...) {
-        return sqliteAbort;
+        return SQLiteAbort;
     }
 }
 
 int TSQLiteRecover::HandleStatement(const char *SQL)
 {
     if (FAborted)
-        return sqliteAbort;
+        return SQLiteAbort;
     ++FStatements;
     if (FStatements % 1000 == 0 && FOnProgress)
         FOnProgress(FStatements);
@@ -269,7 +265,7 @@ int TSQLiteRecover::HandleStatement(const char *SQL)
     }
     if (FStatements % 1000 == 0)
         LogProgress(recoverText("Statements executed: %1").arg(FStatements));
-    return FAborted ? sqliteAbort : recoverOk;
+    return FAborted ? SQLiteAbort : SQLiteOk;
 }
 
 } // namespace Jorv::SQLite3

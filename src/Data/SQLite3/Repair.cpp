@@ -3,6 +3,7 @@
 #include "Data/QuoteTools.h"
 #include "Data/RecordSet.h"
 #include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "System/Platform/Exception.h"
 #include "System/Platform/TextRoutines.h"
 
@@ -16,15 +17,7 @@ namespace Jorv::SQLite3 {
 
 namespace {
 
-constexpr int repairOk = 0;
-constexpr int repairRow = 100;
-constexpr int repairDone = 101;
-constexpr int sqliteInteger = 1;
-constexpr int sqliteFloat = 2;
-constexpr int sqliteText = 3;
-constexpr int sqliteBlob = 4;
 constexpr int maxBatch = 4096;
-const auto sqliteTransient = reinterpret_cast<void (*)(void *)>(-1);
 
 QString repairText(const char *source)
 {
@@ -54,7 +47,7 @@ public:
     {
         Finalize();
         const QByteArray bytes = SQL.toUtf8();
-        if (FDriver.sqlite3_prepare_v2(FDb, bytes.constData(), int(bytes.size()), &FStmt, nullptr) != repairOk)
+        if (FDriver.sqlite3_prepare_v2(FDb, bytes.constData(), int(bytes.size()), &FStmt, nullptr) != SQLiteOk)
             throw System::Exception(Error());
     }
     void Finalize()
@@ -77,19 +70,19 @@ private:
 void bindColumn(TSQLite3Driver &D, sqlite3_stmt *Source, int Column, sqlite3_stmt *Target, int Param)
 {
     switch (D.sqlite3_column_type(Source, Column)) {
-    case sqliteInteger: D.sqlite3_bind_int64(Target, Param, D.sqlite3_column_int64(Source, Column)); break;
-    case sqliteFloat: D.sqlite3_bind_double(Target, Param, D.sqlite3_column_double(Source, Column)); break;
-    case sqliteText: {
+    case SQLiteInteger: D.sqlite3_bind_int64(Target, Param, D.sqlite3_column_int64(Source, Column)); break;
+    case SQLiteFloat: D.sqlite3_bind_double(Target, Param, D.sqlite3_column_double(Source, Column)); break;
+    case SQLiteText: {
         const auto *chars = reinterpret_cast<const char *>(D.sqlite3_column_text(Source, Column));
         D.sqlite3_bind_text(Target, Param, chars ? chars : "", D.sqlite3_column_bytes(Source, Column),
-                            sqliteTransient);
+                            SQLiteTransient);
         break;
     }
-    case sqliteBlob: {
+    case SQLiteBlob: {
         const void *bytes = D.sqlite3_column_blob(Source, Column);
         // An empty BLOB has no bytes; a null pointer would bind NULL instead.
         D.sqlite3_bind_blob(Target, Param, bytes ? bytes : "", D.sqlite3_column_bytes(Source, Column),
-                            sqliteTransient);
+                            SQLiteTransient);
         break;
     }
     default: D.sqlite3_bind_null(Target, Param); break;
@@ -314,8 +307,8 @@ void TSQLiteRepair::CopyTable(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &Dest
         TStatement info(d, Dest.Handle());
         info.Prepare(QStringLiteral("select name from pragma_table_xinfo(?1, 'main') where hidden in (2, 3)"));
         const QByteArray raw = Table.toUtf8();
-        d.sqlite3_bind_text(info.Handle(), 1, raw.constData(), int(raw.size()), sqliteTransient);
-        while (d.sqlite3_step(info.Handle()) == repairRow)
+        d.sqlite3_bind_text(info.Handle(), 1, raw.constData(), int(raw.size()), SQLiteTransient);
+        while (d.sqlite3_step(info.Handle()) == SQLiteRow)
             generated << QString::fromUtf8(reinterpret_cast<const char *>(d.sqlite3_column_text(info.Handle(), 0)));
     }
     QList<int> written;
@@ -366,7 +359,7 @@ void TSQLiteRepair::CopyTable(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &Dest
         probe.Prepare(QStringLiteral("select %1 from %2 where %1 >= ?1 order by %1 limit 1").arg(keyName, quoted));
         d.sqlite3_bind_int64(probe.Handle(), 1, Start);
         const int rc = d.sqlite3_step(probe.Handle());
-        return rc == repairRow || rc == repairDone;
+        return rc == SQLiteRow || rc == SQLiteDone;
     };
     // The smallest key from which rows can be read again; none when no key can.
     const auto readableStart = [&]() -> std::optional<qint64> {
@@ -400,13 +393,13 @@ void TSQLiteRepair::CopyTable(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &Dest
         int rows = 0;
         bool writeFailed = false;
         QString writeError;
-        int rc = repairOk;
-        while ((rc = d.sqlite3_step(read.Handle())) == repairRow) {
+        int rc = SQLiteOk;
+        while ((rc = d.sqlite3_step(read.Handle())) == SQLiteRow) {
             ++rows;
             d.sqlite3_reset(insert.Handle());
             for (int p = 0; p < written.size(); ++p)
                 bindColumn(d, read.Handle(), written[p], insert.Handle(), p + 1);
-            if (d.sqlite3_step(insert.Handle()) != repairDone) {
+            if (d.sqlite3_step(insert.Handle()) != SQLiteDone) {
                 writeFailed = true;
                 writeError = insert.Error();
                 d.sqlite3_reset(insert.Handle());
@@ -440,7 +433,7 @@ void TSQLiteRepair::CopyTable(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &Dest
                 passKey(d.sqlite3_column_int64(read.Handle(), 0));
             Log(repairText("Skipped record %1: %2").arg(offset).arg(writeError));
             Log(QStringLiteral(" "));
-        } else if (rc != repairDone) {
+        } else if (rc != SQLiteDone) {
             const QString readError = read.Error();
             read.Finalize();
             std::optional<qint64> resume = key.isEmpty() ? std::nullopt : readableStart();

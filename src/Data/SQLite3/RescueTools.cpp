@@ -2,6 +2,7 @@
 
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/Database.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/ScriptSplitter.h"
 #include "System/Platform/Exception.h"
 
@@ -25,13 +26,6 @@ namespace Jorv::SQLite3 {
 
 namespace {
 
-constexpr int rescueOk = 0;
-constexpr int sqliteDeny = 1;
-constexpr int rescueRow = 100;
-constexpr int rescueDone = 101;
-constexpr int sqliteAttach = 24;
-constexpr int sqliteDetach = 25;
-
 QString rescueText(const char *source)
 {
     return QCoreApplication::translate("Stelvane", source);
@@ -44,7 +38,7 @@ bool statOf(const QString &name, struct stat &info)
 
 int denyAttachAndDetach(void *, int action, const char *, const char *, const char *, const char *)
 {
-    return action == sqliteAttach || action == sqliteDetach ? sqliteDeny : rescueOk;
+    return action == SQLiteAttach || action == SQLiteDetach ? SQLiteDeny : SQLiteOk;
 }
 
 // Whether a descriptor of this process is open on the file.
@@ -237,15 +231,15 @@ void ExecuteOneStatement(TDLSQLiteDatabase &Db, const char *SQL)
     sqlite3 *db = Db.Handle();
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
-    if (driver.sqlite3_prepare_v2(db, SQL, -1, &stmt, &tail) != rescueOk)
+    if (driver.sqlite3_prepare_v2(db, SQL, -1, &stmt, &tail) != SQLiteOk)
         throw System::Exception(QString::fromUtf8(driver.sqlite3_errmsg(db)));
     if (!stmt)
         return;
     // Only whitespace and comments may follow; anything else is refused before the
     // first statement runs.
     sqlite3_stmt *next = nullptr;
-    const int rest = tail && *tail ? driver.sqlite3_prepare_v2(db, tail, -1, &next, nullptr) : rescueOk;
-    if (rest != rescueOk || next) {
+    const int rest = tail && *tail ? driver.sqlite3_prepare_v2(db, tail, -1, &next, nullptr) : SQLiteOk;
+    if (rest != SQLiteOk || next) {
         if (next)
             driver.sqlite3_finalize(next);
         driver.sqlite3_finalize(stmt);
@@ -254,8 +248,8 @@ void ExecuteOneStatement(TDLSQLiteDatabase &Db, const char *SQL)
     int rc;
     do {
         rc = driver.sqlite3_step(stmt);
-    } while (rc == rescueRow);
-    if (rc != rescueDone) {
+    } while (rc == SQLiteRow);
+    if (rc != SQLiteDone) {
         const QString message = QString::fromUtf8(driver.sqlite3_errmsg(db));
         driver.sqlite3_finalize(stmt);
         throw System::Exception(message);

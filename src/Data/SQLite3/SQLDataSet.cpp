@@ -6,6 +6,7 @@
 #include "Data/FloatField.h"
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/CursorPager.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/KeysetPager.h"
 #include "System/AppException.h"
 #include "System/Platform/Exception.h"
@@ -33,8 +34,6 @@ namespace {
 constexpr quint64 SQLDataSetStopGuardMs = 500;
 // A jump further than this from where the last window ended counts the keyset first.
 constexpr qint64 SQLDataSetStepLimit = 4 * qint64(SQLDataSetWindowSize);
-constexpr int SQLDataSetRowCode = 100; // SQLITE_ROW
-constexpr int SQLDataSetIntegerClass = 1;
 // Translated when shown, not when the program starts: the translator is not installed yet.
 QString SQLDataSetNoDatabase()
 {
@@ -119,7 +118,7 @@ bool ReadValueAgainByPosition(TDLSQLDataSet &DataSet, TDLSQLiteDatabase &Databas
     Database.BindParamsToStatement(statement.Stmt, DataSet.GetPagerParams(), sql);
     for (int stepped = 0; stepped <= row; ++stepped) {
         const int code = driver.sqlite3_step(statement.Stmt);
-        if (code != SQLDataSetRowCode) {
+        if (code != SQLiteRow) {
             driver.sqlite3drv_check_error_msg(Database.Handle(), code, nullptr);
             return false; // the row is gone
         }
@@ -933,7 +932,7 @@ void TDLSQLDataSet::DoCustomLike(const Variant &Source, const Variant &Pattern, 
         sqlite3_stmt *stmt = nullptr;
         const int code = driver.sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &stmt,
                                                      nullptr);
-        if (code != 0 || !stmt) {
+        if (code != SQLiteOk || !stmt) {
             if (stmt)
                 driver.sqlite3_finalize(stmt);
             return;
@@ -941,8 +940,7 @@ void TDLSQLDataSet::DoCustomLike(const Variant &Source, const Variant &Pattern, 
         FLikeStmt = stmt;
         FLikeStmtDB = db;
     }
-    // SQLite copies the texts (SQLITE_TRANSIENT); NULL stays NULL, so NULL LIKE x is
-    // not a match, as in SQL.
+    // SQLite copies the texts; NULL stays NULL, so NULL LIKE x is not a match, as in SQL.
     const auto bind = [&](int Index, const Variant &Value) {
         if (Value.IsNull() || Value.IsEmpty()) {
             driver.sqlite3_bind_null(FLikeStmt, Index);
@@ -950,7 +948,7 @@ void TDLSQLDataSet::DoCustomLike(const Variant &Source, const Variant &Pattern, 
         }
         const QString text = Value.AsString();
         driver.sqlite3_bind_text16(FLikeStmt, Index, text.utf16(), int(text.size() * 2),
-                                   reinterpret_cast<void (*)(void *)>(-1));
+                                   SQLiteTransient);
     };
     const bool ignoreCase = FilterOptions().testFlag(System::foCaseInsensitive);
     bind(1, Source);
@@ -959,8 +957,8 @@ void TDLSQLDataSet::DoCustomLike(const Variant &Source, const Variant &Pattern, 
     else
         bind(2, Variant(Data::LikePatternToGlob(Pattern.AsString())));
     driver.sqlite3_bind_int(FLikeStmt, 3, ignoreCase ? 1 : 0);
-    if (driver.sqlite3_step(FLikeStmt) == SQLDataSetRowCode)
-        Result = driver.sqlite3_column_type(FLikeStmt, 0) == SQLDataSetIntegerClass
+    if (driver.sqlite3_step(FLikeStmt) == SQLiteRow)
+        Result = driver.sqlite3_column_type(FLikeStmt, 0) == SQLiteInteger
                  && driver.sqlite3_column_int(FLikeStmt, 0) == 1;
     driver.sqlite3_reset(FLikeStmt);
 }

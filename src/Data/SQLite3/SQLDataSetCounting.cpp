@@ -1,6 +1,7 @@
 #include "Data/SQLite3/SQLDataSet.h"
 
 #include "Data/QuoteTools.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/DriverHack.h"
 #include "Data/SQLite3/LockWatch.h"
 #include "System/AppException.h"
@@ -21,11 +22,7 @@
 namespace Jorv::SQLite3 {
 
 namespace {
-constexpr int CountThreadOk = 0;
-constexpr int CountThreadRow = 100;  // SQLITE_ROW
-constexpr int CountThreadDone = 101; // SQLITE_DONE
-constexpr int CountThreadReadOnly = 1; // SQLITE_OPEN_READONLY
-constexpr int CountThreadProgressSteps = 100;
+constexpr int CountThreadProgressSteps{100};
 
 // A file the thread cannot open on its own connection: it lives only in the dataset's.
 bool IsInMemoryFile(const QString &FileName)
@@ -233,9 +230,9 @@ bool TRecordCountThread::OpenCountConnection()
     int opened = 0;
     {
         const TDriverLock lock; // Not while the automatic extensions change.
-        opened = FDriver->sqlite3_open_v2(fileName.constData(), &FDB, CountThreadReadOnly, nullptr);
+        opened = FDriver->sqlite3_open_v2(fileName.constData(), &FDB, SQLiteOpenReadOnly, nullptr);
     }
-    if (opened != CountThreadOk)
+    if (opened != SQLiteOk)
         return false;
     for (const TDLSQLiteDatabase::TSchemaFile &schema : std::as_const(FDatabases)) {
         if (schema.Name.isEmpty() || schema.File.isEmpty()
@@ -254,11 +251,11 @@ bool TRecordCountThread::RunAttach(const QString &FileName, const QString &Schem
                                  Data::QuoteIdentifierAlways(SchemaName));
     TCountThreadStatement statement(*FDriver);
     if (FDriver->sqlite3_prepare_v2(FDB, sql.toUtf8().constData(), -1, &statement.Stmt(), nullptr)
-            != CountThreadOk
+            != SQLiteOk
         || !statement.Stmt())
         return false;
     const int code = FDriver->sqlite3_step(statement.Stmt());
-    return code == CountThreadRow || code == CountThreadDone;
+    return code == SQLiteRow || code == SQLiteDone;
 }
 
 int TRecordCountThread::StepCount()
@@ -266,17 +263,17 @@ int TRecordCountThread::StepCount()
     TCountThreadStatement statement(*FDriver);
     const QByteArray sql = TDLSQLiteDatabase::CountStatementText(FSQL).toUtf8();
     if (FDriver->sqlite3_prepare_v2(FDB, sql.constData(), -1, &statement.Stmt(), nullptr)
-            != CountThreadOk
+            != SQLiteOk
         || !statement.Stmt())
         return -1;
-    if (TDLSQLiteDatabase::BindBoundParamValues(*FDriver, statement.Stmt(), FParams) != CountThreadOk)
+    if (TDLSQLiteDatabase::BindBoundParamValues(*FDriver, statement.Stmt(), FParams) != SQLiteOk)
         return -1;
     // A detach that came before the connection was handed to the mailbox found nothing
     // to interrupt, and SQLite's count of a whole table runs without a progress call:
     // look once more, or the dataset's close would wait for the whole count.
     if (FMailbox->Abandoned())
         return -1;
-    if (FDriver->sqlite3_step(statement.Stmt()) != CountThreadRow)
+    if (FDriver->sqlite3_step(statement.Stmt()) != SQLiteRow)
         return -1;
     const qint64 count = FDriver->sqlite3_column_int64(statement.Stmt(), 0);
     return count >= 0 && count <= std::numeric_limits<int>::max() ? int(count) : -1;

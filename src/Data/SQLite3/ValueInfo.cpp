@@ -1,6 +1,7 @@
 #include "Data/SQLite3/ValueInfo.h"
 
 #include "Data/SQLLiterals.h"
+#include "Data/SQLite3/DriverCodes.h"
 #include "System/Platform/FormatSettings.h"
 #include "System/Platform/NumberText.h"
 #include "System/Platform/TextRoutines.h"
@@ -200,13 +201,13 @@ QString GeneralRoundTripStr(double X)
 TSQLiteStorageClass SQLiteTypeToStorageClass(int SQLiteType)
 {
     switch (SQLiteType) {
-    case 1:
+    case SQLiteInteger:
         return scInteger;
-    case 2:
+    case SQLiteFloat:
         return scReal;
-    case 3:
+    case SQLiteText:
         return scText;
-    case 4:
+    case SQLiteBlob:
         return scBlob;
     default:
         return scNull;

@@ -209,11 +209,12 @@ private:
     {
         const int current = QDate::currentDate().year();
         const int window = m_settings.TwoDigitYearCenturyWindow;
-        year += current - current % 100;
+        constexpr int YearsPerCentury{100};
+        year += current - current % YearsPerCentury;
         if (window > 0 && year < current - window)
-            year += 100;
-        else if (window > 0 && year > current - window + 99)
-            year -= 100;
+            year += YearsPerCentury;
+        else if (window > 0 && year > current - window + YearsPerCentury - 1)
+            year -= YearsPerCentury;
         return year;
     }
 

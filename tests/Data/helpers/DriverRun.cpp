@@ -9,6 +9,7 @@
 //       on the main thread and on a thread started afterwards.
 
 #include "Data/SQLite3/Driver.h"
+#include "Data/SQLite3/DriverCodes.h"
 
 #include <cfenv>
 #include <cstdio>
@@ -66,11 +67,11 @@ QString divideByZeroInSQLite()
     TSQLite3Driver &driver = *divideDriver;
     sqlite3 *db = nullptr;
     driver.sqlite3_open(":memory:", &db);
-    driver.sqlite3_create_function(db, "divide", 2, 1, nullptr, &divide, nullptr, nullptr);
+    driver.sqlite3_create_function(db, "divide", 2, SQLiteUTF8, nullptr, &divide, nullptr, nullptr);
     sqlite3_stmt *stmt = nullptr;
     QString result;
-    if (driver.sqlite3_prepare_v2(db, "select cast(divide(1.0, 0.0) as text)", -1, &stmt, nullptr) == 0
-        && driver.sqlite3_step(stmt) == 100)
+    if (driver.sqlite3_prepare_v2(db, "select cast(divide(1.0, 0.0) as text)", -1, &stmt, nullptr) == SQLiteOk
+        && driver.sqlite3_step(stmt) == SQLiteRow)
         result = QString::fromUtf8(reinterpret_cast<const char *>(driver.sqlite3_column_text(stmt, 0)));
     else
         result = QStringLiteral("error: ") + QString::fromUtf8(driver.sqlite3_errmsg(db));
