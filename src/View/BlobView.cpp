@@ -9,9 +9,7 @@
 #include "System/Async.h"
 #include "System/DataCompare.h"
 #include "System/Platform/DataSet.h"
-#include "System/Platform/Exception.h"
 #include "System/Platform/Fields.h"
-#include "System/Services.h"
 #include "System/ThreadTimer.h"
 #include "UI/DragDrop.h"
 #include "UI/OpenDialogIntf.h"
@@ -45,7 +43,10 @@ QString BlobViewText(const char *Text)
     return QCoreApplication::translate("Stelvane", Text);
 }
 
-const char *const BlobViewFileFilter = "All files";
+QString BlobViewFileFilter()
+{
+    return BlobViewText("All files") + QStringLiteral(" (*.*)|*.*");
+}
 
 } // namespace
 
@@ -356,30 +357,19 @@ void TfrmBlobView::LoadClick(QObject *)
 {
     if (FReadOnly)
         return;
-    auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
-    if (!dialog)
+    const std::optional<QString> name = ValueEditorFileToLoad(BlobViewText("Load from file"), BlobViewFileFilter());
+    if (!name)
         return;
-    dialog->SetIsSaveDialog(false);
-    dialog->SetTitle(BlobViewText("Load from file"));
-    dialog->SetFilter(BlobViewText(BlobViewFileFilter) + QStringLiteral(" (*.*)|*.*"));
-    if (!dialog->Execute())
-        return;
-    FHexEditor->LoadFromFile(dialog->GetFileName());
+    FHexEditor->LoadFromFile(*name);
     UpdateLayout();
 }
 
 void TfrmBlobView::SaveClick(QObject *)
 {
-    auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
-    if (!dialog)
-        return;
-    dialog->SetIsSaveDialog(true);
-    dialog->SetTitle(BlobViewText("Save to file"));
-    dialog->SetFilter(BlobViewText(BlobViewFileFilter) + QStringLiteral(" (*.*)|*.*"));
-    dialog->SetOptions(dialog->GetOptions() | Jorv::UI::ofOverwritePrompt);
-    if (!dialog->Execute())
-        return;
-    FHexEditor->SaveToFile(dialog->GetFileName());
+    const std::optional<QString> name =
+        ValueEditorFileToSave(BlobViewText("Save to file"), BlobViewFileFilter(), {}, Jorv::UI::ofOverwritePrompt);
+    if (name)
+        FHexEditor->SaveToFile(*name);
 }
 
 void TfrmBlobView::CopyClick(QObject *)
@@ -417,18 +407,14 @@ void TfrmBlobView::EditBlob(TField *Field)
     Jorv::System::TDataSet *dataSet = Field->DataSet();
     std::unique_ptr<TfrmBlobView> form(new TfrmBlobView(nullptr));
     form->FField = Field;
-    form->FReadOnly = Field->ReadOnly() || !dataSet || !dataSet->CanModify();
+    form->FReadOnly = ValueEditorReadOnly(Field);
     form->setWindowTitle(BlobViewText("Hex Editor") + QStringLiteral(": ") + Field->FieldName());
     auto *dl = qobject_cast<Jorv::Data::TDLDataSet *>(dataSet);
     {
         const TValueEditorWaitCursor wait;
         if (dl) {
-            if (dl->State() != Jorv::System::dsInsert) {
-                dl->RequestFullData(Field);
-                if (!dl->HasFullData(Field))
-                    throw Jorv::System::Exception(
-                        BlobViewText("Could not load data for field %1").arg(Field->DisplayName()));
-            }
+            if (dl->State() != Jorv::System::dsInsert)
+                ValueEditorRequireFullData(dl, Field);
             dl->GetNativeFieldData(Field, form->FSourceData);
         } else {
             form->FSourceData = Field->AsBytes();

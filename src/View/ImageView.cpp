@@ -9,12 +9,10 @@
 #include "System/Platform/Exception.h"
 #include "System/Platform/Fields.h"
 #include "System/Platform/PrivateFile.h"
-#include "System/Services.h"
 #include "System/ThreadTimer.h"
 #include "UI/DragDrop.h"
 #include "UI/ImageTools.h"
 #include "UI/ImageToolsIntf.h"
-#include "UI/OpenDialogIntf.h"
 #include "UI/Scaling.h"
 #include "UI/UxGuideIntf.h"
 #include "View/ValueEditorTools.h"
@@ -440,15 +438,12 @@ void TfrmImageView::LoadClick(QObject *)
 {
     if (FReadOnly)
         return;
-    auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
-    if (!dialog)
-        return;
-    dialog->SetIsSaveDialog(false);
-    dialog->SetFilter(ImageViewText("Image files")
-                      + QStringLiteral(" (*.BMP, *.JPG, *.JPEG, *.PNG, *.ICO, *.GIF, *.TIF)|"
-                                       "*.BMP;*.JPG;*.JPEG;*.PNG;*.ICO;*.GIF;*.TIF"));
-    if (dialog->Execute())
-        LoadFile(dialog->GetFileName());
+    const std::optional<QString> name =
+        ValueEditorFileToLoad({}, ImageViewText("Image files")
+                                      + QStringLiteral(" (*.BMP, *.JPG, *.JPEG, *.PNG, *.ICO, *.GIF, *.TIF)|"
+                                                       "*.BMP;*.JPG;*.JPEG;*.PNG;*.ICO;*.GIF;*.TIF"));
+    if (name)
+        LoadFile(*name);
 }
 
 void TfrmImageView::SaveClick(QObject *)
@@ -459,16 +454,13 @@ void TfrmImageView::SaveClick(QObject *)
     static const char *const names[] = {"", "JPEG files", "PNG files", "GIF files", "TIFF files", "Bitmap files",
                                         "ICO files"};
     const QString pattern = QStringLiteral("*.") + QString::fromLatin1(ImageViewFormatName(format));
-    auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
-    if (!dialog)
+    const std::optional<QString> name =
+        ValueEditorFileToSave({}, ImageViewText(names[format]) + QStringLiteral(" (%1)|%1").arg(pattern));
+    if (!name)
         return;
-    dialog->SetIsSaveDialog(true);
-    dialog->SetFilter(ImageViewText(names[format]) + QStringLiteral(" (%1)|%1").arg(pattern));
-    if (!dialog->Execute())
-        return;
-    const QFileInfo chosen(dialog->GetFileName());
-    const QString name = chosen.path() + u'/' + chosen.completeBaseName() + ImageViewExtension(format);
-    Jorv::UI::ImageTools()->SaveImageToFile(*FImage, name);
+    const QFileInfo chosen(*name);
+    Jorv::UI::ImageTools()->SaveImageToFile(*FImage,
+                                            chosen.path() + u'/' + chosen.completeBaseName() + ImageViewExtension(format));
 }
 
 void TfrmImageView::CopyClick(QObject *)
@@ -626,17 +618,14 @@ void TfrmImageView::EditImage(TField *Field)
     Jorv::System::TDataSet *dataSet = Field->DataSet();
     std::unique_ptr<TfrmImageView> form(new TfrmImageView(nullptr));
     form->FField = Field;
-    form->FReadOnly = Field->ReadOnly() || !dataSet || !dataSet->CanModify();
+    form->FReadOnly = ValueEditorReadOnly(Field);
     form->setFont(ValueEditorApplicationFont());
     form->FTitle = Field->FieldName();
     QByteArray bytes;
     auto *dl = qobject_cast<Jorv::Data::TDLDataSet *>(dataSet);
     if (dl) {
         if (dl->State() != Jorv::System::dsInsert) {
-            dl->RequestFullData(Field);
-            if (!dl->HasFullData(Field))
-                throw Jorv::System::Exception(
-                    ImageViewText("Could not load data for field %1").arg(Field->DisplayName()));
+            ValueEditorRequireFullData(dl, Field);
             dl->GetNativeFieldData(Field, bytes);
         }
     } else {

@@ -13,7 +13,6 @@
 #include "Data/SQLite3/ValueInfo.h"
 #include "System/FileTools.h"
 #include "System/Platform/Fields.h"
-#include "System/Services.h"
 #include "System/ThreadTimer.h"
 #include "UI/DragDrop.h"
 #include "UI/OpenDialogIntf.h"
@@ -340,30 +339,18 @@ void TfrmJsonView::LoadClick(QObject *)
 {
     if (FReadOnly)
         return;
-    auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
-    if (!dialog)
-        return;
-    dialog->SetIsSaveDialog(false);
-    dialog->SetFilter(JsonViewFileFilter());
-    dialog->SetDefaultExt(QStringLiteral("json"));
-    dialog->SetOptions(dialog->GetOptions() | Jorv::UI::ofFileMustExist);
-    if (!dialog->Execute())
-        return;
-    ReplaceText(Jorv::System::ReadTextFile(dialog->GetFileName()));
+    const std::optional<QString> name =
+        ValueEditorFileToLoad({}, JsonViewFileFilter(), QStringLiteral("json"), Jorv::UI::ofFileMustExist);
+    if (name)
+        ReplaceText(Jorv::System::ReadTextFile(*name));
 }
 
 void TfrmJsonView::SaveClick(QObject *)
 {
-    auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
-    if (!dialog)
-        return;
-    dialog->SetIsSaveDialog(true);
-    dialog->SetFilter(JsonViewFileFilter());
-    dialog->SetDefaultExt(QStringLiteral("json"));
-    dialog->SetOptions(dialog->GetOptions() | Jorv::UI::ofOverwritePrompt);
-    if (!dialog->Execute())
-        return;
-    Jorv::System::WriteTextFile(FSynMemo->text(), dialog->GetFileName(), nullptr);
+    const std::optional<QString> name =
+        ValueEditorFileToSave({}, JsonViewFileFilter(), QStringLiteral("json"), Jorv::UI::ofOverwritePrompt);
+    if (name)
+        Jorv::System::WriteTextFile(FSynMemo->text(), *name, nullptr);
 }
 
 void TfrmJsonView::ClearClick(QObject *)
@@ -479,7 +466,7 @@ void TfrmJsonView::EditJson(TField *Field, TDLSQLiteDatabase *Database, TJsonFie
     form->FDatabase = Database;
     form->FStorage = Storage;
     form->setWindowTitle(JsonViewText("JSON Editor") + QStringLiteral(": ") + Field->FieldName());
-    form->FReadOnly = Field->ReadOnly() || !dataSet || !dataSet->CanModify();
+    form->FReadOnly = ValueEditorReadOnly(Field);
     {
         const TValueEditorWaitCursor wait;
         QString text;

@@ -11,11 +11,9 @@
 #include "Data/SQLite3/ValueInfo.h"
 #include "System/FileTools.h"
 #include "System/Platform/Fields.h"
-#include "System/Services.h"
 #include "System/ThreadTimer.h"
 #include "UI/CompositedOpening.h"
 #include "UI/DragDrop.h"
-#include "UI/OpenDialogIntf.h"
 #include "UI/SafeOpen.h"
 #include "UI/Scaling.h"
 #include "UI/SettingsIntfVcl.h"
@@ -398,13 +396,10 @@ void TfrmMemoView::LoadClick(QObject *)
 {
     if (FReadOnly)
         return;
-    auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
-    if (!dialog)
+    const std::optional<QString> name = ValueEditorFileToLoad({}, {});
+    if (!name)
         return;
-    dialog->SetIsSaveDialog(false);
-    if (!dialog->Execute())
-        return;
-    const QString text = Jorv::System::ReadTextFile(dialog->GetFileName());
+    const QString text = Jorv::System::ReadTextFile(*name);
     FWrappable = IsWrappable(text);
     FDataMemo->setText(text);
     ApplyWordWrap();
@@ -413,13 +408,8 @@ void TfrmMemoView::LoadClick(QObject *)
 
 void TfrmMemoView::SaveClick(QObject *)
 {
-    auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
-    if (!dialog)
-        return;
-    dialog->SetIsSaveDialog(true);
-    if (!dialog->Execute())
-        return;
-    Jorv::System::WriteTextFile(FDataMemo->text(), dialog->GetFileName(), nullptr);
+    if (const std::optional<QString> name = ValueEditorFileToSave({}, {}))
+        Jorv::System::WriteTextFile(FDataMemo->text(), *name, nullptr);
 }
 
 void TfrmMemoView::ClearClick(QObject *)
@@ -560,7 +550,7 @@ void TfrmMemoView::EditText(TField *Field)
     std::unique_ptr<TfrmMemoView> form(new TfrmMemoView(nullptr));
     form->FField = Field;
     form->setWindowTitle(MemoViewText("Text Editor") + QStringLiteral(": ") + Field->FieldName());
-    form->FReadOnly = Field->ReadOnly() || !dataSet || !dataSet->CanModify();
+    form->FReadOnly = ValueEditorReadOnly(Field);
     auto *sql = qobject_cast<Jorv::SQLite3::TDLSQLDataSet *>(dataSet);
     {
         const TValueEditorWaitCursor wait;
