@@ -1,9 +1,9 @@
 #pragma once
 
-// What the editors of one value share: the screen and fonts they size themselves by,
-// the end-of-line mode a value keeps, the caret and size panels of the text editors'
-// status bars, the file dialog of their load and save buttons, and the read from and
-// write into the cell's field.
+// What the editors of one value share beside their frame (View/ValueEditorFrame.h):
+// the screen and fonts they size themselves by, the end-of-line mode a value keeps, the
+// caret and size panels of the text editors' status bars, the file dialog of their load
+// and save buttons, and the read from and write into the cell's field.
 
 #include "UI/OpenDialogIntf.h"
 
