@@ -587,10 +587,10 @@ void TfrmImageView::EditImage(TField *Field)
     QByteArray bytes;
     auto *dl = qobject_cast<Jorv::Data::TDLDataSet *>(dataSet);
     if (dl) {
-        if (dl->State() != Jorv::System::dsInsert) {
+        // A row not yet posted has nothing in the file to fetch, but may hold a picture.
+        if (dl->State() != Jorv::System::dsInsert)
             ValueEditorRequireFullData(dl, Field);
-            dl->GetNativeFieldData(Field, bytes);
-        }
+        dl->GetNativeFieldData(Field, bytes);
     } else {
         bytes = Field->AsBytes();
     }
