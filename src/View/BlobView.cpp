@@ -350,16 +350,9 @@ void TfrmBlobView::EditBlob(TField *Field)
     form->FField = Field;
     form->FReadOnly = ValueEditorReadOnly(Field);
     form->setWindowTitle(BlobViewText("Hex Editor") + QStringLiteral(": ") + Field->FieldName());
-    auto *dl = qobject_cast<Jorv::Data::TDLDataSet *>(dataSet);
     {
         const TValueEditorWaitCursor wait;
-        if (dl) {
-            if (dl->State() != Jorv::System::dsInsert)
-                ValueEditorRequireFullData(dl, Field);
-            dl->GetNativeFieldData(Field, form->FSourceData);
-        } else {
-            form->FSourceData = Field->AsBytes();
-        }
+        form->FSourceData = ValueEditorFieldBytes(Field);
         form->FHexEditor->SetAsBytes(form->FSourceData);
     }
     form->UpdateStatus();
@@ -368,6 +361,7 @@ void TfrmBlobView::EditBlob(TField *Field)
     if (result != Jorv::UI::mrOk || form->FReadOnly || !form->Modified())
         return;
     const QByteArray bytes = form->FHexEditor->AsBytes();
+    auto *dl = qobject_cast<Jorv::Data::TDLDataSet *>(dataSet);
     ValueEditorBeginEdit(dataSet);
     if (bytes.isEmpty())
         Field->Clear();

@@ -584,22 +584,13 @@ void TfrmImageView::EditImage(TField *Field)
     form->FReadOnly = ValueEditorReadOnly(Field);
     form->setFont(ValueEditorApplicationFont());
     form->FTitle = Field->FieldName();
-    QByteArray bytes;
-    auto *dl = qobject_cast<Jorv::Data::TDLDataSet *>(dataSet);
-    if (dl) {
-        // A row not yet posted has nothing in the file to fetch, but may hold a picture.
-        if (dl->State() != Jorv::System::dsInsert)
-            ValueEditorRequireFullData(dl, Field);
-        dl->GetNativeFieldData(Field, bytes);
-    } else {
-        bytes = Field->AsBytes();
-    }
-    Jorv::UI::ImageTools()->LoadImageFromBytes(*form->FImage, bytes);
+    Jorv::UI::ImageTools()->LoadImageFromBytes(*form->FImage, ValueEditorFieldBytes(Field));
     form->UpdateLayout();
     const TModalRunner &runner = imageViewModalRunner();
     const int result = runner ? runner(*form) : form->exec();
     if (result != Jorv::UI::mrOk || form->FReadOnly || !form->FModified)
         return;
+    auto *dl = qobject_cast<Jorv::Data::TDLDataSet *>(dataSet);
     ValueEditorBeginEdit(dataSet);
     if (form->FImage->Picture().HasGraphic()) {
         QByteArray stored;

@@ -131,12 +131,20 @@ bool ValueEditorReadOnly(Jorv::System::TField *Field)
     return Field->ReadOnly() || !dataSet || !dataSet->CanModify();
 }
 
-void ValueEditorRequireFullData(Jorv::Data::TDLDataSet *DataSet, Jorv::System::TField *Field)
+QByteArray ValueEditorFieldBytes(Jorv::System::TField *Field)
 {
-    DataSet->RequestFullData(Field);
-    if (!DataSet->HasFullData(Field))
-        throw Jorv::System::Exception(QCoreApplication::translate("Stelvane", "Could not load data for field %1")
-                                          .arg(Field->DisplayName()));
+    auto *dataSet = qobject_cast<Jorv::Data::TDLDataSet *>(Field->DataSet());
+    if (!dataSet)
+        return Field->AsBytes();
+    if (dataSet->State() != Jorv::System::dsInsert) {
+        dataSet->RequestFullData(Field);
+        if (!dataSet->HasFullData(Field))
+            throw Jorv::System::Exception(QCoreApplication::translate("Stelvane", "Could not load data for field %1")
+                                              .arg(Field->DisplayName()));
+    }
+    QByteArray bytes;
+    dataSet->GetNativeFieldData(Field, bytes);
+    return bytes;
 }
 
 void ValueEditorBeginEdit(Jorv::System::TDataSet *DataSet)

@@ -9,6 +9,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QByteArray>
 #include <QFont>
 #include <QSize>
 #include <QString>
@@ -17,9 +18,6 @@
 
 namespace Jorv::Controls {
 class TJorvSynMemo;
-}
-namespace Jorv::Data {
-class TDLDataSet;
 }
 namespace Jorv::System {
 class TDataSet;
@@ -74,9 +72,9 @@ std::optional<QString> ValueEditorFileToSave(const QString &Title, const QString
 
 // Whether the cell may only be shown: its field is read-only or its dataset cannot be changed.
 bool ValueEditorReadOnly(Jorv::System::TField *Field);
-// Fetches the whole of the field's value into the current record; an error when the
-// dataset could not.
-void ValueEditorRequireFullData(Jorv::Data::TDLDataSet *DataSet, Jorv::System::TField *Field);
+// The bytes of the field's whole value, fetched from the file first unless the row is
+// not yet posted (then only what it holds); an error when they could not be fetched.
+QByteArray ValueEditorFieldBytes(Jorv::System::TField *Field);
 
 // The dataset in edit state, unless it is editing or inserting already.
 void ValueEditorBeginEdit(Jorv::System::TDataSet *DataSet);
