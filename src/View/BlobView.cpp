@@ -9,14 +9,10 @@
 #include "System/Async.h"
 #include "System/DataCompare.h"
 #include "System/Platform/DataSet.h"
-#include "System/Platform/Exception.h"
 #include "System/Platform/Fields.h"
-#include "System/Services.h"
 #include "System/ThreadTimer.h"
 #include "UI/DragDrop.h"
 #include "UI/OpenDialogIntf.h"
-#include "UI/Scaling.h"
-#include "UI/UxGuideIntf.h"
 #include "View/ValueEditorTools.h"
 
 #include <QCoreApplication>
@@ -27,7 +23,6 @@
 
 namespace Stelvane {
 
-using Jorv::Controls::TJorvButton;
 using Jorv::Controls::TJorvHexEditor;
 using Jorv::Controls::TJorvPanel;
 using Jorv::System::TField;
@@ -45,7 +40,10 @@ QString BlobViewText(const char *Text)
     return QCoreApplication::translate("Stelvane", Text);
 }
 
-const char *const BlobViewFileFilter = "All files";
+QString BlobViewFileFilter()
+{
+    return BlobViewText("All files") + QStringLiteral(" (*.*)|*.*");
+}
 
 } // namespace
 
@@ -57,45 +55,27 @@ void TfrmBlobView::SetModalRunner(TModalRunner Runner)
 TfrmBlobView::TfrmBlobView(QWidget *AOwner)
     : TViewForm(AOwner)
 {
-    setObjectName(QStringLiteral("HexEditor"));
-    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
-                   | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-    const QSize available = ValueEditorScreenSize();
-    resize(std::min(Jorv::UI::ScaleByDpi(900), available.width() * 9 / 10),
-           std::min(Jorv::UI::ScaleByDpi(620), available.height() * 9 / 10));
-    SetPlacementKey(QStringLiteral("HexEditor"));
-    setBackgroundRole(QPalette::Button);
-    setAutoFillBackground(true);
-    setFont(ValueEditorApplicationFont());
+    TValueEditorFrame::SetUpWindow(*this, QStringLiteral("HexEditor"), 900, 620);
+    TValueEditorFrame::UseDialogLook(*this);
 
     FPanelMain = new TJorvPanel(this);
     FPanelMain->setObjectName(QStringLiteral("PanelMain"));
-    FPanelRight = new TJorvPanel(FPanelMain);
-    FPanelRight->setObjectName(QStringLiteral("PanelRight"));
+    FPanelRight = FFrame.MakeButtonPanel(FPanelMain);
     FPanelLeft = new TJorvPanel(FPanelMain);
     FPanelLeft->setObjectName(QStringLiteral("PanelLeft"));
 
-    const auto button = [this](const char *Name, const char *Caption, const char *Hint) {
-        auto *b = new TJorvButton(FPanelRight);
-        b->setObjectName(QString::fromLatin1(Name));
-        b->SetCaption(BlobViewText(Caption));
-        b->setToolTip(BlobViewText(Hint));
-        return b;
-    };
-    FLoadButton = button("LoadButton", "Load", "Load from file");
-    FSaveButton = button("SaveButton", "Save", "Save to file");
-    FCopyButton = button("CopyButton", "Copy", "Copy to clipboard");
-    FPasteButton = button("PasteButton", "Paste", "Paste from clipboard");
-    FClearButton = button("ClearButton", "Clear", "Clear text");
-    FOKButton = button("OKButton", "OK", "Save changes and close");
-    FOKButton->SetModalResult(Jorv::UI::mrOk);
-    FCancelButton = button("CancelButton", "Cancel", "Close without saving");
-    FCancelButton->SetModalResult(Jorv::UI::mrCancel);
-    FLoadButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmBlobView::LoadClick));
-    FSaveButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmBlobView::SaveClick));
-    FCopyButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmBlobView::CopyClick));
-    FPasteButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmBlobView::PasteClick));
-    FClearButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmBlobView::ClearClick));
+    using Jorv::System::TNotifyEvent;
+    FLoadButton =
+        FFrame.AddButton("LoadButton", "Load", "Load from file", TNotifyEvent(this, &TfrmBlobView::LoadClick));
+    FSaveButton = FFrame.AddButton("SaveButton", "Save", "Save to file", TNotifyEvent(this, &TfrmBlobView::SaveClick));
+    FCopyButton =
+        FFrame.AddButton("CopyButton", "Copy", "Copy to clipboard", TNotifyEvent(this, &TfrmBlobView::CopyClick));
+    FPasteButton =
+        FFrame.AddButton("PasteButton", "Paste", "Paste from clipboard", TNotifyEvent(this, &TfrmBlobView::PasteClick));
+    FClearButton =
+        FFrame.AddButton("ClearButton", "Clear", "Clear text", TNotifyEvent(this, &TfrmBlobView::ClearClick));
+    FOKButton = FFrame.AddOKButton();
+    FCancelButton = FFrame.AddCancelButton();
 
     FHexEditor = new TJorvHexEditor(FPanelLeft);
     FHexEditor->setObjectName(QStringLiteral("HexEditorControl"));
@@ -123,39 +103,23 @@ TfrmBlobView::TfrmBlobView(QWidget *AOwner)
     });
     connect(FScrollBar, &QAbstractSlider::valueChanged, this, &TfrmBlobView::ScrollTo);
 
-    FStatusBar = new Jorv::Controls::TJorvStatusBar(FPanelMain);
-    FStatusBar->setObjectName(QStringLiteral("StatusBar"));
-    FStatusBar->setSizeGripEnabled(false);
+    FStatusBar = FFrame.MakeStatusBar(FPanelMain);
     FStatusPanelModified = FStatusBar->AddPanel();
     FStatusPanelCursor = FStatusBar->AddPanel();
     FStatusPanelFieldName = FStatusBar->AddPanel();
     FStatusPanelSize = FStatusBar->AddPanel();
-    const QFontMetrics metrics(FStatusBar->font());
-    FStatusPanelModified->setFixedWidth(metrics.horizontalAdvance(BlobViewText("Modified") + QString(11, u' ')));
-    FStatusPanelCursor->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("10000000: 100")));
-    FStatusPanelFieldName->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("123456789012345678901234567890")));
-    FStatusPanelSize->setFixedWidth(metrics.horizontalAdvance(BlobViewText("1000000000000 bytes")));
+    FFrame.SizeStatusPanels(FStatusPanelModified, FStatusPanelCursor, FStatusPanelFieldName);
+    FStatusPanelSize->setFixedWidth(
+        QFontMetrics(FStatusBar->font()).horizontalAdvance(BlobViewText("1000000000000 bytes")));
 
-    FFileDragDrop = new Jorv::UI::TDragDrop(this);
-    FFileDragDrop->SetDropTarget(FHexEditor);
-    FFileDragDrop->SetOnDrop(Jorv::UI::TDropEvent(this, &TfrmBlobView::FilesDropped));
-
-    FCursorTimer = new Jorv::System::TThreadTimer();
-    FCursorTimer->setParent(this);
-    FCursorTimer->SetInterval(30);
-    FCursorTimer->SetOnTimer(Jorv::System::TNotifyEvent(this, &TfrmBlobView::CursorTimerTick));
-    FCursorTimer->SetEnabled(true);
+    FFileDragDrop =
+        TValueEditorFrame::MakeFileDrop(this, FHexEditor, Jorv::UI::TDropEvent(this, &TfrmBlobView::FilesDropped));
+    FCursorTimer = TValueEditorFrame::StartCursorTimer(this, TNotifyEvent(this, &TfrmBlobView::CursorTimerTick));
 
     FAsync = Jorv::System::NewAsync();
     FAsync->DoEvery(Jorv::System::TThreadBoolFunction([this] { return ButtonTask(); }), 100, nullptr);
 
-    setTabOrder(FHexEditor, FLoadButton);
-    setTabOrder(FLoadButton, FSaveButton);
-    setTabOrder(FSaveButton, FCopyButton);
-    setTabOrder(FCopyButton, FPasteButton);
-    setTabOrder(FPasteButton, FClearButton);
-    setTabOrder(FClearButton, FOKButton);
-    setTabOrder(FOKButton, FCancelButton);
+    FFrame.ChainTabOrder(FHexEditor, nullptr);
 
     FInitialized = true;
     UpdateLayout();
@@ -195,7 +159,7 @@ bool TfrmBlobView::Modified() const
 
 QString TfrmBlobView::StatusText(int Panel) const
 {
-    return FStatusBar->Panel(Panel)->text();
+    return FFrame.StatusText(Panel);
 }
 
 void TfrmBlobView::UpdateStatus()
@@ -258,34 +222,12 @@ void TfrmBlobView::UpdateLayout()
 {
     if (!FInitialized)
         return;
-    std::shared_ptr<Jorv::UI::IUxGuide> guide = Jorv::UI::UxGuide();
-    const int marginH = guide ? guide->GetSpacingDialogBoxMarginHorz() : 11;
-    const int marginV = guide ? guide->GetSpacingDialogBoxMarginVert() : 11;
-    const int buttonH = guide ? guide->GetCommandButtonHeight() : 23;
-    const int between = guide ? guide->GetSpacingBetweenButtonsVert() : 7;
-    const int labelH = guide && guide->GetTextLabelHeight() > 0 ? guide->GetTextLabelHeight() : fontMetrics().height();
-    const int smallest = guide ? guide->GetSpacingSmallestSpaceBetweenControlsVert() : 3;
-
-    TJorvButton *const buttons[] = {FLoadButton, FSaveButton, FCopyButton, FPasteButton,
-                                    FClearButton, FOKButton, FCancelButton};
-    int buttonWidth = 0;
-    for (TJorvButton *b : buttons)
-        buttonWidth = std::max(buttonWidth, b->GetOptimalWidth());
-    const int rightWidth = buttonWidth + 2 * marginH;
-    const int statusH = labelH + 2 * smallest;
-
-    FPanelMain->setGeometry(rect());
-    const QRect main = FPanelMain->rect();
-    FStatusBar->setGeometry(0, main.height() - statusH, main.width(), statusH);
-    const int bodyH = std::max(0, main.height() - statusH);
-    FPanelRight->setGeometry(main.width() - rightWidth, 0, rightWidth, bodyH);
-    FPanelLeft->setGeometry(marginH, marginV, std::max(0, main.width() - rightWidth - marginH),
-                            std::max(0, bodyH - marginV - marginH));
-    int top = marginV;
-    for (TJorvButton *b : buttons) {
-        b->setGeometry(marginH, top, buttonWidth, buttonH);
-        top += buttonH + between;
-    }
+    const TValueEditorFrame::TSpacing spacing = TValueEditorFrame::Spacing(*this);
+    const int buttonWidth = FFrame.ButtonWidth();
+    const QRect body = FFrame.LayOut(FPanelMain, rect(), spacing, buttonWidth);
+    FPanelLeft->setGeometry(spacing.MarginH, spacing.MarginV, std::max(0, body.width() - spacing.MarginH),
+                            std::max(0, body.height() - spacing.MarginV - spacing.MarginH));
+    FFrame.PlaceButtons(spacing, buttonWidth);
 
     const int barWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FScrollBar);
     const QRect left = FPanelLeft->rect();
@@ -297,7 +239,7 @@ void TfrmBlobView::UpdateLayout()
     FScrollBar->setGeometry(editorWidth, 0, barWidth, left.height());
     RefreshScrollBar();
 
-    FMinClientHeight = 8 * buttonH + 7 * between + 2 * marginV;
+    FMinClientHeight = 8 * spacing.ButtonH + 7 * spacing.Between + 2 * spacing.MarginV;
     // The window is never narrower than one whole row of the editor.
     int minWidth = 0;
     const int editorClient = FHexEditor->viewport()->width();
@@ -356,30 +298,19 @@ void TfrmBlobView::LoadClick(QObject *)
 {
     if (FReadOnly)
         return;
-    auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
-    if (!dialog)
+    const std::optional<QString> name = ValueEditorFileToLoad(BlobViewText("Load from file"), BlobViewFileFilter());
+    if (!name)
         return;
-    dialog->SetIsSaveDialog(false);
-    dialog->SetTitle(BlobViewText("Load from file"));
-    dialog->SetFilter(BlobViewText(BlobViewFileFilter) + QStringLiteral(" (*.*)|*.*"));
-    if (!dialog->Execute())
-        return;
-    FHexEditor->LoadFromFile(dialog->GetFileName());
+    FHexEditor->LoadFromFile(*name);
     UpdateLayout();
 }
 
 void TfrmBlobView::SaveClick(QObject *)
 {
-    auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
-    if (!dialog)
-        return;
-    dialog->SetIsSaveDialog(true);
-    dialog->SetTitle(BlobViewText("Save to file"));
-    dialog->SetFilter(BlobViewText(BlobViewFileFilter) + QStringLiteral(" (*.*)|*.*"));
-    dialog->SetOptions(dialog->GetOptions() | Jorv::UI::ofOverwritePrompt);
-    if (!dialog->Execute())
-        return;
-    FHexEditor->SaveToFile(dialog->GetFileName());
+    const std::optional<QString> name =
+        ValueEditorFileToSave(BlobViewText("Save to file"), BlobViewFileFilter(), {}, Jorv::UI::ofOverwritePrompt);
+    if (name)
+        FHexEditor->SaveToFile(*name);
 }
 
 void TfrmBlobView::CopyClick(QObject *)
@@ -417,22 +348,11 @@ void TfrmBlobView::EditBlob(TField *Field)
     Jorv::System::TDataSet *dataSet = Field->DataSet();
     std::unique_ptr<TfrmBlobView> form(new TfrmBlobView(nullptr));
     form->FField = Field;
-    form->FReadOnly = Field->ReadOnly() || !dataSet || !dataSet->CanModify();
+    form->FReadOnly = ValueEditorReadOnly(Field);
     form->setWindowTitle(BlobViewText("Hex Editor") + QStringLiteral(": ") + Field->FieldName());
-    auto *dl = qobject_cast<Jorv::Data::TDLDataSet *>(dataSet);
     {
         const TValueEditorWaitCursor wait;
-        if (dl) {
-            if (dl->State() != Jorv::System::dsInsert) {
-                dl->RequestFullData(Field);
-                if (!dl->HasFullData(Field))
-                    throw Jorv::System::Exception(
-                        BlobViewText("Could not load data for field %1").arg(Field->DisplayName()));
-            }
-            dl->GetNativeFieldData(Field, form->FSourceData);
-        } else {
-            form->FSourceData = Field->AsBytes();
-        }
+        form->FSourceData = ValueEditorFieldBytes(Field);
         form->FHexEditor->SetAsBytes(form->FSourceData);
     }
     form->UpdateStatus();
@@ -441,6 +361,7 @@ void TfrmBlobView::EditBlob(TField *Field)
     if (result != Jorv::UI::mrOk || form->FReadOnly || !form->Modified())
         return;
     const QByteArray bytes = form->FHexEditor->AsBytes();
+    auto *dl = qobject_cast<Jorv::Data::TDLDataSet *>(dataSet);
     ValueEditorBeginEdit(dataSet);
     if (bytes.isEmpty())
         Field->Clear();

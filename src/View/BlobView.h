@@ -6,6 +6,7 @@
 // only when they changed, NULL when nothing is left; posting is left to the caller.
 
 #include "UI/ViewFormVcl.h"
+#include "View/ValueEditorFrame.h"
 
 #include <QByteArray>
 
@@ -91,6 +92,7 @@ private:
     bool ButtonTask();
     void ScrollTo(int Position);
 
+    TValueEditorFrame FFrame;
     Jorv::Controls::TJorvPanel *FPanelMain = nullptr; // Owned by the form, as all below.
     Jorv::Controls::TJorvPanel *FPanelRight = nullptr;
     Jorv::Controls::TJorvPanel *FPanelLeft = nullptr;

@@ -9,14 +9,10 @@
 #include "System/Platform/Exception.h"
 #include "System/Platform/Fields.h"
 #include "System/Platform/PrivateFile.h"
-#include "System/Services.h"
 #include "System/ThreadTimer.h"
 #include "UI/DragDrop.h"
 #include "UI/ImageTools.h"
 #include "UI/ImageToolsIntf.h"
-#include "UI/OpenDialogIntf.h"
-#include "UI/Scaling.h"
-#include "UI/UxGuideIntf.h"
 #include "View/ValueEditorTools.h"
 
 #include <QApplication>
@@ -49,7 +45,6 @@
 
 namespace Stelvane {
 
-using Jorv::Controls::TJorvButton;
 using Jorv::Controls::TJorvPanel;
 using Jorv::System::TField;
 using Jorv::UI::TImageFormat;
@@ -173,41 +168,26 @@ QString TfrmImageView::TemporaryFolder()
 TfrmImageView::TfrmImageView(QWidget *AOwner)
     : TViewForm(AOwner)
 {
-    setObjectName(QStringLiteral("ImageEditor"));
-    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
-                   | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-    const QSize available = ValueEditorScreenSize();
-    resize(std::min(Jorv::UI::ScaleByDpi(800), available.width() * 9 / 10),
-           std::min(Jorv::UI::ScaleByDpi(600), available.height() * 9 / 10));
-    SetPlacementKey(QStringLiteral("ImageEditor"));
+    TValueEditorFrame::SetUpWindow(*this, QStringLiteral("ImageEditor"), 800, 600);
 
-    FPanelRight = new TJorvPanel(this);
-    FPanelRight->setObjectName(QStringLiteral("PanelRight"));
-    const auto button = [this](const char *Name, const char *Caption, const char *Hint) {
-        auto *b = new TJorvButton(FPanelRight);
-        b->setObjectName(QString::fromLatin1(Name));
-        b->SetCaption(ImageViewText(Caption));
-        b->setToolTip(ImageViewText(Hint));
-        return b;
-    };
-    FLoadButton = button("LoadButton", "Load", "Load image from file");
-    FSaveButton = button("SaveButton", "Save", "Save image to file");
-    FCopyButton = button("CopyButton", "Copy", "Copy image to clipboard");
-    FPasteButton = button("PasteButton", "Paste", "Paste image from clipboard");
-    FClearButton = button("ClearButton", "Clear", "Clear text");
-    FOpenButton = button("OpenButton", "Open", "Open with external editor");
-    FOpenWithButton = button("OpenWithButton", "Open with...", "Open with...");
-    FOKButton = button("OKButton", "OK", "Save changes and close");
-    FOKButton->SetModalResult(Jorv::UI::mrOk);
-    FCancelButton = button("CancelButton", "Cancel", "Close without saving");
-    FCancelButton->SetModalResult(Jorv::UI::mrCancel);
-    FLoadButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmImageView::LoadClick));
-    FSaveButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmImageView::SaveClick));
-    FCopyButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmImageView::CopyClick));
-    FPasteButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmImageView::PasteClick));
-    FClearButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmImageView::ClearClick));
-    FOpenButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmImageView::OpenClick));
-    FOpenWithButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmImageView::OpenWithClick));
+    FPanelRight = FFrame.MakeButtonPanel(this);
+    using Jorv::System::TNotifyEvent;
+    FLoadButton =
+        FFrame.AddButton("LoadButton", "Load", "Load image from file", TNotifyEvent(this, &TfrmImageView::LoadClick));
+    FSaveButton =
+        FFrame.AddButton("SaveButton", "Save", "Save image to file", TNotifyEvent(this, &TfrmImageView::SaveClick));
+    FCopyButton = FFrame.AddButton("CopyButton", "Copy", "Copy image to clipboard",
+                                   TNotifyEvent(this, &TfrmImageView::CopyClick));
+    FPasteButton = FFrame.AddButton("PasteButton", "Paste", "Paste image from clipboard",
+                                    TNotifyEvent(this, &TfrmImageView::PasteClick));
+    FClearButton =
+        FFrame.AddButton("ClearButton", "Clear", "Clear text", TNotifyEvent(this, &TfrmImageView::ClearClick));
+    FOpenButton = FFrame.AddButton("OpenButton", "Open", "Open with external editor",
+                                   TNotifyEvent(this, &TfrmImageView::OpenClick));
+    FOpenWithButton = FFrame.AddButton("OpenWithButton", "Open with...", "Open with...",
+                                       TNotifyEvent(this, &TfrmImageView::OpenWithClick));
+    FOKButton = FFrame.AddOKButton();
+    FCancelButton = FFrame.AddCancelButton();
 
     FImagePanel = new TJorvPanel(this);
     FImagePanel->setObjectName(QStringLiteral("ImagePanel"));
@@ -221,32 +201,28 @@ TfrmImageView::TfrmImageView(QWidget *AOwner)
     FImage->SetStretch(true);
     FImage->installEventFilter(this);
 
-    FStatusBar = new Jorv::Controls::TJorvStatusBar(this);
-    FStatusBar->setObjectName(QStringLiteral("StatusBar"));
-    FStatusBar->setSizeGripEnabled(false);
+    FStatusBar = FFrame.MakeStatusBar(this);
     FStatusPanelModified = FStatusBar->AddPanel();
     FStatusPanelFieldName = FStatusBar->AddPanel();
     FStatusPanelSize = FStatusBar->AddPanel();
     FStatusPanelFormat = FStatusBar->AddPanel();
     FStatusPanelScale = FStatusBar->AddPanel();
+    FFrame.SizeStatusPanels(FStatusPanelModified, nullptr, FStatusPanelFieldName);
     const QFontMetrics metrics(FStatusBar->font());
-    FStatusPanelModified->setFixedWidth(metrics.horizontalAdvance(ImageViewText("Modified") + QString(11, u' ')));
-    FStatusPanelFieldName->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("123456789012345678901234567890")));
     FStatusPanelSize->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("100000000 bytes")));
     FStatusPanelFormat->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("Unknown")));
     FStatusPanelScale->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("10000%")));
 
-    FFileDragDrop = new Jorv::UI::TDragDrop(this);
-    FFileDragDrop->SetDropTarget(FImagePanel);
-    FFileDragDrop->SetOnDrop(Jorv::UI::TDropEvent(this, &TfrmImageView::FilesDropped));
+    FFileDragDrop =
+        TValueEditorFrame::MakeFileDrop(this, FImagePanel, Jorv::UI::TDropEvent(this, &TfrmImageView::FilesDropped));
 
     FNotif = new Jorv::System::TJorvFileNotification(this);
-    FNotif->SetOnChanged(Jorv::System::TNotifyEvent(this, &TfrmImageView::FileChanged));
+    FNotif->SetOnChanged(TNotifyEvent(this, &TfrmImageView::FileChanged));
     FTimer = new Jorv::System::TThreadTimer();
     FTimer->setParent(this);
     FTimer->SetInterval(300);
     FTimer->SetEnabled(false);
-    FTimer->SetOnTimer(Jorv::System::TNotifyEvent(this, &TfrmImageView::TimerTick));
+    FTimer->SetOnTimer(TNotifyEvent(this, &TfrmImageView::TimerTick));
 
     FInitialized = true;
 }
@@ -260,7 +236,7 @@ TfrmImageView::~TfrmImageView()
 
 QString TfrmImageView::StatusText(int Panel) const
 {
-    return FStatusBar->Panel(Panel)->text();
+    return FFrame.StatusText(Panel);
 }
 
 void TfrmImageView::SetModified(bool Value)
@@ -273,13 +249,7 @@ void TfrmImageView::SetModified(bool Value)
 
 int TfrmImageView::ButtonColumnWidth() const
 {
-    std::shared_ptr<Jorv::UI::IUxGuide> guide = Jorv::UI::UxGuide();
-    const int marginH = guide ? guide->GetSpacingDialogBoxMarginHorz() : 11;
-    int width = 0;
-    for (TJorvButton *b : {FLoadButton, FSaveButton, FCopyButton, FPasteButton, FClearButton, FOpenButton,
-                           FOpenWithButton, FOKButton, FCancelButton})
-        width = std::max(width, b->GetOptimalWidth());
-    return width + 2 * marginH;
+    return FFrame.ButtonWidth() + 2 * TValueEditorFrame::Spacing(*this).MarginH;
 }
 
 QSize TfrmImageView::PictureClientSize(int W, int H, QSize Screen, int MinClientHeight, int ButtonColumn)
@@ -304,26 +274,17 @@ void TfrmImageView::UpdateLayout()
 {
     if (!FInitialized)
         return;
-    std::shared_ptr<Jorv::UI::IUxGuide> guide = Jorv::UI::UxGuide();
-    const int marginH = guide ? guide->GetSpacingDialogBoxMarginHorz() : 11;
-    const int marginV = guide ? guide->GetSpacingDialogBoxMarginVert() : 11;
-    const int buttonH = guide ? guide->GetCommandButtonHeight() : 23;
-    const int between = guide ? guide->GetSpacingBetweenButtonsVert() : 7;
-    const int labelH = guide && guide->GetTextLabelHeight() > 0 ? guide->GetTextLabelHeight() : fontMetrics().height();
-    const int smallest = guide ? guide->GetSpacingSmallestSpaceBetweenControlsVert() : 3;
+    const TValueEditorFrame::TSpacing spacing = TValueEditorFrame::Spacing(*this);
     const int column = ButtonColumnWidth();
-    const int statusH = labelH + 2 * smallest;
+    const int statusH = spacing.StatusBarHeight();
+    // The form is its own main panel; a window smaller than the status bar or the
+    // column keeps both inside it.
     const int bodyH = std::max(0, height() - statusH);
     FStatusBar->setGeometry(0, bodyH, width(), statusH);
     FPanelRight->setGeometry(std::max(0, width() - column), 0, column, bodyH);
     FImagePanel->setGeometry(0, 0, std::max(0, width() - column), bodyH);
-    int top = marginV;
-    for (TJorvButton *b : {FLoadButton, FSaveButton, FCopyButton, FPasteButton, FClearButton, FOpenButton,
-                           FOpenWithButton, FOKButton, FCancelButton}) {
-        b->setGeometry(marginH, top, column - 2 * marginH, buttonH);
-        top += buttonH + between;
-    }
-    FMinClientHeight = 10 * buttonH + 9 * between + 2 * marginV;
+    FFrame.PlaceButtons(spacing, column - 2 * spacing.MarginH);
+    FMinClientHeight = 10 * spacing.ButtonH + 9 * spacing.Between + 2 * spacing.MarginV;
     SetMinimumClientSize(QSize(FMinClientHeight * 4 / 3, FMinClientHeight));
 
     // Zoom to fit, larger or smaller, centred.
@@ -440,15 +401,12 @@ void TfrmImageView::LoadClick(QObject *)
 {
     if (FReadOnly)
         return;
-    auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
-    if (!dialog)
-        return;
-    dialog->SetIsSaveDialog(false);
-    dialog->SetFilter(ImageViewText("Image files")
-                      + QStringLiteral(" (*.BMP, *.JPG, *.JPEG, *.PNG, *.ICO, *.GIF, *.TIF)|"
-                                       "*.BMP;*.JPG;*.JPEG;*.PNG;*.ICO;*.GIF;*.TIF"));
-    if (dialog->Execute())
-        LoadFile(dialog->GetFileName());
+    const std::optional<QString> name =
+        ValueEditorFileToLoad({}, ImageViewText("Image files")
+                                      + QStringLiteral(" (*.BMP, *.JPG, *.JPEG, *.PNG, *.ICO, *.GIF, *.TIF)|"
+                                                       "*.BMP;*.JPG;*.JPEG;*.PNG;*.ICO;*.GIF;*.TIF"));
+    if (name)
+        LoadFile(*name);
 }
 
 void TfrmImageView::SaveClick(QObject *)
@@ -459,16 +417,13 @@ void TfrmImageView::SaveClick(QObject *)
     static const char *const names[] = {"", "JPEG files", "PNG files", "GIF files", "TIFF files", "Bitmap files",
                                         "ICO files"};
     const QString pattern = QStringLiteral("*.") + QString::fromLatin1(ImageViewFormatName(format));
-    auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
-    if (!dialog)
+    const std::optional<QString> name =
+        ValueEditorFileToSave({}, ImageViewText(names[format]) + QStringLiteral(" (%1)|%1").arg(pattern));
+    if (!name)
         return;
-    dialog->SetIsSaveDialog(true);
-    dialog->SetFilter(ImageViewText(names[format]) + QStringLiteral(" (%1)|%1").arg(pattern));
-    if (!dialog->Execute())
-        return;
-    const QFileInfo chosen(dialog->GetFileName());
-    const QString name = chosen.path() + u'/' + chosen.completeBaseName() + ImageViewExtension(format);
-    Jorv::UI::ImageTools()->SaveImageToFile(*FImage, name);
+    const QFileInfo chosen(*name);
+    Jorv::UI::ImageTools()->SaveImageToFile(*FImage,
+                                            chosen.path() + u'/' + chosen.completeBaseName() + ImageViewExtension(format));
 }
 
 void TfrmImageView::CopyClick(QObject *)
@@ -626,28 +581,16 @@ void TfrmImageView::EditImage(TField *Field)
     Jorv::System::TDataSet *dataSet = Field->DataSet();
     std::unique_ptr<TfrmImageView> form(new TfrmImageView(nullptr));
     form->FField = Field;
-    form->FReadOnly = Field->ReadOnly() || !dataSet || !dataSet->CanModify();
+    form->FReadOnly = ValueEditorReadOnly(Field);
     form->setFont(ValueEditorApplicationFont());
     form->FTitle = Field->FieldName();
-    QByteArray bytes;
-    auto *dl = qobject_cast<Jorv::Data::TDLDataSet *>(dataSet);
-    if (dl) {
-        if (dl->State() != Jorv::System::dsInsert) {
-            dl->RequestFullData(Field);
-            if (!dl->HasFullData(Field))
-                throw Jorv::System::Exception(
-                    ImageViewText("Could not load data for field %1").arg(Field->DisplayName()));
-            dl->GetNativeFieldData(Field, bytes);
-        }
-    } else {
-        bytes = Field->AsBytes();
-    }
-    Jorv::UI::ImageTools()->LoadImageFromBytes(*form->FImage, bytes);
+    Jorv::UI::ImageTools()->LoadImageFromBytes(*form->FImage, ValueEditorFieldBytes(Field));
     form->UpdateLayout();
     const TModalRunner &runner = imageViewModalRunner();
     const int result = runner ? runner(*form) : form->exec();
     if (result != Jorv::UI::mrOk || form->FReadOnly || !form->FModified)
         return;
+    auto *dl = qobject_cast<Jorv::Data::TDLDataSet *>(dataSet);
     ValueEditorBeginEdit(dataSet);
     if (form->FImage->Picture().HasGraphic()) {
         QByteArray stored;

@@ -6,6 +6,7 @@
 // cell's field (NULL when it was cleared); posting is left to the caller.
 
 #include "UI/ViewFormVcl.h"
+#include "View/ValueEditorFrame.h"
 
 #include <QSize>
 #include <QString>
@@ -109,6 +110,7 @@ private:
     void MakeTemporaryFile();
     void DeleteTemporaryFile();
 
+    TValueEditorFrame FFrame;
     Jorv::Controls::TJorvPanel *FPanelRight = nullptr; // Owned by the form, as all below.
     Jorv::Controls::TJorvButton *FLoadButton = nullptr;
     Jorv::Controls::TJorvButton *FSaveButton = nullptr;

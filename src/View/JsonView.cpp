@@ -13,12 +13,9 @@
 #include "Data/SQLite3/ValueInfo.h"
 #include "System/FileTools.h"
 #include "System/Platform/Fields.h"
-#include "System/Services.h"
 #include "System/ThreadTimer.h"
 #include "UI/DragDrop.h"
 #include "UI/OpenDialogIntf.h"
-#include "UI/Scaling.h"
-#include "UI/UxGuideIntf.h"
 #include "View/ValueEditorTools.h"
 
 #include <QCloseEvent>
@@ -30,7 +27,6 @@
 
 namespace Stelvane {
 
-using Jorv::Controls::TJorvButton;
 using Jorv::Controls::TJorvPanel;
 using Jorv::Controls::TJorvSynMemo;
 using Jorv::SQLite3::TDLSQLiteDatabase;
@@ -137,43 +133,27 @@ void TfrmJsonView::SetModalRunner(TModalRunner Runner)
 TfrmJsonView::TfrmJsonView(QWidget *AOwner)
     : TViewForm(AOwner), FCaret(std::make_unique<TValueEditorCaret>())
 {
-    setObjectName(QStringLiteral("JsonEditor"));
-    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
-                   | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-    const QSize available = ValueEditorScreenSize();
-    resize(std::min(Jorv::UI::ScaleByDpi(900), available.width() * 9 / 10),
-           std::min(Jorv::UI::ScaleByDpi(660), available.height() * 9 / 10));
-    SetPlacementKey(QStringLiteral("JsonEditor"));
-    setBackgroundRole(QPalette::Button);
-    setAutoFillBackground(true);
-    setFont(ValueEditorApplicationFont());
+    TValueEditorFrame::SetUpWindow(*this, QStringLiteral("JsonEditor"), 900, 660);
+    TValueEditorFrame::UseDialogLook(*this);
 
     FMainPanel = new TJorvPanel(this);
     FMainPanel->setObjectName(QStringLiteral("MainPanel"));
-    FPanelRight = new TJorvPanel(FMainPanel);
-    FPanelRight->setObjectName(QStringLiteral("PanelRight"));
+    FPanelRight = FFrame.MakeButtonPanel(FMainPanel);
     FMemoPanel = new TJorvPanel(FMainPanel);
     FMemoPanel->setObjectName(QStringLiteral("MemoPanel"));
 
-    const auto button = [this](const char *Name, const char *Caption, const char *Hint) {
-        auto *b = new TJorvButton(FPanelRight);
-        b->setObjectName(QString::fromLatin1(Name));
-        b->SetCaption(JsonViewText(Caption));
-        b->setToolTip(JsonViewText(Hint));
-        return b;
-    };
-    FFormatButton = button("FormatButton", "Format", "Indent the JSON for reading");
-    FLoadButton = button("LoadButton", "Load", "Load text from file");
-    FSaveButton = button("SaveButton", "Save", "Save text to file");
-    FClearButton = button("ClearButton", "Clear", "Clear text");
-    FOKButton = button("OKButton", "OK", "Save changes and close");
-    FCancelButton = button("CancelButton", "Cancel", "Close without saving");
-    FCancelButton->SetModalResult(Jorv::UI::mrCancel);
-    FFormatButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmJsonView::FormatClick));
-    FLoadButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmJsonView::LoadClick));
-    FSaveButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmJsonView::SaveClick));
-    FClearButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmJsonView::ClearClick));
-    FOKButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmJsonView::OKClick));
+    using Jorv::System::TNotifyEvent;
+    FFormatButton = FFrame.AddButton("FormatButton", "Format", "Indent the JSON for reading",
+                                     TNotifyEvent(this, &TfrmJsonView::FormatClick));
+    FLoadButton =
+        FFrame.AddButton("LoadButton", "Load", "Load text from file", TNotifyEvent(this, &TfrmJsonView::LoadClick));
+    FSaveButton =
+        FFrame.AddButton("SaveButton", "Save", "Save text to file", TNotifyEvent(this, &TfrmJsonView::SaveClick));
+    FClearButton =
+        FFrame.AddButton("ClearButton", "Clear", "Clear text", TNotifyEvent(this, &TfrmJsonView::ClearClick));
+    // OK closes only on text that SQLite takes for JSON.
+    FOKButton = FFrame.AddOKButton(TNotifyEvent(this, &TfrmJsonView::OKClick));
+    FCancelButton = FFrame.AddCancelButton();
 
     FSynMemo = new TJorvSynMemo(FMemoPanel);
     FSynMemo->setObjectName(QStringLiteral("SynMemo"));
@@ -200,34 +180,18 @@ TfrmJsonView::TfrmJsonView(QWidget *AOwner)
     connect(FSynMemo, &TJorvSynMemo::textChanged, this, &TfrmJsonView::UpdateStatus, Qt::QueuedConnection);
     connect(FSynMemo, &TJorvSynMemo::modificationChanged, this, &TfrmJsonView::UpdateStatus, Qt::QueuedConnection);
 
-    FStatusBar = new Jorv::Controls::TJorvStatusBar(FMainPanel);
-    FStatusBar->setObjectName(QStringLiteral("StatusBar"));
-    FStatusBar->setSizeGripEnabled(false);
+    FStatusBar = FFrame.MakeStatusBar(FMainPanel);
     FStatusPanelModified = FStatusBar->AddPanel();
     FStatusPanelCursor = FStatusBar->AddPanel();
     FStatusPanelFieldName = FStatusBar->AddPanel();
     FStatusPanelStorage = FStatusBar->AddPanel();
     FStatusPanelValid = FStatusBar->AddPanel();
 
-    FFileDragDrop = new Jorv::UI::TDragDrop(this);
-    // Files are taken on the editor itself, whose text area then passes drags on to it:
-    // a hook on the text area would keep its painting from the editor.
-    FFileDragDrop->SetDropTarget(FSynMemo);
-    FSynMemo->viewport()->setAcceptDrops(false);
-    FFileDragDrop->SetOnDrop(Jorv::UI::TDropEvent(this, &TfrmJsonView::FilesDropped));
+    FFileDragDrop =
+        TValueEditorFrame::MakeTextFileDrop(this, FSynMemo, Jorv::UI::TDropEvent(this, &TfrmJsonView::FilesDropped));
+    FCursorTimer = TValueEditorFrame::StartCursorTimer(this, TNotifyEvent(this, &TfrmJsonView::CursorTimerTick));
 
-    FCursorTimer = new Jorv::System::TThreadTimer();
-    FCursorTimer->setParent(this);
-    FCursorTimer->SetInterval(30);
-    FCursorTimer->SetOnTimer(Jorv::System::TNotifyEvent(this, &TfrmJsonView::CursorTimerTick));
-    FCursorTimer->SetEnabled(true);
-
-    setTabOrder(FFormatButton, FLoadButton);
-    setTabOrder(FLoadButton, FSaveButton);
-    setTabOrder(FSaveButton, FClearButton);
-    setTabOrder(FClearButton, FOKButton);
-    setTabOrder(FOKButton, FCancelButton);
-    setTabOrder(FCancelButton, FSynMemo);
+    FFrame.ChainTabOrder(nullptr, FSynMemo);
 
     FInitialized = true;
     UpdateLayout();
@@ -240,7 +204,7 @@ TfrmJsonView::~TfrmJsonView()
 
 QString TfrmJsonView::StatusText(int Panel) const
 {
-    return FStatusBar->Panel(Panel)->text();
+    return FFrame.StatusText(Panel);
 }
 
 bool TfrmJsonView::TextIsBlank() const
@@ -340,30 +304,18 @@ void TfrmJsonView::LoadClick(QObject *)
 {
     if (FReadOnly)
         return;
-    auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
-    if (!dialog)
-        return;
-    dialog->SetIsSaveDialog(false);
-    dialog->SetFilter(JsonViewFileFilter());
-    dialog->SetDefaultExt(QStringLiteral("json"));
-    dialog->SetOptions(dialog->GetOptions() | Jorv::UI::ofFileMustExist);
-    if (!dialog->Execute())
-        return;
-    ReplaceText(Jorv::System::ReadTextFile(dialog->GetFileName()));
+    const std::optional<QString> name =
+        ValueEditorFileToLoad({}, JsonViewFileFilter(), QStringLiteral("json"), Jorv::UI::ofFileMustExist);
+    if (name)
+        ReplaceText(Jorv::System::ReadTextFile(*name));
 }
 
 void TfrmJsonView::SaveClick(QObject *)
 {
-    auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
-    if (!dialog)
-        return;
-    dialog->SetIsSaveDialog(true);
-    dialog->SetFilter(JsonViewFileFilter());
-    dialog->SetDefaultExt(QStringLiteral("json"));
-    dialog->SetOptions(dialog->GetOptions() | Jorv::UI::ofOverwritePrompt);
-    if (!dialog->Execute())
-        return;
-    Jorv::System::WriteTextFile(FSynMemo->text(), dialog->GetFileName(), nullptr);
+    const std::optional<QString> name =
+        ValueEditorFileToSave({}, JsonViewFileFilter(), QStringLiteral("json"), Jorv::UI::ofOverwritePrompt);
+    if (name)
+        Jorv::System::WriteTextFile(FSynMemo->text(), *name, nullptr);
 }
 
 void TfrmJsonView::ClearClick(QObject *)
@@ -384,44 +336,20 @@ void TfrmJsonView::UpdateLayout()
 {
     if (!FInitialized)
         return;
-    std::shared_ptr<Jorv::UI::IUxGuide> guide = Jorv::UI::UxGuide();
-    const int marginH = guide ? guide->GetSpacingDialogBoxMarginHorz() : 11;
-    const int marginV = guide ? guide->GetSpacingDialogBoxMarginVert() : 11;
-    const int buttonH = guide ? guide->GetCommandButtonHeight() : 23;
-    const int between = guide ? guide->GetSpacingBetweenButtonsVert() : 7;
-    const int comboH = guide ? guide->GetComboBoxHeight() : 23;
-    const int labelH = guide && guide->GetTextLabelHeight() > 0 ? guide->GetTextLabelHeight() : fontMetrics().height();
-    const int smallest = guide ? guide->GetSpacingSmallestSpaceBetweenControlsVert() : 3;
-
-    TJorvButton *const buttons[] = {FFormatButton, FLoadButton, FSaveButton, FClearButton, FOKButton, FCancelButton};
-    int buttonWidth = 0;
-    for (TJorvButton *b : buttons)
-        buttonWidth = std::max(buttonWidth, b->GetOptimalWidth());
-    const int rightWidth = buttonWidth + 2 * marginH;
-    const int statusH = labelH + 2 * smallest;
-
-    FMainPanel->setGeometry(rect());
-    const QRect main = FMainPanel->rect();
-    FStatusBar->setGeometry(0, main.height() - statusH, main.width(), statusH);
-    const int bodyH = std::max(0, main.height() - statusH);
-    FPanelRight->setGeometry(main.width() - rightWidth, 0, rightWidth, bodyH);
-    FMemoPanel->setGeometry(0, 0, std::max(0, main.width() - rightWidth), bodyH);
+    const TValueEditorFrame::TSpacing spacing = TValueEditorFrame::Spacing(*this);
+    const int buttonWidth = FFrame.ButtonWidth();
+    FMemoPanel->setGeometry(FFrame.LayOut(FMainPanel, rect(), spacing, buttonWidth));
     FSynMemo->setGeometry(FMemoPanel->rect());
-    int top = marginV;
-    for (TJorvButton *b : buttons) {
-        b->setGeometry(marginH, top, buttonWidth, buttonH);
-        top += buttonH + between;
-    }
+    FFrame.PlaceButtons(spacing, buttonWidth);
 
-    const QFontMetrics metrics(FStatusBar->font());
-    FStatusPanelModified->setFixedWidth(metrics.horizontalAdvance(JsonViewText("Modified") + QString(11, u' ')));
-    FStatusPanelCursor->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("10000000: 100")));
-    FStatusPanelFieldName->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("123456789012345678901234567890")));
-    FStatusPanelStorage->setFixedWidth(metrics.horizontalAdvance(JsonViewText("Stored as JSONB") + QString(5, u' ')));
+    FFrame.SizeStatusPanels(FStatusPanelModified, FStatusPanelCursor, FStatusPanelFieldName);
+    FStatusPanelStorage->setFixedWidth(
+        QFontMetrics(FStatusBar->font()).horizontalAdvance(JsonViewText("Stored as JSONB") + QString(5, u' ')));
 
     const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     const int frame = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
-    const int minHeight = 6 * buttonH + 5 * between + 2 * marginV + comboH + caption + 2 * frame;
+    const int minHeight = 6 * spacing.ButtonH + 5 * spacing.Between + 2 * spacing.MarginV + spacing.ComboH + caption
+                          + 2 * frame;
     SetMinimumClientSize(QSize(minHeight * 4 / 3, minHeight));
 }
 
@@ -479,7 +407,7 @@ void TfrmJsonView::EditJson(TField *Field, TDLSQLiteDatabase *Database, TJsonFie
     form->FDatabase = Database;
     form->FStorage = Storage;
     form->setWindowTitle(JsonViewText("JSON Editor") + QStringLiteral(": ") + Field->FieldName());
-    form->FReadOnly = Field->ReadOnly() || !dataSet || !dataSet->CanModify();
+    form->FReadOnly = ValueEditorReadOnly(Field);
     {
         const TValueEditorWaitCursor wait;
         QString text;

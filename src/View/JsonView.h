@@ -5,6 +5,7 @@
 // connection's SQLite library and written back into the cell's field.
 
 #include "UI/ViewFormVcl.h"
+#include "View/ValueEditorFrame.h"
 
 #include <QString>
 
@@ -107,6 +108,7 @@ private:
     void OKClick(QObject *Sender);
     void CursorTimerTick(QObject *Sender);
 
+    TValueEditorFrame FFrame;
     Jorv::Controls::TJorvPanel *FMainPanel = nullptr; // Owned by the form, as all below.
     Jorv::Controls::TJorvPanel *FPanelRight = nullptr;
     Jorv::Controls::TJorvPanel *FMemoPanel = nullptr;

@@ -11,15 +11,11 @@
 #include "Data/SQLite3/ValueInfo.h"
 #include "System/FileTools.h"
 #include "System/Platform/Fields.h"
-#include "System/Services.h"
 #include "System/ThreadTimer.h"
 #include "UI/CompositedOpening.h"
 #include "UI/DragDrop.h"
-#include "UI/OpenDialogIntf.h"
 #include "UI/SafeOpen.h"
-#include "UI/Scaling.h"
 #include "UI/SettingsIntfVcl.h"
-#include "UI/UxGuideIntf.h"
 #include "View/ValueEditorTools.h"
 
 #include <QApplication>
@@ -33,7 +29,6 @@
 
 namespace Stelvane {
 
-using Jorv::Controls::TJorvButton;
 using Jorv::Controls::TJorvPanel;
 using Jorv::Controls::TJorvSynMemo;
 using Jorv::System::TField;
@@ -208,42 +203,24 @@ void TfrmMemoView::SetModalRunner(TModalRunner Runner)
 TfrmMemoView::TfrmMemoView(QWidget *AOwner)
     : TViewForm(AOwner), FCaret(std::make_unique<TValueEditorCaret>())
 {
-    setObjectName(QStringLiteral("TextEditor"));
-    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
-                   | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
-    const QSize available = ValueEditorScreenSize();
-    resize(std::min(Jorv::UI::ScaleByDpi(860), available.width() * 9 / 10),
-           std::min(Jorv::UI::ScaleByDpi(620), available.height() * 9 / 10));
-    SetPlacementKey(QStringLiteral("TextEditor"));
-    setBackgroundRole(QPalette::Button);
-    setAutoFillBackground(true);
-    const QFont font = ValueEditorApplicationFont();
-    setFont(font);
+    TValueEditorFrame::SetUpWindow(*this, QStringLiteral("TextEditor"), 860, 620);
+    const QFont font = TValueEditorFrame::UseDialogLook(*this);
 
     FMainPanel = new TJorvPanel(this);
     FMainPanel->setObjectName(QStringLiteral("MainPanel"));
-    FPanelRight = new TJorvPanel(FMainPanel);
-    FPanelRight->setObjectName(QStringLiteral("PanelRight"));
+    FPanelRight = FFrame.MakeButtonPanel(FMainPanel);
     FMemoPanel = new TJorvPanel(FMainPanel);
     FMemoPanel->setObjectName(QStringLiteral("MemoPanel"));
 
-    const auto button = [this](const char *Name, const char *Caption, const char *Hint) {
-        auto *b = new TJorvButton(FPanelRight);
-        b->setObjectName(QString::fromLatin1(Name));
-        b->SetCaption(MemoViewText(Caption));
-        b->setToolTip(MemoViewText(Hint));
-        return b;
-    };
-    FLoadButton = button("LoadButton", "Load", "Load text from file");
-    FSaveButton = button("SaveButton", "Save", "Save text to file");
-    FClearButton = button("ClearButton", "Clear", "Clear text");
-    FOKButton = button("OKButton", "OK", "Save changes and close");
-    FOKButton->SetModalResult(Jorv::UI::mrOk);
-    FCancelButton = button("CancelButton", "Cancel", "Close without saving");
-    FCancelButton->SetModalResult(Jorv::UI::mrCancel);
-    FLoadButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmMemoView::LoadClick));
-    FSaveButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmMemoView::SaveClick));
-    FClearButton->SetOnClick(Jorv::System::TNotifyEvent(this, &TfrmMemoView::ClearClick));
+    using Jorv::System::TNotifyEvent;
+    FLoadButton =
+        FFrame.AddButton("LoadButton", "Load", "Load text from file", TNotifyEvent(this, &TfrmMemoView::LoadClick));
+    FSaveButton =
+        FFrame.AddButton("SaveButton", "Save", "Save text to file", TNotifyEvent(this, &TfrmMemoView::SaveClick));
+    FClearButton =
+        FFrame.AddButton("ClearButton", "Clear", "Clear text", TNotifyEvent(this, &TfrmMemoView::ClearClick));
+    FOKButton = FFrame.AddOKButton();
+    FCancelButton = FFrame.AddCancelButton();
 
     FWordWrapCheckBox = new Jorv::Controls::TJorvToggleSwitch(FPanelRight);
     FWordWrapCheckBox->setObjectName(QStringLiteral("WordWrapCheckBox"));
@@ -274,33 +251,17 @@ TfrmMemoView::TfrmMemoView(QWidget *AOwner)
     // for its text would disturb it.
     connect(FDataMemo, &TJorvSynMemo::textChanged, this, &TfrmMemoView::UpdateStatus, Qt::QueuedConnection);
 
-    FStatusBar = new Jorv::Controls::TJorvStatusBar(FMainPanel);
-    FStatusBar->setObjectName(QStringLiteral("StatusBar"));
-    FStatusBar->setSizeGripEnabled(false);
+    FStatusBar = FFrame.MakeStatusBar(FMainPanel);
     FStatusPanelModified = FStatusBar->AddPanel();
     FStatusPanelCursor = FStatusBar->AddPanel();
     FStatusPanelFieldName = FStatusBar->AddPanel();
     FStatusPanelSize = FStatusBar->AddPanel();
 
-    FFileDragDrop = new Jorv::UI::TDragDrop(this);
-    // Files are taken on the editor itself, whose text area then passes drags on to it:
-    // a hook on the text area would keep its painting from the editor.
-    FFileDragDrop->SetDropTarget(FDataMemo);
-    FDataMemo->viewport()->setAcceptDrops(false);
-    FFileDragDrop->SetOnDrop(Jorv::UI::TDropEvent(this, &TfrmMemoView::FilesDropped));
+    FFileDragDrop =
+        TValueEditorFrame::MakeTextFileDrop(this, FDataMemo, Jorv::UI::TDropEvent(this, &TfrmMemoView::FilesDropped));
+    FCursorTimer = TValueEditorFrame::StartCursorTimer(this, TNotifyEvent(this, &TfrmMemoView::CursorTimerTick));
 
-    FCursorTimer = new Jorv::System::TThreadTimer();
-    FCursorTimer->setParent(this);
-    FCursorTimer->SetInterval(30);
-    FCursorTimer->SetOnTimer(Jorv::System::TNotifyEvent(this, &TfrmMemoView::CursorTimerTick));
-    FCursorTimer->SetEnabled(true);
-
-    setTabOrder(FDataMemo, FLoadButton);
-    setTabOrder(FLoadButton, FSaveButton);
-    setTabOrder(FSaveButton, FClearButton);
-    setTabOrder(FClearButton, FOKButton);
-    setTabOrder(FOKButton, FCancelButton);
-    setTabOrder(FCancelButton, FWordWrapCheckBox);
+    FFrame.ChainTabOrder(FDataMemo, FWordWrapCheckBox);
 
     FInitialized = true;
     UpdateLayout();
@@ -355,7 +316,7 @@ bool TfrmMemoView::Modified() const
 
 QString TfrmMemoView::StatusText(int Panel) const
 {
-    return FStatusBar->Panel(Panel)->text();
+    return FFrame.StatusText(Panel);
 }
 
 void TfrmMemoView::UpdateStatus()
@@ -398,13 +359,10 @@ void TfrmMemoView::LoadClick(QObject *)
 {
     if (FReadOnly)
         return;
-    auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
-    if (!dialog)
+    const std::optional<QString> name = ValueEditorFileToLoad({}, {});
+    if (!name)
         return;
-    dialog->SetIsSaveDialog(false);
-    if (!dialog->Execute())
-        return;
-    const QString text = Jorv::System::ReadTextFile(dialog->GetFileName());
+    const QString text = Jorv::System::ReadTextFile(*name);
     FWrappable = IsWrappable(text);
     FDataMemo->setText(text);
     ApplyWordWrap();
@@ -413,13 +371,8 @@ void TfrmMemoView::LoadClick(QObject *)
 
 void TfrmMemoView::SaveClick(QObject *)
 {
-    auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
-    if (!dialog)
-        return;
-    dialog->SetIsSaveDialog(true);
-    if (!dialog->Execute())
-        return;
-    Jorv::System::WriteTextFile(FDataMemo->text(), dialog->GetFileName(), nullptr);
+    if (const std::optional<QString> name = ValueEditorFileToSave({}, {}))
+        Jorv::System::WriteTextFile(FDataMemo->text(), *name, nullptr);
 }
 
 void TfrmMemoView::ClearClick(QObject *)
@@ -447,46 +400,25 @@ void TfrmMemoView::UpdateLayout()
 {
     if (!FInitialized)
         return;
-    std::shared_ptr<Jorv::UI::IUxGuide> guide = Jorv::UI::UxGuide();
-    const int marginH = guide ? guide->GetSpacingDialogBoxMarginHorz() : 11;
-    const int marginV = guide ? guide->GetSpacingDialogBoxMarginVert() : 11;
-    const int buttonH = guide ? guide->GetCommandButtonHeight() : 23;
-    const int between = guide ? guide->GetSpacingBetweenButtonsVert() : 7;
-    const int comboH = guide ? guide->GetComboBoxHeight() : 23;
-    const int labelH = guide && guide->GetTextLabelHeight() > 0 ? guide->GetTextLabelHeight() : fontMetrics().height();
-    const int smallest = guide ? guide->GetSpacingSmallestSpaceBetweenControlsVert() : 3;
-
-    TJorvButton *const buttons[] = {FLoadButton, FSaveButton, FClearButton, FOKButton, FCancelButton};
-    int buttonWidth = FWordWrapCheckBox->NaturalWidth();
-    for (TJorvButton *b : buttons)
-        buttonWidth = std::max(buttonWidth, b->GetOptimalWidth());
-    const int rightWidth = buttonWidth + 2 * marginH;
-    const int statusH = labelH + 2 * smallest;
-
-    FMainPanel->setGeometry(rect());
-    const QRect main = FMainPanel->rect();
-    FStatusBar->setGeometry(0, main.height() - statusH, main.width(), statusH);
-    const int bodyH = std::max(0, main.height() - statusH);
-    FPanelRight->setGeometry(main.width() - rightWidth, 0, rightWidth, bodyH);
-    FMemoPanel->setGeometry(0, 0, std::max(0, main.width() - rightWidth), bodyH);
+    const TValueEditorFrame::TSpacing spacing = TValueEditorFrame::Spacing(*this);
+    // The switch below the buttons is as wide as they are.
+    const int buttonWidth = FFrame.ButtonWidth(FWordWrapCheckBox->NaturalWidth());
+    const QRect body = FFrame.LayOut(FMainPanel, rect(), spacing, buttonWidth);
+    FMemoPanel->setGeometry(body);
     FDataMemo->setGeometry(FMemoPanel->rect());
-    int top = marginV;
-    for (TJorvButton *b : buttons) {
-        b->setGeometry(marginH, top, buttonWidth, buttonH);
-        top += buttonH + between;
-    }
+    const int top = FFrame.PlaceButtons(spacing, buttonWidth);
     const int switchH = FWordWrapCheckBox->sizeHint().height();
-    FWordWrapCheckBox->setGeometry(marginH, std::max(top, bodyH - marginV - switchH), buttonWidth, switchH);
+    FWordWrapCheckBox->setGeometry(spacing.MarginH, std::max(top, body.height() - spacing.MarginV - switchH),
+                                   buttonWidth, switchH);
 
-    const QFontMetrics metrics(FStatusBar->font());
-    FStatusPanelModified->setFixedWidth(metrics.horizontalAdvance(MemoViewText("Modified") + QString(11, u' ')));
-    FStatusPanelCursor->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("10000000: 100")));
-    FStatusPanelFieldName->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("123456789012345678901234567890")));
-    FStatusPanelSize->setFixedWidth(metrics.horizontalAdvance(MemoViewText("100000000 chars")));
+    FFrame.SizeStatusPanels(FStatusPanelModified, FStatusPanelCursor, FStatusPanelFieldName);
+    FStatusPanelSize->setFixedWidth(
+        QFontMetrics(FStatusBar->font()).horizontalAdvance(MemoViewText("100000000 chars")));
 
     const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     const int frame = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
-    const int minHeight = 6 * buttonH + 5 * between + 2 * marginV + comboH + caption + 2 * frame;
+    const int minHeight = 6 * spacing.ButtonH + 5 * spacing.Between + 2 * spacing.MarginV + spacing.ComboH + caption
+                          + 2 * frame;
     SetMinimumClientSize(QSize(minHeight * 4 / 3, minHeight));
 }
 
@@ -560,7 +492,7 @@ void TfrmMemoView::EditText(TField *Field)
     std::unique_ptr<TfrmMemoView> form(new TfrmMemoView(nullptr));
     form->FField = Field;
     form->setWindowTitle(MemoViewText("Text Editor") + QStringLiteral(": ") + Field->FieldName());
-    form->FReadOnly = Field->ReadOnly() || !dataSet || !dataSet->CanModify();
+    form->FReadOnly = ValueEditorReadOnly(Field);
     auto *sql = qobject_cast<Jorv::SQLite3::TDLSQLDataSet *>(dataSet);
     {
         const TValueEditorWaitCursor wait;

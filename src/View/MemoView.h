@@ -6,6 +6,7 @@
 // to its caller.
 
 #include "UI/ViewFormVcl.h"
+#include "View/ValueEditorFrame.h"
 
 #include <QString>
 
@@ -102,6 +103,7 @@ private:
     void CursorTimerTick(QObject *Sender);
     void TextAreaShown(QObject *Sender);
 
+    TValueEditorFrame FFrame;
     Jorv::Controls::TJorvPanel *FMainPanel = nullptr; // Owned by the form, as all below.
     Jorv::Controls::TJorvPanel *FPanelRight = nullptr;
     Jorv::Controls::TJorvPanel *FMemoPanel = nullptr;

@@ -2,13 +2,17 @@
 
 #include "Controls/RichEdit.h"
 #include "Controls/SynMemo.h"
+#include "Data/DataSet.h"
 #include "Data/SQLite3/ValueInfo.h"
 #include "System/Platform/DataSet.h"
+#include "System/Platform/Exception.h"
 #include "System/Platform/Fields.h"
+#include "System/Services.h"
 #include "UI/Graphics.h"
 #include "UI/SettingsIntfVcl.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -83,6 +87,64 @@ TValueEditorWaitCursor::TValueEditorWaitCursor()
 TValueEditorWaitCursor::~TValueEditorWaitCursor()
 {
     QGuiApplication::restoreOverrideCursor();
+}
+
+namespace {
+
+std::optional<QString> ValueEditorAskFileName(bool Save, const QString &Title, const QString &Filter,
+                                              const QString &DefaultExt, Jorv::UI::TOpenOptions Options)
+{
+    auto dialog = Jorv::System::GetService<Jorv::UI::IOpenDialog>();
+    if (!dialog)
+        return std::nullopt;
+    dialog->SetIsSaveDialog(Save);
+    if (!Title.isEmpty())
+        dialog->SetTitle(Title);
+    if (!Filter.isEmpty())
+        dialog->SetFilter(Filter);
+    if (!DefaultExt.isEmpty())
+        dialog->SetDefaultExt(DefaultExt);
+    if (Options.toInt() != 0)
+        dialog->SetOptions(dialog->GetOptions() | Options);
+    if (!dialog->Execute())
+        return std::nullopt;
+    return dialog->GetFileName();
+}
+
+} // namespace
+
+std::optional<QString> ValueEditorFileToLoad(const QString &Title, const QString &Filter, const QString &DefaultExt,
+                                             Jorv::UI::TOpenOptions Options)
+{
+    return ValueEditorAskFileName(false, Title, Filter, DefaultExt, Options);
+}
+
+std::optional<QString> ValueEditorFileToSave(const QString &Title, const QString &Filter, const QString &DefaultExt,
+                                             Jorv::UI::TOpenOptions Options)
+{
+    return ValueEditorAskFileName(true, Title, Filter, DefaultExt, Options);
+}
+
+bool ValueEditorReadOnly(Jorv::System::TField *Field)
+{
+    Jorv::System::TDataSet *dataSet = Field->DataSet();
+    return Field->ReadOnly() || !dataSet || !dataSet->CanModify();
+}
+
+QByteArray ValueEditorFieldBytes(Jorv::System::TField *Field)
+{
+    auto *dataSet = qobject_cast<Jorv::Data::TDLDataSet *>(Field->DataSet());
+    if (!dataSet)
+        return Field->AsBytes();
+    if (dataSet->State() != Jorv::System::dsInsert) {
+        dataSet->RequestFullData(Field);
+        if (!dataSet->HasFullData(Field))
+            throw Jorv::System::Exception(QCoreApplication::translate("Stelvane", "Could not load data for field %1")
+                                              .arg(Field->DisplayName()));
+    }
+    QByteArray bytes;
+    dataSet->GetNativeFieldData(Field, bytes);
+    return bytes;
 }
 
 void ValueEditorBeginEdit(Jorv::System::TDataSet *DataSet)

@@ -1,14 +1,20 @@
 #pragma once
 
-// What the text and JSON editors of one value share: their window's first size and
-// fonts, the end-of-line mode a value keeps, the caret and size panels of their status
-// bars, and the write into the cell's field.
+// What the editors of one value share beside their frame (View/ValueEditorFrame.h):
+// the screen and fonts they size themselves by, the end-of-line mode a value keeps, the
+// caret and size panels of the text editors' status bars, the file dialog of their load
+// and save buttons, and the read from and write into the cell's field.
+
+#include "UI/OpenDialogIntf.h"
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QByteArray>
 #include <QFont>
 #include <QSize>
 #include <QString>
+
+#include <optional>
 
 namespace Jorv::Controls {
 class TJorvSynMemo;
@@ -55,6 +61,20 @@ public:
     TValueEditorWaitCursor(const TValueEditorWaitCursor &) = delete;
     TValueEditorWaitCursor &operator=(const TValueEditorWaitCursor &) = delete;
 };
+
+// The file the user chose in the file dialog to load from or to save to; none when the
+// dialog was cancelled or there is none. An empty title, filter or default extension is
+// not set, so that the dialog's own stands; the options are added to the dialog's own.
+std::optional<QString> ValueEditorFileToLoad(const QString &Title, const QString &Filter,
+                                             const QString &DefaultExt = {}, Jorv::UI::TOpenOptions Options = {});
+std::optional<QString> ValueEditorFileToSave(const QString &Title, const QString &Filter,
+                                             const QString &DefaultExt = {}, Jorv::UI::TOpenOptions Options = {});
+
+// Whether the cell may only be shown: its field is read-only or its dataset cannot be changed.
+bool ValueEditorReadOnly(Jorv::System::TField *Field);
+// The bytes of the field's whole value, fetched from the file first unless the row is
+// not yet posted (then only what it holds); an error when they could not be fetched.
+QByteArray ValueEditorFieldBytes(Jorv::System::TField *Field);
 
 // The dataset in edit state, unless it is editing or inserting already.
 void ValueEditorBeginEdit(Jorv::System::TDataSet *DataSet);

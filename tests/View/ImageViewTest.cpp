@@ -1,10 +1,11 @@
 // The image editor over pictures ImageMagick made and the sqlite3 shell stored: the
-// format each shows, what OK writes back as the shell reads it, which drops it takes,
-// the window's size for a picture, and the outside edit through the private temporary
-// file, changed in place and replaced by a rename.
+// format each shows (in a row not yet posted too), what OK writes back as the shell
+// reads it, which drops it takes, the window's size for a picture, and the outside edit
+// through the private temporary file, changed in place and replaced by a rename.
 #include "ValueEditorFixture.h"
 
 #include "Controls/Button.h"
+#include "Data/DataSet.h"
 #include "UI/DragDrop.h"
 #include "UI/ImageTools.h"
 #include "View/ImageView.h"
@@ -121,6 +122,28 @@ TEST_F(ImageViewTest, ClearedAndConfirmedIsNull)
         return int(Jorv::UI::mrOk);
     });
     EXPECT_EQ(Stored(QStringLiteral("select typeof(b) from t")), QStringLiteral("null"));
+}
+
+TEST_F(ImageViewTest, ShowsThePictureOfARowNotYetPosted)
+{
+    Open(QStringLiteral("create table t(b blob);"));
+    QFile picture(Picture(QStringLiteral("f.png")));
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    const QByteArray png = picture.readAll();
+    const auto shown = [this] {
+        QString status;
+        Edit([&](TfrmImageView &Form) {
+            Form.show();
+            status = Form.StatusText(2) + u' ' + Form.StatusText(3);
+            return int(Jorv::UI::mrCancel);
+        });
+        return status;
+    };
+    dataSet->Append();
+    EXPECT_EQ(shown(), QStringLiteral(" "));
+    qobject_cast<Jorv::Data::TDLDataSet *>(dataSet.get())->SetNativeFieldData(Field("b"), png, true);
+    EXPECT_EQ(shown(), QStringLiteral("64x48 PNG"));
+    EXPECT_EQ(dataSet->State(), Jorv::System::dsInsert);
 }
 
 TEST_F(ImageViewTest, ADroppedTiffIsRefusedWhileLoadTakesIt)
