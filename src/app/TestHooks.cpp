@@ -81,6 +81,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace Stelvane {
 
@@ -95,6 +96,65 @@ public:
         Jorv::System::TLogging::Log(QStringLiteral("Modal dialog began: ")
                                     + QString::fromLatin1(sender ? sender->metaObject()->className() : "none"));
     }
+};
+
+// A point of a widget as "x y" on the screen, in the device pixels xdotool moves by.
+QString ScreenPoint(const QWidget *widget, const QPoint &point)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    const QPoint at = widget->mapToGlobal(point);
+    return QStringLiteral("%1 %2").arg(int(at.x() * ratio)).arg(int(at.y() * ratio));
+}
+
+// Where a click on the widget lands surely: its centre, as "x y" on the screen.
+QString ScreenCentre(const QWidget *widget)
+{
+    return ScreenPoint(widget, widget->rect().center());
+}
+
+// A part of a widget as "x y width height" on the screen.
+QString ScreenBox(const QWidget *widget, const QRect &rect)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    const QPoint at = widget->mapToGlobal(rect.topLeft());
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(int(at.x() * ratio))
+        .arg(int(at.y() * ratio))
+        .arg(int(rect.width() * ratio))
+        .arg(int(rect.height() * ratio));
+}
+
+// One probe's output. The probes run every second; their lines are printed only when
+// they differ from those printed last, so the log grows with what happened, and a check
+// that waits for a state finds its newest lines at the log's end.
+class TProbePrinter
+{
+public:
+    void PrintIfChanged(const QStringList &lines)
+    {
+        if (lines == FLast)
+            return;
+        FLast = lines;
+        for (const QString &line : lines)
+            std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    }
+
+    // Lines "<prefix><value>", all printed once any value changes. Values that are all
+    // empty before anything was printed are no news: nothing has been shown yet.
+    void PrintIfChanged(std::initializer_list<std::pair<const char *, QString>> values)
+    {
+        const bool allEmpty =
+            std::all_of(values.begin(), values.end(), [](const auto &value) { return value.second.isEmpty(); });
+        QStringList lines;
+        if (!allEmpty || !FLast.isEmpty())
+            for (const auto &[prefix, value] : values)
+                lines << QString::fromLatin1(prefix) + value;
+        PrintIfChanged(lines);
+    }
+
+private:
+    QStringList FLast;
 };
 
 // The entries a keyboard walk through a menu meets, in order, joined by "|".
@@ -126,34 +186,31 @@ void PrintMainWindowProbe()
         toolbars << bar->objectName() + (bar->isVisible() ? QString() : QStringLiteral("(hidden)"));
     QStringList themes;
     QString themeShown;
-    QPoint themeAt;
+    QString themeAt = QStringLiteral("0 0");
     for (QComboBox *selector : {panel->ToolbarThemeSelector(), panel->MenuThemeSelector()}) {
         if (!selector || !selector->isVisible())
             continue;
         themeShown = selector->toolTip() + u' ' + selector->currentText();
-        themeAt = selector->mapToGlobal(selector->rect().center());
+        themeAt = ScreenCentre(selector);
         for (int i = 0; i < selector->count(); ++i)
             themes << selector->itemText(i);
     }
-    const qreal ratio = form->devicePixelRatioF();
-    const QPoint splitter = panel->Splitter()->mapToGlobal(panel->Splitter()->rect().center());
     std::printf("probe title: %s\n", qPrintable(form->windowTitle()));
     std::printf("probe menus: %s\n", qPrintable(menus.join(u',')));
     std::printf("probe toolbars: %s\n", qPrintable(toolbars.join(u',')));
     std::printf("probe theme: %s [%s]\n", qPrintable(themeShown), qPrintable(themes.join(u',')));
-    std::printf("probe theme selector: %d %d\n", int(themeAt.x() * ratio), int(themeAt.y() * ratio));
+    std::printf("probe theme selector: %s\n", qPrintable(themeAt));
     std::printf("probe panel0: %s\n", qPrintable(panel->QueryStatus()));
     std::printf("probe driver: %s\n", qPrintable(panel->DriverLabelCaption()));
     std::printf("probe tree: %d\n", panel->Tree()->width());
-    std::printf("probe splitter: %d %d\n", int(splitter.x() * ratio), int(splitter.y() * ratio));
+    std::printf("probe splitter: %s\n", qPrintable(ScreenCentre(panel->Splitter())));
     if (QMenuBar *bar = panel->BarManager()->MainMenuBar())
         for (QAction *action : bar->actions()) {
             const QString text = action->text().remove(u'&');
-            const QPoint at = bar->mapToGlobal(bar->actionGeometry(action).center());
-            std::printf("probe menu %s: %d %d\n", qPrintable(text), int(at.x() * ratio), int(at.y() * ratio));
+            const QString at = ScreenPoint(bar, bar->actionGeometry(action).center());
+            std::printf("probe menu %s: %s\n", qPrintable(text), qPrintable(at));
             if (text == QLatin1String("View") || text == QLatin1String("File"))
-                std::printf("probe %s menu: %d %d\n", qPrintable(text.toLower()), int(at.x() * ratio),
-                            int(at.y() * ratio));
+                std::printf("probe %s menu: %s\n", qPrintable(text.toLower()), qPrintable(at));
             // The entries a keyboard walk through the File and Tools menus meets, in order.
             if ((text == QLatin1String("File") || text == QLatin1String("Tools")) && action->menu())
                 std::printf("probe %s entries: %s\n", qPrintable(text.toLower()),
@@ -190,13 +247,11 @@ void PrintOptionsFormProbe()
     if (!list)
         return;
     printed = form;
-    const qreal ratio = form->devicePixelRatioF();
     std::printf("probe options: %s\n", qPrintable(form->windowTitle()));
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem *const item = list->topLevelItem(i);
-        const QPoint at = list->viewport()->mapToGlobal(list->visualItemRect(item).center());
-        std::printf("probe options page %s: %d %d\n", qPrintable(item->text(0)), int(at.x() * ratio),
-                    int(at.y() * ratio));
+        std::printf("probe options page %s: %s\n", qPrintable(item->text(0)),
+                    qPrintable(ScreenPoint(list->viewport(), list->visualItemRect(item).center())));
     }
 }
 
@@ -207,7 +262,6 @@ void PrintPagesProbe()
     TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel();
     if (!panel || !panel->Host())
         return;
-    const qreal ratio = panel->Host()->devicePixelRatioF();
     Jorv::Controls::TJorvPageControl *pages = panel->PageControl();
     QStringList lines;
     QStringList captions;
@@ -215,15 +269,12 @@ void PrintPagesProbe()
         QWidget *sheet = pages->widget(i);
         const QString caption = sheet->property("Caption").toString();
         captions << caption;
-        const QPoint at = pages->tabBar()->mapToGlobal(pages->tabBar()->tabRect(i).center());
         QStringList views;
         for (auto *view : sheet->findChildren<Jorv::UI::TViewPanel *>())
             views << QString::fromLatin1(view->metaObject()->className()).section(u':', -1);
-        lines << QStringLiteral("probe tab %1: %2 %3 %4")
-                     .arg(caption)
-                     .arg(int(at.x() * ratio))
-                     .arg(int(at.y() * ratio))
-                     .arg(views.isEmpty() ? QStringLiteral("-") : views.join(u','));
+        lines << QStringLiteral("probe tab %1: %2 %3")
+                     .arg(caption, ScreenPoint(pages->tabBar(), pages->tabBar()->tabRect(i).center()),
+                          views.isEmpty() ? QStringLiteral("-") : views.join(u','));
     }
     lines.prepend(QStringLiteral("probe tabs: ") + captions.join(u','));
     // The Extensions tab in front: the rows of its extensions and functions grids, each
@@ -246,17 +297,15 @@ void PrintPagesProbe()
         lines << QStringLiteral("probe extension functions: ") + rowsOf(extensions->FunctionsGrid());
         QTableView *view = extensions->ExtensionsGrid()->View();
         if (view->model() && view->model()->rowCount() > 0) {
-            const QPoint at = view->viewport()->mapToGlobal(view->visualRect(view->model()->index(0, 1)).center());
-            lines << QStringLiteral("probe extensions row: %1 %2").arg(int(at.x() * ratio)).arg(int(at.y() * ratio));
+            lines << QStringLiteral("probe extensions row: ")
+                         + ScreenPoint(view->viewport(), view->visualRect(view->model()->index(0, 1)).center());
         }
     }
     if (auto *ddl = pages->findChild<TStelvaneDDLView *>(); ddl && ddl->isVisible()) {
         QWidget *toggle = ddl->FormatSQLSwitch();
-        const QPoint at = toggle->mapToGlobal(QPoint(toggle->height() / 2 + 2, toggle->height() / 2));
-        lines << QStringLiteral("probe formatsql: %1 %2 %3")
-                     .arg(int(at.x() * ratio))
-                     .arg(int(at.y() * ratio))
-                     .arg(ddl->ShowFormatted() ? QStringLiteral("on") : QStringLiteral("off"));
+        lines << QStringLiteral("probe formatsql: %1 %2")
+                     .arg(ScreenPoint(toggle, QPoint(toggle->height() / 2 + 2, toggle->height() / 2)),
+                          ddl->ShowFormatted() ? QStringLiteral("on") : QStringLiteral("off"));
     }
     // The SQL tab in front: where its editor and its splitter are, how high the results
     // are, how many rows the grid shows, and the editor's selection.
@@ -264,22 +313,15 @@ void PrintPagesProbe()
     const auto shownSQL =
         std::find_if(sqlViews.begin(), sqlViews.end(), [](QWidget *view) { return view->isVisible(); });
     if (TStelvaneSQLView *sql = shownSQL != sqlViews.end() ? *shownSQL : nullptr) {
-        const QPoint editor = sql->SynMemo()->mapToGlobal(sql->SynMemo()->rect().center());
-        const QPoint splitter = sql->Splitter()->mapToGlobal(sql->Splitter()->rect().center());
         const auto *dataSet = sql->DataSource()->DataSet();
-        lines << QStringLiteral("probe sqlview: %1 %2 %3 %4 %5 %6 %7")
-                     .arg(int(editor.x() * ratio))
-                     .arg(int(editor.y() * ratio))
-                     .arg(int(splitter.x() * ratio))
-                     .arg(int(splitter.y() * ratio))
+        lines << QStringLiteral("probe sqlview: %1 %2 %3 %4 %5")
+                     .arg(ScreenCentre(sql->SynMemo()), ScreenCentre(sql->Splitter()))
                      .arg(sql->BottomPanel()->height())
                      .arg(dataSet && dataSet->Active() ? sql->Grid()->DataController()->KnownRecords() : -1)
                      .arg(sql->height());
         lines << QStringLiteral("probe sqlselection: ") + sql->SynMemo()->selectedText();
-        const QPoint explain = sql->ExplainButton()->mapToGlobal(sql->ExplainButton()->rect().center());
-        lines << QStringLiteral("probe sqlexplain: %1 %2").arg(int(explain.x() * ratio)).arg(int(explain.y() * ratio));
-        const QPoint grid = sql->Grid()->mapToGlobal(sql->Grid()->rect().center());
-        lines << QStringLiteral("probe sqlgrid: %1 %2").arg(int(grid.x() * ratio)).arg(int(grid.y() * ratio));
+        lines << QStringLiteral("probe sqlexplain: ") + ScreenCentre(sql->ExplainButton());
+        lines << QStringLiteral("probe sqlgrid: ") + ScreenCentre(sql->Grid());
         // The plan tab: its header and how many operations the plan shows.
         if (const TStelvaneSQLPlanPane *plan = sql->PlanPane())
             lines << QStringLiteral("probe plan: %1 | %2")
@@ -291,13 +333,8 @@ void PrintPagesProbe()
     lines << QStringLiteral("probe completion: ")
                  + (completion.IsActive() ? QString::number(completion.Form()->ShownItems().size())
                                           : QStringLiteral("closed"));
-    static QStringList last;
-    if (lines == last)
-        return;
-    last = lines;
-    for (const QString &line : lines)
-        std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
+    static TProbePrinter printer;
+    printer.PrintIfChanged(lines);
 }
 
 // --- The design page: the visible designer, its "Strict" switch and Apply button with
@@ -307,17 +344,13 @@ void PrintDesignProbe()
     TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel();
     if (!panel || !panel->Host())
         return;
-    const qreal ratio = panel->Host()->devicePixelRatioF();
     QStringList lines;
     for (auto *design : panel->PageControl()->findChildren<Stelvane::TStelvaneObjectDesignView *>()) {
         auto *helper = qobject_cast<Jorv::ObjectEditor::TVclHelper *>(design->EditorHelper());
         if (!design->isVisible() || !helper)
             continue;
-        const auto centre = [ratio](QWidget *widget) {
-            if (!widget || !widget->isVisible())
-                return QStringLiteral("- -");
-            const QPoint at = widget->mapToGlobal(widget->rect().center());
-            return QStringLiteral("%1 %2").arg(int(at.x() * ratio)).arg(int(at.y() * ratio));
+        const auto centre = [](QWidget *widget) {
+            return widget && widget->isVisible() ? ScreenCentre(widget) : QStringLiteral("- -");
         };
         auto *strict = design->findChild<QWidget *>(QStringLiteral("swStrict"));
         QWidget *apply = helper->FApplyButton;
@@ -330,13 +363,8 @@ void PrintDesignProbe()
                 messages << validator->Memo()->toPlainText().split(u'\n', Qt::SkipEmptyParts);
         lines << QStringLiteral("probe designmsg: ") + messages.join(u'|');
     }
-    static QStringList last;
-    if (lines == last)
-        return;
-    last = lines;
-    for (const QString &line : lines)
-        std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
+    static TProbePrinter printer;
+    printer.PrintIfChanged(lines);
 }
 
 // --- The database page: the centres of its shown buttons and of its own tabs, the
@@ -350,7 +378,6 @@ void PrintDbPageProbe()
     auto *page = panel->PageControl()->findChild<TStelvaneDbPropertiesView *>();
     if (!page || !page->isVisible())
         return;
-    const qreal ratio = panel->Host()->devicePixelRatioF();
     QStringList lines;
     QSet<int> rows;
     for (Jorv::Controls::TJorvButton *button :
@@ -359,21 +386,16 @@ void PrintDbPageProbe()
         if (!button->isVisible())
             continue;
         rows.insert(button->y());
-        const QPoint at = button->mapToGlobal(QPoint(button->width() / 4, button->height() / 2));
-        lines << QStringLiteral("probe dbbutton %1: %2 %3")
-                     .arg(button->text().remove(u'&'))
-                     .arg(int(at.x() * ratio))
-                     .arg(int(at.y() * ratio));
+        lines << QStringLiteral("probe dbbutton %1: %2")
+                     .arg(button->text().remove(u'&'),
+                          ScreenPoint(button, QPoint(button->width() / 4, button->height() / 2)));
     }
     lines << QStringLiteral("probe dbrows: %1 %2").arg(rows.size()).arg(page->ApplyButton()->parentWidget()->height());
     Jorv::Controls::TJorvPageControl *tabs = page->PageControl();
     for (int i = 0; i < tabs->count(); ++i) {
-        const QPoint at = tabs->tabBar()->mapToGlobal(tabs->tabBar()->tabRect(i).center());
-        lines << QStringLiteral("probe dbtab %1: %2 %3 %4")
-                     .arg(tabs->tabText(i))
-                     .arg(int(at.x() * ratio))
-                     .arg(int(at.y() * ratio))
-                     .arg(i == tabs->currentIndex() ? QStringLiteral("active") : QStringLiteral("-"));
+        lines << QStringLiteral("probe dbtab %1: %2 %3")
+                     .arg(tabs->tabText(i), ScreenPoint(tabs->tabBar(), tabs->tabBar()->tabRect(i).center()),
+                          i == tabs->currentIndex() ? QStringLiteral("active") : QStringLiteral("-"));
     }
     // The Functions grid's captions of more than one word, each "x y width height" of
     // its section, and the height of one line of the header's font.
@@ -384,30 +406,23 @@ void PrintDbPageProbe()
             const QString caption = header->model()->headerData(column, Qt::Horizontal).toString();
             if (header->isSectionHidden(column) || !caption.contains(u' '))
                 continue;
-            const QPoint at = header->viewport()->mapToGlobal(QPoint(header->sectionViewportPosition(column), 0));
-            lines << QStringLiteral("probe functions caption %1: %2 %3 %4 %5 line %6")
-                         .arg(caption)
-                         .arg(int(at.x() * ratio))
-                         .arg(int(at.y() * ratio))
-                         .arg(int(header->sectionSize(column) * ratio))
-                         .arg(int((header->height() - filterHeight) * ratio))
-                         .arg(int(header->fontMetrics().height() * ratio));
+            const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column),
+                                header->height() - filterHeight);
+            lines << QStringLiteral("probe functions caption %1: %2 line %3")
+                         .arg(caption, ScreenBox(header->viewport(), section))
+                         .arg(int(header->fontMetrics().height() * header->devicePixelRatioF()));
         }
     }
     // The repair or recover window: its Start button and destination choices, and the
     // last line of its log.
     if (auto *rescue = qobject_cast<TRescueWindow *>(QApplication::activeModalWidget())) {
-        const auto centre = [ratio](const QWidget *widget) {
-            const QPoint at = widget->mapToGlobal(widget->rect().center());
-            return QStringLiteral("%1 %2").arg(int(at.x() * ratio)).arg(int(at.y() * ratio));
-        };
-        lines << QStringLiteral("probe rescue start: ") + centre(rescue->StartButton()) + u' '
+        lines << QStringLiteral("probe rescue start: ") + ScreenCentre(rescue->StartButton()) + u' '
                      + rescue->StartButton()->text().remove(u'&');
         // A radio button takes clicks on its mark and caption only: its mark.
         const QWidget *same = rescue->SameDatabaseButton();
-        const QPoint mark = same->mapToGlobal(QPoint(same->height() / 2, same->height() / 2));
-        lines << QStringLiteral("probe rescue same: %1 %2").arg(int(mark.x() * ratio)).arg(int(mark.y() * ratio));
-        lines << QStringLiteral("probe rescue close: ") + centre(rescue->CloseButton());
+        lines << QStringLiteral("probe rescue same: ")
+                     + ScreenPoint(same, QPoint(same->height() / 2, same->height() / 2));
+        lines << QStringLiteral("probe rescue close: ") + ScreenCentre(rescue->CloseButton());
         lines << QStringLiteral("probe rescue log: ") + rescue->LogText().section(u'\n', -1);
     }
     if (QWidget *modal = QApplication::activeModalWidget()) {
@@ -417,13 +432,8 @@ void PrintDbPageProbe()
                 texts << label->text().simplified();
         lines << QStringLiteral("probe dbmodal: ") + texts.join(QStringLiteral(" | "));
     }
-    static QStringList last;
-    if (lines == last)
-        return;
-    last = lines;
-    for (const QString &line : lines)
-        std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
+    static TProbePrinter printer;
+    printer.PrintIfChanged(lines);
 }
 
 // --- The schema tree's nodes (main view model commands): "probe node <text>: x y" for
@@ -434,34 +444,15 @@ void PrintTreeNodesProbe()
     if (!panel || !panel->Tree())
         return;
     QTreeWidget *tree = panel->Tree();
-    const qreal ratio = tree->devicePixelRatioF();
     QStringList lines;
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         const QRect rect = tree->visualItemRect(*it);
         if (rect.isEmpty())
             continue;
-        const QPoint at = tree->viewport()->mapToGlobal(rect.center());
-        lines << QStringLiteral("probe node %1: %2 %3").arg((*it)->text(0)).arg(int(at.x() * ratio)).arg(int(at.y() * ratio));
+        lines << QStringLiteral("probe node %1: ").arg((*it)->text(0)) + ScreenPoint(tree->viewport(), rect.center());
     }
-    static QStringList last;
-    if (lines == last)
-        return;
-    last = lines;
-    for (const QString &line : lines)
-        std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-// A part of a widget as "x y width height" on the screen.
-QString ScreenBox(const QWidget *widget, const QRect &rect)
-{
-    const qreal ratio = widget->devicePixelRatioF();
-    const QPoint at = widget->mapToGlobal(rect.topLeft());
-    return QStringLiteral("%1 %2 %3 %4")
-        .arg(int(at.x() * ratio))
-        .arg(int(at.y() * ratio))
-        .arg(int(rect.width() * ratio))
-        .arg(int(rect.height() * ratio));
+    static TProbePrinter printer;
+    printer.PrintIfChanged(lines);
 }
 
 // --- The data windows: the data page's grid, every entry of an open menu, the random
@@ -469,17 +460,11 @@ QString ScreenBox(const QWidget *widget, const QRect &rect)
 void PrintDataWindowsProbe()
 {
     QStringList lines;
-    const auto point = [](const QWidget *widget) {
-        const qreal ratio = widget->devicePixelRatioF();
-        const QPoint at = widget->mapToGlobal(widget->rect().center());
-        return QStringLiteral("%1 %2").arg(int(at.x() * ratio)).arg(int(at.y() * ratio));
-    };
-    const auto box = ScreenBox;
     if (TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel()) {
         if (auto *data = panel->PageControl()->findChild<TStelvaneDataView *>(); data && data->isVisible()) {
-            lines << QStringLiteral("probe datagrid: ") + point(data->Grid());
+            lines << QStringLiteral("probe datagrid: ") + ScreenCentre(data->Grid());
             lines << QStringLiteral("probe navigator insert: ")
-                         + point(data->Navigator()->Buttons()->Button(Jorv::Controls::nbInsert)->Control());
+                         + ScreenCentre(data->Navigator()->Buttons()->Button(Jorv::Controls::nbInsert)->Control());
             // The last shown column's caption and filter editor, and the header bar's
             // first label, where the screen's colours are read; the page's tool bar.
             QHeaderView *header = data->Grid()->View()->horizontalHeader();
@@ -487,45 +472,43 @@ void PrintDataWindowsProbe()
                 if (header->isSectionHidden(column))
                     continue;
                 const int filterHeight = static_cast<const Jorv::Controls::TJorvGridHeader *>(header)->FilterRowHeight();
-                lines << QStringLiteral("probe datagrid caption: ")
-                             + box(header->viewport(), QRect(header->sectionViewportPosition(column), 0,
-                                                             header->sectionSize(column), header->height() - filterHeight));
+                const QRect caption(header->sectionViewportPosition(column), 0, header->sectionSize(column),
+                                    header->height() - filterHeight);
+                lines << QStringLiteral("probe datagrid caption: ") + ScreenBox(header->viewport(), caption);
                 if (QComboBox *filter = data->Grid()->FilterRow()->Editor(column); filter && filter->isVisible())
-                    lines << QStringLiteral("probe datagrid filter: ") + box(filter, filter->rect());
+                    lines << QStringLiteral("probe datagrid filter: ") + ScreenBox(filter, filter->rect());
                 break;
             }
-            lines << QStringLiteral("probe header label: ") + box(panel->DatabaseLabel(), panel->DatabaseLabel()->contentsRect());
-            lines << QStringLiteral("probe data bar: ") + box(data->TopPanel(), data->TopPanel()->rect());
+            lines << QStringLiteral("probe header label: ")
+                         + ScreenBox(panel->DatabaseLabel(), panel->DatabaseLabel()->contentsRect());
+            lines << QStringLiteral("probe data bar: ") + ScreenBox(data->TopPanel(), data->TopPanel()->rect());
         }
         for (auto *sql : panel->PageControl()->findChildren<TStelvaneSQLView *>()) {
             if (!sql->isVisible())
                 continue;
             QWidget *bar = sql->ExecuteButton()->parentWidget();
-            lines << QStringLiteral("probe sql bar: ") + box(bar, bar->rect());
+            lines << QStringLiteral("probe sql bar: ") + ScreenBox(bar, bar->rect());
             for (QLabel *label : {static_cast<QLabel *>(sql->FileNameLabel()), static_cast<QLabel *>(sql->StateLabel())})
                 if (label->isVisible())
-                    lines << QStringLiteral("probe sql label %1: ").arg(label->objectName()) + box(label, label->rect())
+                    lines << QStringLiteral("probe sql label %1: ").arg(label->objectName())
+                                 + ScreenBox(label, label->rect())
                                  + QStringLiteral(" least %1").arg(int(label->minimumSizeHint().width() * label->devicePixelRatioF()));
         }
     }
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (auto *menu = qobject_cast<QMenu *>(top); menu && menu->isVisible()) {
-            const qreal ratio = menu->devicePixelRatioF();
             for (QAction *action : menu->actions()) {
                 if (action->isSeparator() || !action->isVisible())
                     continue;
-                const QPoint at = menu->mapToGlobal(menu->actionGeometry(action).center());
-                lines << QStringLiteral("probe popup %1: %2 %3")
-                             .arg(action->text().remove(u'&'))
-                             .arg(int(at.x() * ratio))
-                             .arg(int(at.y() * ratio));
+                lines << QStringLiteral("probe popup %1: ").arg(action->text().remove(u'&'))
+                             + ScreenPoint(menu, menu->actionGeometry(action).center());
             }
         }
         if (auto *random = qobject_cast<TfrmGenerateRandomData *>(top); random && random->isVisible()) {
-            lines << QStringLiteral("probe random count: ") + point(random->RecordCountEdit());
-            lines << QStringLiteral("probe random start: ") + point(random->StartButton()) + u' '
+            lines << QStringLiteral("probe random count: ") + ScreenCentre(random->RecordCountEdit());
+            lines << QStringLiteral("probe random start: ") + ScreenCentre(random->StartButton()) + u' '
                          + random->StartButton()->text();
-            lines << QStringLiteral("probe random close: ") + point(random->CloseButton());
+            lines << QStringLiteral("probe random close: ") + ScreenCentre(random->CloseButton());
             lines << QStringLiteral("probe random label: ") + random->ProgressLabel()->text();
         }
     }
@@ -536,17 +519,18 @@ void PrintDataWindowsProbe()
         int edits = 0;
         for (QLineEdit *edit : modal->findChildren<QLineEdit *>())
             if (edit->isVisible())
-                lines << QStringLiteral("probe modal edit %1: ").arg(edits++) + point(edit);
+                lines << QStringLiteral("probe modal edit %1: ").arg(edits++) + ScreenCentre(edit);
         for (QAbstractButton *button : modal->findChildren<QAbstractButton *>())
             if (button->isVisible() && !button->text().isEmpty())
-                lines << QStringLiteral("probe modal button %1: ").arg(button->text().remove(u'&')) + point(button);
+                lines << QStringLiteral("probe modal button %1: ").arg(button->text().remove(u'&'))
+                             + ScreenCentre(button);
     }
     // The Find window, and the data page's current row (its first column) that its Go
     // to Row moves to.
     if (TfrmDatabaseSearch *find = TfrmDatabaseSearch::Instance(); find && find->isVisible()) {
         lines << QStringLiteral("probe find scope: ") + find->ScopeCombo()->currentText();
         lines << QStringLiteral("probe find status: ") + find->Status()->text();
-        lines << QStringLiteral("probe find go: ") + point(find->GoButton());
+        lines << QStringLiteral("probe find go: ") + ScreenCentre(find->GoButton());
         TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel();
         auto *data = panel ? panel->PageControl()->findChild<TStelvaneDataView *>() : nullptr;
         Jorv::System::TDataSet *rows = data && data->isVisible() && data->Grid()->DataSource()
@@ -563,40 +547,31 @@ void PrintDataWindowsProbe()
             continue;
         QTableView *view = catalog->Grid()->View();
         QHeaderView *header = view->horizontalHeader();
-        const qreal ratio = view->devicePixelRatioF();
         for (int column = 0; column < header->count(); ++column) {
             if (header->isSectionHidden(column))
                 continue;
-            const QPoint at = header->viewport()->mapToGlobal(
-                QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
-            lines << QStringLiteral("probe catalog header %1: %2 %3")
-                         .arg(view->model()->headerData(column, Qt::Horizontal).toString())
-                         .arg(int(at.x() * ratio))
-                         .arg(int(at.y() * ratio));
+            const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                header->height() / 2);
+            lines << QStringLiteral("probe catalog header %1: ")
+                             .arg(view->model()->headerData(column, Qt::Horizontal).toString())
+                         + ScreenPoint(header->viewport(), middle);
         }
         for (int row = 0; row < view->model()->rowCount(); ++row) {
-            const QRect rect = view->visualRect(view->model()->index(row, 0));
-            const QPoint at = view->viewport()->mapToGlobal(rect.center());
-            lines << QStringLiteral("probe catalog row %1: %2 %3")
-                         .arg(view->model()->index(row, 0).data().toString())
-                         .arg(int(at.x() * ratio))
-                         .arg(int(at.y() * ratio));
+            const QModelIndex cell = view->model()->index(row, 0);
+            lines << QStringLiteral("probe catalog row %1: ").arg(cell.data().toString())
+                         + ScreenPoint(view->viewport(), view->visualRect(cell).center());
         }
         if (const TCatalogEntry *entry = catalog->CurrentCatalogEntry())
             lines << QStringLiteral("probe catalog current: ") + entry->Name();
         lines << QStringLiteral("probe catalog details: ") + catalog->Details()->toPlainText().section(u'\n', 0, 0);
     }
     if (TfrmQueryHistory *history = TfrmQueryHistory::Instance(); history && history->isVisible()) {
-        lines << QStringLiteral("probe history search: ") + point(history->SearchEdit());
+        lines << QStringLiteral("probe history search: ") + ScreenCentre(history->SearchEdit());
         lines << QStringLiteral("probe history summary: ") + history->Summary()->text();
-        lines << QStringLiteral("probe history close: ") + point(history->CloseButton());
+        lines << QStringLiteral("probe history close: ") + ScreenCentre(history->CloseButton());
     }
-    static QStringList last;
-    if (lines == last)
-        return;
-    last = lines;
-    for (const QString &line : lines)
-        std::printf("%s\n", qPrintable(line));
+    static TProbePrinter printer;
+    printer.PrintIfChanged(lines);
 }
 
 // --- The value editors' way in: the data page's last cells of the first two rows, the entries of an
@@ -607,10 +582,6 @@ void PrintValueEditorsProbe()
     TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel();
     if (!panel || !panel->Host())
         return;
-    const qreal ratio = panel->Host()->devicePixelRatioF();
-    const auto point = [ratio](const QPoint &At) {
-        return QStringLiteral("%1 %2").arg(int(At.x() * ratio)).arg(int(At.y() * ratio));
-    };
     QStringList lines;
     if (auto *data = panel->PageControl()->findChild<TStelvaneDataView *>(); data && data->isVisible()) {
         QTableView *view = data->Grid()->View();
@@ -619,7 +590,7 @@ void PrintValueEditorsProbe()
             for (int column = view->model()->columnCount() - 1; column >= 0; --column)
                 if (!view->isColumnHidden(column)) {
                     const QRect rect = view->visualRect(view->model()->index(row, column));
-                    cells << point(view->viewport()->mapToGlobal(rect.center()));
+                    cells << ScreenPoint(view->viewport(), rect.center());
                     break;
                 }
         lines << QStringLiteral("probe datacells: ") + cells.join(u' ');
@@ -633,23 +604,17 @@ void PrintValueEditorsProbe()
             for (QAction *action : menu->actions())
                 if (!action->isSeparator() && action->isEnabled())
                     lines << QStringLiteral("probe popup %1: ").arg(action->text().remove(u'&'))
-                                 + point(menu->mapToGlobal(menu->actionGeometry(action).center()));
+                                 + ScreenPoint(menu, menu->actionGeometry(action).center());
         if (auto *blob = qobject_cast<TfrmBlobView *>(top); blob && blob->isVisible()) {
             Jorv::Controls::TJorvHexEditor *editor = blob->HexEditor();
             const QPoint digit(Jorv::Controls::TJorvHexEditor::DigitsStart * editor->CharWidth() + 1,
                                editor->CharHeight() / 2);
-            lines << QStringLiteral("probe hexeditor: ") + point(editor->viewport()->mapToGlobal(digit)) + u' '
-                         + point(blob->OKButton()->mapToGlobal(blob->OKButton()->rect().center())) + u' '
-                         + blob->windowTitle();
+            lines << QStringLiteral("probe hexeditor: ") + ScreenPoint(editor->viewport(), digit) + u' '
+                         + ScreenCentre(blob->OKButton()) + u' ' + blob->windowTitle();
         }
     }
-    static QStringList last;
-    if (lines == last)
-        return;
-    last = lines;
-    for (const QString &line : lines)
-        std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
+    static TProbePrinter printer;
+    printer.PrintIfChanged(lines);
 }
 
 // --- The query builder page: where its schema tree's objects, its tables' titles and
@@ -661,51 +626,44 @@ void PrintQueryBuilderProbe()
     if (!panel || !panel->PageControl())
         return;
     QStringList lines;
-    auto at = [](QWidget *widget, const QPoint &point) {
-        const qreal ratio = widget->devicePixelRatioF();
-        const QPoint global = widget->mapToGlobal(point);
-        return QStringLiteral("%1 %2").arg(int(global.x() * ratio)).arg(int(global.y() * ratio));
-    };
     if (auto *view = panel->PageControl()->findChild<TStelvaneQueryBuilderView *>(); view && view->isVisible()) {
         Jorv::Controls::TJorvQueryBuilder *builder = view->QueryBuilder();
         QTreeWidget *tree = builder->SchemaTree();
         for (QTreeWidgetItemIterator it(tree); *it; ++it) {
             const QRect rect = tree->visualItemRect(*it);
             if (!rect.isEmpty())
-                lines << QStringLiteral("probe builder object %1: ").arg((*it)->text(0)) + at(tree->viewport(), rect.center());
+                lines << QStringLiteral("probe builder object %1: ").arg((*it)->text(0))
+                             + ScreenPoint(tree->viewport(), rect.center());
         }
         for (Jorv::Controls::TJorvQueryBuilderTableBox *box : builder->Diagram()->Boxes()) {
             lines << QStringLiteral("probe builder table %1: ").arg(box->Title()->text())
-                         + at(box->Title(), box->Title()->rect().center());
+                         + ScreenPoint(box->Title(), box->Title()->rect().center());
             QListWidget *list = box->Columns();
             for (int i = 0; i < list->count(); ++i) {
                 const QRect rect = list->visualItemRect(list->item(i));
                 lines << QStringLiteral("probe builder column %1.%2: ")
                              .arg(box->Title()->text(), list->item(i)->data(Qt::UserRole).toString())
-                         + at(list->viewport(), rect.center()) + u' ' + at(list->viewport(), QPoint(rect.left() + 10, rect.center().y()));
+                         + ScreenPoint(list->viewport(), rect.center()) + u' '
+                         + ScreenPoint(list->viewport(), QPoint(rect.left() + 10, rect.center().y()));
             }
         }
         const QList<Jorv::Controls::TQueryBuilderJoin> joins = builder->Query().Joins();
         for (qsizetype i = 0; i < joins.size(); ++i)
             if (const QList<QPoint> line = builder->Diagram()->LinkLine(joins.at(i)); line.size() >= 3)
                 lines << QStringLiteral("probe builder link %1: ").arg(i)
-                             + at(builder->Diagram(), (line.at(1) + line.at(2)) / 2);
+                             + ScreenPoint(builder->Diagram(), (line.at(1) + line.at(2)) / 2);
         lines << QStringLiteral("probe builder sql: ") + view->SQL().simplified();
         if (QMenu *menu = builder->PopupMenu(); menu && menu->isVisible())
             for (QAction *action : menu->actions())
                 if (!action->isSeparator())
                     lines << QStringLiteral("probe builder menu %1: ").arg(action->text())
-                                 + at(menu, menu->actionGeometry(action).center());
+                                 + ScreenPoint(menu, menu->actionGeometry(action).center());
     }
     for (auto *view : panel->PageControl()->findChildren<TStelvaneSQLView *>())
         if (view->isVisible())
             lines << QStringLiteral("probe front sql text: ") + view->SynMemo()->Text().simplified();
-    static QStringList last;
-    if (lines == last)
-        return;
-    last = lines;
-    for (const QString &line : lines)
-        std::printf("%s\n", qPrintable(line));
+    static TProbePrinter printer;
+    printer.PrintIfChanged(lines);
 }
 
 // --- The value editors: the data grid's first row's cells by column title, the entries of
@@ -714,11 +672,6 @@ void PrintQueryBuilderProbe()
 void PrintInspectorProbe()
 {
     QStringList lines;
-    const auto point = [](const QWidget *Widget, QPoint At) {
-        const QPoint global = Widget->mapToGlobal(At);
-        const qreal ratio = Widget->devicePixelRatioF();
-        return QStringLiteral("%1 %2").arg(int(global.x() * ratio)).arg(int(global.y() * ratio));
-    };
     if (TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel()) {
         for (auto *data : panel->PageControl()->findChildren<TStelvaneDataView *>()) {
             QTableView *view = data->Grid() ? data->Grid()->View() : nullptr;
@@ -727,7 +680,7 @@ void PrintInspectorProbe()
             for (int column = 0; column < view->model()->columnCount(); ++column) {
                 const QModelIndex cell = view->model()->index(0, column);
                 lines << QStringLiteral("probe datacell %1: ").arg(view->model()->headerData(column, Qt::Horizontal).toString())
-                             + point(view->viewport(), view->visualRect(cell).center());
+                             + ScreenPoint(view->viewport(), view->visualRect(cell).center());
             }
         }
     }
@@ -737,32 +690,27 @@ void PrintInspectorProbe()
                 if (!action->isVisible() || action->isSeparator())
                     continue;
                 lines << QStringLiteral("probe popup %1: %2 %3")
-                             .arg(Jorv::UI::StripHotkey(action->text()), point(menu, menu->actionGeometry(action).center()),
+                             .arg(Jorv::UI::StripHotkey(action->text()),
+                                  ScreenPoint(menu, menu->actionGeometry(action).center()),
                                   action->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
             }
         }
         if (auto *inspector = qobject_cast<TfrmValueInspector *>(top); inspector && inspector->isVisible()) {
             lines << QStringLiteral("probe inspector: %1 %2 %3 %4")
-                         .arg(point(inspector->ValueMemo(), inspector->ValueMemo()->rect().center()),
-                              point(inspector->ApplyButton(), inspector->ApplyButton()->rect().center()),
+                         .arg(ScreenCentre(inspector->ValueMemo()), ScreenCentre(inspector->ApplyButton()),
                               inspector->JsonPanelShown() ? QStringLiteral("json") : QStringLiteral("nojson"),
                               inspector->StorageCombo()->currentText());
         }
         if (auto *calc = qobject_cast<TfrmCalcView *>(top); calc && calc->isVisible()) {
             lines << QStringLiteral("probe calc: %1 %2")
-                         .arg(point(calc->OKButton(), calc->OKButton()->rect().center()),
+                         .arg(ScreenCentre(calc->OKButton()),
                               calc->Edit()->IsDroppedDown() ? QStringLiteral("keypad") : QStringLiteral("closed"));
         }
         if (auto *message = qobject_cast<Jorv::Controls::TMessageForm *>(top); message && message->isVisible())
             lines << QStringLiteral("probe message: ") + message->Message()->text().section(u'\n', 0, 0);
     }
-    static QStringList last;
-    if (lines == last)
-        return;
-    last = lines;
-    for (const QString &line : lines)
-        std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
+    static TProbePrinter printer;
+    printer.PrintIfChanged(lines);
 }
 
 // --- Every text the windows show, but for the SQL editors, where the user types keys
@@ -816,18 +764,12 @@ void PrintScreenTextProbe()
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top->isVisible() && top->isModal())
             ++dialogs;
-    static int lastDialogs = -1;
-    if (dialogs != lastDialogs) {
-        lastDialogs = dialogs;
-        std::printf("probe dialogs: %d\n", dialogs);
-    }
-    static QStringList last;
-    if (texts != last) {
-        last = texts;
-        for (const QString &text : texts)
-            std::printf("probe screen text: %s\n", qPrintable(text));
-    }
-    std::fflush(stdout);
+    static TProbePrinter dialogsPrinter;
+    dialogsPrinter.PrintIfChanged({QStringLiteral("probe dialogs: %1").arg(dialogs)});
+    for (QString &text : texts)
+        text.prepend(QStringLiteral("probe screen text: "));
+    static TProbePrinter textsPrinter;
+    textsPrinter.PrintIfChanged(texts);
 }
 
 // --- The record and image editors: an open record editor's title, OK and Cancel with
@@ -837,23 +779,20 @@ void PrintScreenTextProbe()
 void PrintRecordEditorProbe()
 {
     QStringList lines;
-    const auto centre = [](const QWidget *Widget) {
-        const qreal ratio = Widget->devicePixelRatioF();
-        const QPoint at = Widget->mapToGlobal(Widget->rect().center());
-        return QStringLiteral("%1 %2").arg(int(at.x() * ratio)).arg(int(at.y() * ratio));
-    };
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (auto *record = qobject_cast<TfrmRecordEditor *>(top); record && record->isVisible()) {
             lines << QStringLiteral("probe recordeditor: %1 %2 %3")
-                         .arg(centre(record->OKButton()), centre(record->CancelButton()), record->windowTitle());
+                         .arg(ScreenCentre(record->OKButton()), ScreenCentre(record->CancelButton()),
+                              record->windowTitle());
             for (const TRecordEditorRow &row : record->Rows())
                 lines << QStringLiteral("probe recordfield %1: %2 %3")
-                             .arg(row.Caption->text(), centre(row.Editor),
+                             .arg(row.Caption->text(), ScreenCentre(row.Editor),
                                   QString::fromLatin1(row.Editor->metaObject()->className()).section(u':', -1));
         }
         if (auto *image = qobject_cast<TfrmImageView *>(top); image && image->isVisible()) {
             lines << QStringLiteral("probe imageeditor: %1 %2 %3 %4 %5")
-                         .arg(centre(image->ClearButton()), centre(image->OKButton()), centre(image->CancelButton()),
+                         .arg(ScreenCentre(image->ClearButton()), ScreenCentre(image->OKButton()),
+                              ScreenCentre(image->CancelButton()),
                               image->OKButton()->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"),
                               image->windowTitle());
             QStringList panels;
@@ -862,13 +801,8 @@ void PrintRecordEditorProbe()
             lines << QStringLiteral("probe imagestatus: ") + panels.join(u'|');
         }
     }
-    static QStringList last;
-    if (lines == last)
-        return;
-    last = lines;
-    for (const QString &line : lines)
-        std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
+    static TProbePrinter printer;
+    printer.PrintIfChanged(lines);
 }
 
 // --- The data page's paint trace: once a paint of the data page's grid has reached the
@@ -1071,23 +1005,14 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
         QPointer<TStelvaneMainViewModel> probed(main);
         const bool screenText = hooks.ScreenText;
         QObject::connect(again, &QTimer::timeout, [probed, screenText] {
-            static int lastWidth = -1;
-            static QString lastFocus;
             TStelvaneMainViewPanel *panel = TStelvaneMainViewPanel::MainPanel();
             if (!panel)
                 return;
-            if (panel->Tree()->width() != lastWidth) {
-                lastWidth = panel->Tree()->width();
-                std::printf("probe tree: %d\n", lastWidth);
-            }
-            static QString lastDatabase;
-            static QString lastFile;
-            if (panel->DatabaseLabelCaption() != lastDatabase || panel->FileDescription() != lastFile) {
-                lastDatabase = panel->DatabaseLabelCaption();
-                lastFile = panel->FileDescription();
-                std::printf("probe database: %s\n", qPrintable(lastDatabase));
-                std::printf("probe file: %s\n", qPrintable(lastFile));
-            }
+            static TProbePrinter treePrinter;
+            treePrinter.PrintIfChanged({{"probe tree: ", QString::number(panel->Tree()->width())}});
+            static TProbePrinter databasePrinter;
+            databasePrinter.PrintIfChanged(
+                {{"probe database: ", panel->DatabaseLabelCaption()}, {"probe file: ", panel->FileDescription()}});
             PrintOptionsFormProbe();
             PrintFileMenuProbe();
             PrintPagesProbe();
@@ -1101,7 +1026,6 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
             PrintRecordEditorProbe();
             // Whether pending design edits hold the window: the tree's lock, the designer's
             // verdict, and two commands that it disables.
-            static QString lastState;
             if (probed) {
                 const auto enabled = [&probed](const char *name) {
                     Jorv::UI::TJorvAction *action = probed->Actions()->GetItemByName(QString::fromLatin1(name));
@@ -1113,36 +1037,25 @@ void InstallTestHooksAfterStart(const TTestHooks &hooks, Jorv::UI::TViewModel *m
                                                !panel->Tree()->isEnabled() ? QStringLiteral("disabled")
                                                                   : QStringLiteral("enabled"),
                                                enabled("acExecuteSQL"), enabled("acFileDetach"));
-                if (state != lastState) {
-                    lastState = state;
-                    std::printf("probe window state: %s\n", qPrintable(state));
-                }
+                static TProbePrinter statePrinter;
+                statePrinter.PrintIfChanged({{"probe window state: ", state}});
             }
             if (screenText)
                 PrintScreenTextProbe();
             // The SQL page's run, as the status bar shows it.
-            static QString lastRunStatus;
-            const QString runStatus = panel->QueryStatus() + QStringLiteral(" / ") + panel->RowsAffectedStatus();
-            if (runStatus != lastRunStatus) {
-                lastRunStatus = runStatus;
-                std::printf("probe run status: %s\n", qPrintable(runStatus));
-            }
+            static TProbePrinter runPrinter;
+            runPrinter.PrintIfChanged(
+                {{"probe run status: ", panel->QueryStatus() + QStringLiteral(" / ") + panel->RowsAffectedStatus()}});
             // The SQL pages' own tabs, beneath the main one.
-            static QString lastSQLTabs;
             QStringList sqlTabs;
             for (auto *view : panel->PageControl()->findChildren<TStelvaneSQLView *>())
                 if (auto *sheet = qobject_cast<Jorv::Controls::TJorvTabSheet *>(view->parentWidget()))
                     sqlTabs << sheet->Caption();
-            if (sqlTabs.join(u',') != lastSQLTabs) {
-                lastSQLTabs = sqlTabs.join(u',');
-                std::printf("probe sql tabs: %s\n", qPrintable(lastSQLTabs));
-            }
+            static TProbePrinter sqlTabsPrinter;
+            sqlTabsPrinter.PrintIfChanged({{"probe sql tabs: ", sqlTabs.join(u',')}});
             const QWidget *focused = QApplication::focusWidget();
-            const QString focus = focused ? focused->objectName() : QStringLiteral("none");
-            if (focus != lastFocus) {
-                lastFocus = focus;
-                std::printf("probe focus: %s\n", qPrintable(focus));
-            }
+            static TProbePrinter focusPrinter;
+            focusPrinter.PrintIfChanged({{"probe focus: ", focused ? focused->objectName() : QStringLiteral("none")}});
             std::fflush(stdout);
         });
         again->start();

@@ -8,12 +8,7 @@ set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
 
-home=$output/home
-rm -rf "$home"
-mkdir -p "$home"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+use_fresh_home "$output/home"
 
 a=$output/a.db b=$output/b.db
 rm -f "$a" "$b"
@@ -25,18 +20,7 @@ sqlite_cli "$a" "create table items(id integer primary key, name text not null, 
   insert into tags values (3, 'red'), (6, 'blue');"
 sqlite_cli "$b" "create table keep(x); insert into keep values (42);"
 
-log=$output/run.txt
-STELVANE_TEST_HOOKS=probe "$program" "$b" >"$log" 2>&1 &
-pid=$!
-wait_for_line() {
-  local prefix=$1
-  for _ in $(seq 300); do
-    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "no line '$prefix' in: $(cat "$log")"
-}
+start_probed_program probe "$b"
 hashes() {
   local file=$1 table
   for table in items tags; do
@@ -44,8 +28,7 @@ hashes() {
   done
 }
 
-title=$(wait_for_line "probe title: ")
-wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")" >/dev/null
+wait_for_main_window >/dev/null
 # File > Open Database, the file's name typed into the dialog: a is current then.
 entries=$(wait_for_line "probe file entries: ")
 IFS='|' read -ra list <<<"$entries"
@@ -87,7 +70,4 @@ screenshot "$output/transfer-done.png"
 [ "$(sqlite_cli "$b" "select x from keep")" = 42 ] || fail "b's own table changed"
 echo "hashes: $want"
 
-kill -TERM "$pid"
-status=0
-wait_for_exit "$pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM: $(tail -n 20 "$log")"
+stop_program

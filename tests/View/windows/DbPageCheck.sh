@@ -10,12 +10,7 @@ set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
 
-home=$output/home
-rm -rf "$home"
-mkdir -p "$home"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+use_fresh_home "$output/home"
 
 db=$home/page.db aux=$home/aux.db
 sqlite_cli "$db" "create table t(a); with recursive n(i) as (select 1 union all select i+1 from n where i<2000)
@@ -37,35 +32,10 @@ jq -n --arg script "$script" \
   '{Type: "TStelvaneSettings", Value: {SQLFiles: {Type: "TStringList", Value: {Items: [$script]}}}}' \
   >"$settings_folder/Settings.json"
 
-log=$output/run.txt
-STELVANE_TEST_HOOKS=probe "$program" "$db" >"$log" 2>&1 &
-pid=$!
-
-wait_for_line() {
-  local prefix=$1
-  for _ in $(seq 300); do
-    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "no line '$prefix' in: $(cat "$log")"
-}
-# Waits until the last line with the prefix matches the pattern; prints it.
-wait_for_match() {
-  local prefix=$1 pattern=$2 line=
-  for _ in $(seq 200); do
-    line=$(grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//" || true)
-    if grep -Eq "$pattern" <<<"$line"; then echo "$line"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "'$prefix' never matched '$pattern'; last: '$line'"
-}
+start_probed_program probe "$db"
 click_at() { xdotool mousemove "$1" "$2" click 1; }
 
-title=$(wait_for_line "probe title: ")
-id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
-xdotool windowfocus --sync "$id" || true
+focus_main_window
 
 # The start-up script attaches the second file: its editor takes the focus, F5 runs it.
 read -r x y _ <<<"$(wait_for_line "probe tab SQL: ")"
@@ -85,20 +55,20 @@ fi
 read -r x y _ <<<"$(wait_for_line "probe tab Database: ")"
 click_at "$x" "$y"
 
-xdotool windowsize "$id" 1260 800
+xdotool windowsize "$main_window" 1260 800
 wide=$(wait_for_match "probe dbrows: " "^1 ")
 sleep 0.5
 screenshot "$output/wide.png"
 echo "wide: rows and panel height $wide"
 
-xdotool windowsize "$id" 640 700
+xdotool windowsize "$main_window" 640 700
 narrow=$(wait_for_match "probe dbrows: " "^[2-9] ")
 sleep 0.5
 screenshot "$output/narrow.png"
 echo "narrow: rows and panel height $narrow"
 [ "${narrow#* }" -gt "${wide#* }" ] || fail "the narrow panel ($narrow) is not higher than the wide one ($wide)"
 
-xdotool windowsize "$id" 1260 800
+xdotool windowsize "$main_window" 1260 800
 wait_for_match "probe dbrows: " "^1 " >/dev/null
 read -r x y _ <<<"$(wait_for_line "probe dbtab Functions: ")"
 click_at "$x" "$y"
@@ -179,7 +149,4 @@ done
 [ "$(sqlite_cli "$db" "pragma integrity_check")" = ok ] || fail "the repaired file is damaged"
 [ "$(sqlite_cli "$db" "select count(*) from t")" = 1000 ] || fail "the repaired file lost rows"
 
-kill -TERM "$pid"
-status=0
-wait_for_exit "$pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM: $(tail -n 20 "$log")"
+stop_program

@@ -8,91 +8,36 @@ set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
 
-home=$output/home
-rm -rf "$home"
-mkdir -p "$home"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+use_fresh_home "$output/home"
 
 db=$output/shop.db
 rm -f "$db"
 sqlite_cli "$db" "create table t(id integer primary key, name text, note);
   create table u(id integer primary key, name text);"
 
-log=$output/run.txt
-pid=
-start() {
-  : >"$log"
-  STELVANE_TEST_HOOKS=probe "$program" "$db" >"$log" 2>&1 &
-  pid=$!
-}
-wait_for_line() {
-  local prefix=$1
-  for _ in $(seq 300); do
-    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "no line '$prefix' in: $(cat "$log")"
-}
-# Waits until the last line with the prefix matches the pattern; prints it.
-wait_for_match() {
-  local prefix=$1 pattern=$2 line=
-  for _ in $(seq 100); do
-    line=$(grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//")
-    if [[ $line =~ $pattern ]]; then echo "$line"; return 0; fi
-    sleep 0.1
-  done
-  fail "'$prefix' does not match '$pattern': $line"
-}
 click() { xdotool mousemove "$1" "$2" click 1; sleep 0.6; }
-node_shown() { grep -q "^probe node $1: " "$log"; }
 # Clicks the node, after opening the database's node and its tables until it shows.
 click_node() {
-  local name=$1 at
-  for _ in $(seq 20); do
-    node_shown "$name" && break
-    at=$(wait_for_line "probe node shop: ")
-    xdotool mousemove $at click 1
-    sleep 0.3
-    xdotool key asterisk
-    sleep 1.2
-    if node_shown Tables; then
-      at=$(wait_for_line "probe node Tables: ")
-      xdotool mousemove $at click 1
-      sleep 0.3
-      xdotool key asterisk
-      sleep 1.2
-    fi
-  done
-  node_shown "$name" || fail "node $name never showed: $(grep '^probe node' "$log")"
-  at=$(wait_for_line "probe node $name: ")
+  local at
+  show_tree_nodes shop "$1"
+  at=$(wait_for_line "probe node $1: ")
   click $at
-}
-stop() {
-  kill -TERM "$pid"
-  local status=0
-  wait_for_exit "$pid" || status=$?
-  [ "$status" -eq 0 ] || fail "exit code $status after SIGTERM: $(tail -n 20 "$log")"
 }
 
 # First run: the user picks t and the Design tab.
-start
-title=$(wait_for_line "probe title: ")
-wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")" >/dev/null
+start_probed_program probe "$db"
+wait_for_main_window >/dev/null
 click_node t
 tab=$(wait_for_line "probe tab Design: ")
 read -r tx ty _ <<<"$tab"
 click "$tx" "$ty"
 wait_for_line "probe design TableDesign: " >/dev/null
 grep -q 'EBindingException\|does not exist in class\|Method not found' "$log" && fail "a binding failed: $(cat "$log")"
-stop
+stop_program
 
 # Second run: the design page of t is back without a click.
-start
-title=$(wait_for_line "probe title: ")
-wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")" >/dev/null
+start_probed_program probe "$db"
+wait_for_main_window >/dev/null
 line=$(wait_for_match "probe design TableDesign: " '^strict [0-9]+ [0-9]+ apply [0-9]+ [0-9]+ off$')
 read -r _ sx sy _ ax ay _ <<<"$line"
 sleep 0.5
@@ -124,4 +69,4 @@ done
 screenshot "$output/design-applied.png"
 echo "schema: $schema"
 grep -q 'EBindingException\|does not exist in class\|Method not found' "$log" && fail "a binding failed: $(cat "$log")"
-stop
+stop_program

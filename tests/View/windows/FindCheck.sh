@@ -6,12 +6,7 @@ set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
 
-home=$output/home
-rm -rf "$home"
-mkdir -p "$home"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+use_fresh_home "$output/home"
 
 db=$output/shop.db
 rm -f "$db"
@@ -20,31 +15,9 @@ sqlite_cli "$db" "create table customers(id integer primary key, name text, city
   insert into customers(name, city) select 'customer ' || i, case when i = 217 then 'Lindau' else 'Bern' end from n;"
 expected=$(sqlite_cli "$db" "select id from customers where name like '%lindau%' or city like '%lindau%'")
 
-log=$output/run.txt
-STELVANE_TEST_HOOKS=probe "$program" "$db" >"$log" 2>&1 &
-pid=$!
-wait_for_line() {
-  local prefix=$1
-  for _ in $(seq 300); do
-    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "no line '$prefix' in: $(cat "$log")"
-}
-# Waits until the last line with the prefix is Want.
-wait_for_value() {
-  local prefix=$1 want=$2 line=
-  for _ in $(seq 100); do
-    line=$(grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//" || true)
-    [ "$line" = "$want" ] && return 0
-    sleep 0.1
-  done
-  fail "'$prefix' is '$line', not '$want'"
-}
+start_probed_program probe "$db"
 
-title=$(wait_for_line "probe title: ")
-wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")" >/dev/null
+wait_for_main_window >/dev/null
 at=$(wait_for_line "probe node shop: ")
 xdotool mousemove $at click 1
 sleep 0.3
@@ -68,7 +41,4 @@ sleep 0.5
 screenshot "$output/find-go-to-row.png"
 echo "Find: 1 hit, the data page at id $expected"
 
-kill -TERM "$pid"
-status=0
-wait_for_exit "$pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM: $(tail -n 20 "$log")"
+stop_program

@@ -9,12 +9,7 @@ set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
 
-home=$output/home
-rm -rf "$home"
-mkdir -p "$home"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+use_fresh_home "$output/home"
 
 db=$output/blob.db
 rm -f "$db"
@@ -29,45 +24,13 @@ rest=$(sqlite_cli "$db" "select hex(substr(b, 2)) from t where id = 1")
 typed=AB
 [ "$first" = AB ] && typed=CD
 
-log=$output/run.txt
-STELVANE_TEST_HOOKS=probe "$program" "$db" >"$log" 2>&1 &
-pid=$!
+start_probed_program probe "$db"
 
-wait_for_line() {
-  local prefix=$1
-  for _ in $(seq 300); do
-    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "no line '$prefix' in: $(cat "$log")"
-}
 
-node_shown() { grep -q "^probe node $1: " "$log"; }
-
-title=$(wait_for_line "probe title: ")
-id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
-xdotool windowfocus --sync "$id" || true
+focus_main_window
 database_node=$(wait_for_line "probe node blob: ")
-# The table comes into view below the database's node.
-for _ in $(seq 20); do
-  node_shown t && break
-  xdotool mousemove $database_node click 1
-  sleep 0.3
-  xdotool key asterisk
-  sleep 1.2
-  if node_shown Tables; then
-    xdotool mousemove $(wait_for_line "probe node Tables: ") click 1
-    sleep 0.3
-    xdotool key asterisk
-    sleep 1.2
-  fi
-done
-read -r nx ny <<<"$(wait_for_line "probe node t: ")"
-xdotool mousemove "$nx" "$ny" click 1
-sleep 0.5
-read -r tx ty _ <<<"$(wait_for_line "probe tab Data: ")"
-xdotool mousemove "$tx" "$ty" click 1
+show_tree_nodes blob t
+open_node_tab t Data
 cells=""
 for _ in $(seq 100); do
   cells=$(grep '^probe datacells: ' "$log" | tail -n1 | sed 's/^probe datacells: //' || true)
@@ -78,10 +41,9 @@ read -r c1x c1y c2x c2y <<<"$cells"
 [ -n "${c2y:-}" ] || fail "the data page shows no two rows: $(tail -n 20 "$log")"
 xdotool mousemove "$c1x" "$c1y" click 1
 sleep 0.5
-xdotool mousemove "$c1x" "$c1y" click 3
-read -r ex ey <<<"$(wait_for_line "probe popup Editors: ")"
-xdotool mousemove "$ex" "$ey" click 1
-read -r hx hy <<<"$(wait_for_line "probe popup Hex Editor: ")"
+open_popup_at "$c1x" "$c1y"
+choose_popup_entry Editors
+read -r hx hy <<<"$(popup_entry "Hex Editor")"
 screenshot "$output/editors-menu.png"
 xdotool mousemove "$hx" "$hy" click 1
 
@@ -125,7 +87,4 @@ grep -rqsF "The data page could not open [loader]: unsafe use of load_extension(
 xdotool key Return
 echo "the view: $message, logged"
 
-kill -TERM "$pid"
-status=0
-wait_for_exit "$pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM: $(tail -n 20 "$log")"
+stop_program

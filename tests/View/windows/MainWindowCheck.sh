@@ -8,35 +8,9 @@ set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
 
-home=$output/home
-mkdir -p "$home"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+use_fresh_home "$output/home"
 
-log=$output/run.txt
-STELVANE_TEST_HOOKS=probe "$program" -ns >"$log" 2>&1 &
-pid=$!
-
-# Waits for the program's line that starts with the text; prints the rest of the last one.
-wait_for_line() {
-  local prefix=$1
-  for _ in $(seq 300); do
-    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "no line '$prefix' in: $(cat "$log")"
-}
-# Waits until the last line with the prefix reads the value.
-wait_for_value() {
-  local prefix=$1 want=$2
-  for _ in $(seq 100); do
-    [ "$(grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//")" = "$want" ] && return 0
-    sleep 0.1
-  done
-  fail "'$prefix' is not '$want': $(grep "^$prefix" "$log" | tail -n1)"
-}
+start_probed_program probe -ns
 
 title=$(wait_for_line "probe title: ")
 [[ $title == "Stelvane Orlith "*"(x64)" ]] || fail "title: $title"
@@ -52,7 +26,7 @@ driver=$(wait_for_line "probe driver: ")
 grep -q 'EBindingException\|does not exist in class\|Method not found' "$log" && fail "a binding failed: $(cat "$log")"
 echo "title: $title"; echo "menus: $menus"; echo "toolbars: $toolbars"; echo "theme: $theme"; echo "driver: $driver"
 
-id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
+id=$(wait_for_window "$(title_pattern "$title")")
 sleep 0.5
 screenshot "$output/main-window.png"
 

@@ -7,12 +7,7 @@ set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
 
-home=$output/home
-rm -rf "$home"
-mkdir -p "$home"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+use_fresh_home "$output/home"
 
 db=$output/pages.db
 rm -f "$db"
@@ -21,19 +16,7 @@ sqlite_cli "$db" "create table customers(id integer primary key, name text not n
   create index customers_name on customers(name);
   create view recent as select * from customers where joined > '2024-02-01';"
 
-log=$output/run.txt
-STELVANE_TEST_HOOKS=probe "$program" -ns "$db" >"$log" 2>&1 &
-pid=$!
-
-wait_for_line() {
-  local prefix=$1
-  for _ in $(seq 300); do
-    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "no line '$prefix' in: $(cat "$log")"
-}
+start_probed_program probe -ns "$db"
 
 tabs=$(wait_for_line "probe tabs: ")
 for want in "Database TStelvaneDbPropertiesView" "Data TStelvaneDataView" "DDL TStelvaneDDLView" "SQL TStelvaneSQLView"; do
@@ -44,8 +27,7 @@ done
 grep -q 'EBindingException\|does not exist in class\|Method not found' "$log" && fail "a binding failed: $(cat "$log")"
 echo "tabs: $tabs"
 
-title=$(wait_for_line "probe title: ")
-id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
+wait_for_main_window >/dev/null
 sleep 0.5
 for caption in Database Data SQL DDL; do
   read -r tx ty _ <<<"$(wait_for_line "probe tab $caption: ")"
@@ -66,10 +48,7 @@ done
 screenshot "$output/page-ddl-format-on.png"
 echo "Format SQL: off -> on"
 
-kill -TERM "$pid"
-status=0
-wait_for_exit "$pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM: $(tail -n 20 "$log")"
+stop_program
 settings=$(find "$XDG_DATA_HOME" -name Settings.json | head -n1)
 [ -n "$settings" ] || fail "no Settings.json"
 grep -q 'FormatSQL=-1' "$settings" || fail "Settings.json lacks FormatSQL=-1: $(grep -o 'FormatSQL[^,]*' "$settings" || true)"

@@ -10,39 +10,12 @@ set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
 
-home=$output/home
-rm -rf "$home"
-mkdir -p "$home"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+use_fresh_home "$output/home"
 
 db=$output/t.db
 rm -f "$db"
 sqlite_cli "$db" "create table t(x integer); insert into t values (1), (2), (3), (4);
   create table customers(id integer primary key, name text);"
-
-log=$output/run.txt
-start() {
-  : >"$log"
-  STELVANE_TEST_HOOKS=probe "$program" "$db" >>"$log" 2>&1 &
-  pid=$!
-}
-
-last_line() {
-  local prefix=$1
-  grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"
-}
-
-wait_for_line() {
-  local prefix=$1
-  for _ in $(seq 300); do
-    if grep -q "^$prefix" "$log"; then last_line "$prefix"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "no line '$prefix' in: $(cat "$log")"
-}
 
 # Waits until the SQL view's probe line satisfies the test given as a shell expression
 # over its fields ex ey sx sy bottom rows height.
@@ -61,7 +34,7 @@ wait_for_sqlview() {
 
 open_sql_tab() {
   title=$(wait_for_line "probe title: ")
-  wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")" >/dev/null
+  wait_for_window "$(title_pattern "$title")" >/dev/null
   sleep 0.5
   read -r tx ty _ <<<"$(wait_for_line "probe tab SQL: ")"
   xdotool mousemove "$tx" "$ty" click 1
@@ -78,7 +51,7 @@ run_text() {
   xdotool key F5
 }
 
-start
+start_probed_program probe "$db"
 open_sql_tab
 run_text "select * from t; insert into t values(5);"
 wait_for_sqlview '[ "$rows" -ge 4 ] && [ "$bottom" -gt 0 ]'
@@ -89,10 +62,9 @@ echo "results: $rows rows, $bottom of $height pixels; the file counts 5 rows"
 
 # The results' popup Export > HTML, its options form and OK: Python's html.parser
 # reads the grid's rows in the page.
-popup_entry() { read -r x y _ <<<"$(wait_for_line "probe popup $1: ")"; echo "$x $y"; }
 html=$home/results.html
 read -r gx gy <<<"$(wait_for_line "probe sqlgrid: ")"
-xdotool mousemove "$gx" "$gy" click 3
+open_popup_at "$gx" "$gy"
 sleep 0.5
 xdotool mousemove $(popup_entry Export)
 entry=$(popup_entry "Export To HTML...")
@@ -165,28 +137,15 @@ wait_for_sqlview '[ "$bottom" -gt "$dragged_from" ]'
 dragged=$bottom
 screenshot "$output/sql-splitter-dragged.png"
 echo "splitter: $dragged_from -> $dragged"
-kill -TERM "$pid"
-status=0
-wait_for_exit "$pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM: $(tail -n 20 "$log")"
+stop_program
 
-start
+start_probed_program probe "$db"
 open_sql_tab
 run_text "select * from t;"
 wait_for_sqlview '[ "$rows" -ge 5 ] && [ "$bottom" -gt 0 ]'
 [ "$bottom" -eq "$dragged" ] || fail "after the restart the results are $bottom high, not $dragged"
 screenshot "$output/sql-after-restart.png"
 echo "after the restart: $bottom pixels"
-
-wait_for_value() {
-  local prefix=$1 want=$2
-  for _ in $(seq 100); do
-    [ "$(last_line "$prefix")" = "$want" ] && return 0
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "'$prefix' is '$(last_line "$prefix")', not '$want'"
-}
 
 # Types a fresh text into the editor, its caret at the end; Return between its lines.
 retype() {

@@ -8,12 +8,7 @@ set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
 
-home=$output/home
-rm -rf "$home"
-mkdir -p "$home"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+use_fresh_home "$output/home"
 database=$home/shop.db3
 sqlite_cli "$database" "create table parent(id integer primary key);
   create table child(id integer primary key, p references parent(id));
@@ -21,21 +16,9 @@ sqlite_cli "$database" "create table parent(id integer primary key);
 other=$home/other.db3
 sqlite_cli "$other" "create table far(y); insert into far values (7);"
 
-log=$output/run.txt
-STELVANE_TEST_HOOKS=probe "$program" "$database" >"$log" 2>&1 &
-pid=$!
+start_probed_program probe "$database"
 
-wait_for_line() {
-  local prefix=$1
-  for _ in $(seq 300); do
-    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "no line '$prefix' in: $(cat "$log")"
-}
-node_shown() { grep -q "^probe node $1: " "$log"; }
-state() { grep '^probe window state: ' "$log" | tail -n1 | sed 's/^probe window state: //' || true; }
+state() { last_line "probe window state: "; }
 # Waits until the window's state settles on the expected one.
 wait_for_state() {
   local want=$1
@@ -47,25 +30,8 @@ wait_for_state() {
 }
 tab_at() { read -r x y _ <<<"$(wait_for_line "probe tab $1: ")"; echo "$x $y"; }
 
-title=$(wait_for_line "probe title: ")
-id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
-xdotool windowfocus --sync "$id" || true
-database_node=$(wait_for_line "probe node shop: ")
-# The tables come into view below the database's node.
-for _ in $(seq 20); do
-  node_shown child && node_shown parent && break
-  xdotool mousemove $database_node click 1
-  sleep 0.3
-  xdotool key asterisk
-  sleep 1.2
-  if node_shown Tables; then
-    xdotool mousemove $(wait_for_line "probe node Tables: ") click 1
-    sleep 0.3
-    xdotool key asterisk
-    sleep 1.2
-  fi
-done
-node_shown child && node_shown parent || fail "the tables never showed: $(grep '^probe node' "$log")"
+focus_main_window
+show_tree_nodes shop child parent
 
 # The designer shows the current table while the tables are deleted.
 xdotool mousemove $(wait_for_line "probe node parent: ") click 1

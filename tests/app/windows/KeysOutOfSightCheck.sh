@@ -83,16 +83,8 @@ PRAGMA s.key='${keys[3]}';"
     env "$@" STELVANE_TEST_HOOKS=probe,screen-text "$program" "$file" >"$log" 2>&1 &
     pid=$!
   }
-  wait_for_line() {
-    local prefix=$1
-    for _ in $(seq 300); do
-      if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
-      kill -0 "$pid" 2>/dev/null || fail "the program ended: $(tail -n 40 "$log")"
-      sleep 0.1
-    done
-    fail "no line '$prefix' in: $(tail -n 40 "$log")"
-  }
-  last_value() { grep "^$1" "$log" | tail -n1 | sed "s/^$1//"; }
+  # The screen texts make a long log: a failure shows its end.
+  log_tail=40
   click_at() { xdotool mousemove $1 $2 click 1; sleep 0.4; }
   answer_key_prompt() {
     local prompt
@@ -101,15 +93,17 @@ PRAGMA s.key='${keys[3]}';"
     xdotool type --delay 20 "${keys[0]}"
     xdotool key Return
     for _ in $(seq 200); do
-      [ "$(last_value "probe database: ")" = "Database: k1" ] && return 0
+      [ "$(last_line "probe database: ")" = "Database: k1" ] && return 0
       sleep 0.1
     done
     fail "k1.db did not open: $(tail -n 40 "$log")"
   }
   choose_menu_entry() {
     local menu=$1 entry=$2
-    click_at $(wait_for_line "probe menu $menu: ")
-    click_at $(wait_for_line "probe popup $entry: ")
+    open_popup_at $(wait_for_line "probe menu $menu: ") 1
+    sleep 0.4
+    choose_popup_entry "$entry"
+    sleep 0.4
   }
   # Runs the SQL tab's text with F5 (or the caret's line with shift+F5); the error boxes (the wrong key's, and
   # the schema refresh's after the attached file's key changed) are closed as they
@@ -124,7 +118,7 @@ PRAGMA s.key='${keys[3]}';"
       sleep 0.1
     done
     for _ in $(seq 600); do
-      if [ "$(last_value "probe dialogs: ")" != 0 ]; then
+      if [ "$(last_line "probe dialogs: ")" != 0 ]; then
         quiet=0
         sleep 0.5
         [ -f "$output/$mode-$start-error.png" ] || screenshot "$output/$mode-$start-error.png"
@@ -182,8 +176,7 @@ PRAGMA s.key='${keys[3]}';"
   # are not remembered, level 1 when they are; the other starts run at level 0.
   if [ "$mode" = off ]; then start_program JORV_HEAP_PROBE=1; else start_program JORV_QUEUE_GUARD=1; fi
   answer_key_prompt
-  id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$(wait_for_line "probe title: ")")")
-  xdotool windowfocus --sync "$id" || true
+  focus_main_window
   choose_menu_entry View "SQL Log"
   run_script last-line
   choose_menu_entry SQL "Query History"
@@ -251,7 +244,7 @@ PRAGMA s.key='${keys[3]}';"
     start_program "$files/plain.db"
     wait_for_line "probe title: " >/dev/null
     for _ in $(seq 200); do
-      [ "$(last_value "probe database: ")" = "Database: plain" ] && break
+      [ "$(last_line "probe database: ")" = "Database: plain" ] && break
       sleep 0.1
     done
     kill -SEGV "$pid"

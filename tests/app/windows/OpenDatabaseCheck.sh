@@ -9,38 +9,14 @@ set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
 
-home=$output/home
-rm -rf "$home"
-mkdir -p "$home"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+use_fresh_home "$output/home"
 database=$home/data.db3
 sqlite_cli "$database" "create table orders(id integer primary key, item text); insert into orders(item) values('pen');"
 other=$home/other.db3
 sqlite_cli "$other" "create table far(y);"
 
-log=$output/run.txt
-STELVANE_TEST_HOOKS=probe "$program" "$database" >"$log" 2>&1 &
-pid=$!
+start_probed_program probe "$database"
 
-wait_for_line() {
-  local prefix=$1
-  for _ in $(seq 300); do
-    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "no line '$prefix' in: $(cat "$log")"
-}
-wait_for_value() {
-  local prefix=$1 want=$2
-  for _ in $(seq 100); do
-    [ "$(grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//")" = "$want" ] && return 0
-    sleep 0.1
-  done
-  fail "'$prefix' is not '$want': $(grep "^$prefix" "$log" | tail -n1)"
-}
 # Opens File and walks down to the entry, counting the enabled entries before it.
 choose_file_entry() {
   local wanted=$1 entries steps=0 entry
@@ -56,8 +32,7 @@ choose_file_entry() {
   for _ in $(seq "$steps"); do xdotool key Down; done
 }
 
-title=$(wait_for_line "probe title: ")
-id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
+id=$(wait_for_main_window)
 wait_for_value "probe database: " "Database: data"
 wait_for_value "probe file: " "File: $database"
 sleep 0.5

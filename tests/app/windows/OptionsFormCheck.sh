@@ -11,12 +11,7 @@ source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
 command -v python3 >/dev/null 2>&1 || { echo "window check skipped: python3 is missing"; exit 77; }
 
-home=$output/home
-rm -rf "$home"
-mkdir -p "$home"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+use_fresh_home "$output/home"
 
 # The encrypted file, written through the bundled library's key interface.
 library=$(dirname "$program")/libsqlite3mc.so
@@ -39,20 +34,8 @@ mkdir -p "$settings_folder"
 jq -n --arg library "$home/lib/libsqlite3mc.so" \
   '{Type: "TStelvaneSettings", Value: {SQLiteLibrary: $library}}' >"$settings_folder/Settings.json"
 
-log=$output/run.txt
-STELVANE_TEST_HOOKS=probe "$program" "$database" >"$log" 2>&1 &
-pid=$!
+start_probed_program probe "$database"
 trap 'kill "$pid" 2>/dev/null || true' EXIT
-
-wait_for_line() {
-  local prefix=$1
-  for _ in $(seq 300); do
-    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "no line '$prefix' in: $(cat "$log")"
-}
 
 prompts() { grep -c "^probe dbmodal: Enter Encryption Key" "$log" || true; }
 wait_for_count() {
@@ -79,19 +62,10 @@ wait_for_count prompts 2
 xdotool type --delay 50 "'s3cret'"
 xdotool key Return
 
-title=$(wait_for_line "probe title: ")
-id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
-for _ in $(seq 100); do
-  [ "$(grep '^probe database: ' "$log" | tail -n1)" = "probe database: Database: keyed" ] && break
-  sleep 0.1
-done
-[ "$(grep '^probe database: ' "$log" | tail -n1)" = "probe database: Database: keyed" ] ||
-  fail "the encrypted file did not open: $(grep '^probe database' "$log")"
+id=$(wait_for_main_window)
+wait_for_value "probe database: " "Database: keyed"
 xdotool windowfocus --sync "$id" || true
-xdotool mousemove $(wait_for_line "probe node t: ") click 1
-sleep 0.3
-read -r x y _ <<<"$(wait_for_line "probe tab Data: ")"
-xdotool mousemove "$x" "$y" click 1
+open_node_tab t Data
 rows_shown() { [ -n "$(grep '^probe datacells: ' "$log" | tail -n1 | sed 's/^probe datacells: *//')" ]; }
 for _ in $(seq 100); do rows_shown && break; sleep 0.1; done
 rows_shown || fail "the data page shows no rows of t"

@@ -10,41 +10,19 @@ set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
 
-home=$output/home
-rm -rf "$home"
-mkdir -p "$home"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+use_fresh_home "$output/home"
 database=$home/shop.db
 sqlite_cli "$database" "create table customer(id integer primary key, name text);
   create table orders(id integer primary key, cust integer, amount real);
   insert into customer values(1, 'Ann'), (2, 'Bob'), (3, 'Cy');
   insert into orders values(10, 1, 4.5), (11, 1, 9), (12, 2, 12);"
 
-log=$output/run.txt
-STELVANE_TEST_HOOKS=probe "$program" "$database" >"$log" 2>&1 &
-pid=$!
+start_probed_program probe "$database"
 
-# Lines of the log from line $from on count; each step sets from to skip what went before.
-from=1
-wait_for_line() {
-  local prefix=$1
-  for _ in $(seq 300); do
-    # grep reads to the end: one that stops early could kill tail, and pipefail fail.
-    if tail -n +"$from" "$log" | grep "^$prefix" >/dev/null; then
-      tail -n +"$from" "$log" | grep "^$prefix" | tail -n1 | sed "s/^$prefix//"
-      return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "no line '$prefix' in: $(cat "$log")"
-}
+# The builder's own menus print their entries as "probe builder menu <entry>: x y".
+builder_menu_entry() { wait_for_line "probe builder menu $1: " "$popup_from"; }
 
-title=$(wait_for_line "probe title: ")
-id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
-xdotool windowfocus --sync "$id" || true
+focus_main_window
 wait_for_line "probe database: Database: shop" >/dev/null
 
 # View > the last entry, "SQL builder tab".
@@ -87,8 +65,8 @@ built=$(sqlite_cli "$database" "$sql")
 
 # Build SQL from the customer table's context menu.
 table=$(wait_for_line "probe builder table customer: ")
-xdotool mousemove $table click 3
-item=$(wait_for_line "probe builder menu Build SQL: ")
+open_popup_at $table
+item=$(builder_menu_entry "Build SQL")
 sleep 0.3
 screenshot "$output/context-menu.png"
 xdotool mousemove $item click 1
@@ -108,11 +86,10 @@ read -r bx by _ < <(wait_for_line "probe tab SQL builder: ")
 xdotool mousemove "$bx" "$by" click 1
 link=$(wait_for_line "probe builder link 0: ")
 sleep 0.5
-from=$(($(wc -l <"$log") + 1))
-xdotool mousemove $link click 3
-item=$(wait_for_line "probe builder menu Build and Execute SQL: ")
+open_popup_at $link
+item=$(builder_menu_entry "Build and Execute SQL")
 for entry in "Remove join" "Build SQL" "Rearrange layout"; do
-  tail -n +"$from" "$log" | grep "^probe builder menu $entry: " >/dev/null || fail "the join's menu has no '$entry'"
+  tail -n +"$popup_from" "$log" | grep "^probe builder menu $entry: " >/dev/null || fail "the join's menu has no '$entry'"
 done
 sleep 0.3
 screenshot "$output/link-menu.png"
@@ -129,7 +106,7 @@ done
 [ "$rows" = "$(wc -l <<<"$by_hand")" ] || fail "Build and Execute SQL shows '${rows:-no}' rows, the join has $(wc -l <<<"$by_hand")"
 sleep 0.5
 screenshot "$output/executed.png"
-echo "Build and Execute SQL: $rows rows in $(wait_for_line "probe sql tabs: ")"
+echo "Build and Execute SQL: $rows rows in $(wait_for_line "probe sql tabs: " "$popup_from")"
 
 kill -TERM "$pid"
 wait_for_exit "$pid" || true

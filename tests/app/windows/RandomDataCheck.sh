@@ -8,12 +8,7 @@ set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
 
-home=$output/home
-rm -rf "$home"
-mkdir -p "$home"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+use_fresh_home "$output/home"
 database=$home/shop.db3
 sqlite_cli "$database" "create table t(id integer primary key, name varchar(8), amount real, born date);"
 
@@ -25,60 +20,16 @@ for n in 1 2 3; do
     '{time: "2026-01-0'"$n"'T10:00:00.000", db: $db, file: "", ms: 5, changes: 0, outcome: "ok", sql: $sql}'
 done >"$history_dir/QueryHistory.jsonl"
 
-log=$output/run.txt
-STELVANE_TEST_HOOKS=probe "$program" "$database" >"$log" 2>&1 &
-pid=$!
+start_probed_program probe "$database"
 
-wait_for_line() {
-  local prefix=$1
-  for _ in $(seq 300); do
-    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "no line '$prefix' in: $(cat "$log")"
-}
-# Waits until the last line with the prefix matches the pattern; prints it.
-wait_for_match() {
-  local prefix=$1 pattern=$2 value
-  for _ in $(seq 300); do
-    value=$(grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//")
-    if [[ $value =~ $pattern ]]; then echo "$value"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "'$prefix' never matched '$pattern': $(grep "^$prefix" "$log" | tail -n1)"
-}
-node_shown() { grep -q "^probe node $1: " "$log"; }
-
-title=$(wait_for_line "probe title: ")
-id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
-xdotool windowfocus --sync "$id" || true
-database_node=$(wait_for_line "probe node shop: ")
-for _ in $(seq 20); do
-  node_shown t && break
-  xdotool mousemove $database_node click 1
-  sleep 0.3
-  xdotool key asterisk
-  sleep 1.2
-  if node_shown Tables; then
-    xdotool mousemove $(wait_for_line "probe node Tables: ") click 1
-    sleep 0.3
-    xdotool key asterisk
-    sleep 1.2
-  fi
-done
-node_shown t || fail "the table never showed: $(grep '^probe node' "$log")"
-xdotool mousemove $(wait_for_line "probe node t: ") click 1
-sleep 0.5
-read -r tx ty _ <<<"$(wait_for_line "probe tab Data: ")"
-xdotool mousemove "$tx" "$ty" click 1
+focus_main_window
+show_tree_nodes shop t
+open_node_tab t Data
 
 # The grid's menu: Generate Random Data.
 read -r gx gy <<<"$(wait_for_line "probe datagrid: ")"
-xdotool mousemove "$gx" "$gy" click 3
-read -r mx my <<<"$(wait_for_line "probe popup Generate Random Data: ")"
-xdotool mousemove "$mx" "$my" click 1
+open_popup_at "$gx" "$gy"
+choose_popup_entry "Generate Random Data"
 read -r cx cy <<<"$(wait_for_line "probe random count: ")"
 xdotool mousemove "$cx" "$cy" click 1 key ctrl+a type 250
 sleep 0.3
@@ -119,9 +70,8 @@ echo "pasted: $pasted"
 
 # Object > Convert to STRICT...: Next through every page, then Finish.
 read -r ox oy <<<"$(wait_for_line "probe menu Object: ")"
-xdotool mousemove "$ox" "$oy" click 1
-read -r cx cy <<<"$(wait_for_line "probe popup Convert to STRICT...: ")"
-xdotool mousemove "$cx" "$cy" click 1
+open_popup_at "$ox" "$oy" 1
+choose_popup_entry "Convert to STRICT..."
 wait_for_match "probe modal: " '^Convert to STRICT$' >/dev/null
 for _ in 1 2 3 4 5 6; do
   read -r nx ny <<<"$(wait_for_line "probe modal button Next >: ")"
@@ -138,9 +88,8 @@ sleep 0.5
 
 # SQL > Query History: three runs; "2" leaves one.
 read -r qx qy <<<"$(wait_for_line "probe menu SQL: ")"
-xdotool mousemove "$qx" "$qy" click 1
-read -r hx hy <<<"$(wait_for_line "probe popup Query History: ")"
-xdotool mousemove "$hx" "$hy" click 1
+open_popup_at "$qx" "$qy" 1
+choose_popup_entry "Query History"
 summary=$(wait_for_match "probe history summary: " '^3 runs$')
 read -r fx fy <<<"$(wait_for_line "probe history search: ")"
 xdotool mousemove "$fx" "$fy" click 1 type "select 2"
@@ -153,9 +102,8 @@ sleep 1
 
 # View > SQL Log: a page of its own.
 read -r vx vy <<<"$(wait_for_line "probe menu View: ")"
-xdotool mousemove "$vx" "$vy" click 1
-read -r lx ly <<<"$(wait_for_line "probe popup SQL Log: ")"
-xdotool mousemove "$lx" "$ly" click 1
+open_popup_at "$vx" "$vy" 1
+choose_popup_entry "SQL Log"
 tabs=$(wait_for_match "probe tabs: " ',Log($|,)')
 line=$(wait_for_line "probe tab Log: ")
 [ "${line##* }" = "TStelvaneLogView" ] || fail "the log tab holds '${line##* }'"

@@ -12,12 +12,7 @@ set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
 
-home=$output/home
-rm -rf "$home"
-mkdir -p "$home"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+use_fresh_home "$output/home"
 database=$home/record.db3
 sqlite_cli "$database" "create table t(id integer primary key, n integer, s text, r real, b blob, f boolean, d date);
   insert into t values (1, 42, 'before', 2.5, x'00FF10', 1, '2026-12-17'), (2, 7, 'second', 0.5, null, 0, null);
@@ -25,79 +20,20 @@ sqlite_cli "$database" "create table t(id integer primary key, n integer, s text
 others="select n, r, hex(b), f, d from t where id = 1"
 before=$(sqlite_cli "$database" "$others")
 
-log=$output/run.txt
-STELVANE_TEST_HOOKS=probe "$program" "$database" >"$log" 2>&1 &
-pid=$!
+start_probed_program probe "$database"
 
-# Waits (up to 30 s) for a line with the prefix, printed from the given line of the log
-# on (its first by default); prints the last such line without the prefix.
-wait_for_line() {
-  local prefix=$1 from=${2:-1} found
-  for _ in $(seq 300); do
-    found=$(sed -n "$from,\$p" "$log" | grep "^$prefix" || true)
-    if [ -n "$found" ]; then tail -n1 <<<"$found" | sed "s/^$prefix//"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "no line '$prefix' in: $(cat "$log")"
-}
-# Waits (up to 10 s) until the last line with the prefix matches the pattern; prints it.
-wait_for_match() {
-  local prefix=$1 pattern=$2 have=""
-  for _ in $(seq 100); do
-    have=$(grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//" || true)
-    if [[ "$have" =~ $pattern ]]; then echo "$have"; return 0; fi
-    sleep 0.1
-  done
-  fail "'$prefix' reads '$have', which does not match '$pattern'"
-}
-node_shown() { grep -q "^probe node $1: " "$log"; }
-# The probe prints an open menu's entries once a second, and an earlier menu's lines stay
-# in the log: a popup's entries are read only from what the log gained since
-# open_popup_at right-clicked, or the pointer would go where a menu opened before stood.
-popup_from=1
-open_popup_at() {
-  popup_from=$(($(wc -l <"$log") + 1))
-  xdotool mousemove "$@" click 3
-}
-popup_entry() {
-  local at
-  at=$(wait_for_line "probe popup $1: " "$popup_from") || exit 1
-  read -r x y _ <<<"$at"
-  echo "$x $y"
-}
-
-title=$(wait_for_line "probe title: ")
-id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
-xdotool windowfocus --sync "$id" || true
-database_node=$(wait_for_line "probe node record: ")
-for _ in $(seq 20); do
-  node_shown t && break
-  xdotool mousemove $database_node click 1
-  sleep 0.3
-  xdotool key asterisk
-  sleep 1.2
-  if node_shown Tables; then
-    xdotool mousemove $(wait_for_line "probe node Tables: ") click 1
-    sleep 0.3
-    xdotool key asterisk
-    sleep 1.2
-  fi
-done
-node_shown t || fail "the table never showed: $(grep '^probe node' "$log")"
-xdotool mousemove $(wait_for_line "probe node t: ") click 1
-sleep 0.5
-read -r tx ty _ <<<"$(wait_for_line "probe tab Data: ")"
-xdotool mousemove "$tx" "$ty" click 1
+focus_main_window
+show_tree_nodes record t
+open_node_tab t Data
 
 sleep 2 # the grid's columns settle after a refresh
 cell=$(wait_for_line "probe datacell s: ")
 xdotool mousemove $cell click 1
 sleep 0.5
 open_popup_at $cell
-xdotool mousemove $(popup_entry Editors) click 1
+choose_popup_entry Editors
 sleep 0.5
-xdotool mousemove $(popup_entry "Record Editor") click 1
+choose_popup_entry "Record Editor"
 
 read -r ox oy cx cy caption <<<"$(wait_for_line "probe recordeditor: ")"
 [ "$caption" = "Record Editor" ] || fail "the record editor is captioned '$caption'"
@@ -196,7 +132,7 @@ done
 node_shown u || fail "the table u never showed: $(grep '^probe node' "$log")"
 xdotool mousemove $(wait_for_line "probe node u: ") click 1
 sleep 0.5
-xdotool mousemove "$tx" "$ty" click 1
+xdotool mousemove "$tab_x" "$tab_y" click 1
 sleep 2
 xdotool mousemove $(wait_for_line "probe datagrid: ") click 1
 sleep 0.3
@@ -272,7 +208,4 @@ print('xlsx rows:', [list(r) for r in rows[1:]])
 PY
 echo "export: u.xlsx holds the 3 rows of u"
 
-kill -TERM "$pid"
-status=0
-wait_for_exit "$pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM: $(tail -n 20 "$log")"
+stop_program

@@ -6,12 +6,7 @@ set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
 
-home=$output/home
-rm -rf "$home"
-mkdir -p "$home"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+use_fresh_home "$output/home"
 database=$home/t.db
 sqlite_cli "$database" "create table t(a integer); insert into t values(1),(2);"
 script=$home/two-inserts.sql
@@ -24,22 +19,9 @@ jq -n --arg script "$script" \
   '{Type: "TStelvaneSettings", Value: {SQLFiles: {Type: "TStringList", Value: {Items: [$script]}}}}' \
   >"$settings_folder/Settings.json"
 
-log=$output/run.txt
-STELVANE_TEST_HOOKS=probe "$program" "$database" >"$log" 2>&1 &
-pid=$!
+start_probed_program probe "$database"
 
-wait_for_line() {
-  local prefix=$1
-  for _ in $(seq 300); do
-    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "no line '$prefix' in: $(cat "$log")"
-}
-
-title=$(wait_for_line "probe title: ")
-id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
+id=$(wait_for_main_window)
 tab=$(wait_for_line "probe tab SQL: ")
 read -r x y _ <<<"$tab"
 xdotool windowfocus --sync "$id" || true

@@ -11,12 +11,7 @@ program=$1 output=$2
 command -v python3 >/dev/null 2>&1 || { echo "window check skipped: python3 is missing"; exit 77; }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-home=$output/home
-rm -rf "$home"
-mkdir -p "$home"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+use_fresh_home "$output/home"
 database=$home/shop.db3
 sqlite_cli "$database" "create table customers(id integer primary key, name text, city text);
   insert into customers(name, city) values ('Alice', 'Paris'), ('Bob', 'Rome'), ('Carol', 'Rome');"
@@ -28,34 +23,9 @@ cat >"$settings/Settings.json" <<'EOF'
  "DarkTheme": "DeepBlack", "ThemesDefaulted": true}}
 EOF
 
-log=$output/run.txt
-STELVANE_TEST_HOOKS=probe "$program" "$database" >"$log" 2>&1 &
-pid=$!
+start_probed_program probe "$database"
 # A program busy in a statement may not take TERM at once.
 trap 'kill "$pid" 2>/dev/null || true; sleep 1; kill -KILL "$pid" 2>/dev/null || true' EXIT
-
-wait_for_line() {
-  local prefix=$1
-  for _ in $(seq 300); do
-    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "no line '$prefix' in: $(cat "$log")"
-}
-# Waits for a probe line printed after the log's line given, or its present end.
-wait_for_new_line() {
-  local prefix=$1 from=${2:-$(wc -l <"$log")} found
-  for _ in $(seq 300); do
-    found=$(tail -n +"$((from + 1))" "$log" | { grep "^$prefix" || true; } | tail -n1)
-    if [ -n "$found" ]; then
-      sed "s/^$prefix//" <<<"$found"; return 0
-    fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "no new line '$prefix' in: $(tail -n 30 "$log")"
-}
 at() { awk '{print $1, $2}' <<<"$1"; }
 # The part of a box "x y w h" left after cutting the margins given in pixels.
 inner() { awk -v l="$2" -v t="$3" -v r="$4" -v b="$5" '{print $1 + l, $2 + t, $3 - l - r, $4 - t - b}' <<<"$1"; }
@@ -69,15 +39,11 @@ readable() {
   awk '{exit !($1 >= 4.5)}' <<<"$result" || fail "$part in $(basename "$shot"): contrast $result is below 4.5:1"
 }
 
-title=$(wait_for_line "probe title: ")
-id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
-xdotool windowfocus --sync "$id" || true
+focus_main_window
 [ "$(wait_for_line "probe theme: ")" = "Theme Dark [Light,Dark,System]" ] || fail "not started dark: $(grep '^probe theme' "$log")"
 selector=$(wait_for_line "probe theme selector: ")
 
-xdotool mousemove $(wait_for_line "probe node customers: ") click 1
-sleep 0.5
-xdotool mousemove $(wait_for_line "probe tab Data: " | awk '{print $1, $2}') click 1
+open_node_tab customers Data
 wait_for_line "probe datagrid caption: " >/dev/null
 
 # Samples the data page of one skin: a filter typed into the last column's editor (in
@@ -133,18 +99,18 @@ screenshot "$output/light-sql.png"
 
 wide_bar=$(wait_for_line "probe data bar: ")
 # The smallest window the program allows.
-minimum=$(xprop -id "$id" WM_NORMAL_HINTS | sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p')
+minimum=$(xprop -id "$main_window" WM_NORMAL_HINTS | sed -n 's/.*minimum size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p')
 [ -n "$minimum" ] || fail "the window names no minimum size"
 read -r min_width _ <<<"$minimum"
 mark=$(wc -l <"$log")
-xdotool windowsize "$id" "$min_width" 600
+xdotool windowsize "$main_window" "$min_width" 600
 sleep 1.5
 echo "minimum window width: $min_width"
 
 # Inside: the box "x y w h" lies within the box "x y w h".
 inside() { awk -v outer="$2" 'BEGIN {split(outer, o, " ")} {exit !($1 >= o[1] && $2 >= o[2] && $1 + $3 <= o[1] + o[3] && $2 + $4 <= o[2] + o[4])}' <<<"$1"; }
 
-bar=$(wait_for_new_line "probe sql bar: " "$mark")
+bar=$(wait_for_line "probe sql bar: " $((mark + 1)))
 sleep 1
 file_label=$(wait_for_line "probe sql label FileNameLabel: ")
 inside "$(cut -d' ' -f1-4 <<<"$file_label")" "$bar" || fail "the script's name at $file_label lies outside its bar $bar"
@@ -157,7 +123,7 @@ echo "SQL page at the minimum width: bar $bar, file name $file_label"
 # view's own, offscreen (a scan is hard to hold still here).
 mark=$(wc -l <"$log")
 xdotool mousemove $(wait_for_line "probe tab Data: " | awk '{print $1, $2}') click 1
-data_bar=$(wait_for_new_line "probe data bar: " "$mark")
+data_bar=$(wait_for_line "probe data bar: " $((mark + 1)))
 awk -v wide="$wide_bar" 'BEGIN {split(wide, w, " ")} {exit !($4 >= 2 * w[4] - 4 && $1 + $3 <= w[1] + w[3])}' <<<"$data_bar" \
   || fail "the data page's bar $data_bar at the minimum width is not two rows of the one at the default width, $wide_bar"
 screenshot "$output/minimum-data.png"

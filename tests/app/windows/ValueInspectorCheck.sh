@@ -7,56 +7,16 @@ set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
 
-home=$output/home
-rm -rf "$home"
-mkdir -p "$home"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+use_fresh_home "$output/home"
 database=$home/cells.db3
 # j holds the JSONB of {"a":1} as SQLite 3.45 and later write it; the shell here is older.
 sqlite_cli "$database" "create table t(id integer primary key, c, j);
   insert into t values (1, 7, x'4C17611331'), (2, 8, null);"
 
-log=$output/run.txt
-STELVANE_TEST_HOOKS=probe "$program" "$database" >"$log" 2>&1 &
-pid=$!
-
-wait_for_line() {
-  local prefix=$1
-  for _ in $(seq 300); do
-    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "no line '$prefix' in: $(cat "$log")"
-}
-node_shown() { grep -q "^probe node $1: " "$log"; }
-# The position of a pop-up menu entry, once it is shown.
-popup_entry() { read -r x y _ <<<"$(wait_for_line "probe popup $1: ")"; echo "$x $y"; }
-
-title=$(wait_for_line "probe title: ")
-id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
-xdotool windowfocus --sync "$id" || true
-database_node=$(wait_for_line "probe node cells: ")
-for _ in $(seq 20); do
-  node_shown t && break
-  xdotool mousemove $database_node click 1
-  sleep 0.3
-  xdotool key asterisk
-  sleep 1.2
-  if node_shown Tables; then
-    xdotool mousemove $(wait_for_line "probe node Tables: ") click 1
-    sleep 0.3
-    xdotool key asterisk
-    sleep 1.2
-  fi
-done
-node_shown t || fail "the table never showed: $(grep '^probe node' "$log")"
-xdotool mousemove $(wait_for_line "probe node t: ") click 1
-sleep 0.5
-read -r tx ty _ <<<"$(wait_for_line "probe tab Data: ")"
-xdotool mousemove "$tx" "$ty" click 1
+start_probed_program probe "$database"
+focus_main_window
+show_tree_nodes cells t
+open_node_tab t Data
 
 open_editor() {
   local column=$1 entry=$2
@@ -64,10 +24,10 @@ open_editor() {
   cell=$(wait_for_line "probe datacell $column: ")
   xdotool mousemove $cell click 1
   sleep 0.5
-  xdotool mousemove $cell click 3
-  xdotool mousemove $(popup_entry Editors) click 1
+  open_popup_at $cell
+  choose_popup_entry Editors
   sleep 0.5
-  xdotool mousemove $(popup_entry "$entry") click 1
+  choose_popup_entry "$entry"
 }
 
 # The inspector on the JSONB cell shows its JSON panel; Escape closes it.
@@ -129,7 +89,4 @@ sleep 0.5
 left=$(sqlite_cli "$database" "select c from t where id = 1") || fail "the shell could not read the cell"
 [ "$left" = "72" ] || fail "the numeric editor changed the cell to '$left'"
 
-kill -TERM "$pid"
-status=0
-wait_for_exit "$pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM: $(tail -n 20 "$log")"
+stop_program

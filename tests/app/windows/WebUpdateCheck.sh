@@ -14,12 +14,7 @@ program=$1 output=$2
 here=$(cd "$(dirname "$0")" && pwd)
 server_script=$here/../../helpers/https_test_server.py
 
-home=$output/home
-rm -rf "$home"
-mkdir -p "$home"
-export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export XDG_RUNTIME_DIR=$home/runtime
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+use_fresh_home "$output/home"
 database=$home/t.db
 sqlite_cli "$database" "create table items(id integer primary key, name text);"
 # No automatic check: only the one the user asks for.
@@ -48,57 +43,25 @@ for _ in $(seq 100); do grep -q '^port ' "$home/server.txt" && break; sleep 0.1;
 port=$(sed -n 's/^port //p' "$home/server.txt")
 [ -n "$port" ] || fail "the test server did not start: $(cat "$home/server.txt")"
 
-log=$output/run.txt
 launched=$home/launched.txt
 hooks="probe,screen-text,update-server=https://127.0.0.1:$port/hold,update-ca=$tls/cert.pem"
 hooks+=",update-key=$tls/publisher.pub,update-launcher=$launched"
-STELVANE_TEST_HOOKS=$hooks "$program" "$database" >"$log" 2>&1 &
-pid=$!
-
-wait_for_line() {
-  local prefix=$1
-  for _ in $(seq 300); do
-    if grep -q "^$prefix" "$log"; then grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "no line '$prefix' in: $(cat "$log")"
-}
-wait_for_match() {
-  local prefix=$1 pattern=$2 value
-  for _ in $(seq 300); do
-    value=$(grep "^$prefix" "$log" | tail -n1 | sed "s/^$prefix//" || true)
-    if [[ $value =~ $pattern ]]; then echo "$value"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$log")"
-    sleep 0.1
-  done
-  fail "'$prefix' never matched '$pattern': $(grep "^$prefix" "$log" | tail -n1)"
-}
-# Clicks the point the last line with the prefix names (its first two words).
-click_at() {
-  local x y
-  local at
-  at=$(wait_for_line "$1")
-  read -r x y _ <<<"$at"
-  xdotool mousemove "$x" "$y" click "${2:-1}"
-}
+start_probed_program "$hooks" "$database"
 # Lines printed after line N of the log.
 lines_after() { tail -n +"$(($1 + 1))" "$log"; }
 
-title=$(wait_for_line "probe title: ")
-id=$(wait_for_window "$(sed 's/[][().*^$+?{}|\\]/\\&/g' <<<"$title")")
-xdotool windowfocus --sync "$id" || true
+focus_main_window
 
 # The tree popup's Extensions sub-menu.
 open_catalog() {
-  click_at "probe node t: " 3
-  click_at "probe popup Extensions: "
-  click_at "probe popup Available Extensions...: "
+  open_popup_at $(wait_for_line "probe node t: ")
+  choose_popup_entry Extensions
+  choose_popup_entry "Available Extensions..."
   wait_for_match "probe modal: " '^Available extensions$' >/dev/null
 }
 open_catalog
 wait_for_line "probe catalog row SpatiaLite: " >/dev/null
-click_at "probe catalog header Licence: "
+click_probed "probe catalog header Licence: "
 # Sorted by licence the public-domain pcre comes last, after the tri-licensed SpatiaLite.
 for _ in $(seq 100); do
   rows=$(grep '^probe catalog row ' "$log" | tail -n5 | sed 's/^probe catalog row \([^:]*\):.*/\1/' | paste -sd,)
@@ -106,7 +69,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ "$rows" = "impexp,csvtable,zipfile,SpatiaLite,pcre" ] || fail "rows after the sort: $rows"
-click_at "probe catalog row csvtable: "
+click_probed "probe catalog row csvtable: "
 wait_for_match "probe catalog current: " '^csvtable$' >/dev/null
 details=$(wait_for_match "probe catalog details: " '^Read-only virtual tables over CSV files\.$')
 screenshot "$output/catalog.png"
@@ -114,7 +77,7 @@ echo "catalogue details: $details"
 
 library=/usr/lib/x86_64-linux-gnu/libsqlite3_mod_csvtable.so
 [ -f "$library" ] || fail "$library is missing (scripts/install-deps.sh installs libsqlite3-mod-csvtable)"
-click_at "probe modal button Locate...: "
+click_probed "probe modal button Locate...: "
 wait_for_match "probe modal: " '^Look for: libsqlite3_mod_csvtable\.so$' >/dev/null
 sleep 0.5
 xdotool key ctrl+a type "$library"
@@ -145,11 +108,11 @@ fi
 echo "escape: no file taken"
 
 # Help > Check For New Version: the offer, its download held after the first block.
-click_at "probe menu Help: "
-click_at "probe popup Check For New Version: "
+open_popup_at $(wait_for_line "probe menu Help: ") 1
+choose_popup_entry "Check For New Version"
 wait_for_match "probe modal: " '^Check for update$' >/dev/null
 wait_for_line "probe screen text: 99.0.0.0" >/dev/null
-click_at "probe modal button Download and Install: "
+click_probed "probe modal button Download and Install: "
 wait_for_line "probe modal button Cancel: " >/dev/null
 status=$(wait_for_line "probe screen text: Downloading file ")
 screenshot "$output/update-downloading.png"
