@@ -267,8 +267,8 @@ TStelvaneMainViewModel::TStelvaneMainViewModel()
         SetLastUpdateCheck(
             ParseLastUpdateCheck(Jorv::UI::KeyValueSettings()->GetValues(QString::fromLatin1(LastUpdateCheckKey))));
 
-        FAsync->DoLater(Jorv::System::TThreadMethod(this, &TStelvaneMainViewModel::BuildSettingsEditorView),
-                        Jorv::System::toIfNotQueued, nullptr);
+        // The Options form is built when it is first opened: built here, it would
+        // delay the main window's first picture by as much as the rest of the start.
         FAsync->DoLater(Jorv::System::TThreadMethod(this, &TStelvaneMainViewModel::AutomaticUpdateCheck),
                         Jorv::System::toIfNotQueued, nullptr);
         QPointer<TStelvaneMainViewModel> self(this);
@@ -358,7 +358,7 @@ void TStelvaneMainViewModel::ClearCodeCompletionEvents()
 
 void TStelvaneMainViewModel::UxGuideChanged(QObject *, const QString &)
 {
-    if (FAsync)
+    if (FAsync && FSettingsEditorHelper)
         FAsync->DoLater(Jorv::System::TThreadMethod(this, &TStelvaneMainViewModel::BuildSettingsEditorView),
                         Jorv::System::toIfNotQueued, nullptr);
 }

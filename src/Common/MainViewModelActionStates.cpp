@@ -26,6 +26,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QMimeData>
+#include <QPointer>
 
 namespace Stelvane {
 
@@ -63,6 +64,30 @@ QString StatesObjectName(QObject *object)
 {
     auto *item = qobject_cast<Jorv::DbCommon::TMetadataBaseItem *>(object);
     return item ? item->Name() : QString();
+}
+
+// Asking the clipboard's owner for its formats is a round trip to the display server,
+// and the actions are brought up to date after every click; the clipboard says when
+// its content changes, and only then is it asked again.
+bool ClipboardHoldsSchemaObjects()
+{
+    static QPointer<QClipboard> watched;
+    static bool known = false;
+    static bool holds = false;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    if (watched != clipboard) {
+        watched = clipboard;
+        known = false;
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [] { known = false; });
+    }
+    if (!known) {
+        const QMimeData *data = clipboard->mimeData();
+        holds = data && data->hasFormat(TStelvaneMainViewModel::SchemaObjectsClipboardFormat());
+        known = true;
+    }
+    return holds;
 }
 
 } // namespace
@@ -240,9 +265,7 @@ void TStelvaneMainViewModel::UpdateActions()
 
     const bool canCopyObjects = !selected.isEmpty() && tables + views + virtualTables == selected.size() && D
                                 && oneModel && !editTarget;
-    const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
-    const bool canPasteObjects = clipboard && clipboard->hasFormat(SchemaObjectsClipboardFormat()) && D
-                                 && !editTarget;
+    const bool canPasteObjects = D && !editTarget && ClipboardHoldsSchemaObjects();
     const std::shared_ptr<IFindTarget> findTarget = GetFindTarget(active);
     const bool hasSearchText = FDataSearch && !FDataSearch->SearchOptions.gsSearchText.isEmpty();
     bool highlight = false;

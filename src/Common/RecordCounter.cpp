@@ -131,6 +131,15 @@ TRecordCounter::TRecordCounter()
     : FAsync(System::NewAsync())
     , FClock(&System::Now)
 {
+}
+
+// The rounds run only while there is something to count or a closed file's worker to
+// end, so that an idle program is not woken ten times a second for nothing.
+void TRecordCounter::StartTicking()
+{
+    if (FTicking || !FAsync)
+        return;
+    FTicking = true;
     FAsync->DoEvery(System::TThreadBoolMethod(this, &TRecordCounter::Tick), RecordCounterTickMs,
                     nullptr);
 }
@@ -210,6 +219,7 @@ void TRecordCounter::NoteDatabase(TDLSQLiteMetadata *Metadata)
     if (!task)
         task = &FTasks.Add(Metadata);
     task->FLastModified = FClock();
+    StartTicking();
 }
 
 void TRecordCounter::MetadataChange(QObject *Sender)
@@ -249,8 +259,11 @@ void TRecordCounter::MetadataAfterExecute(QObject *Sender, const QString &SQL)
 void TRecordCounter::ListChanged(System::TJorvObjectListBase *, QObject *Item,
                                  System::TJorvCollectionNotification Action)
 {
-    if (Action == System::vnRemoved || Action == System::vnExtracted)
+    if (Action == System::vnRemoved || Action == System::vnExtracted) {
         FTasks.RemoveTasks(qobject_cast<TDLSQLiteMetadata *>(Item));
+        if (!FFileWorkers.empty())
+            StartTicking();
+    }
 }
 
 bool TRecordCounter::Tick()
@@ -258,6 +271,10 @@ bool TRecordCounter::Tick()
     try {
         ProcessTasks();
     } catch (...) {
+    }
+    if (FTasks.Count() == 0) {
+        FTicking = false;
+        return false;
     }
     return true;
 }

@@ -144,6 +144,7 @@ private:
     void ListChanged(Jorv::System::TJorvObjectListBase *Sender, QObject *Item,
                      Jorv::System::TJorvCollectionNotification Action);
     void BindList(bool Bind);
+    void StartTicking();
     bool Tick();
     void ConnectionProgress(QObject *Sender, bool &Continue);
 
@@ -155,6 +156,7 @@ private:
     std::vector<TFileWorker> FFileWorkers;
     std::function<Jorv::System::TDateTime()> FClock;
     bool FProcessing = false;
+    bool FTicking = false;
     // The count on the user's connection that runs now.
     Jorv::SQLite3::TProgressEvent FSavedProgress;
     std::chrono::steady_clock::time_point FCountDeadline;

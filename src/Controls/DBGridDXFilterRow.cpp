@@ -47,8 +47,42 @@ bool TJorvGridFilterRow::HasFocusedEditor() const
     return false;
 }
 
+// What makes one column's editor: whether it filters, and which entries it offers.
+QVector<int> TJorvGridFilterRow::EditorShapes() const
+{
+    QVector<int> shapes;
+    const auto &columns = FGrid->Columns();
+    shapes.reserve(int(columns.size()));
+    for (const auto &column : columns) {
+        TField *field = column.Field;
+        if (!field) {
+            shapes << -1;
+            continue;
+        }
+        const bool filtering = column.Filtering && field->FieldKind() == System::fkData;
+        const System::TFieldType type = field->DataType();
+        shapes << ((filtering ? 1 : 0) | (IsBlobFilterType(type) ? 2 : 0) | (HoldsStrings(type) ? 4 : 0));
+    }
+    return shapes;
+}
+
 void TJorvGridFilterRow::RebuildEditors()
 {
+    // Opening another table of the same column kinds needs no new combo boxes, only
+    // empty ones: making and laying out one per column is a good part of a click.
+    if (FGrid->ShowFilter() && !FEditors.empty()) {
+        const QVector<int> shapes = EditorShapes();
+        if (shapes == FEditorShapes) {
+            for (QComboBox *editor : FEditors) {
+                editor->setCurrentIndex(0);
+                if (editor->isEditable())
+                    editor->setEditText(QString());
+            }
+            ShowCriteria();
+            LayoutEditors();
+            return;
+        }
+    }
     // An editor may be the one whose signal is being handled.
     for (QComboBox *editor : FEditors) {
         editor->hide();
@@ -58,6 +92,7 @@ void TJorvGridFilterRow::RebuildEditors()
         editor->deleteLater();
     }
     FEditors.clear();
+    FEditorShapes.clear();
     // A hidden row needs no editors: the grid builds them again when it shows the row,
     // and a grid of many columns would otherwise make a combo box per column for
     // nothing at every column build.
@@ -96,6 +131,7 @@ void TJorvGridFilterRow::RebuildEditors()
         }
         editor->show();
     }
+    FEditorShapes = EditorShapes();
     ShowCriteria();
     LayoutEditors();
 }

@@ -5,6 +5,7 @@
 // clear and customise).
 
 #include <QComboBox>
+#include <QVector>
 #include <QWidget>
 
 #include <vector>
@@ -37,9 +38,11 @@ public:
 private:
     void EntryPicked(int Column, int Index);
     void TextEntered(int Column);
+    QVector<int> EditorShapes() const;
 
     TJorvDBGridDX *FGrid;
     std::vector<QComboBox *> FEditors; // Owned, as children.
+    QVector<int> FEditorShapes;        // Of the columns the editors were made for.
     bool FShowing = false;
     mutable int FRowHeight = 0;
 };

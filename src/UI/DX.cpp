@@ -15,6 +15,7 @@
 
 #include <QBoxLayout>
 #include <QCoreApplication>
+#include <QHash>
 #include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
@@ -106,6 +107,11 @@ void AddLink(QWidget *container, TJorvBarItem *item)
 // A shipped variant of a glyph, or one the image tools derive from its plain form.
 QImage BarGlyphVariant(IImageTools &tools, const QString &resource, const QImage &plain, bool disabled)
 {
+    // Derived once per glyph: the plain form of a name never changes while the program
+    // runs. Bars are built on the main thread only.
+    static QHash<QString, QImage> derived;
+    if (const auto it = derived.constFind(resource); it != derived.constEnd() && it->size() == plain.size())
+        return *it;
     QImage variant;
     try {
         tools.LoadBitmapFromRCData(variant, resource);
@@ -115,6 +121,7 @@ QImage BarGlyphVariant(IImageTools &tools, const QString &resource, const QImage
         else
             tools.MakeHot(plain, variant);
     }
+    derived.insert(resource, variant);
     return variant;
 }
 
@@ -398,7 +405,7 @@ void TJorvMainActionList::Append(TJorvBarAction *action)
     // The key moves from the action to the list's dispatcher of it.
     action->FList = this;
     action->setShortcut(QKeySequence());
-    connect(action, &QAction::changed, this, &TJorvMainActionList::UpdateDispatchers);
+    connect(action, &QAction::changed, this, [this, action] { ActionChanged(action); });
     UpdateDispatchers();
 }
 
@@ -426,10 +433,23 @@ void TJorvMainActionList::Dispatch(const QKeySequence &key)
         action->trigger();
 }
 
+// A click changes the enabled state of dozens of actions; recomputing every key's
+// target for each of them made that quadratic in the number of actions.
+void TJorvMainActionList::ActionChanged(TJorvBarAction *action)
+{
+    const QKeySequence &key = action->Shortcut();
+    if (key.isEmpty())
+        return;
+    if (QAction *dispatcher = Dispatcher(key))
+        dispatcher->setEnabled(ShortcutTarget(key) != nullptr);
+    else
+        UpdateDispatchers();
+}
+
 void TJorvMainActionList::UpdateDispatchers()
 {
     for (TJorvBarAction *action : FActions) {
-        const QKeySequence key = action->Shortcut();
+        const QKeySequence &key = action->Shortcut();
         if (key.isEmpty() || Dispatcher(key))
             continue;
         auto *dispatcher = new QAction(Form());

@@ -49,7 +49,7 @@ public:
     int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int value) { FImageIndex = value; }
     // The key the action answers to, shown by its menu items.
-    QKeySequence Shortcut() const { return FShortcut; }
+    const QKeySequence &Shortcut() const { return FShortcut; }
     void SetShortcut(const QKeySequence &value);
     System::TNotifyEvent OnExecute;
 
@@ -113,6 +113,9 @@ private:
     void Dispatch(const QKeySequence &key);
     // Makes the dispatchers of every carried key and sets their enabled states.
     void UpdateDispatchers();
+    // An action's enabled or visible state moved: only its own key can have another
+    // target now.
+    void ActionChanged(TJorvBarAction *action);
 
     QList<TJorvBarAction *> FActions; // Owned by the form, as its children.
     QList<QAction *> FDispatchers;    // Owned by the form, as its children.

@@ -19,9 +19,11 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QScreen>
+#include <QSet>
 #include <QWindow>
 
 #include <cmath>
+#include <mutex>
 
 namespace Jorv::UI {
 
@@ -762,18 +764,56 @@ void TImageTools::LoadBitmapFromFile(QImage &Bitmap, const QString &FileName)
 
 // --- TImageTools: resources -----------------------------------------------------------
 
+// The resources and the icon theme do not change while the program runs, and one glyph
+// stands in a menu, a toolbar and several popups: each is decoded or rendered once.
+namespace {
+
+struct TLoadedResources
+{
+    std::mutex Lock;
+    QHash<QString, QImage> Images;
+    QSet<QString> Missing;
+};
+
+TLoadedResources &LoadedResources()
+{
+    static TLoadedResources loaded;
+    return loaded;
+}
+
+} // namespace
+
 void TImageTools::LoadBitmapFromRCData(QImage &Bitmap, const QString &ResourceName)
 {
+    TLoadedResources &loaded = LoadedResources();
+    {
+        const std::lock_guard guard(loaded.Lock);
+        if (const auto it = loaded.Images.constFind(ResourceName); it != loaded.Images.constEnd()) {
+            Bitmap = *it;
+            return;
+        }
+        if (loaded.Missing.contains(ResourceName))
+            throw EResNotFound(System::FormatTranslated("Resource %s not found", {ResourceName}));
+    }
     const QString path = ImageToolsResources().value(ResourceName.toUpper());
-    if (path.isEmpty() && RenderProgramGlyph(ResourceName, Bitmap))
-        return;
-    if (path.isEmpty())
+    QImage image;
+    if (path.isEmpty() && !RenderProgramGlyph(ResourceName, image)) {
+        const std::lock_guard guard(loaded.Lock);
+        loaded.Missing.insert(ResourceName);
         throw EResNotFound(System::FormatTranslated("Resource %s not found", {ResourceName}));
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    const bool png = ResourceName.left(3).compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
-    const QImage image = QImage::fromData(file.readAll(), png ? "PNG" : "BMP");
-    Bitmap = png ? image.convertToFormat(QImage::Format_ARGB32) : ImageToolsAsBitmap(image);
+    }
+    if (!path.isEmpty()) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const bool png = ResourceName.left(3).compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
+        const QImage decoded = QImage::fromData(file.readAll(), png ? "PNG" : "BMP");
+        image = png ? decoded.convertToFormat(QImage::Format_ARGB32) : ImageToolsAsBitmap(decoded);
+    }
+    {
+        const std::lock_guard guard(loaded.Lock);
+        loaded.Images.insert(ResourceName, image);
+    }
+    Bitmap = image;
 }
 
 bool TImageTools::LoadBitmapFromRCData(QImage &Bitmap, const QString &ImageName,

@@ -4,8 +4,11 @@
 #include "UI/Scaling.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -78,9 +81,10 @@ namespace {
 
 TUxGuide::TUxGuide()
 {
-    m_timer.SetInterval(100);
-    m_timer.SetOnTimer(System::TNotifyEvent(this, &TUxGuide::Tick));
-    m_timer.SetEnabled(true);
+    // A font that changes for the whole program reaches the main form as its own
+    // FontChange, but the screen's resolution changes the measurement without one.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { CheckModified(); });
     CheckModified();
 }
 
@@ -127,9 +131,22 @@ void TUxGuide::CheckModified()
     m_notifier.NotifyPropertyChanged(this, QStringLiteral("BaseUnits"));
 }
 
-void TUxGuide::Tick(QObject *)
+// Measuring on each event rather than on a clock keeps an idle program from waking
+// ten times a second to find the same units.
+bool TUxGuide::eventFilter(QObject *watched, QEvent *event)
 {
-    CheckModified();
+    if (watched == m_mainForm) {
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::ScreenChangeInternal:
+            CheckModified();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 int TUxGuide::horz()
@@ -211,7 +228,11 @@ QWidget *TUxGuide::GetMainForm()
 
 void TUxGuide::SetMainForm(QWidget *form)
 {
+    if (m_mainForm)
+        m_mainForm->removeEventFilter(this);
     m_mainForm = form;
+    if (form)
+        form->installEventFilter(this);
 }
 
 void TUxGuide::NotifyPropertyChanged(QObject *sender, const QString &propertyName)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "System/NotifyProperty.h"
-#include "System/ThreadTimer.h"
 #include "UI/UxGuideIntf.h"
 
 #include <QFont>
@@ -22,9 +21,9 @@ struct TBaseUnits
 };
 
 // The layout metrics of the process. It measures the main form's font when asked to
-// and every 100 ms after, so that a new font size reaches every open window at once;
-// observers (INotifyPropertyChanged of the same object) hear "BaseUnits" only when a
-// measurement differs from the last one.
+// and again whenever the form's font, style or screen changes, so that a new font size
+// reaches every open window at once; observers (INotifyPropertyChanged of the same
+// object) hear "BaseUnits" only when a measurement differs from the last one.
 class TUxGuide : public QObject, public IUxGuide, public System::INotifyPropertyChanged
 {
     Q_OBJECT
@@ -94,14 +93,14 @@ protected:
     // The units of the main form as they stand now.
     virtual TBaseUnits MeasureBaseUnits(QWidget *mainForm);
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    void Tick(QObject *sender);
     int horz();
     int vert();
 
     System::TNotifyPropertyChanged m_notifier;
     TBaseUnits m_units;
-    System::TThreadTimer m_timer;
     bool m_mainFormCreated = false;
     QPointer<QWidget> m_mainForm; // Not owned.
 };

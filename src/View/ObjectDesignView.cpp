@@ -9,11 +9,19 @@
 #include "View/PageViewTools.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 
 namespace Stelvane {
 
 using Jorv::ObjectEditor::TObjectEditorHelper;
 using Jorv::ObjectEditor::TVclHelper;
+
+namespace {
+
+const QEvent::Type LoadPendingSourceEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+} // namespace
 
 TStelvaneObjectDesignView::TStelvaneObjectDesignView(QWidget *owner) : TViewPanel(owner)
 {
@@ -36,14 +44,46 @@ TStelvaneObjectDesignView::~TStelvaneObjectDesignView()
 
 QObject *TStelvaneObjectDesignView::Source() const
 {
+    if (FSourcePending)
+        return FPendingSource;
     return FEditorHelper ? FEditorHelper->Source() : nullptr;
+}
+
+QObject *TStelvaneObjectDesignView::Target() const
+{
+    LoadPendingSource();
+    return FTarget;
+}
+
+TObjectEditorHelper *TStelvaneObjectDesignView::EditorHelper() const
+{
+    LoadPendingSource();
+    return FEditorHelper;
 }
 
 void TStelvaneObjectDesignView::SetSource(QObject *value)
 {
-    if (!FEditorHelper)
+    if (!FEditorHelper && !FEditorPending)
         return; // Class and context come first; the factory sets them before any source.
-    if (value == FEditorHelper->Source())
+    if (value == Source())
+        return;
+    // Loading a form fills a dozen lists of the item; on a selection that shows another
+    // page that work would come before the rows the user asked for.
+    FPendingSource = value;
+    FSourcePending = true;
+    if (isVisible()) {
+        LoadPendingSource();
+        return;
+    }
+    // The copy of the item before must not meanwhile stand for the design of this one:
+    // compared with it, every item would look changed.
+    SetTarget(nullptr);
+    PostPendingSource();
+}
+
+void TStelvaneObjectDesignView::LoadSource(QObject *value)
+{
+    if (!FEditorHelper || value == FEditorHelper->Source())
         return;
     if (FNeedRecreateEditor)
         RecreateEditor();
@@ -51,6 +91,48 @@ void TStelvaneObjectDesignView::SetSource(QObject *value)
     // A hidden designer's form must not answer the shortcuts of the visible one.
     for (QAction *action : findChildren<QAction *>())
         action->setEnabled(Visible());
+}
+
+// Posted behind the frame's own update request, which has the same low priority and
+// was asked for first.
+void TStelvaneObjectDesignView::PostPendingSource()
+{
+    if (FLoadPosted)
+        return;
+    FLoadPosted = true;
+    QCoreApplication::postEvent(this, new QEvent(LoadPendingSourceEvent), Qt::LowEventPriority);
+}
+
+void TStelvaneObjectDesignView::LoadPendingSource() const
+{
+    auto *self = const_cast<TStelvaneObjectDesignView *>(this);
+    // Building the form forgets any item, which here is the one it waits for.
+    const bool sourcePending = FSourcePending;
+    const QPointer<QObject> source = FPendingSource;
+    if (FEditorPending) {
+        self->FEditorPending = false;
+        self->BuildEditor();
+    }
+    if (!sourcePending)
+        return;
+    self->FSourcePending = false;
+    self->LoadSource(source);
+}
+
+bool TStelvaneObjectDesignView::event(QEvent *event)
+{
+    if (event->type() == LoadPendingSourceEvent) {
+        FLoadPosted = false;
+        LoadPendingSource();
+        return true;
+    }
+    return TViewPanel::event(event);
+}
+
+void TStelvaneObjectDesignView::showEvent(QShowEvent *event)
+{
+    LoadPendingSource();
+    TViewPanel::showEvent(event);
 }
 
 void TStelvaneObjectDesignView::SetTarget(QObject *value)
@@ -109,6 +191,7 @@ void TStelvaneObjectDesignView::SetShowConstraintNames(bool value)
     if (Stelvane::ShowConstraintNames() == value)
         return;
     Stelvane::SetShowConstraintNames(value);
+    LoadPendingSource();
     QObject *source = Source();
     const bool pendingEdit = source && FTarget && !Jorv::System::SameObjectProperties(source, FTarget);
     if (pendingEdit)
@@ -119,6 +202,7 @@ void TStelvaneObjectDesignView::SetShowConstraintNames(bool value)
 
 int TStelvaneObjectDesignView::EditorTabIndex() const
 {
+    LoadPendingSource();
     const auto *helper = qobject_cast<const TVclHelper *>(FEditorHelper.data());
     if (!helper)
         return 0;
@@ -163,6 +247,7 @@ void TStelvaneObjectDesignView::EditorCancelChanges(QObject *sender)
 void TStelvaneObjectDesignView::RecreateEditorKeepingSource()
 {
     QPointer<QObject> source = Source();
+    FSourcePending = false;
     RecreateEditor();
     if (FEditorHelper && source)
         FEditorHelper->SetSource(source);
@@ -174,6 +259,20 @@ void TStelvaneObjectDesignView::RecreateEditor()
 {
     if (!FSourceClass || !FContext)
         return;
+    // The first form of a designer that is not on screen is built after the frame or
+    // when it shows: the start would otherwise build three forms no one sees yet.
+    if (!FEditorHelper && !isVisible()) {
+        FEditorPending = true;
+        FSourcePending = false;
+        PostPendingSource();
+        return;
+    }
+    FEditorPending = false;
+    BuildEditor();
+}
+
+void TStelvaneObjectDesignView::BuildEditor()
+{
     QWidget *form = window();
     const bool lockForm = form && form != this && form->updatesEnabled();
     if (lockForm)
@@ -193,6 +292,8 @@ void TStelvaneObjectDesignView::RecreateEditor()
     } guard{this, form, lockForm};
 
     FTarget = nullptr;
+    // A new form starts without an item, as it always has.
+    FSourcePending = false;
     FEditorHelper = Jorv::ObjectEditor::ObjectEditor().MakeObjectView(FSourceClass, this, FContext);
     TObjectEditorHelper *helper = FEditorHelper;
     helper->OnBufferChange = Jorv::System::TNotifyEvent(this, &TStelvaneObjectDesignView::HelperBufferChange);
@@ -246,6 +347,7 @@ void TStelvaneObjectDesignView::SaveTabIndex()
 
 void TStelvaneObjectDesignView::SetFormTabIndex(int value)
 {
+    LoadPendingSource();
     if (auto *helper = qobject_cast<TVclHelper *>(FEditorHelper.data()))
         helper->SetTabIndex(value);
 }

@@ -5,6 +5,8 @@
 // when the class, the context, the read-only state or (without a pending edit) the
 // constraint-name option changes, keeps the form's page under "<Identifier>_TabIndex"
 // in the key-value settings, and passes the form's apply and cancel events on as its own.
+// A designer that is not on screen loads a new item only after the frame that the
+// selection causes, or when it shows, whichever comes first.
 
 #include "Controls/UI/ViewPanelVcl.h"
 #include "ObjectEditor/Base.h"
@@ -45,7 +47,7 @@ public:
     // Loads a copy of the item (a new object for none) into the form.
     void SetSource(QObject *value);
     // The form's edited copy.
-    QObject *Target() const { return FTarget; }
+    QObject *Target() const;
     void SetTarget(QObject *value);
     const QMetaObject *SourceClass() const { return FSourceClass; }
     void SetSourceClass(const QMetaObject *value);
@@ -74,7 +76,7 @@ public:
     void SetOnCancelChanges(const Jorv::System::TNotifyEvent &event) { FOnCancelChanges = event; }
 
     // The form's controller; null while class or context is missing.
-    Jorv::ObjectEditor::TObjectEditorHelper *EditorHelper() const { return FEditorHelper; }
+    Jorv::ObjectEditor::TObjectEditorHelper *EditorHelper() const;
 
     // Shows the form's first page.
     Q_INVOKABLE void ResetTab(QObject *sender);
@@ -83,8 +85,17 @@ public:
     Q_INVOKABLE void EditorAfterApplyChanges(QObject *sender, QObject *source, QObject *target);
     Q_INVOKABLE void EditorCancelChanges(QObject *sender);
 
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void LoadSource(QObject *value);
+    void PostPendingSource();
+    // Loads the item that waits for the form; anything that reads the form calls it.
+    void LoadPendingSource() const;
     void RecreateEditor();
+    void BuildEditor();
     // Rebuilds the form and shows the same item again.
     void RecreateEditorKeepingSource();
     void HelperBufferChange(QObject *sender);
@@ -106,6 +117,11 @@ private:
     bool FNeedRecreateEditor = false;
     bool FReadOnly = false;
     bool FBuildingEditor = false;
+    // The item a hidden form is still to load; null for none (a new object).
+    QPointer<QObject> FPendingSource; // Not owned.
+    bool FSourcePending = false;
+    bool FEditorPending = false;
+    bool FLoadPosted = false;
 };
 
 } // namespace Stelvane

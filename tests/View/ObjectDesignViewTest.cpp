@@ -1,6 +1,7 @@
 // The design page in the real main window, offscreen: the designer forms of a file made
 // by Debian's sqlite3 shell, their kept page, read-only shadow tables, the constraint-name
-// switch with an edit pending, and the apply bracket of the open-database list.
+// switch with an edit pending, the apply bracket of the open-database list, and what a
+// click costs the database while the designer is hidden.
 
 #include "Binding/Action.h"
 #include "Common/DesignViewModel.h"
@@ -8,6 +9,7 @@
 #include "Common/MainViewModelTestSupport.h"
 #include "Common/OpenDatabasesTestSupport.h"
 #include "Common/Settings.h"
+#include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/EditorTable.h"
 #include "Data/SQLite3/MetadataTables.h"
 #include "ObjectEditor/VclHelper.h"
@@ -21,6 +23,9 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QStringList>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +46,29 @@ public:
 
 private:
     TMetadataList *FList;
+};
+
+// Every statement the connection runs, as SQLite reports it when it ends.
+class TStatementLog : public QObject
+{
+public:
+    explicit TStatementLog(Jorv::SQLite3::TDLSQLiteDatabase *Database)
+        : FDatabase(Database), FSaved(Database->OnProfile())
+    {
+        Database->SetOnProfile(Jorv::SQLite3::TProfileEvent(this, &TStatementLog::Ran));
+    }
+    ~TStatementLog() override { FDatabase->SetOnProfile(FSaved); }
+    void Ran(QObject *, const QString &SQL, quint64) { Statements << SQL; }
+    qsizetype Containing(const QString &Part) const
+    {
+        return std::count_if(Statements.cbegin(), Statements.cend(),
+                             [&](const QString &sql) { return sql.contains(Part, Qt::CaseInsensitive); });
+    }
+    QStringList Statements;
+
+private:
+    Jorv::SQLite3::TDLSQLiteDatabase *FDatabase;
+    Jorv::SQLite3::TProfileEvent FSaved;
 };
 
 class DesignPageTest : public MainViewModelTest::MainViewModelFixture
@@ -205,6 +233,32 @@ TEST_F(DesignPageTest, ApplyRunsInsideTheListsBracketAlsoWhenItFails)
     EXPECT_FALSE(Main->MetadataList()->ApplyingChanges()) << "the closing half ran after the failure";
     EXPECT_EQ(spy.ApplyingSeen, QList<bool>({true, false, true, false}))
         << "both applies opened the list's bracket first and closed it last";
+}
+
+// A click on a table while the Data page is in front: the hidden designer gets the
+// table, but an unchanged design asks no table for its foreign keys, and a table
+// opened before is read from what the schema already holds.
+TEST_F(DesignPageTest, AClickWithTheDesignerHiddenReadsNoForeignKeysAndNoSchemaAgain)
+{
+    Jorv::SQLite3::TDLSQLiteDatabase *database = Main->CurrentMetadata()->Database();
+    for (int i = 0; i < 20; ++i)
+        database->Execute(QStringLiteral("create table c%1(id integer primary key, p references t(a))").arg(i));
+    QApplication::processEvents();
+    TStelvaneObjectDesignView *table = Designer("TableDesign");
+    Select(QStringLiteral("t2"));
+    Select(QStringLiteral("t"));
+    ASSERT_FALSE(table->isVisible());
+
+    TStatementLog log(database);
+    Select(QStringLiteral("t2"));
+    QApplication::processEvents();
+    EXPECT_EQ(table->Source()->property("TableName").toString(), QStringLiteral("t2"));
+    Select(QStringLiteral("t"));
+    QApplication::processEvents();
+    ASSERT_NE(table->Target(), nullptr);
+    EXPECT_EQ(log.Containing(QStringLiteral("foreign_key_list")), 0) << log.Statements.join(u'\n').toStdString();
+    EXPECT_EQ(log.Containing(QStringLiteral("sqlite_master")) + log.Containing(QStringLiteral("sqlite_schema")), 0)
+        << log.Statements.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -73,7 +73,6 @@ TDLSQLiteDatabase::TDLSQLiteDatabase(QObject *AOwner)
 {
     FTypeMappings.Assign(DbCommon::DefaultTypeMappings());
     FAsync = System::NewAsync();
-    StartIdleRelease();
 }
 
 TDLSQLiteDatabase::~TDLSQLiteDatabase()
@@ -286,6 +285,7 @@ void TDLSQLiteDatabase::OpenDatabase(bool Create)
         }
     }
     FDDLCache.clear();
+    FSchemaAnswers.clear();
 }
 
 void TDLSQLiteDatabase::OpenHandle(int Flags)
@@ -602,8 +602,10 @@ void TDLSQLiteDatabase::CheckForChanges()
     const QString schemaVersion = ReadSchemaVersions();
     const QString dataVersion = GetDataVersion();
     const qint64 totalChanges = GetTotalChanges();
-    if (schemaVersion != FSchemaVersion)
+    if (schemaVersion != FSchemaVersion) {
         FDDLCache.clear();
+        FSchemaAnswers.clear();
+    }
     if (schemaVersion == FSchemaVersion && dataVersion == FDataVersion
         && totalChanges == FTotalChanges)
         return;

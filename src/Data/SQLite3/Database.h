@@ -704,6 +704,9 @@ public:
     // The same count in 64 bits, for tables of more than 2^31 - 1 rows.
     qint64 GetRecordCount64(const QString &SQL);
     int CountSQLRows(const QString &SQL);
+    // The first column of a question about the stored schema, kept until a statement of
+    // this connection other than a query, or a new schema version, may have changed it.
+    QStringList SchemaAnswer(const QString &SQL);
     TDatabaseStatus GetStatus() const;
     bool SupportsDataType(System::TFieldType DataType) const;
     // The filter in SQLite's syntax, or empty when it names a field an SQL filter
@@ -764,8 +767,8 @@ public:
     void NoteRead();
     // Resets every statement handle, releases every cursor and forgets the last read.
     void ResetHandles();
-    // One round of the idle release, run every 100 ms on the main thread; false once
-    // the connection is going.
+    // One round of the idle release, run every 100 ms on the main thread while a read
+    // waits for its release; false once the connection is going.
     bool IdleRelease();
     // Replaces the clock that ages the last read.
     void SetIdleClock(TIdleClock Clock);
@@ -1290,6 +1293,7 @@ private:
     int FChangeLockCount = 0;
     System::TNotifyEvent FOnChange;
     QHash<QString, QString> FDDLCache;
+    QHash<QString, QStringList> FSchemaAnswers;
     QMap<QString, QByteArray> FEncryptionKeys;
     QMap<QString, TKeyFormat> FEncryptionKeyFormats;
     // The statement whose ATTACH key was bound, and the bytes SQLite applied; set
@@ -1328,10 +1332,12 @@ private:
                                         const QByteArray &Key);
     bool LibraryReadsURINames();
     void StartIdleRelease();
+    bool IdleReleaseRound();
     QList<IDLCursorHolder *> FCursorHolders; // Not owned: each unregisters before it goes.
     bool FDestroying = false;
     // When the last noted read happened on FIdleClock; none since the last release.
     std::optional<std::chrono::steady_clock::time_point> FLastReadTick;
+    bool FIdleReleaseArmed = false;
     TIdleClock FIdleClock;
 };
 

@@ -177,6 +177,7 @@ void TDLSQLiteDatabase::NoteRead()
 {
     FLastLockMSecs = QDateTime::currentMSecsSinceEpoch();
     FLastReadTick = FIdleClock ? FIdleClock() : std::chrono::steady_clock::now();
+    StartIdleRelease();
 }
 
 void TDLSQLiteDatabase::ResetHandles()
@@ -190,12 +191,25 @@ void TDLSQLiteDatabase::ResetHandles()
 
 // --- The idle release ------------------------------------------------------------------
 
+// The rounds run only from a read until the release that follows it, so that an idle
+// connection does not wake the program ten times a second.
 void TDLSQLiteDatabase::StartIdleRelease()
 {
+    if (FIdleReleaseArmed || !FAsync)
+        return;
+    FIdleReleaseArmed = true;
     // Bound to the connection as a QObject: a round that comes after the object is
     // gone does nothing and ends the repetition.
-    FAsync->DoEvery(System::TThreadBoolMethod(this, &TDLSQLiteDatabase::IdleRelease),
+    FAsync->DoEvery(System::TThreadBoolMethod(this, &TDLSQLiteDatabase::IdleReleaseRound),
                     IdleReleaseIntervalMs, nullptr);
+}
+
+bool TDLSQLiteDatabase::IdleReleaseRound()
+{
+    if (IdleRelease() && (FLastReadTick || FHoldDepth.load() > 0))
+        return true;
+    FIdleReleaseArmed = false;
+    return false;
 }
 
 bool TDLSQLiteDatabase::IdleRelease()

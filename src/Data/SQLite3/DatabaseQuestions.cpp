@@ -165,6 +165,19 @@ int TDLSQLiteDatabase::GetRecordCount(const QString &SQL)
 // A select is counted by SQLite itself, which can often answer from an index without
 // reading the rows; whatever that wrapping cannot take (a trailing semicolon or
 // comment, a statement that is no plain select) is stepped through instead.
+// Opening a table asks the stored schema the same dozen questions each time; on a file
+// of thousands of tables each answer is a scan of the schema table.
+QStringList TDLSQLiteDatabase::SchemaAnswer(const QString &SQL)
+{
+    CheckConnected();
+    if (const auto it = FSchemaAnswers.constFind(SQL); it != FSchemaAnswers.constEnd())
+        return *it;
+    QStringList answer;
+    ReadColumnValues(SQL, answer, 0);
+    FSchemaAnswers.insert(SQL, answer);
+    return answer;
+}
+
 int TDLSQLiteDatabase::CountSQLRows(const QString &SQL)
 {
     CheckConnected();

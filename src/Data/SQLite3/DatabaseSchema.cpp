@@ -302,10 +302,9 @@ void TDLSQLiteDatabase::GetIndexNames(const QString &TableName, QStringList &Ind
     const QString lookup
         = QStringLiteral("select name from %1 where tbl_name = %2 collate nocase and [type] like 'index'");
     const QString literal = System::QuotedStr(table.Name);
-    QStringList names;
-    ReadColumnValues(lookup.arg(SchemaTableOf(table.Schema), literal), names, 0);
+    QStringList names = SchemaAnswer(lookup.arg(SchemaTableOf(table.Schema), literal));
     if (names.isEmpty() && !table.HasSchema())
-        ReadColumnValues(lookup.arg(TempSchemaTable, literal), names, 0);
+        names = SchemaAnswer(lookup.arg(TempSchemaTable, literal));
     IndexNames.append(names);
 }
 
@@ -316,10 +315,9 @@ void TDLSQLiteDatabase::GetTriggerNames(const QString &TableName, QStringList &T
     // Temporary triggers have a list of their own.
     if (Data::SameIdentifier(table.Schema, SchemaTemp) || !SchemaExists(table.Schema))
         return;
-    ReadColumnValues(
+    TriggerNames.append(SchemaAnswer(
         QStringLiteral("select name from %1 where tbl_name = %2 collate nocase and [type] like 'trigger'")
-            .arg(SchemaTableOf(table.Schema), System::QuotedStr(table.Name)),
-        TriggerNames, 0);
+            .arg(SchemaTableOf(table.Schema), System::QuotedStr(table.Name))));
 }
 
 // A temporary trigger may watch a table of any schema; only its statement tells which.
@@ -411,13 +409,13 @@ bool TDLSQLiteDatabase::TableExists(const QString &TableName)
     const QString lookup = QStringLiteral(
         "select name from %1 where [type] like 'table' and name = %2 collate nocase ");
     const QString literal = System::QuotedStr(table.Name);
-    if (CountSQLRows(lookup.arg(SchemaTableOf(table.Schema), literal)) > 0)
+    if (!SchemaAnswer(lookup.arg(SchemaTableOf(table.Schema), literal)).isEmpty())
         return true;
     return !table.HasSchema()
-           && CountSQLRows(QStringLiteral("select name from sqlite_temp_master where [type] like "
-                                          "'table' and name = %1 collate nocase")
-                               .arg(literal))
-                  > 0;
+           && !SchemaAnswer(QStringLiteral("select name from sqlite_temp_master where [type] like "
+                                           "'table' and name = %1 collate nocase")
+                                .arg(literal))
+                   .isEmpty();
 }
 
 bool TDLSQLiteDatabase::ViewExists(const QString &ViewName)
@@ -430,9 +428,9 @@ bool TDLSQLiteDatabase::ViewExists(const QString &ViewName)
     const QString lookup = QStringLiteral(
         "select name from %1 where [type] like 'view' and name = %2 collate nocase ");
     const QString literal = System::QuotedStr(view.Name);
-    if (CountSQLRows(lookup.arg(SchemaTableOf(view.Schema), literal)) > 0)
+    if (!SchemaAnswer(lookup.arg(SchemaTableOf(view.Schema), literal)).isEmpty())
         return true;
-    return !view.HasSchema() && CountSQLRows(lookup.arg(TempSchemaTable, literal)) > 0;
+    return !view.HasSchema() && !SchemaAnswer(lookup.arg(TempSchemaTable, literal)).isEmpty();
 }
 
 bool TDLSQLiteDatabase::ObjectExists(const QString &ObjectName)
@@ -441,10 +439,9 @@ bool TDLSQLiteDatabase::ObjectExists(const QString &ObjectName)
     const TSchemaObjectName object(ObjectName);
     const QString lookup = QStringLiteral("select count(*) from %1 where name = %2 collate nocase");
     const QString literal = System::QuotedStr(object.Name);
-    if (GetStringValue(lookup.arg(SchemaTableOf(object.Schema), literal)).toLongLong() > 0)
+    if (SchemaAnswer(lookup.arg(SchemaTableOf(object.Schema), literal)).value(0).toLongLong() > 0)
         return true;
-    return !object.HasSchema()
-           && GetStringValue(lookup.arg(TempSchemaTable, literal)).toLongLong() > 0;
+    return !object.HasSchema() && SchemaAnswer(lookup.arg(TempSchemaTable, literal)).value(0).toLongLong() > 0;
 }
 
 bool TDLSQLiteDatabase::IsTemporaryTable(const QString &TableName)

@@ -135,6 +135,10 @@ void TDLSQLiteDatabase::StatementExecuted(const QString &SQL)
         FEncoding.reset();
     const TSQLiteStatementKind kind = TSQLiteParser::GetStatementKind(SQL);
     const TSQLCommand command = kind.MainSQLCommand;
+    // A query leaves the schema as it was; anything else may have changed it, even
+    // inside a transaction, where the change check does not look.
+    if (command != scSelect)
+        FSchemaAnswers.clear();
     const auto savepointName = [&SQL] {
         return Data::DequoteIdentifier(TSQLiteParser::GetParser(SQL)->GetSavepointName());
     };
