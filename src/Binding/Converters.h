@@ -1,5 +1,10 @@
 #pragma once
 
+// The converters that copy one published property into another, and their registry.
+// The converters of each kind of pair are units of their own beside it:
+// ConvertersEnumToOrdinal, ConvertersSetToInteger, ConvertersStrings, ConvertersObjects
+// and ConvertersInterfaces.
+
 #include <QMetaProperty>
 #include <QObject>
 #include <QString>

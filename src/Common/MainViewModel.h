@@ -20,6 +20,12 @@
 //   MainViewModelTransactions.cpp  transactions, savepoints and the application
 //                             commands (options, font sizes, help, web pages, mail).
 //   MainViewModelHistoryAndLog.cpp  the query history window and the SQL log page.
+//   MainViewModelFindCommands.cpp  the text and find commands, on the focused control's
+//                             edit and find targets and on the current grid's search.
+//   MainViewModelQueryBuilder.cpp  the query builder page and its two commands that
+//                             put its SQL into a new SQL tab.
+//   MainViewModelWindowMembers.h  the plain state the window and the settings bind,
+//                             from which the model derives.
 
 #include "Common/BaseSettingsIntf.h"
 #include "Common/FileAssociations.h"

@@ -10,6 +10,8 @@
 //   DBGridFields.cpp     CreateDataSetFields and the record-number column;
 //   DBGridCellValues.cpp selected bookmarks and fields, SetSelectedCellValues, and the
 //                        lookups of grids among a window's controls.
+// The grid control it derives from (DBGridDX.h, whose header names its own parts) and
+// the savepoint of its row commands (DBGridSavepoint.h) are units of their own.
 
 #include "Controls/DBGridDX.h"
 #include "Data/Export.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The completion popup of the code editors, which stands in for the editor framework's;
+// its scroll bar, painted in the skin's colours, is the unit SynProposalScrollBar.
+
 #include "System/Platform/Method.h"
 #include "UI/Graphics.h"
 

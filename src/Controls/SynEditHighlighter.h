@@ -1,5 +1,9 @@
 #pragma once
 
+// The highlighter framework of the code editors, as the editor component of the design
+// had it: token attributes, the highlighter options and the base of every highlighter.
+// SynLexerAdapter feeds any highlighter to the editor control.
+
 #include "UI/Graphics.h"
 
 #include <QFlags>

@@ -1,5 +1,9 @@
 #pragma once
 
+// The SQL highlighter of eleven dialects: its keyword table, scanner and language in
+// SynHighlighterSQL.cpp, the word lists of the dialects other than SQLite in
+// SynHighlighterSQLWords.cpp.
+
 #include "Controls/SynEditHighlighter.h"
 
 #include <QStringList>

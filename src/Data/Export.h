@@ -2,7 +2,10 @@
 
 // Writers of a dataset's rows as CSV, TSV or JSON text, into a device, a file or a
 // byte array: one row walk (record numbers, bookmarks or every row, with progress and
-// the dataset's controls off) and the format steps each writer fills in.
+// the dataset's controls off) and the format steps each writer fills in. The walk and
+// the CSV and TSV writers are in Export.cpp, the JSON writer in ExportJSON.cpp. The
+// other forms are units of their own beside it: ExportCell (one cell's value for the
+// spreadsheets), ExportClipboard, ExportHTML, ExportXML, ExportODS and ExportXLSX.
 
 #include "System/Platform/DataSet.h"
 #include "System/Platform/JSON.h"

@@ -1,5 +1,12 @@
 #pragma once
 
+// The filter language of the datasets, evaluated while its text is parsed. Its parts:
+//   Expr.cpp         the evaluator TDLExpr, which computes a row's value;
+//   ExprScanner.cpp  the scanner: the language's tokens;
+//   ExprRules.h      the driver and grammar that the evaluator and the SQL writer share;
+//   ExprSQL.h/.cpp   the writer of the SQL text that accepts exactly the rows the
+//                    evaluator accepts.
+
 #include "Data/SQLite3/BaseParser.h"
 #include "System/Platform/Method.h"
 #include "System/Platform/Variant.h"

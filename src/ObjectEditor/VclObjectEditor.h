@@ -1,5 +1,12 @@
 #pragma once
 
+// The windowed object editor, which builds every edit form of the program. Its parts:
+//   VclObjectEditor.cpp         the published controls, the building blocks, the
+//                               layout procedures, settling, the slots and the editor
+//                               in use;
+//   VclObjectEditorFit.cpp      the natural size of a built form;
+//   VclObjectEditorControls.h   the few controls that publish what its bindings need.
+
 #include "ObjectEditor/Base.h"
 
 namespace Jorv::ObjectEditor {

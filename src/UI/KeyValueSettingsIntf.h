@@ -21,7 +21,8 @@ public:
 };
 
 // The registered service; raises "Service factory not found for " and the identifier
-// when nothing serves it.
+// when nothing serves it. The look-ups of both settings interfaces are in
+// SettingsServices.cpp.
 std::shared_ptr<IKeyValueSettings> KeyValueSettings();
 
 } // namespace Jorv::UI

@@ -1,5 +1,16 @@
 #pragma once
 
+// The parser of the SQLite grammar: one class, TSQLiteBaseParser, whose driver and
+// rules are split by subject:
+//   BaseParser.cpp            the driver: the parse run, the rules' primitives, the
+//                             recorded errors and the listing made of them;
+//   BaseParserScanner.h/.cpp  the terminal symbols and the scanner that reads them;
+//   BaseParserStatements.cpp  the statement list and the simple statements;
+//   BaseParserExpressions.cpp expressions, names, literals, type names, windows;
+//   BaseParserQueries.cpp     WITH, SELECT, INSERT, UPDATE, DELETE and RETURNING;
+//   BaseParserSchema.cpp      CREATE TABLE, INDEX, VIEW, TRIGGER, VIRTUAL TABLE and
+//                             ALTER TABLE.
+
 #include "Data/SQLite3/BaseParserScanner.h"
 #include "Data/SQLite3/SQLClasses.h"
 

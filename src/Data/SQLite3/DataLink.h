@@ -1,5 +1,8 @@
 #pragma once
 
+// The detail link of the SQL datasets. It builds on the platform's data links
+// (System/Platform/DataLink.h), which are another unit, not to be confused with it.
+
 #include "System/Platform/DataLink.h"
 
 #include <QMetaObject>

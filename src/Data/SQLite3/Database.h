@@ -30,6 +30,10 @@
 //   DatabaseLoading.cpp        column values and rows into the records of datasets
 //   DatabaseSelectAnalyses.cpp analyses of selects kept until the schema changes
 //   DatabaseRowEditing.cpp     the UPDATE, DELETE, INSERT and re-reading of one row
+//   DatabaseCounting.cpp       counting the rows of a statement with parameters
+//
+// The application's connection, with its background query queues, file watch and
+// extension list, is the unit DatabaseExt beside it.
 
 #include "Data/DataSetData.h"
 #include "Data/DbCommon/BaseDatabase.h"

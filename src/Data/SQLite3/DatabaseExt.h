@@ -1,5 +1,9 @@
 #pragma once
 
+// The application's connection: the connection of Database.h with a pool of background
+// query queues on its file (QueryQueue.h, recorded in the process-wide LockWatch.h), a
+// watch on its files for changes made by other programs, and the extension list.
+
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/Extensions.h"
 #include "System/Async.h"

@@ -1,5 +1,11 @@
 #pragma once
 
+// The binding of the SQLite library, loaded at run time: its entry points, the one
+// driver of the process and the checks that turn result codes into exceptions
+// (Driver.cpp); ESQLiteException with the built-in error texts and the positions of
+// errors in a statement's text are in DriverErrors.cpp. The driver that also keeps the
+// routine table of loadable extensions is the unit DriverHack beside it.
+
 #include "System/Exceptions.h"
 #include "System/Platform/Method.h"
 

@@ -1,7 +1,17 @@
 #pragma once
 
 // The table redesign planner: compares a table as the database holds it with the table
-// as the designer wants it and writes the script that turns one into the other.
+// as the designer wants it and writes the script that turns one into the other. Its
+// parts:
+//   EditorTable.cpp         the plan: the column mapping, the kind of change, the
+//                           rename, index and trigger scripts, the rebuild through a
+//                           temporary table with its row copy and foreign-key check;
+//   EditorTableAlter.cpp    the change written as ALTER TABLE statements, when a replay
+//                           on a copy proves it gives the destination;
+//   EditorTableRestore.cpp  the quoting restore after renames, and the checked patches
+//                           of the schema table;
+//   EditorTableChecks.cpp   the checks a rebuild makes inside its savepoint: no row lost
+//                           or rewritten, no parent row lost by a referencing table.
 
 #include "Data/SQLite3/EditorBase.h"
 #include "Data/SQLite3/MetadataTables.h"

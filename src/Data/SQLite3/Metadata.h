@@ -1,8 +1,12 @@
 #pragma once
 
-// The SQLite schema items. The index column below serves indexes, UNIQUE constraints
-// and primary keys alike; tables with their columns and constraints are in
-// MetadataTables.h, indexes, triggers, views and virtual tables in MetadataObjects.h.
+// The SQLite schema items. This header holds the index column that indexes, UNIQUE
+// constraints and primary keys share, and the update bracket of an item that keeps its
+// generated script current; the items themselves are in parts beside it:
+//   MetadataTables.h/.cpp   tables with their columns and constraints;
+//   MetadataObjects.h/.cpp  indexes, triggers, views and virtual tables;
+//   MetadataModel.h/.cpp    the schema model TDLSQLiteMetadata of one connection and
+//                           its refresh.
 
 #include "Data/DbCommon/BaseMetadata.h"
 #include "System/Collections.h"

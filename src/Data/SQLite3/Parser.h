@@ -1,5 +1,10 @@
 #pragma once
 
+// The parser facade the rest of the program asks about SQL texts: the grammar's
+// parser with a second try on the compacted text, a record of every token read, and
+// the process-wide parse cache (Parser.cpp); the questions themselves, which only
+// read, are in ParserQuestions.cpp.
+
 #include "Data/SQLite3/BaseParser.h"
 #include "Data/SQLite3/InfoRecs.h"
 #include "System/Platform/Interface.h"

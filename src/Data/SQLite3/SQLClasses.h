@@ -1,5 +1,20 @@
 #pragma once
 
+// The syntax tree of SQLite statements, which writes itself back as normalised SQL.
+// This header holds the token kinds, the node base and lists, expressions, the
+// statement base and the builder the nodes write into; the nodes by kind of statement
+// lie in parts beside it, each with a header of its own:
+//   SQLClassesLayout        the indentation and the parentheses around a default value;
+//   SQLClassesSelect        queries: SELECT, compound selects, joins, common table
+//                           expressions, ordering terms;
+//   SQLClassesDataChange    INSERT, UPDATE and DELETE with upserts and RETURNING;
+//   SQLClassesTable         CREATE TABLE with its columns and constraints, ALTER TABLE;
+//   SQLClassesSchemaObjects CREATE INDEX, VIEW, TRIGGER and VIRTUAL TABLE, and the
+//                           indexed column that indexes, keys and upserts share;
+//   SQLClassesSimpleStmts   the one-line statements: transactions, savepoints, ATTACH,
+//                           DETACH, maintenance, DROP, PRAGMA, EXPLAIN;
+//   SQLClassesHelperParser  the parser with which the tree reads its own fragments.
+
 #include "System/Platform/Exception.h"
 
 #include <QString>

@@ -3,7 +3,14 @@
 // SQL text from the schema items. The functions keep no state and run nothing: most
 // fill a statement node and return its text, so keyword case, quoting and layout are
 // those of the syntax tree. Names of the items are raw names (as the file stores
-// them); each one is quoted here, whatever it looks like.
+// them); each one is quoted here, whatever it looks like. By file:
+//   SQLGen.cpp            the statements built from the schema items, ALTER TABLE of
+//                         one column or constraint;
+//   SQLGenStatements.cpp  the statements made from names alone: transactions, pragmas,
+//                         a table given by name, row copies, the schema table;
+//   SQLGenTextTools.cpp   texts edited in place: column insertion, the quoting restore;
+//   SQLGenBase.cpp        the database-neutral writers, for tables read from sources
+//                         other than SQLite.
 
 #include "System/Collections.h"
 

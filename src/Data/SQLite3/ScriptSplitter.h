@@ -1,5 +1,9 @@
 #pragma once
 
+// SQL scripts cut into statements: the splitters and their cache (ScriptSplitter.cpp),
+// and SQLite's keyword and reserved-word lists, which the highlighter, the quoting and
+// the grammar ask (ScriptSplitterKeywords.cpp).
+
 #include <QString>
 #include <QStringList>
 

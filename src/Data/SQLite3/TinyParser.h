@@ -1,5 +1,9 @@
 #pragma once
 
+// The light tokenizer: SQL text cut into a flat token list without any grammar
+// (TinyParser.cpp), and the statement classifier TSQLParser built on it, which labels
+// each token for the completion (TinyParserClassifier.h/.cpp).
+
 #include <QString>
 
 #include <cstdint>

@@ -1,5 +1,10 @@
 #pragma once
 
+// The Variant value of the data layer, in two halves: construction, arrays and the
+// conversions between kinds in Variant.cpp; comparison, arithmetic and logic with the
+// data layer's rules in VariantOperators.cpp. What the halves share is in
+// VariantInternals.h, which nothing else includes.
+
 #include "System/Platform/Currency.h"
 #include "System/Platform/DateTime.h"
 
