@@ -1,6 +1,5 @@
 #include "Common/TableDesignViewModel.h"
 
-#include "Binding/Properties.h"
 #include "Common/ChangeScriptLog.h"
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/Database.h"
@@ -66,19 +65,12 @@ QString TableDesignSwitch(TDLSQLiteDatabase &Database, const QString &Pragma)
 } // namespace
 
 TStelvaneTableDesignViewModel::TStelvaneTableDesignViewModel()
-    : FTableEditor(std::make_unique<Jorv::SQLite3::TSQLiteTableEditor>())
+    : FCore(*this, &Jorv::SQLite3::TSQLiteTableEditor::SetSourceTableInfo,
+            &Jorv::SQLite3::TSQLiteTableEditor::SetDestTableInfo, &TSQLiteTableInfo::TableName)
 {
-    SetTitle(QCoreApplication::translate("Stelvane", "Design"));
-    Jorv::Binding::PropertyBinding().Add(FTableEditor.get(), QStringLiteral("Modified"), this,
-                                         QStringLiteral("Modified"));
 }
 
-TStelvaneTableDesignViewModel::~TStelvaneTableDesignViewModel()
-{
-    Jorv::Binding::PropertyBinding().RemoveBindingsForObject(FTableEditor.get());
-    Jorv::Binding::PropertyBinding().RemoveBindingsForObject(this);
-    FTableEditor.reset();
-}
+TStelvaneTableDesignViewModel::~TStelvaneTableDesignViewModel() = default;
 
 const QMetaObject *TStelvaneTableDesignViewModel::SourceClass()
 {
@@ -87,69 +79,9 @@ const QMetaObject *TStelvaneTableDesignViewModel::SourceClass()
 
 void TStelvaneTableDesignViewModel::SetCurrentObject(QObject *Value)
 {
-    if (FCurrentObject == Value)
-        return;
-    FCurrentObject = Value;
-    LoadCurrentObject();
-    NotifyPropertyChanged(QStringLiteral("CurrentObject"));
-}
-
-void TStelvaneTableDesignViewModel::LoadCurrentObject()
-{
-    auto *table = qobject_cast<TSQLiteTableInfo *>(FCurrentObject.data());
-    SetReadOnly(table && (table->IsShadow() || table->IsSystemTable()));
-    if (!table) {
-        SetSource(nullptr);
-        return;
-    }
-    if (const auto *model = qobject_cast<const TDLSQLiteMetadata *>(table->Owner()))
-        table->SetLastChangeScript(FindLastChangeScript(model->AliasName(), table->TableName()));
-    SetSource(table);
-}
-
-void TStelvaneTableDesignViewModel::SetSource(TSQLiteTableInfo *Value)
-{
-    if (FSource == Value)
-        return;
-    FSource = Value;
-    FTableEditor->SetSourceTableInfo(Value);
-    NotifyPropertyChanged(QStringLiteral("Source"));
-}
-
-void TStelvaneTableDesignViewModel::SetTarget(TSQLiteTableInfo *Value)
-{
-    if (FTarget == Value)
-        return;
-    FTarget = Value;
-    FTableEditor->SetDestTableInfo(Value);
-    NotifyPropertyChanged(QStringLiteral("Target"));
-}
-
-void TStelvaneTableDesignViewModel::SetVisible(bool Value)
-{
-    if (FVisible == Value)
-        return;
-    FVisible = Value;
-    if (!Value)
-        SetModified(false);
-    NotifyPropertyChanged(QStringLiteral("Visible"));
-}
-
-void TStelvaneTableDesignViewModel::SetCurrentMetadata(TDLSQLiteMetadata *Value)
-{
-    if (FCurrentMetadata == Value)
-        return;
-    FCurrentMetadata = Value;
-    NotifyPropertyChanged(QStringLiteral("CurrentMetadata"));
-}
-
-void TStelvaneTableDesignViewModel::SetModified(bool Value)
-{
-    const bool value = Value && FVisible;
-    if (FModified == value)
-        return;
-    FModified = value;
-    NotifyPropertyChanged(QStringLiteral("Modified"));
+    FCore.SetCurrentObject(Value, [this](TSQLiteTableInfo *Table) {
+        SetReadOnly(Table && (Table->IsShadow() || Table->IsSystemTable()));
+    });
 }
 
 void TStelvaneTableDesignViewModel::SetReadOnly(bool Value)
@@ -160,29 +92,10 @@ void TStelvaneTableDesignViewModel::SetReadOnly(bool Value)
     NotifyPropertyChanged(QStringLiteral("ReadOnly"));
 }
 
-void TStelvaneTableDesignViewModel::RefreshChangeScript()
-{
-    FTableEditor->Refresh();
-}
-
-void TStelvaneTableDesignViewModel::ResetTab()
-{
-    if (FOnResetTab.IsAssigned())
-        FOnResetTab(this);
-}
-
-void TStelvaneTableDesignViewModel::StoreLog(TDLSQLiteMetadata &Metadata, TSQLiteTableInfo *Source,
-                                             const QString &Name, const QString &Log)
-{
-    if (Source)
-        Source->SetLastChangeScript(Log);
-    StoreLastChangeScript(Metadata.AliasName(), Name, Log);
-}
-
 QString TStelvaneTableDesignViewModel::QuotingRestoreStep(TDLSQLiteDatabase &Database)
 {
     QStringList items;
-    FTableEditor->GetPostApplySQL(items);
+    FCore.Editor().GetPostApplySQL(items);
     const QString script = Jorv::SQLite3::ScriptText(items);
     if (script.trimmed().isEmpty())
         return {};
@@ -208,10 +121,8 @@ void TStelvaneTableDesignViewModel::EditorApply(QObject *, QObject *Source, QObj
     const QString script = target->ChangeScript();
     if (script.isEmpty())
         return;
-    TDLSQLiteMetadata *metadata = qobject_cast<TDLSQLiteMetadata *>(target->Owner());
+    TDLSQLiteMetadata *metadata = FCore.ApplyMetadata(*target);
     if (!metadata)
-        metadata = FCurrentMetadata.data();
-    if (!metadata || !metadata->Database())
         return;
     TDLSQLiteDatabase &database = *metadata->Database();
     auto *source = qobject_cast<TSQLiteTableInfo *>(Source);
@@ -227,7 +138,7 @@ void TStelvaneTableDesignViewModel::EditorApply(QObject *, QObject *Source, QObj
     // Foreign keys cannot be switched off inside a transaction, so a rebuild there
     // would delete or break the rows that refer to this table.
     if (foreignKeys == QStringLiteral("on") && source && database.InTransaction()
-        && FTableEditor->ScriptRebuildsTable()) {
+        && FCore.Editor().ScriptRebuildsTable()) {
         QList<TDLSQLiteMetadata::TReference> references;
         metadata->GetReferences(target->TableName(), QString(), references);
         for (const TDLSQLiteMetadata::TReference &reference : std::as_const(references))
@@ -253,18 +164,18 @@ void TStelvaneTableDesignViewModel::EditorApply(QObject *, QObject *Source, QObj
         try {
             database.Execute(script);
             const QString log = stripped + RunOutcomeComment({}) + QuotingRestoreStep(database);
-            StoreLog(*metadata, source, target->TableName(), log);
+            FCore.StoreLog(*metadata, source, target->TableName(), log);
         } catch (const std::exception &error) {
             const QString message = TableDesignErrorText(error);
             const QString oldName = source ? source->TableName() : target->TableName();
-            StoreLog(*metadata, source, oldName, stripped + RunOutcomeComment(message));
+            FCore.StoreLog(*metadata, source, oldName, stripped + RunOutcomeComment(message));
             TableDesignUndoSavepoint(database, savepoint, outermost);
             const QString renameMessage = Jorv::SQLite3::GetRenameFailureMessage(
                 message, oldName.compare(target->TableName(), Qt::CaseInsensitive) != 0);
             if (!renameMessage.isEmpty())
                 throw Jorv::System::Exception(renameMessage);
             const QString rebuildMessage = Jorv::SQLite3::GetRebuildFailureMessage(
-                message, source && FTableEditor->ScriptRebuildsTable());
+                message, source && FCore.Editor().ScriptRebuildsTable());
             if (!rebuildMessage.isEmpty())
                 throw Jorv::System::Exception(rebuildMessage);
             throw;
