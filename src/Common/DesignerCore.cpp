@@ -2,11 +2,13 @@
 
 #include "Binding/Properties.h"
 #include "Common/ChangeScriptLog.h"
+#include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/EditorTable.h"
 #include "Data/SQLite3/EditorView.h"
 #include "Data/SQLite3/EditorVirtualTable.h"
 #include "Data/SQLite3/MetadataObjects.h"
 #include "Data/SQLite3/MetadataTables.h"
+#include "System/Platform/Exception.h"
 
 #include <QCoreApplication>
 
@@ -132,6 +134,21 @@ void TDesignerCore<TEditor, TInfo>::StoreLog(Jorv::SQLite3::TDLSQLiteMetadata &M
     if (Source)
         Source->SetLastChangeScript(Log);
     StoreLastChangeScript(Metadata.AliasName(), Name, Log);
+}
+
+QString DesignErrorText(const std::exception &Error)
+{
+    if (const auto *own = dynamic_cast<const Jorv::System::Exception *>(&Error))
+        return own->Message();
+    return QString::fromUtf8(Error.what());
+}
+
+void TryDesignStatement(Jorv::SQLite3::TDLSQLiteDatabase &Database, const QString &SQL)
+{
+    try {
+        Database.Execute(SQL);
+    } catch (const std::exception &) {
+    }
 }
 
 template class TDesignerCore<Jorv::SQLite3::TSQLiteTableEditor, Jorv::SQLite3::TSQLiteTableInfo>;

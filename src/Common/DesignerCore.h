@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -80,5 +81,11 @@ private:
     bool FModified = false;
     Jorv::System::TNotifyEvent FOnResetTab;
 };
+
+// The text that a failed apply logs: the program's own message, else the library's.
+QString DesignErrorText(const std::exception &Error);
+// Runs a statement that undoes what may already be undone, or resets a switch: its
+// failure changes nothing the user could act on, so it is not reported.
+void TryDesignStatement(Jorv::SQLite3::TDLSQLiteDatabase &Database, const QString &SQL);
 
 } // namespace Stelvane

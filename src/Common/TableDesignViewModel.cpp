@@ -22,34 +22,17 @@ using Jorv::SQLite3::TSQLiteTableInfo;
 
 namespace {
 
-QString TableDesignErrorText(const std::exception &Error)
-{
-    if (const auto *own = dynamic_cast<const Jorv::System::Exception *>(&Error))
-        return own->Message();
-    return QString::fromUtf8(Error.what());
-}
-
-// Undoing what may already be undone, or resetting a switch: a failure changes nothing
-// the user could act on.
-void TableDesignTry(TDLSQLiteDatabase &Database, const QString &SQL)
-{
-    try {
-        Database.Execute(SQL);
-    } catch (const std::exception &) {
-    }
-}
-
 // Outermost: the savepoint opened the transaction. Rolling back to it and releasing it
 // would commit the file's change counter; rolling the transaction back leaves the file
 // as it was, byte for byte.
 void TableDesignUndoSavepoint(TDLSQLiteDatabase &Database, const QString &Savepoint, bool Outermost = false)
 {
     if (Outermost && Database.InTransaction()) {
-        TableDesignTry(Database, QStringLiteral("ROLLBACK;"));
+        TryDesignStatement(Database, QStringLiteral("ROLLBACK;"));
         return;
     }
-    TableDesignTry(Database, Jorv::SQLite3::GetRollbackToSQL(Savepoint) + u';');
-    TableDesignTry(Database, Jorv::SQLite3::GetReleaseSQL(Savepoint) + u';');
+    TryDesignStatement(Database, Jorv::SQLite3::GetRollbackToSQL(Savepoint) + u';');
+    TryDesignStatement(Database, Jorv::SQLite3::GetReleaseSQL(Savepoint) + u';');
 }
 
 QString TableDesignSwitch(TDLSQLiteDatabase &Database, const QString &Pragma)
@@ -108,7 +91,7 @@ QString TStelvaneTableDesignViewModel::QuotingRestoreStep(TDLSQLiteDatabase &Dat
     } catch (const std::exception &error) {
         // The change itself stays applied; only the quoting is left as SQLite wrote it.
         TableDesignUndoSavepoint(Database, Jorv::SQLite3::QuotingRestoreSavepointName());
-        log += RunOutcomeComment(TableDesignErrorText(error));
+        log += RunOutcomeComment(DesignErrorText(error));
     }
     return log;
 }
@@ -153,10 +136,10 @@ void TStelvaneTableDesignViewModel::EditorApply(QObject *, QObject *Source, QObj
     const QString savepoint = Jorv::SQLite3::DesignSavepointName();
     metadata->BeginUpdate();
     auto resetConnection = [&] {
-        TableDesignTry(database, Jorv::SQLite3::GetPragmaSQL({}, QStringLiteral("writable_schema"), QStringLiteral("off")) + u';');
-        TableDesignTry(database, Jorv::SQLite3::GetPragmaSQL(schema, QStringLiteral("foreign_keys"), foreignKeys) + u';');
+        TryDesignStatement(database, Jorv::SQLite3::GetPragmaSQL({}, QStringLiteral("writable_schema"), QStringLiteral("off")) + u';');
+        TryDesignStatement(database, Jorv::SQLite3::GetPragmaSQL(schema, QStringLiteral("foreign_keys"), foreignKeys) + u';');
         if (!legacyAlterTable.isEmpty())
-            TableDesignTry(database, Jorv::SQLite3::GetPragmaSQL({}, QStringLiteral("legacy_alter_table"), legacyAlterTable) + u';');
+            TryDesignStatement(database, Jorv::SQLite3::GetPragmaSQL({}, QStringLiteral("legacy_alter_table"), legacyAlterTable) + u';');
         metadata->EndUpdate();
     };
     const bool outermost = !database.InTransaction();
@@ -166,7 +149,7 @@ void TStelvaneTableDesignViewModel::EditorApply(QObject *, QObject *Source, QObj
             const QString log = stripped + RunOutcomeComment({}) + QuotingRestoreStep(database);
             FCore.StoreLog(*metadata, source, target->TableName(), log);
         } catch (const std::exception &error) {
-            const QString message = TableDesignErrorText(error);
+            const QString message = DesignErrorText(error);
             const QString oldName = source ? source->TableName() : target->TableName();
             FCore.StoreLog(*metadata, source, oldName, stripped + RunOutcomeComment(message));
             TableDesignUndoSavepoint(database, savepoint, outermost);

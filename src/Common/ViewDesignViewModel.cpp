@@ -12,25 +12,6 @@ using Jorv::SQLite3::TDLSQLiteDatabase;
 using Jorv::SQLite3::TDLSQLiteMetadata;
 using Jorv::SQLite3::TSQLiteViewInfo;
 
-namespace {
-
-QString ViewDesignErrorText(const std::exception &Error)
-{
-    if (const auto *own = dynamic_cast<const Jorv::System::Exception *>(&Error))
-        return own->Message();
-    return QString::fromUtf8(Error.what());
-}
-
-void ViewDesignTry(TDLSQLiteDatabase &Database, const QString &SQL)
-{
-    try {
-        Database.Execute(SQL);
-    } catch (const std::exception &) {
-    }
-}
-
-} // namespace
-
 TStelvaneViewDesignViewModel::TStelvaneViewDesignViewModel()
     : FCore(*this, &Jorv::SQLite3::TSQLiteViewEditor::SetSourceViewInfo,
             &Jorv::SQLite3::TSQLiteViewEditor::SetDestViewInfo, &TSQLiteViewInfo::ViewName)
@@ -65,10 +46,10 @@ void TStelvaneViewDesignViewModel::EditorApply(QObject *, QObject *Source, QObje
             FCore.StoreLog(*metadata, source, target->ViewName(), script + RunOutcomeComment({}));
         } catch (const std::exception &error) {
             FCore.StoreLog(*metadata, source, source ? source->ViewName() : target->ViewName(),
-                           script + RunOutcomeComment(ViewDesignErrorText(error)));
+                           script + RunOutcomeComment(DesignErrorText(error)));
             const QString savepoint = Jorv::SQLite3::DesignSavepointName();
-            ViewDesignTry(database, Jorv::SQLite3::GetRollbackToSQL(savepoint) + u';');
-            ViewDesignTry(database, Jorv::SQLite3::GetReleaseSQL(savepoint) + u';');
+            TryDesignStatement(database, Jorv::SQLite3::GetRollbackToSQL(savepoint) + u';');
+            TryDesignStatement(database, Jorv::SQLite3::GetReleaseSQL(savepoint) + u';');
             throw;
         }
     } catch (...) {

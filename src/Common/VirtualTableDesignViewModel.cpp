@@ -15,21 +15,6 @@ using Jorv::SQLite3::TSQLiteVirtualTableInfo;
 
 namespace {
 
-QString VirtualTableDesignErrorText(const std::exception &Error)
-{
-    if (const auto *own = dynamic_cast<const Jorv::System::Exception *>(&Error))
-        return own->Message();
-    return QString::fromUtf8(Error.what());
-}
-
-void VirtualTableDesignTry(TDLSQLiteDatabase &Database, const QString &SQL)
-{
-    try {
-        Database.Execute(SQL);
-    } catch (const std::exception &) {
-    }
-}
-
 bool VirtualTableDesignContains(const QStringList &Names, const QString &Name)
 {
     for (const QString &name : Names)
@@ -112,12 +97,12 @@ void TStelvaneVirtualTableDesignViewModel::EditorApply(QObject *, QObject *Sourc
             }
             FCore.StoreLog(*metadata, source, target->TableName(), script + RunOutcomeComment({}));
         } catch (const std::exception &error) {
-            const QString message = VirtualTableDesignErrorText(error);
+            const QString message = DesignErrorText(error);
             const QString oldName = source ? source->TableName() : target->TableName();
             FCore.StoreLog(*metadata, source, oldName, script + RunOutcomeComment(message));
             const QString savepoint = Jorv::SQLite3::DesignSavepointName();
-            VirtualTableDesignTry(database, Jorv::SQLite3::GetRollbackToSQL(savepoint) + u';');
-            VirtualTableDesignTry(database, Jorv::SQLite3::GetReleaseSQL(savepoint) + u';');
+            TryDesignStatement(database, Jorv::SQLite3::GetRollbackToSQL(savepoint) + u';');
+            TryDesignStatement(database, Jorv::SQLite3::GetReleaseSQL(savepoint) + u';');
             const QString renameMessage = Jorv::SQLite3::GetRenameFailureMessage(
                 message, oldName.compare(target->TableName(), Qt::CaseInsensitive) != 0);
             if (!renameMessage.isEmpty())
