@@ -8,6 +8,7 @@
 #include "Data/SQLite3/EditorVirtualTable.h"
 #include "Data/SQLite3/MetadataObjects.h"
 #include "Data/SQLite3/MetadataTables.h"
+#include "Data/SQLite3/SQLGen.h"
 #include "System/Platform/Exception.h"
 
 #include <QCoreApplication>
@@ -149,6 +150,16 @@ void TryDesignStatement(Jorv::SQLite3::TDLSQLiteDatabase &Database, const QStrin
         Database.Execute(SQL);
     } catch (const std::exception &) {
     }
+}
+
+void UndoDesignSavepoint(Jorv::SQLite3::TDLSQLiteDatabase &Database, const QString &Savepoint, bool Outermost)
+{
+    if (Outermost && Database.InTransaction()) {
+        TryDesignStatement(Database, QStringLiteral("ROLLBACK;"));
+        return;
+    }
+    TryDesignStatement(Database, Jorv::SQLite3::GetRollbackToSQL(Savepoint) + u';');
+    TryDesignStatement(Database, Jorv::SQLite3::GetReleaseSQL(Savepoint) + u';');
 }
 
 template class TDesignerCore<Jorv::SQLite3::TSQLiteTableEditor, Jorv::SQLite3::TSQLiteTableInfo>;

@@ -87,5 +87,11 @@ QString DesignErrorText(const std::exception &Error);
 // Runs a statement that undoes what may already be undone, or resets a switch: its
 // failure changes nothing the user could act on, so it is not reported.
 void TryDesignStatement(Jorv::SQLite3::TDLSQLiteDatabase &Database, const QString &SQL);
+// Undoes what a failed script did inside Savepoint, which is then no longer open.
+// Outermost: the savepoint opened the transaction. Rolling back to it and releasing it
+// would commit the file's change counter; rolling the transaction back leaves the file
+// as it was, byte for byte.
+void UndoDesignSavepoint(Jorv::SQLite3::TDLSQLiteDatabase &Database, const QString &Savepoint,
+                         bool Outermost = false);
 
 } // namespace Stelvane

@@ -22,19 +22,6 @@ using Jorv::SQLite3::TSQLiteTableInfo;
 
 namespace {
 
-// Outermost: the savepoint opened the transaction. Rolling back to it and releasing it
-// would commit the file's change counter; rolling the transaction back leaves the file
-// as it was, byte for byte.
-void TableDesignUndoSavepoint(TDLSQLiteDatabase &Database, const QString &Savepoint, bool Outermost = false)
-{
-    if (Outermost && Database.InTransaction()) {
-        TryDesignStatement(Database, QStringLiteral("ROLLBACK;"));
-        return;
-    }
-    TryDesignStatement(Database, Jorv::SQLite3::GetRollbackToSQL(Savepoint) + u';');
-    TryDesignStatement(Database, Jorv::SQLite3::GetReleaseSQL(Savepoint) + u';');
-}
-
 QString TableDesignSwitch(TDLSQLiteDatabase &Database, const QString &Pragma)
 {
     try {
@@ -90,7 +77,7 @@ QString TStelvaneTableDesignViewModel::QuotingRestoreStep(TDLSQLiteDatabase &Dat
         log += RunOutcomeComment({});
     } catch (const std::exception &error) {
         // The change itself stays applied; only the quoting is left as SQLite wrote it.
-        TableDesignUndoSavepoint(Database, Jorv::SQLite3::QuotingRestoreSavepointName());
+        UndoDesignSavepoint(Database, Jorv::SQLite3::QuotingRestoreSavepointName());
         log += RunOutcomeComment(DesignErrorText(error));
     }
     return log;
@@ -152,7 +139,7 @@ void TStelvaneTableDesignViewModel::EditorApply(QObject *, QObject *Source, QObj
             const QString message = DesignErrorText(error);
             const QString oldName = source ? source->TableName() : target->TableName();
             FCore.StoreLog(*metadata, source, oldName, stripped + RunOutcomeComment(message));
-            TableDesignUndoSavepoint(database, savepoint, outermost);
+            UndoDesignSavepoint(database, savepoint, outermost);
             const QString renameMessage = Jorv::SQLite3::GetRenameFailureMessage(
                 message, oldName.compare(target->TableName(), Qt::CaseInsensitive) != 0);
             if (!renameMessage.isEmpty())
