@@ -39,6 +39,7 @@ void TStelvaneViewDesignViewModel::EditorApply(QObject *, QObject *Source, QObje
     TDLSQLiteDatabase &database = *metadata->Database();
     auto *source = qobject_cast<TSQLiteViewInfo *>(Source);
 
+    const bool outermost = !database.InTransaction();
     metadata->BeginUpdate();
     try {
         try {
@@ -47,9 +48,7 @@ void TStelvaneViewDesignViewModel::EditorApply(QObject *, QObject *Source, QObje
         } catch (const std::exception &error) {
             FCore.StoreLog(*metadata, source, source ? source->ViewName() : target->ViewName(),
                            script + RunOutcomeComment(DesignErrorText(error)));
-            const QString savepoint = Jorv::SQLite3::DesignSavepointName();
-            TryDesignStatement(database, Jorv::SQLite3::GetRollbackToSQL(savepoint) + u';');
-            TryDesignStatement(database, Jorv::SQLite3::GetReleaseSQL(savepoint) + u';');
+            UndoDesignSavepoint(database, Jorv::SQLite3::DesignSavepointName(), outermost);
             throw;
         }
     } catch (...) {

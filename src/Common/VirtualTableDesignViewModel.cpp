@@ -82,6 +82,7 @@ void TStelvaneVirtualTableDesignViewModel::EditorApply(QObject *, QObject *Sourc
     TDLSQLiteDatabase &database = *metadata->Database();
     auto *source = qobject_cast<TSQLiteVirtualTableInfo *>(Source);
 
+    const bool outermost = !database.InTransaction();
     metadata->BeginUpdate();
     try {
         try {
@@ -100,9 +101,7 @@ void TStelvaneVirtualTableDesignViewModel::EditorApply(QObject *, QObject *Sourc
             const QString message = DesignErrorText(error);
             const QString oldName = source ? source->TableName() : target->TableName();
             FCore.StoreLog(*metadata, source, oldName, script + RunOutcomeComment(message));
-            const QString savepoint = Jorv::SQLite3::DesignSavepointName();
-            TryDesignStatement(database, Jorv::SQLite3::GetRollbackToSQL(savepoint) + u';');
-            TryDesignStatement(database, Jorv::SQLite3::GetReleaseSQL(savepoint) + u';');
+            UndoDesignSavepoint(database, Jorv::SQLite3::DesignSavepointName(), outermost);
             const QString renameMessage = Jorv::SQLite3::GetRenameFailureMessage(
                 message, oldName.compare(target->TableName(), Qt::CaseInsensitive) != 0);
             if (!renameMessage.isEmpty())

@@ -2,7 +2,7 @@
 // judged by the shell: a renamed view keeps its triggers, a failing view keeps the old
 // one, a new view goes to its copy's database or the current one, a rebuilt virtual
 // table keeps its rows, an index over external content is rebuilt from it, a missing
-// module changes nothing.
+// module changes nothing, and a failure commits nothing the user did not.
 
 #include "DesignTestSupport.h"
 
@@ -12,6 +12,8 @@
 #include "Common/VirtualTableDesignViewModel.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -236,6 +238,51 @@ TEST(VirtualTableDesignApplyTest, ColumnNamedWithBracketsIsCarriedIntoItsOwnColu
     EXPECT_EQ(design.Apply(), QString());
 
     EXPECT_EQ(bench.Shell(QStringLiteral("select x, \"[x]\", y is null from fq")), u"plain|bracket|1");
+}
+
+// A failed apply undoes its savepoint. Outside a transaction the savepoint began one,
+// and releasing it would commit: the file must keep every byte. Inside the user's own
+// transaction that transaction stays open with what it had done.
+TEST(ObjectDesignApplyTest, FailureLeavesTheFileByteForByteOrTheUsersTransactionOpen)
+{
+    const std::function<QString(TDesignBench &)> failingView = [](TDesignBench &Bench) {
+        TViewDesign design(Bench, QStringLiteral("v"));
+        design.Target->SetAsClause(QStringLiteral("select a +"));
+        return design.Apply();
+    };
+    const std::function<QString(TDesignBench &)> failingVirtualTable = [](TDesignBench &Bench) {
+        TVirtualTableDesign design(Bench, QStringLiteral("ft"));
+        design.Target->SetModuleName(QStringLiteral("fts9"));
+        design.Plan();
+        return design.Apply();
+    };
+    struct
+    {
+        const char *Name;
+        const std::function<QString(TDesignBench &)> &Apply;
+        bool InTransaction;
+    } const cases[] = {
+        {"view", failingView, false},
+        {"view in a transaction", failingView, true},
+        {"virtual table", failingVirtualTable, false},
+        {"virtual table in a transaction", failingVirtualTable, true},
+    };
+    for (const auto &c : cases) {
+        TDesignBench bench(QString::fromLatin1(ObjectDesignViewSQL)
+                           + QStringLiteral("create virtual table ft using fts4(a); insert into ft values('one');"));
+        const QByteArray bytes = bench.FileBytes();
+        if (c.InTransaction)
+            bench.Db->Execute(QStringLiteral("begin; insert into t values(5, 6);"));
+
+        EXPECT_NE(c.Apply(bench), QString()) << c.Name;
+
+        EXPECT_EQ(bench.Db->InTransaction(), c.InTransaction) << c.Name;
+        if (c.InTransaction) {
+            EXPECT_EQ(bench.Db->GetStringValue(QStringLiteral("select count(*) from t where a = 5")), u"1") << c.Name;
+            bench.Db->Execute(QStringLiteral("rollback"));
+        }
+        EXPECT_TRUE(bench.FileBytes() == bytes) << c.Name;
+    }
 }
 
 } // namespace
