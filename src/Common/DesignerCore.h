@@ -7,6 +7,10 @@
 // change-script writer it owns, whose Modified the designer's follows, except while the
 // designer is hidden. It gives the designer its caption, and every change is announced
 // in the designer's name, since the page and the view observe the designer.
+//
+// Beside it stand the steps that the three designers' apply shares: the text of a
+// failure, the statements whose failure does not matter, and the undo of the design
+// savepoint.
 
 #include "Data/Identifier.h"
 #include "Data/SQLite3/MetadataModel.h"
