@@ -1,6 +1,5 @@
 #include "Common/TableDesignViewModel.h"
 
-#include "Binding/Properties.h"
 #include "Common/ChangeScriptLog.h"
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/Database.h"
@@ -23,36 +22,6 @@ using Jorv::SQLite3::TSQLiteTableInfo;
 
 namespace {
 
-QString TableDesignErrorText(const std::exception &Error)
-{
-    if (const auto *own = dynamic_cast<const Jorv::System::Exception *>(&Error))
-        return own->Message();
-    return QString::fromUtf8(Error.what());
-}
-
-// Undoing what may already be undone, or resetting a switch: a failure changes nothing
-// the user could act on.
-void TableDesignTry(TDLSQLiteDatabase &Database, const QString &SQL)
-{
-    try {
-        Database.Execute(SQL);
-    } catch (const std::exception &) {
-    }
-}
-
-// Outermost: the savepoint opened the transaction. Rolling back to it and releasing it
-// would commit the file's change counter; rolling the transaction back leaves the file
-// as it was, byte for byte.
-void TableDesignUndoSavepoint(TDLSQLiteDatabase &Database, const QString &Savepoint, bool Outermost = false)
-{
-    if (Outermost && Database.InTransaction()) {
-        TableDesignTry(Database, QStringLiteral("ROLLBACK;"));
-        return;
-    }
-    TableDesignTry(Database, Jorv::SQLite3::GetRollbackToSQL(Savepoint) + u';');
-    TableDesignTry(Database, Jorv::SQLite3::GetReleaseSQL(Savepoint) + u';');
-}
-
 QString TableDesignSwitch(TDLSQLiteDatabase &Database, const QString &Pragma)
 {
     try {
@@ -66,19 +35,12 @@ QString TableDesignSwitch(TDLSQLiteDatabase &Database, const QString &Pragma)
 } // namespace
 
 TStelvaneTableDesignViewModel::TStelvaneTableDesignViewModel()
-    : FTableEditor(std::make_unique<Jorv::SQLite3::TSQLiteTableEditor>())
+    : FCore(*this, &Jorv::SQLite3::TSQLiteTableEditor::SetSourceTableInfo,
+            &Jorv::SQLite3::TSQLiteTableEditor::SetDestTableInfo, &TSQLiteTableInfo::TableName)
 {
-    SetTitle(QCoreApplication::translate("Stelvane", "Design"));
-    Jorv::Binding::PropertyBinding().Add(FTableEditor.get(), QStringLiteral("Modified"), this,
-                                         QStringLiteral("Modified"));
 }
 
-TStelvaneTableDesignViewModel::~TStelvaneTableDesignViewModel()
-{
-    Jorv::Binding::PropertyBinding().RemoveBindingsForObject(FTableEditor.get());
-    Jorv::Binding::PropertyBinding().RemoveBindingsForObject(this);
-    FTableEditor.reset();
-}
+TStelvaneTableDesignViewModel::~TStelvaneTableDesignViewModel() = default;
 
 const QMetaObject *TStelvaneTableDesignViewModel::SourceClass()
 {
@@ -87,69 +49,9 @@ const QMetaObject *TStelvaneTableDesignViewModel::SourceClass()
 
 void TStelvaneTableDesignViewModel::SetCurrentObject(QObject *Value)
 {
-    if (FCurrentObject == Value)
-        return;
-    FCurrentObject = Value;
-    LoadCurrentObject();
-    NotifyPropertyChanged(QStringLiteral("CurrentObject"));
-}
-
-void TStelvaneTableDesignViewModel::LoadCurrentObject()
-{
-    auto *table = qobject_cast<TSQLiteTableInfo *>(FCurrentObject.data());
-    SetReadOnly(table && (table->IsShadow() || table->IsSystemTable()));
-    if (!table) {
-        SetSource(nullptr);
-        return;
-    }
-    if (const auto *model = qobject_cast<const TDLSQLiteMetadata *>(table->Owner()))
-        table->SetLastChangeScript(FindLastChangeScript(model->AliasName(), table->TableName()));
-    SetSource(table);
-}
-
-void TStelvaneTableDesignViewModel::SetSource(TSQLiteTableInfo *Value)
-{
-    if (FSource == Value)
-        return;
-    FSource = Value;
-    FTableEditor->SetSourceTableInfo(Value);
-    NotifyPropertyChanged(QStringLiteral("Source"));
-}
-
-void TStelvaneTableDesignViewModel::SetTarget(TSQLiteTableInfo *Value)
-{
-    if (FTarget == Value)
-        return;
-    FTarget = Value;
-    FTableEditor->SetDestTableInfo(Value);
-    NotifyPropertyChanged(QStringLiteral("Target"));
-}
-
-void TStelvaneTableDesignViewModel::SetVisible(bool Value)
-{
-    if (FVisible == Value)
-        return;
-    FVisible = Value;
-    if (!Value)
-        SetModified(false);
-    NotifyPropertyChanged(QStringLiteral("Visible"));
-}
-
-void TStelvaneTableDesignViewModel::SetCurrentMetadata(TDLSQLiteMetadata *Value)
-{
-    if (FCurrentMetadata == Value)
-        return;
-    FCurrentMetadata = Value;
-    NotifyPropertyChanged(QStringLiteral("CurrentMetadata"));
-}
-
-void TStelvaneTableDesignViewModel::SetModified(bool Value)
-{
-    const bool value = Value && FVisible;
-    if (FModified == value)
-        return;
-    FModified = value;
-    NotifyPropertyChanged(QStringLiteral("Modified"));
+    FCore.SetCurrentObject(Value, [this](TSQLiteTableInfo *Table) {
+        SetReadOnly(Table && (Table->IsShadow() || Table->IsSystemTable()));
+    });
 }
 
 void TStelvaneTableDesignViewModel::SetReadOnly(bool Value)
@@ -160,29 +62,10 @@ void TStelvaneTableDesignViewModel::SetReadOnly(bool Value)
     NotifyPropertyChanged(QStringLiteral("ReadOnly"));
 }
 
-void TStelvaneTableDesignViewModel::RefreshChangeScript()
-{
-    FTableEditor->Refresh();
-}
-
-void TStelvaneTableDesignViewModel::ResetTab()
-{
-    if (FOnResetTab.IsAssigned())
-        FOnResetTab(this);
-}
-
-void TStelvaneTableDesignViewModel::StoreLog(TDLSQLiteMetadata &Metadata, TSQLiteTableInfo *Source,
-                                             const QString &Name, const QString &Log)
-{
-    if (Source)
-        Source->SetLastChangeScript(Log);
-    StoreLastChangeScript(Metadata.AliasName(), Name, Log);
-}
-
 QString TStelvaneTableDesignViewModel::QuotingRestoreStep(TDLSQLiteDatabase &Database)
 {
     QStringList items;
-    FTableEditor->GetPostApplySQL(items);
+    FCore.Editor().GetPostApplySQL(items);
     const QString script = Jorv::SQLite3::ScriptText(items);
     if (script.trimmed().isEmpty())
         return {};
@@ -194,8 +77,8 @@ QString TStelvaneTableDesignViewModel::QuotingRestoreStep(TDLSQLiteDatabase &Dat
         log += RunOutcomeComment({});
     } catch (const std::exception &error) {
         // The change itself stays applied; only the quoting is left as SQLite wrote it.
-        TableDesignUndoSavepoint(Database, Jorv::SQLite3::QuotingRestoreSavepointName());
-        log += RunOutcomeComment(TableDesignErrorText(error));
+        UndoDesignSavepoint(Database, Jorv::SQLite3::QuotingRestoreSavepointName());
+        log += RunOutcomeComment(DesignErrorText(error));
     }
     return log;
 }
@@ -208,10 +91,8 @@ void TStelvaneTableDesignViewModel::EditorApply(QObject *, QObject *Source, QObj
     const QString script = target->ChangeScript();
     if (script.isEmpty())
         return;
-    TDLSQLiteMetadata *metadata = qobject_cast<TDLSQLiteMetadata *>(target->Owner());
+    TDLSQLiteMetadata *metadata = FCore.ApplyMetadata(*target);
     if (!metadata)
-        metadata = FCurrentMetadata.data();
-    if (!metadata || !metadata->Database())
         return;
     TDLSQLiteDatabase &database = *metadata->Database();
     auto *source = qobject_cast<TSQLiteTableInfo *>(Source);
@@ -227,7 +108,7 @@ void TStelvaneTableDesignViewModel::EditorApply(QObject *, QObject *Source, QObj
     // Foreign keys cannot be switched off inside a transaction, so a rebuild there
     // would delete or break the rows that refer to this table.
     if (foreignKeys == QStringLiteral("on") && source && database.InTransaction()
-        && FTableEditor->ScriptRebuildsTable()) {
+        && FCore.Editor().ScriptRebuildsTable()) {
         QList<TDLSQLiteMetadata::TReference> references;
         metadata->GetReferences(target->TableName(), QString(), references);
         for (const TDLSQLiteMetadata::TReference &reference : std::as_const(references))
@@ -242,10 +123,10 @@ void TStelvaneTableDesignViewModel::EditorApply(QObject *, QObject *Source, QObj
     const QString savepoint = Jorv::SQLite3::DesignSavepointName();
     metadata->BeginUpdate();
     auto resetConnection = [&] {
-        TableDesignTry(database, Jorv::SQLite3::GetPragmaSQL({}, QStringLiteral("writable_schema"), QStringLiteral("off")) + u';');
-        TableDesignTry(database, Jorv::SQLite3::GetPragmaSQL(schema, QStringLiteral("foreign_keys"), foreignKeys) + u';');
+        TryDesignStatement(database, Jorv::SQLite3::GetPragmaSQL({}, QStringLiteral("writable_schema"), QStringLiteral("off")) + u';');
+        TryDesignStatement(database, Jorv::SQLite3::GetPragmaSQL(schema, QStringLiteral("foreign_keys"), foreignKeys) + u';');
         if (!legacyAlterTable.isEmpty())
-            TableDesignTry(database, Jorv::SQLite3::GetPragmaSQL({}, QStringLiteral("legacy_alter_table"), legacyAlterTable) + u';');
+            TryDesignStatement(database, Jorv::SQLite3::GetPragmaSQL({}, QStringLiteral("legacy_alter_table"), legacyAlterTable) + u';');
         metadata->EndUpdate();
     };
     const bool outermost = !database.InTransaction();
@@ -253,18 +134,18 @@ void TStelvaneTableDesignViewModel::EditorApply(QObject *, QObject *Source, QObj
         try {
             database.Execute(script);
             const QString log = stripped + RunOutcomeComment({}) + QuotingRestoreStep(database);
-            StoreLog(*metadata, source, target->TableName(), log);
+            FCore.StoreLog(*metadata, source, target->TableName(), log);
         } catch (const std::exception &error) {
-            const QString message = TableDesignErrorText(error);
+            const QString message = DesignErrorText(error);
             const QString oldName = source ? source->TableName() : target->TableName();
-            StoreLog(*metadata, source, oldName, stripped + RunOutcomeComment(message));
-            TableDesignUndoSavepoint(database, savepoint, outermost);
+            FCore.StoreLog(*metadata, source, oldName, stripped + RunOutcomeComment(message));
+            UndoDesignSavepoint(database, savepoint, outermost);
             const QString renameMessage = Jorv::SQLite3::GetRenameFailureMessage(
                 message, oldName.compare(target->TableName(), Qt::CaseInsensitive) != 0);
             if (!renameMessage.isEmpty())
                 throw Jorv::System::Exception(renameMessage);
             const QString rebuildMessage = Jorv::SQLite3::GetRebuildFailureMessage(
-                message, source && FTableEditor->ScriptRebuildsTable());
+                message, source && FCore.Editor().ScriptRebuildsTable());
             if (!rebuildMessage.isEmpty())
                 throw Jorv::System::Exception(rebuildMessage);
             throw;

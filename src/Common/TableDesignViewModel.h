@@ -5,15 +5,13 @@
 // applies that script when the user applies the edit, recording it with its outcome as
 // the table's last change script.
 
+#include "Common/DesignerCore.h"
 #include "Data/SQLite3/EditorTable.h"
 #include "Data/SQLite3/MetadataModel.h"
 #include "System/Platform/Method.h"
 #include "UI/ViewModel.h"
 
 #include <QMetaObject>
-#include <QPointer>
-
-#include <memory>
 
 namespace Stelvane {
 
@@ -34,50 +32,40 @@ public:
     ~TStelvaneTableDesignViewModel() override;
 
     // The object selected on the design page, of any class. Not owned.
-    QObject *CurrentObject() const { return FCurrentObject; }
+    QObject *CurrentObject() const { return FCore.CurrentObject(); }
     void SetCurrentObject(QObject *Value);
     // The table being redesigned; none for a new table. Not owned.
-    Jorv::SQLite3::TSQLiteTableInfo *Source() const { return FSource; }
-    void SetSource(Jorv::SQLite3::TSQLiteTableInfo *Value);
+    Jorv::SQLite3::TSQLiteTableInfo *Source() const { return FCore.Source(); }
+    void SetSource(Jorv::SQLite3::TSQLiteTableInfo *Value) { FCore.SetSource(Value); }
     // The edited copy (the object editor's buffer). Not owned.
-    Jorv::SQLite3::TSQLiteTableInfo *Target() const { return FTarget; }
-    void SetTarget(Jorv::SQLite3::TSQLiteTableInfo *Value);
-    bool Visible() const { return FVisible; }
-    void SetVisible(bool Value);
-    Jorv::SQLite3::TDLSQLiteMetadata *CurrentMetadata() const { return FCurrentMetadata; }
-    void SetCurrentMetadata(Jorv::SQLite3::TDLSQLiteMetadata *Value);
+    Jorv::SQLite3::TSQLiteTableInfo *Target() const { return FCore.Target(); }
+    void SetTarget(Jorv::SQLite3::TSQLiteTableInfo *Value) { FCore.SetTarget(Value); }
+    bool Visible() const { return FCore.Visible(); }
+    void SetVisible(bool Value) { FCore.SetVisible(Value); }
+    Jorv::SQLite3::TDLSQLiteMetadata *CurrentMetadata() const { return FCore.CurrentMetadata(); }
+    void SetCurrentMetadata(Jorv::SQLite3::TDLSQLiteMetadata *Value) { FCore.SetCurrentMetadata(Value); }
     // The edit differs from the table; never while the designer is hidden.
-    bool Modified() const { return FModified; }
-    void SetModified(bool Value);
+    bool Modified() const { return FCore.Modified(); }
+    void SetModified(bool Value) { FCore.SetModified(Value); }
     // Shadow and system tables are shown, not redesigned.
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value);
-    Jorv::System::TNotifyEvent OnResetTab() const { return FOnResetTab; }
-    void SetOnResetTab(const Jorv::System::TNotifyEvent &Value) { FOnResetTab = Value; }
+    Jorv::System::TNotifyEvent OnResetTab() const { return FCore.OnResetTab(); }
+    void SetOnResetTab(const Jorv::System::TNotifyEvent &Value) { FCore.SetOnResetTab(Value); }
 
     static const QMetaObject *SourceClass();
-    Jorv::SQLite3::TSQLiteTableEditor &TableEditor() const { return *FTableEditor; }
+    Jorv::SQLite3::TSQLiteTableEditor &TableEditor() const { return FCore.Editor(); }
 
-    void RefreshChangeScript();
-    void ResetTab();
+    void RefreshChangeScript() { FCore.RefreshChangeScript(); }
+    void ResetTab() { FCore.ResetTab(); }
     // Runs the copy's change script on the database of its schema model.
     Q_INVOKABLE void EditorApply(QObject *Sender, QObject *Source, QObject *Target);
 
 private:
-    void LoadCurrentObject();
-    void StoreLog(Jorv::SQLite3::TDLSQLiteMetadata &Metadata, Jorv::SQLite3::TSQLiteTableInfo *Source,
-                  const QString &Name, const QString &Log);
     QString QuotingRestoreStep(Jorv::SQLite3::TDLSQLiteDatabase &Database);
 
-    QPointer<QObject> FCurrentObject; // Not owned.
-    std::unique_ptr<Jorv::SQLite3::TSQLiteTableEditor> FTableEditor;
-    QPointer<Jorv::SQLite3::TSQLiteTableInfo> FSource;                // Not owned.
-    QPointer<Jorv::SQLite3::TSQLiteTableInfo> FTarget;                // Not owned.
-    bool FVisible = false;
-    QPointer<Jorv::SQLite3::TDLSQLiteMetadata> FCurrentMetadata; // Not owned.
-    bool FModified = false;
+    TDesignerCore<Jorv::SQLite3::TSQLiteTableEditor, Jorv::SQLite3::TSQLiteTableInfo> FCore;
     bool FReadOnly = false;
-    Jorv::System::TNotifyEvent FOnResetTab;
 };
 
 // True when the table holds no row. An error of the query reaches the caller.

@@ -5,15 +5,13 @@
 // the user applies the edit, recording it with its outcome as the view's last change
 // script.
 
+#include "Common/DesignerCore.h"
 #include "Data/SQLite3/EditorView.h"
 #include "Data/SQLite3/MetadataModel.h"
 #include "System/Platform/Method.h"
 #include "UI/ViewModel.h"
 
 #include <QMetaObject>
-#include <QPointer>
-
-#include <memory>
 
 namespace Stelvane {
 
@@ -33,42 +31,35 @@ public:
     ~TStelvaneViewDesignViewModel() override;
 
     // The object selected on the design page, of any class. Not owned.
-    QObject *CurrentObject() const { return FCurrentObject; }
-    void SetCurrentObject(QObject *Value);
+    QObject *CurrentObject() const { return FCore.CurrentObject(); }
+    void SetCurrentObject(QObject *Value) { FCore.SetCurrentObject(Value); }
     // The view being changed; none for a new view. Not owned.
-    Jorv::SQLite3::TSQLiteViewInfo *Source() const { return FSource; }
-    void SetSource(Jorv::SQLite3::TSQLiteViewInfo *Value);
+    Jorv::SQLite3::TSQLiteViewInfo *Source() const { return FCore.Source(); }
+    void SetSource(Jorv::SQLite3::TSQLiteViewInfo *Value) { FCore.SetSource(Value); }
     // The edited copy. Not owned.
-    Jorv::SQLite3::TSQLiteViewInfo *Target() const { return FTarget; }
-    void SetTarget(Jorv::SQLite3::TSQLiteViewInfo *Value);
-    bool Visible() const { return FVisible; }
-    void SetVisible(bool Value);
-    Jorv::SQLite3::TDLSQLiteMetadata *CurrentMetadata() const { return FCurrentMetadata; }
-    void SetCurrentMetadata(Jorv::SQLite3::TDLSQLiteMetadata *Value);
+    Jorv::SQLite3::TSQLiteViewInfo *Target() const { return FCore.Target(); }
+    void SetTarget(Jorv::SQLite3::TSQLiteViewInfo *Value) { FCore.SetTarget(Value); }
+    bool Visible() const { return FCore.Visible(); }
+    void SetVisible(bool Value) { FCore.SetVisible(Value); }
+    Jorv::SQLite3::TDLSQLiteMetadata *CurrentMetadata() const { return FCore.CurrentMetadata(); }
+    void SetCurrentMetadata(Jorv::SQLite3::TDLSQLiteMetadata *Value) { FCore.SetCurrentMetadata(Value); }
     // The edit differs from the view; never while the designer is hidden.
-    bool Modified() const { return FModified; }
-    void SetModified(bool Value);
-    Jorv::System::TNotifyEvent OnResetTab() const { return FOnResetTab; }
-    void SetOnResetTab(const Jorv::System::TNotifyEvent &Value) { FOnResetTab = Value; }
+    bool Modified() const { return FCore.Modified(); }
+    void SetModified(bool Value) { FCore.SetModified(Value); }
+    Jorv::System::TNotifyEvent OnResetTab() const { return FCore.OnResetTab(); }
+    void SetOnResetTab(const Jorv::System::TNotifyEvent &Value) { FCore.SetOnResetTab(Value); }
 
     static const QMetaObject *SourceClass();
-    Jorv::SQLite3::TSQLiteViewEditor &ViewEditor() const { return *FViewEditor; }
+    Jorv::SQLite3::TSQLiteViewEditor &ViewEditor() const { return FCore.Editor(); }
 
-    void RefreshChangeScript();
-    void ResetTab();
+    void RefreshChangeScript() { FCore.RefreshChangeScript(); }
+    void ResetTab() { FCore.ResetTab(); }
     // Runs the copy's change script on the database of its schema model; SQLite's
     // error passes on unchanged.
     Q_INVOKABLE void EditorApply(QObject *Sender, QObject *Source, QObject *Target);
 
 private:
-    QPointer<QObject> FCurrentObject; // Not owned.
-    std::unique_ptr<Jorv::SQLite3::TSQLiteViewEditor> FViewEditor;
-    QPointer<Jorv::SQLite3::TSQLiteViewInfo> FSource; // Not owned.
-    QPointer<Jorv::SQLite3::TSQLiteViewInfo> FTarget; // Not owned.
-    bool FVisible = false;
-    QPointer<Jorv::SQLite3::TDLSQLiteMetadata> FCurrentMetadata; // Not owned.
-    bool FModified = false;
-    Jorv::System::TNotifyEvent FOnResetTab;
+    TDesignerCore<Jorv::SQLite3::TSQLiteViewEditor, Jorv::SQLite3::TSQLiteViewInfo> FCore;
 };
 
 } // namespace Stelvane

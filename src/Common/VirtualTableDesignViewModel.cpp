@@ -1,14 +1,11 @@
 #include "Common/VirtualTableDesignViewModel.h"
 
-#include "Binding/Properties.h"
 #include "Common/ChangeScriptLog.h"
 #include "Data/QuoteTools.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/EditorTable.h"
 #include "Data/SQLite3/SQLGen.h"
 #include "System/Platform/Exception.h"
-
-#include <QCoreApplication>
 
 namespace Stelvane {
 
@@ -17,21 +14,6 @@ using Jorv::SQLite3::TDLSQLiteMetadata;
 using Jorv::SQLite3::TSQLiteVirtualTableInfo;
 
 namespace {
-
-QString VirtualTableDesignErrorText(const std::exception &Error)
-{
-    if (const auto *own = dynamic_cast<const Jorv::System::Exception *>(&Error))
-        return own->Message();
-    return QString::fromUtf8(Error.what());
-}
-
-void VirtualTableDesignTry(TDLSQLiteDatabase &Database, const QString &SQL)
-{
-    try {
-        Database.Execute(SQL);
-    } catch (const std::exception &) {
-    }
-}
 
 bool VirtualTableDesignContains(const QStringList &Names, const QString &Name)
 {
@@ -44,94 +26,16 @@ bool VirtualTableDesignContains(const QStringList &Names, const QString &Name)
 } // namespace
 
 TStelvaneVirtualTableDesignViewModel::TStelvaneVirtualTableDesignViewModel()
-    : FVirtualTableEditor(std::make_unique<Jorv::SQLite3::TSQLiteVirtualTableEditor>())
+    : FCore(*this, &Jorv::SQLite3::TSQLiteVirtualTableEditor::SetSourceTableInfo,
+            &Jorv::SQLite3::TSQLiteVirtualTableEditor::SetDestTableInfo, &TSQLiteVirtualTableInfo::TableName)
 {
-    SetTitle(QCoreApplication::translate("Stelvane", "Design"));
-    Jorv::Binding::PropertyBinding().Add(FVirtualTableEditor.get(), QStringLiteral("Modified"), this,
-                                         QStringLiteral("Modified"));
 }
 
-TStelvaneVirtualTableDesignViewModel::~TStelvaneVirtualTableDesignViewModel()
-{
-    Jorv::Binding::PropertyBinding().RemoveBindingsForObject(FVirtualTableEditor.get());
-    Jorv::Binding::PropertyBinding().RemoveBindingsForObject(this);
-    FVirtualTableEditor.reset();
-}
+TStelvaneVirtualTableDesignViewModel::~TStelvaneVirtualTableDesignViewModel() = default;
 
 const QMetaObject *TStelvaneVirtualTableDesignViewModel::SourceClass()
 {
     return &TSQLiteVirtualTableInfo::staticMetaObject;
-}
-
-void TStelvaneVirtualTableDesignViewModel::SetCurrentObject(QObject *Value)
-{
-    if (FCurrentObject == Value)
-        return;
-    FCurrentObject = Value;
-    if (auto *table = qobject_cast<TSQLiteVirtualTableInfo *>(Value)) {
-        if (const auto *model = qobject_cast<const TDLSQLiteMetadata *>(table->Owner()))
-            table->SetLastChangeScript(FindLastChangeScript(model->AliasName(), table->TableName()));
-        SetSource(table);
-    } else {
-        SetSource(nullptr);
-    }
-    NotifyPropertyChanged(QStringLiteral("CurrentObject"));
-}
-
-void TStelvaneVirtualTableDesignViewModel::SetSource(TSQLiteVirtualTableInfo *Value)
-{
-    if (FSource == Value)
-        return;
-    FSource = Value;
-    FVirtualTableEditor->SetSourceTableInfo(Value);
-    NotifyPropertyChanged(QStringLiteral("Source"));
-}
-
-void TStelvaneVirtualTableDesignViewModel::SetTarget(TSQLiteVirtualTableInfo *Value)
-{
-    if (FTarget == Value)
-        return;
-    FTarget = Value;
-    FVirtualTableEditor->SetDestTableInfo(Value);
-    NotifyPropertyChanged(QStringLiteral("Target"));
-}
-
-void TStelvaneVirtualTableDesignViewModel::SetVisible(bool Value)
-{
-    if (FVisible == Value)
-        return;
-    FVisible = Value;
-    if (!Value)
-        SetModified(false);
-    NotifyPropertyChanged(QStringLiteral("Visible"));
-}
-
-void TStelvaneVirtualTableDesignViewModel::SetCurrentMetadata(TDLSQLiteMetadata *Value)
-{
-    if (FCurrentMetadata == Value)
-        return;
-    FCurrentMetadata = Value;
-    NotifyPropertyChanged(QStringLiteral("CurrentMetadata"));
-}
-
-void TStelvaneVirtualTableDesignViewModel::SetModified(bool Value)
-{
-    const bool value = Value && FVisible;
-    if (FModified == value)
-        return;
-    FModified = value;
-    NotifyPropertyChanged(QStringLiteral("Modified"));
-}
-
-void TStelvaneVirtualTableDesignViewModel::RefreshChangeScript()
-{
-    FVirtualTableEditor->Refresh();
-}
-
-void TStelvaneVirtualTableDesignViewModel::ResetTab()
-{
-    if (FOnResetTab.IsAssigned())
-        FOnResetTab(this);
 }
 
 QString TStelvaneVirtualTableDesignViewModel::CarryOverSQL(TDLSQLiteDatabase &Database,
@@ -172,19 +76,13 @@ void TStelvaneVirtualTableDesignViewModel::EditorApply(QObject *, QObject *Sourc
     QString script = target->ChangeScript();
     if (script.isEmpty())
         return;
-    TDLSQLiteMetadata *metadata = qobject_cast<TDLSQLiteMetadata *>(target->Owner());
+    TDLSQLiteMetadata *metadata = FCore.ApplyMetadata(*target);
     if (!metadata)
-        metadata = FCurrentMetadata.data();
-    if (!metadata || !metadata->Database())
         return;
     TDLSQLiteDatabase &database = *metadata->Database();
     auto *source = qobject_cast<TSQLiteVirtualTableInfo *>(Source);
-    auto storeLog = [&](const QString &Name, const QString &Log) {
-        if (source)
-            source->SetLastChangeScript(Log);
-        StoreLastChangeScript(metadata->AliasName(), Name, Log);
-    };
 
+    const bool outermost = !database.InTransaction();
     metadata->BeginUpdate();
     try {
         try {
@@ -198,14 +96,12 @@ void TStelvaneVirtualTableDesignViewModel::EditorApply(QObject *, QObject *Sourc
             } else {
                 database.Execute(script);
             }
-            storeLog(target->TableName(), script + RunOutcomeComment({}));
+            FCore.StoreLog(*metadata, source, target->TableName(), script + RunOutcomeComment({}));
         } catch (const std::exception &error) {
-            const QString message = VirtualTableDesignErrorText(error);
+            const QString message = DesignErrorText(error);
             const QString oldName = source ? source->TableName() : target->TableName();
-            storeLog(oldName, script + RunOutcomeComment(message));
-            const QString savepoint = Jorv::SQLite3::DesignSavepointName();
-            VirtualTableDesignTry(database, Jorv::SQLite3::GetRollbackToSQL(savepoint) + u';');
-            VirtualTableDesignTry(database, Jorv::SQLite3::GetReleaseSQL(savepoint) + u';');
+            FCore.StoreLog(*metadata, source, oldName, script + RunOutcomeComment(message));
+            UndoDesignSavepoint(database, Jorv::SQLite3::DesignSavepointName(), outermost);
             const QString renameMessage = Jorv::SQLite3::GetRenameFailureMessage(
                 message, oldName.compare(target->TableName(), Qt::CaseInsensitive) != 0);
             if (!renameMessage.isEmpty())

@@ -5,15 +5,13 @@
 // it when the user applies the edit. A rebuild carries the rows from the old table,
 // which waits under a temporary name, into the new one between the script's two parts.
 
+#include "Common/DesignerCore.h"
 #include "Data/SQLite3/EditorVirtualTable.h"
 #include "Data/SQLite3/MetadataModel.h"
 #include "System/Platform/Method.h"
 #include "UI/ViewModel.h"
 
 #include <QMetaObject>
-#include <QPointer>
-
-#include <memory>
 
 namespace Stelvane {
 
@@ -33,29 +31,29 @@ public:
     ~TStelvaneVirtualTableDesignViewModel() override;
 
     // The object selected on the design page, of any class. Not owned.
-    QObject *CurrentObject() const { return FCurrentObject; }
-    void SetCurrentObject(QObject *Value);
+    QObject *CurrentObject() const { return FCore.CurrentObject(); }
+    void SetCurrentObject(QObject *Value) { FCore.SetCurrentObject(Value); }
     // The virtual table being changed; none for a new one. Not owned.
-    Jorv::SQLite3::TSQLiteVirtualTableInfo *Source() const { return FSource; }
-    void SetSource(Jorv::SQLite3::TSQLiteVirtualTableInfo *Value);
+    Jorv::SQLite3::TSQLiteVirtualTableInfo *Source() const { return FCore.Source(); }
+    void SetSource(Jorv::SQLite3::TSQLiteVirtualTableInfo *Value) { FCore.SetSource(Value); }
     // The edited copy. Not owned.
-    Jorv::SQLite3::TSQLiteVirtualTableInfo *Target() const { return FTarget; }
-    void SetTarget(Jorv::SQLite3::TSQLiteVirtualTableInfo *Value);
-    bool Visible() const { return FVisible; }
-    void SetVisible(bool Value);
-    Jorv::SQLite3::TDLSQLiteMetadata *CurrentMetadata() const { return FCurrentMetadata; }
-    void SetCurrentMetadata(Jorv::SQLite3::TDLSQLiteMetadata *Value);
+    Jorv::SQLite3::TSQLiteVirtualTableInfo *Target() const { return FCore.Target(); }
+    void SetTarget(Jorv::SQLite3::TSQLiteVirtualTableInfo *Value) { FCore.SetTarget(Value); }
+    bool Visible() const { return FCore.Visible(); }
+    void SetVisible(bool Value) { FCore.SetVisible(Value); }
+    Jorv::SQLite3::TDLSQLiteMetadata *CurrentMetadata() const { return FCore.CurrentMetadata(); }
+    void SetCurrentMetadata(Jorv::SQLite3::TDLSQLiteMetadata *Value) { FCore.SetCurrentMetadata(Value); }
     // The edit differs from the table; never while the designer is hidden.
-    bool Modified() const { return FModified; }
-    void SetModified(bool Value);
-    Jorv::System::TNotifyEvent OnResetTab() const { return FOnResetTab; }
-    void SetOnResetTab(const Jorv::System::TNotifyEvent &Value) { FOnResetTab = Value; }
+    bool Modified() const { return FCore.Modified(); }
+    void SetModified(bool Value) { FCore.SetModified(Value); }
+    Jorv::System::TNotifyEvent OnResetTab() const { return FCore.OnResetTab(); }
+    void SetOnResetTab(const Jorv::System::TNotifyEvent &Value) { FCore.SetOnResetTab(Value); }
 
     static const QMetaObject *SourceClass();
-    Jorv::SQLite3::TSQLiteVirtualTableEditor &VirtualTableEditor() const { return *FVirtualTableEditor; }
+    Jorv::SQLite3::TSQLiteVirtualTableEditor &VirtualTableEditor() const { return FCore.Editor(); }
 
-    void RefreshChangeScript();
-    void ResetTab();
+    void RefreshChangeScript() { FCore.RefreshChangeScript(); }
+    void ResetTab() { FCore.ResetTab(); }
     // The statement that moves the rows from the old table (Info's OldTableName) into
     // the new one, or asks an index over external content to rebuild itself; empty
     // when the two tables share no column.
@@ -65,14 +63,7 @@ public:
     Q_INVOKABLE void EditorApply(QObject *Sender, QObject *Source, QObject *Target);
 
 private:
-    QPointer<QObject> FCurrentObject; // Not owned.
-    std::unique_ptr<Jorv::SQLite3::TSQLiteVirtualTableEditor> FVirtualTableEditor;
-    QPointer<Jorv::SQLite3::TSQLiteVirtualTableInfo> FSource; // Not owned.
-    QPointer<Jorv::SQLite3::TSQLiteVirtualTableInfo> FTarget; // Not owned.
-    bool FVisible = false;
-    QPointer<Jorv::SQLite3::TDLSQLiteMetadata> FCurrentMetadata; // Not owned.
-    bool FModified = false;
-    Jorv::System::TNotifyEvent FOnResetTab;
+    TDesignerCore<Jorv::SQLite3::TSQLiteVirtualTableEditor, Jorv::SQLite3::TSQLiteVirtualTableInfo> FCore;
 };
 
 } // namespace Stelvane

@@ -12,6 +12,8 @@
 #include "System/Platform/Exception.h"
 #include "System/Rtti.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -56,6 +58,12 @@ public:
 
     // The shell's answer, trimmed; the shell runs on the file as the disk holds it.
     QString Shell(const QString &SQL) const { return OpenDatabasesTestSupport::SqliteShell(File, SQL); }
+    // The file's bytes as the disk holds them.
+    QByteArray FileBytes() const
+    {
+        QFile file(File);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     // Runs Apply and answers the message of what it raised; empty when it raised
     // nothing.

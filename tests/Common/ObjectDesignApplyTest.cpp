@@ -1,7 +1,8 @@
 // The view and virtual table designers' apply on files made by Debian's sqlite3 shell,
 // judged by the shell: a renamed view keeps its triggers, a failing view keeps the old
-// one, a rebuilt virtual table keeps its rows, an index over external content is
-// rebuilt from it, a missing module changes nothing.
+// one, a new view goes to its copy's database or the current one, a rebuilt virtual
+// table keeps its rows, an index over external content is rebuilt from it, a missing
+// module changes nothing, and a failure commits nothing the user did not.
 
 #include "DesignTestSupport.h"
 
@@ -11,6 +12,8 @@
 #include "Common/VirtualTableDesignViewModel.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -82,6 +85,46 @@ TEST(ViewDesignApplyTest, FailingCreateLeavesTheOldViewAndRaisesSQLiteText)
     // Logged under the name the view still has.
     EXPECT_TRUE(design.Source->LastChangeScript().contains(u"\r\n-- Error: ")) << design.Source->LastChangeScript().toStdString();
     EXPECT_EQ(Stelvane::FindLastChangeScript(QStringLiteral("Main"), QStringLiteral("v")), design.Source->LastChangeScript());
+}
+
+// A new view's copy may belong to no schema model: it is created through the current
+// one, and without that nowhere. A copy that has a model of its own goes there, whatever
+// is current.
+TEST(ViewDesignApplyTest, NewViewGoesToItsCopysOwnSchemaModelElseToTheCurrentOne)
+{
+    struct
+    {
+        const char *Name;
+        bool OwnedByFirst;
+        bool SecondIsCurrent;
+        const char *InFirst;
+        const char *InSecond;
+    } const cases[] = {
+        {"no model of its own, second current", false, true, "", "w"},
+        {"no model of its own, none current", false, false, "", ""},
+        {"first's, second current", true, true, "w", ""},
+    };
+    const QString views = QStringLiteral("select group_concat(name) from sqlite_master where type = 'view'");
+    for (const auto &c : cases) {
+        TDesignBench first(QStringLiteral("create table t(a);"));
+        TDesignBench second(QStringLiteral("create table t(a);"));
+        TSQLiteViewInfo copy;
+        copy.SetViewName(QStringLiteral("w"));
+        copy.SetAsClause(QStringLiteral("select a from t"));
+        if (c.OwnedByFirst)
+            copy.SetOwner(first.Model.get());
+        Stelvane::TStelvaneViewDesignViewModel designer;
+        designer.SetVisible(true);
+        designer.SetCurrentMetadata(c.SecondIsCurrent ? second.Model.get() : nullptr);
+        designer.SetTarget(&copy);
+        designer.ViewEditor().UpdateChangeScript();
+        ASSERT_FALSE(copy.ChangeScript().isEmpty()) << c.Name;
+
+        EXPECT_EQ(TDesignBench::Raised([&] { designer.EditorApply(nullptr, nullptr, &copy); }), QString()) << c.Name;
+
+        EXPECT_EQ(first.Shell(views), QString::fromLatin1(c.InFirst)) << c.Name;
+        EXPECT_EQ(second.Shell(views), QString::fromLatin1(c.InSecond)) << c.Name;
+    }
 }
 
 struct TVirtualTableDesign
@@ -195,6 +238,51 @@ TEST(VirtualTableDesignApplyTest, ColumnNamedWithBracketsIsCarriedIntoItsOwnColu
     EXPECT_EQ(design.Apply(), QString());
 
     EXPECT_EQ(bench.Shell(QStringLiteral("select x, \"[x]\", y is null from fq")), u"plain|bracket|1");
+}
+
+// A failed apply undoes its savepoint. Outside a transaction the savepoint began one,
+// and releasing it would commit: the file must keep every byte. Inside the user's own
+// transaction that transaction stays open with what it had done.
+TEST(ObjectDesignApplyTest, FailureLeavesTheFileByteForByteOrTheUsersTransactionOpen)
+{
+    const std::function<QString(TDesignBench &)> failingView = [](TDesignBench &Bench) {
+        TViewDesign design(Bench, QStringLiteral("v"));
+        design.Target->SetAsClause(QStringLiteral("select a +"));
+        return design.Apply();
+    };
+    const std::function<QString(TDesignBench &)> failingVirtualTable = [](TDesignBench &Bench) {
+        TVirtualTableDesign design(Bench, QStringLiteral("ft"));
+        design.Target->SetModuleName(QStringLiteral("fts9"));
+        design.Plan();
+        return design.Apply();
+    };
+    struct
+    {
+        const char *Name;
+        const std::function<QString(TDesignBench &)> &Apply;
+        bool InTransaction;
+    } const cases[] = {
+        {"view", failingView, false},
+        {"view in a transaction", failingView, true},
+        {"virtual table", failingVirtualTable, false},
+        {"virtual table in a transaction", failingVirtualTable, true},
+    };
+    for (const auto &c : cases) {
+        TDesignBench bench(QString::fromLatin1(ObjectDesignViewSQL)
+                           + QStringLiteral("create virtual table ft using fts4(a); insert into ft values('one');"));
+        const QByteArray bytes = bench.FileBytes();
+        if (c.InTransaction)
+            bench.Db->Execute(QStringLiteral("begin; insert into t values(5, 6);"));
+
+        EXPECT_NE(c.Apply(bench), QString()) << c.Name;
+
+        EXPECT_EQ(bench.Db->InTransaction(), c.InTransaction) << c.Name;
+        if (c.InTransaction) {
+            EXPECT_EQ(bench.Db->GetStringValue(QStringLiteral("select count(*) from t where a = 5")), u"1") << c.Name;
+            bench.Db->Execute(QStringLiteral("rollback"));
+        }
+        EXPECT_TRUE(bench.FileBytes() == bytes) << c.Name;
+    }
 }
 
 } // namespace

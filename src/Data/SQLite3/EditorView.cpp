@@ -3,8 +3,6 @@
 #include "Data/SQLite3/EditorTable.h"
 #include "Data/SQLite3/SQLGen.h"
 #include "System/Rtti.h"
-#include "System/SmartReferences.h"
-#include "System/ValidObject.h"
 
 namespace Jorv::SQLite3 {
 
@@ -17,102 +15,24 @@ QString EditorViewItem(const QString &Statement)
 
 } // namespace
 
-TSQLiteViewEditor::TSQLiteViewEditor()
-    : FAsync(System::NewAsync())
-{
-    System::AddFreeObserver(System::TNotifyEvent(this, &TSQLiteViewEditor::ItemFreed));
-}
+TSQLiteViewEditor::TSQLiteViewEditor() = default;
 
-TSQLiteViewEditor::~TSQLiteViewEditor()
-{
-    FAsync.reset();
-    System::RemoveFreeObserver(System::TNotifyEvent(this, &TSQLiteViewEditor::ItemFreed));
-    DetachFromDest();
-}
-
-void TSQLiteViewEditor::DetachFromDest()
-{
-    TSQLiteViewInfo *dest = FDestViewInfo.data();
-    if (!dest || !System::IsValidObject(dest, QStringLiteral("TSQLiteViewInfo"),
-                                        QStringLiteral("TSQLiteViewEditor.SetDestViewInfo")))
-        return;
-    try {
-        dest->RemoveObserver(System::TPropertyChangedEvent(this, &TSQLiteViewEditor::DestPropertyChanged));
-    } catch (...) {
-        // A copy on its way out may refuse; the writer lets go of it either way.
-    }
-}
-
-void TSQLiteViewEditor::SetDestViewInfo(TSQLiteViewInfo *Value)
-{
-    if (FDestViewInfo != Value) {
-        DetachFromDest();
-        FDestViewInfo = Value;
-        if (Value) {
-            System::WatchObject(Value);
-            Value->AddObserver(System::TPropertyChangedEvent(this, &TSQLiteViewEditor::DestPropertyChanged));
-        }
-        NotifyPropertyChanged(QStringLiteral("DestViewInfo"));
-    }
-    ScheduleUpdate();
-}
-
-void TSQLiteViewEditor::SetSourceViewInfo(TSQLiteViewInfo *Value)
-{
-    if (FSourceViewInfo == Value)
-        return;
-    FSourceViewInfo = Value;
-    if (Value)
-        System::WatchObject(Value);
-    NotifyPropertyChanged(QStringLiteral("SourceViewInfo"));
-}
-
-void TSQLiteViewEditor::Refresh()
-{
-    ScheduleUpdate();
-}
-
-void TSQLiteViewEditor::ScheduleUpdate()
-{
-    if (FAsync)
-        FAsync->DoLater(System::TThreadMethod(this, &TSQLiteViewEditor::UpdateChangeScript), System::toIfNotQueued,
-                        nullptr);
-}
-
-void TSQLiteViewEditor::DestPropertyChanged(QObject *, const QString &PropertyName)
-{
-    if (PropertyName.compare(QStringLiteral("GeneratedSQL"), Qt::CaseInsensitive) == 0)
-        ScheduleUpdate();
-}
-
-void TSQLiteViewEditor::ItemFreed(QObject *Sender)
-{
-    if (!Sender)
-        return;
-    if (Sender == FSourceViewInfo.data())
-        FSourceViewInfo = nullptr;
-    if (Sender == FDestViewInfo.data()) {
-        // The copy is being destroyed: its observer list still stands.
-        static_cast<TSQLiteViewInfo *>(Sender)->RemoveObserver(
-            System::TPropertyChangedEvent(this, &TSQLiteViewEditor::DestPropertyChanged));
-        FDestViewInfo = nullptr;
-    }
-}
+TSQLiteViewEditor::~TSQLiteViewEditor() = default;
 
 void TSQLiteViewEditor::UpdateChangeScript()
 {
-    if (TSQLiteViewInfo *dest = FDestViewInfo.data()) {
+    if (TSQLiteViewInfo *dest = DestViewInfo()) {
         QStringList script;
         GetSQL(script);
         dest->SetChangeScript(ScriptText(script));
     }
-    SetModified(!System::SameObjectProperties(FSourceViewInfo.data(), FDestViewInfo.data()));
+    UpdateModified();
 }
 
 bool TSQLiteViewEditor::ViewChanged() const
 {
-    const TSQLiteViewInfo *dest = FDestViewInfo.data();
-    const TSQLiteViewInfo *source = FSourceViewInfo.data();
+    const TSQLiteViewInfo *dest = DestViewInfo();
+    const TSQLiteViewInfo *source = SourceViewInfo();
     if (!dest)
         return false;
     if (!source)
@@ -130,10 +50,10 @@ bool TSQLiteViewEditor::ViewChanged() const
 
 void TSQLiteViewEditor::GetSQL(QStringList &SQL)
 {
-    const TSQLiteViewInfo *dest = FDestViewInfo.data();
+    const TSQLiteViewInfo *dest = DestViewInfo();
     if (!dest || !ViewChanged())
         return;
-    const TSQLiteViewInfo *source = FSourceViewInfo.data();
+    const TSQLiteViewInfo *source = SourceViewInfo();
     SQL << EditorViewItem(GetSavepointSQL(DesignSavepointName()));
     if (source)
         SQL << EditorViewItem(GetDropViewSQL(*source));

@@ -6,8 +6,6 @@
 #include "Data/SQLite3/MetadataModel.h"
 #include "Data/SQLite3/SQLGen.h"
 #include "System/Rtti.h"
-#include "System/SmartReferences.h"
-#include "System/ValidObject.h"
 
 namespace Jorv::SQLite3 {
 
@@ -26,22 +24,13 @@ void EditorVirtualTableAppend(QStringList &Target, const QStringList &Items)
 
 } // namespace
 
-TSQLiteVirtualTableEditor::TSQLiteVirtualTableEditor()
-    : FAsync(System::NewAsync())
-{
-    System::AddFreeObserver(System::TNotifyEvent(this, &TSQLiteVirtualTableEditor::ItemFreed));
-}
+TSQLiteVirtualTableEditor::TSQLiteVirtualTableEditor() = default;
 
-TSQLiteVirtualTableEditor::~TSQLiteVirtualTableEditor()
-{
-    FAsync.reset();
-    System::RemoveFreeObserver(System::TNotifyEvent(this, &TSQLiteVirtualTableEditor::ItemFreed));
-    DetachFromDest();
-}
+TSQLiteVirtualTableEditor::~TSQLiteVirtualTableEditor() = default;
 
 TDLSQLiteDatabase *TSQLiteVirtualTableEditor::Database() const
 {
-    if (const TSQLiteVirtualTableInfo *source = FSourceTableInfo.data())
+    if (const TSQLiteVirtualTableInfo *source = SourceTableInfo())
         if (const auto *model = qobject_cast<const TDLSQLiteMetadata *>(source->Owner()))
             if (model->Database())
                 return model->Database();
@@ -53,78 +42,9 @@ void TSQLiteVirtualTableEditor::SetDatabase(TDLSQLiteDatabase *Value)
     FDatabase = Value;
 }
 
-void TSQLiteVirtualTableEditor::DetachFromDest()
-{
-    TSQLiteVirtualTableInfo *dest = FDestTableInfo.data();
-    if (!dest || !System::IsValidObject(dest, QStringLiteral("TSQLiteVirtualTableInfo"),
-                                        QStringLiteral("TSQLiteVirtualTableEditor.SetDestTableInfo")))
-        return;
-    try {
-        dest->RemoveObserver(System::TPropertyChangedEvent(this, &TSQLiteVirtualTableEditor::DestPropertyChanged));
-    } catch (...) {
-        // A copy on its way out may refuse; the writer lets go of it either way.
-    }
-}
-
-void TSQLiteVirtualTableEditor::SetDestTableInfo(TSQLiteVirtualTableInfo *Value)
-{
-    if (FDestTableInfo != Value) {
-        DetachFromDest();
-        FDestTableInfo = Value;
-        if (Value) {
-            System::WatchObject(Value);
-            Value->AddObserver(System::TPropertyChangedEvent(this, &TSQLiteVirtualTableEditor::DestPropertyChanged));
-        }
-        NotifyPropertyChanged(QStringLiteral("DestTableInfo"));
-    }
-    ScheduleUpdate();
-}
-
-void TSQLiteVirtualTableEditor::SetSourceTableInfo(TSQLiteVirtualTableInfo *Value)
-{
-    if (FSourceTableInfo == Value)
-        return;
-    FSourceTableInfo = Value;
-    if (Value)
-        System::WatchObject(Value);
-    NotifyPropertyChanged(QStringLiteral("SourceTableInfo"));
-}
-
-void TSQLiteVirtualTableEditor::Refresh()
-{
-    ScheduleUpdate();
-}
-
-void TSQLiteVirtualTableEditor::ScheduleUpdate()
-{
-    if (FAsync)
-        FAsync->DoLater(System::TThreadMethod(this, &TSQLiteVirtualTableEditor::UpdateChangeScript),
-                        System::toIfNotQueued, nullptr);
-}
-
-void TSQLiteVirtualTableEditor::DestPropertyChanged(QObject *, const QString &PropertyName)
-{
-    if (PropertyName.compare(QStringLiteral("GeneratedSQL"), Qt::CaseInsensitive) == 0)
-        ScheduleUpdate();
-}
-
-void TSQLiteVirtualTableEditor::ItemFreed(QObject *Sender)
-{
-    if (!Sender)
-        return;
-    if (Sender == FSourceTableInfo.data())
-        FSourceTableInfo = nullptr;
-    if (Sender == FDestTableInfo.data()) {
-        // The copy is being destroyed: its observer list still stands.
-        static_cast<TSQLiteVirtualTableInfo *>(Sender)->RemoveObserver(
-            System::TPropertyChangedEvent(this, &TSQLiteVirtualTableEditor::DestPropertyChanged));
-        FDestTableInfo = nullptr;
-    }
-}
-
 void TSQLiteVirtualTableEditor::UpdateChangeScript()
 {
-    if (TSQLiteVirtualTableInfo *dest = FDestTableInfo.data()) {
+    if (TSQLiteVirtualTableInfo *dest = DestTableInfo()) {
         QStringList script;
         GetSQL(script);
         dest->SetChangeScript(ScriptText(script));
@@ -136,18 +56,18 @@ void TSQLiteVirtualTableEditor::UpdateChangeScript()
         dest->SetChangeScript2(ScriptText(second));
         dest->SetOldTableName(oldName);
     }
-    SetModified(!System::SameObjectProperties(FSourceTableInfo.data(), FDestTableInfo.data()));
+    UpdateModified();
 }
 
 const TSQLiteVirtualTableInfo *TSQLiteVirtualTableEditor::UsableSource() const
 {
-    return Database() ? FSourceTableInfo.data() : nullptr;
+    return Database() ? SourceTableInfo() : nullptr;
 }
 
 TVirtualTableChange TSQLiteVirtualTableEditor::ClassifyChange() const
 {
-    const TSQLiteVirtualTableInfo *dest = FDestTableInfo.data();
-    const TSQLiteVirtualTableInfo *source = FSourceTableInfo.data();
+    const TSQLiteVirtualTableInfo *dest = DestTableInfo();
+    const TSQLiteVirtualTableInfo *source = SourceTableInfo();
     if (!dest)
         return TVirtualTableChange::None;
     if (!source)
@@ -164,7 +84,7 @@ TVirtualTableChange TSQLiteVirtualTableEditor::ClassifyChange() const
 void TSQLiteVirtualTableEditor::GetSplitSQL(QStringList &SQL1, QStringList &SQL2, QString &SourceTableName)
 {
     SourceTableName.clear();
-    const TSQLiteVirtualTableInfo *dest = FDestTableInfo.data();
+    const TSQLiteVirtualTableInfo *dest = DestTableInfo();
     TVirtualTableChange change = ClassifyChange();
     if (!dest || change == TVirtualTableChange::None)
         return;

@@ -5,14 +5,11 @@
 // aside under a free temporary name, creates the new one and drops the old one, and
 // the designer carries the rows over between the two halves of the script.
 
-#include "Data/SQLite3/EditorBase.h"
+#include "Data/SQLite3/EditorCopyWatch.h"
 #include "Data/SQLite3/MetadataObjects.h"
-#include "System/Async.h"
 
 #include <QPointer>
 #include <QStringList>
-
-#include <memory>
 
 namespace Jorv::SQLite3 {
 
@@ -20,7 +17,7 @@ class TDLSQLiteDatabase;
 
 enum class TVirtualTableChange { None, New, Rename, Rebuild };
 
-class TSQLiteVirtualTableEditor : public TSQLiteBaseEditor
+class TSQLiteVirtualTableEditor : public TSQLiteCopyWatchEditor
 {
     Q_OBJECT
     Q_PROPERTY(Jorv::SQLite3::TSQLiteVirtualTableInfo *DestTableInfo READ DestTableInfo WRITE SetDestTableInfo)
@@ -32,11 +29,14 @@ public:
 
     // The edited copy, observed. Not owned. Setting it (even to the same copy)
     // schedules a recomputation.
-    TSQLiteVirtualTableInfo *DestTableInfo() const { return FDestTableInfo; }
-    void SetDestTableInfo(TSQLiteVirtualTableInfo *Value);
+    TSQLiteVirtualTableInfo *DestTableInfo() const { return static_cast<TSQLiteVirtualTableInfo *>(DestItem()); }
+    void SetDestTableInfo(TSQLiteVirtualTableInfo *Value) { SetDestItem(Value, QStringLiteral("DestTableInfo")); }
     // The table as the database holds it; none for a new table. Not owned.
-    TSQLiteVirtualTableInfo *SourceTableInfo() const { return FSourceTableInfo; }
-    void SetSourceTableInfo(TSQLiteVirtualTableInfo *Value);
+    TSQLiteVirtualTableInfo *SourceTableInfo() const
+    {
+        return static_cast<TSQLiteVirtualTableInfo *>(SourceItem());
+    }
+    void SetSourceTableInfo(TSQLiteVirtualTableInfo *Value) { SetSourceItem(Value, QStringLiteral("SourceTableInfo")); }
 
     // The connection of the schema model that holds the source, else the one set here.
     // Not owned. Without one no free name can be found, so a source is treated as
@@ -50,23 +50,15 @@ public:
     // empty for any other script.
     void GetSplitSQL(QStringList &SQL1, QStringList &SQL2, QString &SourceTableName);
     void GetSQL(QStringList &SQL) override;
-    void Refresh() override;
 
     // The deferred step: the destination's ChangeScript, its two parts and
     // OldTableName, and Modified.
-    void UpdateChangeScript();
+    void UpdateChangeScript() override;
 
 private:
-    void ScheduleUpdate();
-    void DetachFromDest();
-    void DestPropertyChanged(QObject *Sender, const QString &PropertyName);
-    void ItemFreed(QObject *Sender);
     const TSQLiteVirtualTableInfo *UsableSource() const;
 
-    QPointer<TSQLiteVirtualTableInfo> FDestTableInfo;   // Not owned.
-    QPointer<TSQLiteVirtualTableInfo> FSourceTableInfo; // Not owned.
-    QPointer<TDLSQLiteDatabase> FDatabase;              // Not owned.
-    std::shared_ptr<System::IAsync> FAsync;
+    QPointer<TDLSQLiteDatabase> FDatabase; // Not owned.
 };
 
 } // namespace Jorv::SQLite3

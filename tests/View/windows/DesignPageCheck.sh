@@ -3,7 +3,7 @@
 # the second run, started on the file, comes back to them and shows t's form. Switching
 # Strict on shows the STRICT lines in the form's message box and leaves Apply disabled;
 # on table u, whose columns all have STRICT types, the same switch enables Apply, and
-# Apply writes the change to the file.
+# Apply writes the change to the file. View v and virtual table r show their designers.
 set -euo pipefail
 source "$WINDOW_CHECK_LIB"
 program=$1 output=$2
@@ -13,7 +13,9 @@ use_fresh_home "$output/home"
 db=$output/shop.db
 rm -f "$db"
 sqlite_cli "$db" "create table t(id integer primary key, name text, note);
-  create table u(id integer primary key, name text);"
+  create table u(id integer primary key, name text);
+  create view v as select id, name from t;
+  create virtual table r using rtree(id, x0, x1);"
 
 click() { xdotool mousemove "$1" "$2" click 1; sleep 0.6; }
 # Clicks the node, after opening the database's node and its tables until it shows.
@@ -68,5 +70,14 @@ done
 [[ $schema == *STRICT* ]] || fail "Apply did not reach the file: $schema"
 screenshot "$output/design-applied.png"
 echo "schema: $schema"
+
+click_node v
+wait_for_line "probe design ViewDesign: " >/dev/null
+sleep 0.5
+screenshot "$output/design-view.png"
+click_node r
+wait_for_line "probe design VirtualTableDesign: " >/dev/null
+sleep 0.5
+screenshot "$output/design-virtual-table.png"
 grep -q 'EBindingException\|does not exist in class\|Method not found' "$log" && fail "a binding failed: $(cat "$log")"
 stop_program
