@@ -297,6 +297,39 @@ TEST_F(DatabaseSchemaLookups, TriggersOfOneTable)
     EXPECT_FALSE(db->IsTempTrigger(QStringLiteral("t_ins")));
 }
 
+// The answers are kept between questions; each way the schema can move must reach them:
+// a statement of this connection, inside a transaction too, and a change by another
+// process once the change check has seen it.
+TEST_F(DatabaseSchemaLookups, KeptAnswersFollowEveryChangeOfTheSchema)
+{
+    const auto indexes = [this] {
+        QStringList names;
+        db->GetIndexNames(QStringLiteral("t"), names);
+        return names;
+    };
+    ASSERT_FALSE(db->TableExists(QStringLiteral("later")));
+    ASSERT_EQ(indexes(), QStringList{QStringLiteral("t_b")});
+    db->Execute(QStringLiteral("create table later(a)"));
+    db->Execute(QStringLiteral("create index t_a on t(a)"));
+    EXPECT_TRUE(db->TableExists(QStringLiteral("later")));
+    EXPECT_EQ(indexes().size(), 2);
+
+    db->Execute(QStringLiteral("begin"));
+    db->Execute(QStringLiteral("drop table later"));
+    EXPECT_FALSE(db->TableExists(QStringLiteral("later"))) << "inside the transaction";
+    db->Execute(QStringLiteral("rollback"));
+    EXPECT_TRUE(db->TableExists(QStringLiteral("later"))) << "after the rollback";
+
+    EXPECT_FALSE(db->ViewExists(QStringLiteral("made_elsewhere")));
+    ASSERT_EQ(Cli(file, QStringLiteral("create view made_elsewhere as select 1;")).ExitCode, 0);
+    db->CheckForChanges();
+    EXPECT_TRUE(db->ViewExists(QStringLiteral("made_elsewhere"))) << "another process's change";
+
+    EXPECT_TRUE(db->ObjectExists(QStringLiteral("later")));
+    db->Execute(QStringLiteral("alter table later rename to renamed"));
+    EXPECT_FALSE(db->ObjectExists(QStringLiteral("later")));
+}
+
 TEST_F(DatabaseSchemaLookups, NamesThatNeedNoQueryAndFreeNames)
 {
     EXPECT_TRUE(TDLSQLiteDatabase::IsTemporaryTable(QStringLiteral("temp.nosuch")));

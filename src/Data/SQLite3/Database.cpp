@@ -285,7 +285,7 @@ void TDLSQLiteDatabase::OpenDatabase(bool Create)
         }
     }
     FDDLCache.clear();
-    FSchemaAnswers.clear();
+    ForgetSchemaAnswers();
 }
 
 void TDLSQLiteDatabase::OpenHandle(int Flags)
@@ -604,7 +604,7 @@ void TDLSQLiteDatabase::CheckForChanges()
     const qint64 totalChanges = GetTotalChanges();
     if (schemaVersion != FSchemaVersion) {
         FDDLCache.clear();
-        FSchemaAnswers.clear();
+        ForgetSchemaAnswers();
     }
     if (schemaVersion == FSchemaVersion && dataVersion == FDataVersion
         && totalChanges == FTotalChanges)

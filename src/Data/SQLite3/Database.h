@@ -711,6 +711,8 @@ public:
     // The first column of a question about the stored schema, kept until a statement of
     // this connection other than a query, or a new schema version, may have changed it.
     QStringList SchemaAnswer(const QString &SQL);
+    // A whole result of such a question, kept the same way; shared, so not to be changed.
+    std::shared_ptr<const Data::IRecordSet> SchemaRecordSet(const QString &SQL);
     TDatabaseStatus GetStatus() const;
     bool SupportsDataType(System::TFieldType DataType) const;
     // The filter in SQLite's syntax, or empty when it names a field an SQL filter
@@ -1298,6 +1300,12 @@ private:
     System::TNotifyEvent FOnChange;
     QHash<QString, QString> FDDLCache;
     QHash<QString, QStringList> FSchemaAnswers;
+    QHash<QString, std::shared_ptr<const Data::IRecordSet>> FSchemaRecordSets;
+    void ForgetSchemaAnswers()
+    {
+        FSchemaAnswers.clear();
+        FSchemaRecordSets.clear();
+    }
     QMap<QString, QByteArray> FEncryptionKeys;
     QMap<QString, TKeyFormat> FEncryptionKeyFormats;
     // The statement whose ATTACH key was bound, and the bytes SQLite applied; set

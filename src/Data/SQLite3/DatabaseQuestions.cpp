@@ -3,6 +3,7 @@
 #include "Data/Expr.h"
 #include "Data/ExprSQL.h"
 #include "Data/QuoteTools.h"
+#include "Data/RecordSet.h"
 #include "Data/SQLite3/DriverCodes.h"
 #include "Data/SQLite3/Parser.h"
 #include "Data/SQLite3/SQLClassesSimpleStmts.h"
@@ -175,6 +176,16 @@ QStringList TDLSQLiteDatabase::SchemaAnswer(const QString &SQL)
     QStringList answer;
     ReadColumnValues(SQL, answer, 0);
     FSchemaAnswers.insert(SQL, answer);
+    return answer;
+}
+
+std::shared_ptr<const Data::IRecordSet> TDLSQLiteDatabase::SchemaRecordSet(const QString &SQL)
+{
+    CheckConnected();
+    if (const auto it = FSchemaRecordSets.constFind(SQL); it != FSchemaRecordSets.constEnd())
+        return *it;
+    std::shared_ptr<const Data::IRecordSet> answer = GetRecordSet(SQL);
+    FSchemaRecordSets.insert(SQL, answer);
     return answer;
 }
 

@@ -106,7 +106,7 @@ TDLSQLiteDatabase::FindSelectAnalysis(const QString &Key)
         // The stored SQL the analysis reads is kept until the change check sees the new
         // schema, which for a change by another process may be later than this open.
         FDDLCache.clear();
-        FSchemaAnswers.clear();
+        ForgetSchemaAnswers();
         ReloadChangedSchemas();
         FSelectAnalysesFiles = FDatabases;
         FSelectAnalysesVersions = versions;

@@ -14,12 +14,32 @@
 #include "System/UnicodeTools.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QCoreApplication>
 
 namespace Jorv::SQLite3 {
 
 namespace {
+
+// Pragmas that only read: an argument, where they take one, names what they read. Any
+// other pragma may write, even without "=": "pragma name(value)" assigns too.
+bool IsReadingPragma(const QString &SQL)
+{
+    static const QRegularExpression pragma(
+        QStringLiteral(R"(^\s*pragma\s+(?:(?:"[^"]*"|\[[^\]]*\]|`[^`]*`|'[^']*'|\w+)\s*\.\s*)?(\w+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QStringList reading{
+        QStringLiteral("table_info"),   QStringLiteral("table_xinfo"),     QStringLiteral("table_list"),
+        QStringLiteral("index_list"),   QStringLiteral("index_info"),      QStringLiteral("index_xinfo"),
+        QStringLiteral("foreign_key_list"), QStringLiteral("database_list"), QStringLiteral("collation_list"),
+        QStringLiteral("function_list"), QStringLiteral("module_list"),    QStringLiteral("pragma_list"),
+        QStringLiteral("compile_options"), QStringLiteral("data_version"), QStringLiteral("page_count"),
+        QStringLiteral("freelist_count"), QStringLiteral("integrity_check"), QStringLiteral("quick_check"),
+        QStringLiteral("foreign_key_check")};
+    const QRegularExpressionMatch match = pragma.match(SQL);
+    return match.hasMatch() && reading.contains(match.captured(1), Qt::CaseInsensitive);
+}
 
 bool AttachMetNotADatabase(const ESQLiteException &E)
 {
@@ -137,8 +157,8 @@ void TDLSQLiteDatabase::StatementExecuted(const QString &SQL)
     const TSQLCommand command = kind.MainSQLCommand;
     // A query leaves the schema as it was; anything else may have changed it, even
     // inside a transaction, where the change check does not look.
-    if (command != scSelect)
-        FSchemaAnswers.clear();
+    if (command != scSelect && !(command == scPragma && IsReadingPragma(SQL)))
+        ForgetSchemaAnswers();
     const auto savepointName = [&SQL] {
         return Data::DequoteIdentifier(TSQLiteParser::GetParser(SQL)->GetSavepointName());
     };

@@ -371,7 +371,7 @@ bool TKeysetCursorPager::ViewOrdersItsRows(const QString &Schema, const QString 
     }
     const QString name = Data::DequoteIdentifier(Name);
     for (const QString &schema : std::as_const(schemas)) {
-        const std::shared_ptr<Data::IRecordSet> objects = Database()->GetRecordSet(
+        const std::shared_ptr<const Data::IRecordSet> objects = Database()->SchemaRecordSet(
             QStringLiteral("select type, name, sql from %1.sqlite_master where type in ('table', 'view')")
                 .arg(BracketQuote(schema)));
         for (int row = 0; row < objects->RecordCount(); ++row) {
