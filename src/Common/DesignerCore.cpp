@@ -1,6 +1,5 @@
 #include "Common/DesignerCore.h"
 
-#include "Binding/Properties.h"
 #include "Common/ChangeScriptLog.h"
 #include "Data/SQLite3/Database.h"
 #include "Data/SQLite3/EditorTable.h"
@@ -11,47 +10,35 @@
 #include "Data/SQLite3/SQLGen.h"
 #include "System/Platform/Exception.h"
 
-#include <QCoreApplication>
+#include <memory>
 
 namespace Stelvane {
 
 template <class TEditor, class TInfo>
 TDesignerCore<TEditor, TInfo>::TDesignerCore(Jorv::UI::TViewModel &Owner, TEditorSetter SetEditorSource,
-                                             TEditorSetter SetEditorTarget, TNameGetter Name)
-    : FOwner(Owner)
+                                             TEditorSetter SetEditorTarget, TNameGetter Name, TLoading Loading)
+    : TDesignerCoreBase(Owner, std::make_unique<TEditor>())
     , FSetEditorSource(SetEditorSource)
     , FSetEditorTarget(SetEditorTarget)
     , FName(Name)
-    , FEditor(std::make_unique<TEditor>())
+    , FLoading(std::move(Loading))
 {
-    FOwner.SetTitle(QCoreApplication::translate("Stelvane", "Design"));
-    Jorv::Binding::PropertyBinding().Add(FEditor.get(), QStringLiteral("Modified"), &FOwner,
-                                         QStringLiteral("Modified"));
 }
 
 template <class TEditor, class TInfo>
-TDesignerCore<TEditor, TInfo>::~TDesignerCore()
-{
-    Jorv::Binding::PropertyBinding().RemoveBindingsForObject(FEditor.get());
-    Jorv::Binding::PropertyBinding().RemoveBindingsForObject(&FOwner);
-    FEditor.reset();
-}
+TDesignerCore<TEditor, TInfo>::~TDesignerCore() = default;
 
 template <class TEditor, class TInfo>
-void TDesignerCore<TEditor, TInfo>::SetCurrentObject(QObject *Value, const std::function<void(TInfo *)> &Loading)
+void TDesignerCore<TEditor, TInfo>::TakeCurrentObject(QObject *Value)
 {
-    if (FCurrentObject == Value)
-        return;
-    FCurrentObject = Value;
     auto *info = qobject_cast<TInfo *>(Value);
-    if (Loading)
-        Loading(info);
+    if (FLoading)
+        FLoading(info);
     if (info) {
         if (const auto *model = qobject_cast<const Jorv::SQLite3::TDLSQLiteMetadata *>(info->Owner()))
             info->SetLastChangeScript(FindLastChangeScript(model->AliasName(), (info->*FName)()));
     }
     SetSource(info);
-    FOwner.NotifyPropertyChanged(QStringLiteral("CurrentObject"));
 }
 
 template <class TEditor, class TInfo>
@@ -60,8 +47,8 @@ void TDesignerCore<TEditor, TInfo>::SetSource(TInfo *Value)
     if (FSource == Value)
         return;
     FSource = Value;
-    (FEditor.get()->*FSetEditorSource)(Value);
-    FOwner.NotifyPropertyChanged(QStringLiteral("Source"));
+    (Editor().*FSetEditorSource)(Value);
+    Owner().NotifyPropertyChanged(QStringLiteral("Source"));
 }
 
 template <class TEditor, class TInfo>
@@ -70,62 +57,8 @@ void TDesignerCore<TEditor, TInfo>::SetTarget(TInfo *Value)
     if (FTarget == Value)
         return;
     FTarget = Value;
-    (FEditor.get()->*FSetEditorTarget)(Value);
-    FOwner.NotifyPropertyChanged(QStringLiteral("Target"));
-}
-
-template <class TEditor, class TInfo>
-void TDesignerCore<TEditor, TInfo>::SetVisible(bool Value)
-{
-    if (FVisible == Value)
-        return;
-    FVisible = Value;
-    if (!Value)
-        SetModified(false);
-    FOwner.NotifyPropertyChanged(QStringLiteral("Visible"));
-}
-
-template <class TEditor, class TInfo>
-void TDesignerCore<TEditor, TInfo>::SetCurrentMetadata(Jorv::SQLite3::TDLSQLiteMetadata *Value)
-{
-    if (FCurrentMetadata == Value)
-        return;
-    FCurrentMetadata = Value;
-    FOwner.NotifyPropertyChanged(QStringLiteral("CurrentMetadata"));
-}
-
-template <class TEditor, class TInfo>
-void TDesignerCore<TEditor, TInfo>::SetModified(bool Value)
-{
-    const bool value = Value && FVisible;
-    if (FModified == value)
-        return;
-    FModified = value;
-    FOwner.NotifyPropertyChanged(QStringLiteral("Modified"));
-}
-
-template <class TEditor, class TInfo>
-void TDesignerCore<TEditor, TInfo>::RefreshChangeScript()
-{
-    FEditor->Refresh();
-}
-
-template <class TEditor, class TInfo>
-void TDesignerCore<TEditor, TInfo>::ResetTab()
-{
-    if (FOnResetTab.IsAssigned())
-        FOnResetTab(&FOwner);
-}
-
-template <class TEditor, class TInfo>
-Jorv::SQLite3::TDLSQLiteMetadata *TDesignerCore<TEditor, TInfo>::ApplyMetadata(const TInfo &Target) const
-{
-    auto *metadata = qobject_cast<Jorv::SQLite3::TDLSQLiteMetadata *>(Target.Owner());
-    if (!metadata)
-        metadata = FCurrentMetadata.data();
-    if (!metadata || !metadata->Database())
-        return nullptr;
-    return metadata;
+    (Editor().*FSetEditorTarget)(Value);
+    Owner().NotifyPropertyChanged(QStringLiteral("Target"));
 }
 
 template <class TEditor, class TInfo>

@@ -1,20 +1,18 @@
 #pragma once
 
 // What the table, view and virtual table designers of the design page share; each holds
-// one and forwards to it. The core keeps the object selected on the page and, when that
-// is of the designer's class, takes it as the object being changed, with its last change
-// script brought back from the log; it hands that object and the edited copy to the
-// change-script writer it owns, whose Modified the designer's follows, except while the
-// designer is hidden. It gives the designer its caption, and every change is announced
-// in the designer's name, since the page and the view observe the designer.
+// one. On the untyped part it stands on, this core adds what depends on the designer's
+// class: when the selected object is of that class, it takes it as the object being
+// changed, with its last change script brought back from the log, and hands that object
+// and the edited copy to the change-script writer it creates.
 //
 // Beside it stand the steps that the three designers' apply shares: the text of a
 // failure, the statements whose failure does not matter, and the undo of the design
 // savepoint.
 
+#include "Common/DesignerCoreBase.h"
 #include "Data/Identifier.h"
 #include "Data/SQLite3/MetadataModel.h"
-#include "System/Platform/Method.h"
 #include "UI/ViewModel.h"
 
 #include <QObject>
@@ -23,67 +21,51 @@
 
 #include <exception>
 #include <functional>
-#include <memory>
 
 namespace Stelvane {
 
 template <class TEditor, class TInfo>
-class TDesignerCore
+class TDesignerCore : public TDesignerCoreBase
 {
 public:
     // How the writer is given the object being changed and the edited copy.
     using TEditorSetter = void (TEditor::*)(TInfo *);
     // The designed object's name, under which its change scripts are logged.
     using TNameGetter = const Jorv::Data::TIdentString &(TInfo::*)() const;
+    // Sees the selected object as the designer's class (none when it is of another
+    // class) before it becomes the source.
+    using TLoading = std::function<void(TInfo *)>;
 
     TDesignerCore(Jorv::UI::TViewModel &Owner, TEditorSetter SetEditorSource, TEditorSetter SetEditorTarget,
-                  TNameGetter Name);
-    ~TDesignerCore();
-    TDesignerCore(const TDesignerCore &) = delete;
-    TDesignerCore &operator=(const TDesignerCore &) = delete;
+                  TNameGetter Name, TLoading Loading = {});
+    ~TDesignerCore() override;
 
-    QObject *CurrentObject() const { return FCurrentObject; }
-    // Loading, when given, sees the selected object as the designer's class (none when it
-    // is of another class) before it becomes the source.
-    void SetCurrentObject(QObject *Value, const std::function<void(TInfo *)> &Loading = {});
     TInfo *Source() const { return FSource; }
     void SetSource(TInfo *Value);
     TInfo *Target() const { return FTarget; }
     void SetTarget(TInfo *Value);
-    bool Visible() const { return FVisible; }
-    void SetVisible(bool Value);
-    Jorv::SQLite3::TDLSQLiteMetadata *CurrentMetadata() const { return FCurrentMetadata; }
-    void SetCurrentMetadata(Jorv::SQLite3::TDLSQLiteMetadata *Value);
-    bool Modified() const { return FModified; }
-    void SetModified(bool Value);
-    Jorv::System::TNotifyEvent OnResetTab() const { return FOnResetTab; }
-    void SetOnResetTab(const Jorv::System::TNotifyEvent &Value) { FOnResetTab = Value; }
-    TEditor &Editor() const { return *FEditor; }
-
-    void RefreshChangeScript();
-    void ResetTab();
+    TEditor &Editor() const { return static_cast<TEditor &>(BaseEditor()); }
 
     // Where an edited copy is applied: the schema model that holds it, else the current
     // one; none when that has no connection.
-    Jorv::SQLite3::TDLSQLiteMetadata *ApplyMetadata(const TInfo &Target) const;
+    Jorv::SQLite3::TDLSQLiteMetadata *ApplyMetadata(const TInfo &Target) const
+    {
+        return TDesignerCoreBase::ApplyMetadata(Target.Owner());
+    }
     // Logs an applied script, with its outcome, as the last change script of the object
     // called Name, and gives it to Source (the object as it was) when there is one.
     static void StoreLog(Jorv::SQLite3::TDLSQLiteMetadata &Metadata, TInfo *Source, const QString &Name,
                          const QString &Log);
 
 private:
-    Jorv::UI::TViewModel &FOwner;
+    void TakeCurrentObject(QObject *Value) override;
+
     const TEditorSetter FSetEditorSource;
     const TEditorSetter FSetEditorTarget;
     const TNameGetter FName;
-    QPointer<QObject> FCurrentObject; // Not owned.
-    std::unique_ptr<TEditor> FEditor;
+    const TLoading FLoading;
     QPointer<TInfo> FSource; // Not owned.
     QPointer<TInfo> FTarget; // Not owned.
-    bool FVisible = false;
-    QPointer<Jorv::SQLite3::TDLSQLiteMetadata> FCurrentMetadata; // Not owned.
-    bool FModified = false;
-    Jorv::System::TNotifyEvent FOnResetTab;
 };
 
 // The text that a failed apply logs: the program's own message, else the library's.

@@ -35,8 +35,12 @@ QString TableDesignSwitch(TDLSQLiteDatabase &Database, const QString &Pragma)
 } // namespace
 
 TStelvaneTableDesignViewModel::TStelvaneTableDesignViewModel()
-    : FCore(*this, &Jorv::SQLite3::TSQLiteTableEditor::SetSourceTableInfo,
-            &Jorv::SQLite3::TSQLiteTableEditor::SetDestTableInfo, &TSQLiteTableInfo::TableName)
+    : TStelvaneDesignerViewModel(FCore)
+    , FCore(*this, &Jorv::SQLite3::TSQLiteTableEditor::SetSourceTableInfo,
+            &Jorv::SQLite3::TSQLiteTableEditor::SetDestTableInfo, &TSQLiteTableInfo::TableName,
+            [this](TSQLiteTableInfo *Table) {
+                SetReadOnly(Table && (Table->IsShadow() || Table->IsSystemTable()));
+            })
 {
 }
 
@@ -45,13 +49,6 @@ TStelvaneTableDesignViewModel::~TStelvaneTableDesignViewModel() = default;
 const QMetaObject *TStelvaneTableDesignViewModel::SourceClass()
 {
     return &TSQLiteTableInfo::staticMetaObject;
-}
-
-void TStelvaneTableDesignViewModel::SetCurrentObject(QObject *Value)
-{
-    FCore.SetCurrentObject(Value, [this](TSQLiteTableInfo *Table) {
-        SetReadOnly(Table && (Table->IsShadow() || Table->IsSystemTable()));
-    });
 }
 
 void TStelvaneTableDesignViewModel::SetReadOnly(bool Value)

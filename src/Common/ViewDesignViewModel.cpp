@@ -13,7 +13,8 @@ using Jorv::SQLite3::TDLSQLiteMetadata;
 using Jorv::SQLite3::TSQLiteViewInfo;
 
 TStelvaneViewDesignViewModel::TStelvaneViewDesignViewModel()
-    : FCore(*this, &Jorv::SQLite3::TSQLiteViewEditor::SetSourceViewInfo,
+    : TStelvaneDesignerViewModel(FCore)
+    , FCore(*this, &Jorv::SQLite3::TSQLiteViewEditor::SetSourceViewInfo,
             &Jorv::SQLite3::TSQLiteViewEditor::SetDestViewInfo, &TSQLiteViewInfo::ViewName)
 {
 }

@@ -26,7 +26,8 @@ bool VirtualTableDesignContains(const QStringList &Names, const QString &Name)
 } // namespace
 
 TStelvaneVirtualTableDesignViewModel::TStelvaneVirtualTableDesignViewModel()
-    : FCore(*this, &Jorv::SQLite3::TSQLiteVirtualTableEditor::SetSourceTableInfo,
+    : TStelvaneDesignerViewModel(FCore)
+    , FCore(*this, &Jorv::SQLite3::TSQLiteVirtualTableEditor::SetSourceTableInfo,
             &Jorv::SQLite3::TSQLiteVirtualTableEditor::SetDestTableInfo, &TSQLiteVirtualTableInfo::TableName)
 {
 }
