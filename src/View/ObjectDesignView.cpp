@@ -9,8 +9,7 @@
 #include "View/PageViewTools.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QEvent>
+#include <QTimer>
 
 namespace Stelvane {
 
@@ -19,12 +18,15 @@ using Jorv::ObjectEditor::TVclHelper;
 
 namespace {
 
-const QEvent::Type LoadPendingSourceEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+constexpr int HiddenLoadDelayMs = 150;
 
 } // namespace
 
 TStelvaneObjectDesignView::TStelvaneObjectDesignView(QWidget *owner) : TViewPanel(owner)
 {
+    FLoadTimer.setSingleShot(true);
+    FLoadTimer.setInterval(HiddenLoadDelayMs);
+    connect(&FLoadTimer, &QTimer::timeout, this, [this] { LoadPendingSource(); });
     Jorv::ObjectEditor::RegisterApplyChangesEventBinding();
     PageViewTools::FillOwner(this, owner);
     setContentsMargins(0, 0, 0, 0);
@@ -93,14 +95,11 @@ void TStelvaneObjectDesignView::LoadSource(QObject *value)
         action->setEnabled(Visible());
 }
 
-// Posted behind the frame's own update request, which has the same low priority and
-// was asked for first.
+// Late enough to come after the frames of the selection, column widths included; a
+// run of selections loads only the last item.
 void TStelvaneObjectDesignView::PostPendingSource()
 {
-    if (FLoadPosted)
-        return;
-    FLoadPosted = true;
-    QCoreApplication::postEvent(this, new QEvent(LoadPendingSourceEvent), Qt::LowEventPriority);
+    FLoadTimer.start();
 }
 
 void TStelvaneObjectDesignView::LoadPendingSource() const
@@ -117,16 +116,6 @@ void TStelvaneObjectDesignView::LoadPendingSource() const
         return;
     self->FSourcePending = false;
     self->LoadSource(source);
-}
-
-bool TStelvaneObjectDesignView::event(QEvent *event)
-{
-    if (event->type() == LoadPendingSourceEvent) {
-        FLoadPosted = false;
-        LoadPendingSource();
-        return true;
-    }
-    return TViewPanel::event(event);
 }
 
 void TStelvaneObjectDesignView::showEvent(QShowEvent *event)

@@ -5,8 +5,8 @@
 // when the class, the context, the read-only state or (without a pending edit) the
 // constraint-name option changes, keeps the form's page under "<Identifier>_TabIndex"
 // in the key-value settings, and passes the form's apply and cancel events on as its own.
-// A designer that is not on screen loads a new item only after the frame that the
-// selection causes, or when it shows, whichever comes first.
+// A designer that is not on screen loads a new item only once the frames that the
+// selection causes are painted, or when it shows, whichever comes first.
 
 #include "Controls/UI/ViewPanelVcl.h"
 #include "ObjectEditor/Base.h"
@@ -14,6 +14,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 namespace Jorv::ObjectEditor {
 class TObjectEditorHelper;
@@ -86,7 +87,6 @@ public:
     Q_INVOKABLE void EditorCancelChanges(QObject *sender);
 
 protected:
-    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -121,7 +121,8 @@ private:
     QPointer<QObject> FPendingSource; // Not owned.
     bool FSourcePending = false;
     bool FEditorPending = false;
-    bool FLoadPosted = false;
+    // Not a child: building a form empties the panel of its children.
+    QTimer FLoadTimer;
 };
 
 } // namespace Stelvane
