@@ -330,6 +330,47 @@ TEST_F(DatabaseSchemaLookups, KeptAnswersFollowEveryChangeOfTheSchema)
     EXPECT_FALSE(db->ObjectExists(QStringLiteral("later")));
 }
 
+// The schema questions a click asks again are answered from what was read before, as long
+// as only reading statements ran in between.
+class TSchemaReads : public QObject
+{
+public:
+    void Profile(QObject *, const QString &SQL, quint64)
+    {
+        if (SQL.contains(QLatin1StringView("sqlite_master"), Qt::CaseInsensitive))
+            ++Count;
+    }
+    int Count = 0;
+};
+
+TEST_F(DatabaseSchemaLookups, ReadingStatementsKeepTheAnswersAndWritingOnesDropThem)
+{
+    TSchemaReads reads;
+    db->SetOnProfile(TProfileEvent(&reads, &TSchemaReads::Profile));
+    const struct
+    {
+        const char *Statement;
+        bool Keeps;
+    } cases[] = {
+        {"select * from t", true},
+        {"explain query plan select * from t where b = 1", true},
+        {"explain select 1", true},
+        {"pragma encoding", true},
+        {"pragma main.table_info(t)", true},
+        {"pragma encoding = 'UTF-8'", false},
+        {"pragma user_version = 3", false},
+        {"create table later(a)", false},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(db->TableExists(QStringLiteral("t")));
+        db->Execute(QString::fromLatin1(c.Statement));
+        reads.Count = 0;
+        ASSERT_TRUE(db->TableExists(QStringLiteral("t")));
+        EXPECT_EQ(reads.Count == 0, c.Keeps) << c.Statement;
+    }
+    db->SetOnProfile(TProfileEvent());
+}
+
 TEST_F(DatabaseSchemaLookups, NamesThatNeedNoQueryAndFreeNames)
 {
     EXPECT_TRUE(TDLSQLiteDatabase::IsTemporaryTable(QStringLiteral("temp.nosuch")));

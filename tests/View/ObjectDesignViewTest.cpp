@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
 #include <QStringList>
 
 #include <algorithm>
@@ -247,6 +248,9 @@ TEST_F(DesignPageTest, AClickWithTheDesignerHiddenReadsNoForeignKeysAndNoSchemaA
     TStelvaneObjectDesignView *table = Designer("TableDesign");
     Select(QStringLiteral("t2"));
     Select(QStringLiteral("t"));
+    // The creates' change notice and the clicks' deferred steps read the new schema once;
+    // on a busy machine they come later than the clicks, and the log is for the clicks after.
+    QTest::qWait(800);
     ASSERT_FALSE(table->isVisible());
 
     TStatementLog log(database);

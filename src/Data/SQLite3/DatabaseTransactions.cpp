@@ -37,8 +37,16 @@ bool IsReadingPragma(const QString &SQL)
         QStringLiteral("compile_options"), QStringLiteral("data_version"), QStringLiteral("page_count"),
         QStringLiteral("freelist_count"), QStringLiteral("integrity_check"), QStringLiteral("quick_check"),
         QStringLiteral("foreign_key_check")};
+    // Read in their bare form only: "pragma encoding = ..." asks for a change.
+    static const QStringList readingBare{QStringLiteral("encoding")};
     const QRegularExpressionMatch match = pragma.match(SQL);
-    return match.hasMatch() && reading.contains(match.captured(1), Qt::CaseInsensitive);
+    if (!match.hasMatch())
+        return false;
+    const QString name = match.captured(1);
+    if (reading.contains(name, Qt::CaseInsensitive))
+        return true;
+    const QString rest = SQL.mid(match.capturedEnd(1)).trimmed();
+    return readingBare.contains(name, Qt::CaseInsensitive) && (rest.isEmpty() || rest == u';');
 }
 
 bool AttachMetNotADatabase(const ESQLiteException &E)
@@ -157,7 +165,8 @@ void TDLSQLiteDatabase::StatementExecuted(const QString &SQL)
     const TSQLCommand command = kind.MainSQLCommand;
     // A query leaves the schema as it was; anything else may have changed it, even
     // inside a transaction, where the change check does not look.
-    if (command != scSelect && !(command == scPragma && IsReadingPragma(SQL)))
+    // EXPLAIN describes its statement without running it.
+    if (command != scSelect && command != scExplain && !(command == scPragma && IsReadingPragma(SQL)))
         ForgetSchemaAnswers();
     const auto savepointName = [&SQL] {
         return Data::DequoteIdentifier(TSQLiteParser::GetParser(SQL)->GetSavepointName());
