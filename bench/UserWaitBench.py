@@ -127,6 +127,8 @@ class Screen:
         return self.images[key]
 
     def digest(self, box):
+        if isinstance(box, list):
+            return zlib.crc32(b"".join(self.digest(part).to_bytes(4, "little") for part in box))
         x, y, w, h = box
         image, info, size = self._image(w, h)
         XEXT.XShmGetImage(self.dpy, self.root, image, x, y, ALL_PLANES)
@@ -342,11 +344,14 @@ def one_run(stelvane, db, out, display, where, nodes, schema5k):
     gx0 = split_x + 10
     grid_box = (gx0, max(0, grid_y - 250), min(1390 - gx0, 2 * (grid_x - gx0)), 500)
     # Schema5k's tables are empty and alike: a click changes the grid's picture only in
-    # the header's "Table:" name, so there the header bar and the page are watched.
+    # the header's "Table:" name, so there the header bar and the page are watched. The
+    # tree under the header bar is left out: its busy mark is no part of the rows.
     if schema5k:
         x0 = max(0, split_x - tree_w)
-        y0 = max(0, top_node_y - 40)
-        grid_box = (x0, y0, 1390 - x0, grid_y + 250 - y0)
+        y0 = max(0, top_node_y - 48)
+        page_y = top_node_y - 30
+        grid_box = [(x0, y0, 1390 - x0, 18),
+                    (split_x + 4, page_y, 1390 - split_x - 4, grid_y + 250 - page_y)]
     result = {}
     start = now_ms()
     proc = subprocess.Popen(["taskset", "-c", CPUS, stelvane, db], env=env,
@@ -364,7 +369,7 @@ def one_run(stelvane, db, out, display, where, nodes, schema5k):
             result["click -> idle"] = wait_idle(proc.pid, sent)
         else:
             wait_idle(proc.pid, now_ms())
-            sent = screen.click(gx0 + 60, grid_box[1] + 60)
+            sent = screen.click(gx0 + 60, grid_y - 190)
             screen.settle(grid_box, sent, timeout_ms=3000)
             sent = screen.keys(0xFFE3, 0xFF57)  # Control_L, End
             _, result["Ctrl+End"] = screen.settle(grid_box, sent)

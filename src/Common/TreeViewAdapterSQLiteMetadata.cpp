@@ -543,6 +543,10 @@ void TTreeViewAdapterSQLiteMetadata::HoldBegins(TDLSQLiteDatabase *Database)
             DoPaintNow(metadata);
         } catch (...) {
         }
+        // The work runs on this thread, so the first turn of the loop comes after it: the
+        // mark goes as soon as the work is done, not at the next periodic check.
+        FAsync->DoLater(System::TThreadMethod(this, &TTreeViewAdapterSQLiteMetadata::CheckBusy),
+                        System::toIfNotQueued, nullptr);
         return;
     }
 }

@@ -9,6 +9,7 @@
 #include "View/PageViewTools.h"
 
 #include <QAction>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace Stelvane {
@@ -78,15 +79,25 @@ void TStelvaneObjectDesignView::SetSource(QObject *value)
         return;
     }
     // The copy of the item before must not meanwhile stand for the design of this one:
-    // compared with it, every item would look changed.
-    SetTarget(nullptr);
+    // compared with it, every item would look changed. Those who follow the target read
+    // it at once; that read must not load the form it defers.
+    {
+        const QScopedValueRollback<bool> announcing(FAnnouncingClearedTarget, true);
+        SetTarget(nullptr);
+    }
     PostPendingSource();
 }
 
 void TStelvaneObjectDesignView::LoadSource(QObject *value)
 {
-    if (!FEditorHelper || value == FEditorHelper->Source())
+    if (!FEditorHelper)
         return;
+    if (value == FEditorHelper->Source()) {
+        // Back, before the form was given another item, to the one it holds: the copy it
+        // has of that item is the target again.
+        SetTarget(FEditorHelper->Buffer());
+        return;
+    }
     if (FNeedRecreateEditor)
         RecreateEditor();
     FEditorHelper->SetSource(value);
@@ -104,6 +115,8 @@ void TStelvaneObjectDesignView::PostPendingSource()
 
 void TStelvaneObjectDesignView::LoadPendingSource() const
 {
+    if (FAnnouncingClearedTarget)
+        return;
     auto *self = const_cast<TStelvaneObjectDesignView *>(this);
     // Building the form forgets any item, which here is the one it waits for.
     const bool sourcePending = FSourcePending;

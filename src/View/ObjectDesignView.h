@@ -121,6 +121,8 @@ private:
     QPointer<QObject> FPendingSource; // Not owned.
     bool FSourcePending = false;
     bool FEditorPending = false;
+    // The cleared target is being announced: its readers take it as it stands.
+    bool FAnnouncingClearedTarget = false;
     // Not a child: building a form empties the panel of its children.
     QTimer FLoadTimer;
 };

@@ -10,6 +10,8 @@
 #include "Data/QuoteTools.h"
 #include "System/Platform/Exception.h"
 
+#include <QCoreApplication>
+
 using namespace SchemaTreeFixture;
 using Stelvane::TMetadataList;
 using Stelvane::TTreeViewAdapterSQLiteMetadata;
@@ -259,6 +261,10 @@ TEST_F(SchemaTreeModel, BusyMarksChangeOnlyWhenTheStateDoes)
     EXPECT_EQ(paints, QList<QObject *>{database});
     db.EndHold();
     db.EndHold();
+    textChanges.clear();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(textChanges, QList<QObject *>{database}) << "the mark goes on the first turn after the work";
+    EXPECT_EQ(model.GetIconName(database), QStringLiteral("pngDatabaseConnected"));
 }
 
 TEST_F(SchemaTreeModel, TheHoldHookIsRemovedWithItsModel)

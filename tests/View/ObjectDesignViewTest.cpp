@@ -201,9 +201,9 @@ TEST_F(DesignPageTest, TheConstraintNameSwitchKeepsAPendingEdit)
     EXPECT_EQ(qobject_cast<TSQLiteTableInfo *>(table->Target())->TableName(), QStringLiteral("t_renamed"));
 
     Select(QStringLiteral("t2"));
-    EXPECT_TRUE(helper.isNull()) << "rebuilt for the next table";
     EXPECT_EQ(table->EditorHelper()->ViewModel()->GetPropertyByName(QStringLiteral("PrimaryKeyConstraintName")),
               nullptr);
+    EXPECT_TRUE(helper.isNull()) << "rebuilt for the next table";
 }
 
 TEST_F(DesignPageTest, ApplyRunsInsideTheListsBracketAlsoWhenItFails)

@@ -154,6 +154,11 @@ bool TDLSQLiteDatabase::IsShadowTable(const QString &TableName)
     QString schema;
     QString name;
     Data::SplitQualifiedName(TableName, schema, name);
+    // SQLite takes a table for a shadow table only by what its name has before the last
+    // "_"; without one the answer needs no statement, which in a big schema is slow to
+    // prepare.
+    if (!name.contains(u'_'))
+        return false;
     // The parts are raw names: quoted whatever they look like.
     const std::shared_ptr<Data::IRecordSet> table = GetRecordSet(
         QStringLiteral("pragma ") + Data::QuoteIdentifierAlways(Data::SchemaOrMain(schema))

@@ -371,37 +371,35 @@ bool TKeysetCursorPager::ViewOrdersItsRows(const QString &Schema, const QString 
     }
     const QString name = Data::DequoteIdentifier(Name);
     for (const QString &schema : std::as_const(schemas)) {
-        const std::shared_ptr<const Data::IRecordSet> objects = Database()->SchemaRecordSet(
-            QStringLiteral("select type, name, sql from %1.sqlite_master where type in ('table', 'view')")
-                .arg(BracketQuote(schema)));
-        for (int row = 0; row < objects->RecordCount(); ++row) {
-            if (!KeysetSameName(objects->GetValueByName(row, QStringLiteral("name")), name))
-                continue;
-            if (objects->GetValueByName(row, QStringLiteral("type")) != QStringLiteral("view"))
-                return false;
-            View = name;
-            // A view that cannot be read through is taken to order its rows: the
-            // stepping pager shows them as SQLite gives them in any case.
-            const auto parser = TSQLiteParser::GetParser(
-                objects->GetValueByName(row, QStringLiteral("sql")));
-            const auto *create = dynamic_cast<const TCreateViewStmt *>(parser->GetMainStmt());
-            const auto *select = create ? dynamic_cast<const TSelectStmt *>(create->SelectStmt())
-                                        : nullptr;
-            if (!select || Depth >= 16 || select->OrderingTerms().Count() > 0)
-                return true;
-            const TSelectCore *core = select->SelectCore();
-            const TSingleSourceTable *source
-                = core && core->JoinSource() && core->JoinSource()->Joins().Count() == 0
-                      ? dynamic_cast<const TSingleSourceTable *>(core->JoinSource()->SingleSource())
-                      : nullptr;
-            if (!source || source->TableName().isEmpty())
-                return false;
-            // A view's own schema is where its names are looked for first.
-            return ViewOrdersItsRows(source->DatabaseName().isEmpty() && schema != QStringLiteral("temp")
-                                         ? schema
-                                         : source->DatabaseName(),
-                                     source->TableName(), Depth + 1, View);
-        }
+        // Asked as the dataset asked before it came here, so that the connection's kept
+        // answers serve: in a schema of thousands of tables each new question reads
+        // the whole schema table.
+        const QString qualified = Data::QuoteRawQualifiedName(schema, name);
+        if (Database()->TableExists(qualified))
+            return false;
+        if (!Database()->ViewExists(qualified))
+            continue;
+        View = name;
+        // A view that cannot be read through is taken to order its rows: the stepping
+        // pager shows them as SQLite gives them in any case.
+        const auto parser = TSQLiteParser::GetParser(Database()->GetObjectDDL(QString(), qualified));
+        const auto *create = dynamic_cast<const TCreateViewStmt *>(parser->GetMainStmt());
+        const auto *select = create ? dynamic_cast<const TSelectStmt *>(create->SelectStmt())
+                                    : nullptr;
+        if (!select || Depth >= 16 || select->OrderingTerms().Count() > 0)
+            return true;
+        const TSelectCore *core = select->SelectCore();
+        const TSingleSourceTable *source
+            = core && core->JoinSource() && core->JoinSource()->Joins().Count() == 0
+                  ? dynamic_cast<const TSingleSourceTable *>(core->JoinSource()->SingleSource())
+                  : nullptr;
+        if (!source || source->TableName().isEmpty())
+            return false;
+        // A view's own schema is where its names are looked for first.
+        return ViewOrdersItsRows(source->DatabaseName().isEmpty() && schema != QStringLiteral("temp")
+                                     ? schema
+                                     : source->DatabaseName(),
+                                 source->TableName(), Depth + 1, View);
     }
     return false;
 }
