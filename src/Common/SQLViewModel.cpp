@@ -156,14 +156,27 @@ TStelvaneSQLViewModel::TStelvaneSQLViewModel()
     FQuery->SetKeysetPaging(true);
     FQuery->SetCacheBlobs(false);
     UpdateFileNameCaption();
+}
+
+// The check runs only while the page is shown: a page in the background would wake the
+// idle program ten times a second for nothing.
+void TStelvaneSQLViewModel::ArmResultsCheck()
+{
+    if (FResultsCheckArmed || !FAsync)
+        return;
+    FResultsCheckArmed = true;
     QPointer<TStelvaneSQLViewModel> self(this);
     FAsync->DoEvery(System::TThreadBoolFunction([self]() {
-                        if (self && self->Selected()) {
-                            try {
-                                self->CheckResultsOutdated();
-                            } catch (...) {
-                                // A check that fails now is tried again on the next tick.
-                            }
+                        if (!self)
+                            return false;
+                        if (!self->Selected()) {
+                            self->FResultsCheckArmed = false;
+                            return false;
+                        }
+                        try {
+                            self->CheckResultsOutdated();
+                        } catch (...) {
+                            // A check that fails now is tried again on the next tick.
                         }
                         return true;
                     }),
@@ -365,6 +378,8 @@ void TStelvaneSQLViewModel::SetSelected(bool value)
     TViewModel::SetSelected(value);
     if (changed)
         ClearStatuses();
+    if (value)
+        ArmResultsCheck();
 }
 
 void TStelvaneSQLViewModel::ClearStatuses()

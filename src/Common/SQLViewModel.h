@@ -242,6 +242,7 @@ public:
     // Schedules a reopen when the connection's schema, data or change count moved
     // since the result was opened (only for a read-only single statement).
     void CheckResultsOutdated();
+    void ArmResultsCheck();
     // Reopens the result now, on the same row; closes it when it no longer opens.
     void RefreshResults();
     bool RefreshPending() const { return FRefreshPending; }
@@ -325,6 +326,7 @@ private:
     Jorv::System::TNotifyEvent FOnAdviseIndexes;
     TSQLErrorPositionEvent FOnSQLErrorPosition;
     std::shared_ptr<Jorv::System::IAsync> FAsync;
+    bool FResultsCheckArmed = false;
     bool FRefreshing = false;
 };
 

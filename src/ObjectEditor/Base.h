@@ -243,7 +243,9 @@ private:
 
     QList<TEditorPage> m_pages;
     QList<TLabelList> m_labelLists;
-    QObject *m_source = nullptr; // Not owned.
+    // Not owned. Guarded: a form that waits to be given the next item still holds the
+    // one before, which a schema refresh may already have freed.
+    QPointer<QObject> m_source;
     // Owned when buffered, or when made for a view without a source; else the source.
     QObject *m_buffer = nullptr;
     bool m_bufferMadeHere = false;

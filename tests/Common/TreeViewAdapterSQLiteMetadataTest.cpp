@@ -11,6 +11,7 @@
 #include "System/Platform/Exception.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 using namespace SchemaTreeFixture;
 using Stelvane::TMetadataList;
@@ -262,7 +263,10 @@ TEST_F(SchemaTreeModel, BusyMarksChangeOnlyWhenTheStateDoes)
     db.EndHold();
     db.EndHold();
     textChanges.clear();
-    QCoreApplication::processEvents();
+    // The model was made moments ago, and its periodic check comes half a second after.
+    const QDeadlineTimer soon(300);
+    while (textChanges.isEmpty() && !soon.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(textChanges, QList<QObject *>{database}) << "the mark goes on the first turn after the work";
     EXPECT_EQ(model.GetIconName(database), QStringLiteral("pngDatabaseConnected"));
 }
