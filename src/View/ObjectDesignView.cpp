@@ -52,9 +52,13 @@ QObject *TStelvaneObjectDesignView::Source() const
     return FEditorHelper ? FEditorHelper->Source() : nullptr;
 }
 
+// A form not built yet has no copy to show: the bindings' first read at start-up must
+// not build it, which would take a good part of the start. An item it waits for is
+// loaded, so that the copy read is that item's.
 QObject *TStelvaneObjectDesignView::Target() const
 {
-    LoadPendingSource();
+    if (FSourcePending)
+        LoadPendingSource();
     return FTarget;
 }
 
