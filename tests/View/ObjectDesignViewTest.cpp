@@ -246,11 +246,15 @@ TEST_F(DesignPageTest, AClickWithTheDesignerHiddenReadsNoForeignKeysAndNoSchemaA
         database->Execute(QStringLiteral("create table c%1(id integer primary key, p references t(a))").arg(i));
     QApplication::processEvents();
     TStelvaneObjectDesignView *table = Designer("TableDesign");
-    Select(QStringLiteral("t2"));
-    Select(QStringLiteral("t"));
-    // The creates' change notice and the clicks' deferred steps read the new schema once;
-    // on a busy machine they come later than the clicks, and the log is for the clicks after.
-    QTest::qWait(800);
+    // The creates' change notice and each open's key analysis see the new schema once and
+    // forget what was read before; on a busy machine that comes later than a click, so
+    // each table is opened until both opens ran after it. The log is for the clicks after.
+    for (int round = 0; round < 2; ++round) {
+        for (const QString &name : {QStringLiteral("t2"), QStringLiteral("t")}) {
+            Select(name);
+            QTest::qWait(400);
+        }
+    }
     ASSERT_FALSE(table->isVisible());
 
     TStatementLog log(database);
