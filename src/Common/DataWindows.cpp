@@ -2,7 +2,7 @@
 
 #include "System/Platform/Exception.h"
 
-#include <QCoreApplication>
+#include <QString>
 
 namespace Stelvane {
 
@@ -12,10 +12,10 @@ TDataWindows &DataWindows()
     return windows;
 }
 
+// The program fills every slot at start; an empty one is a programming error.
 void DataWindowMissing(const char *Window)
 {
-    throw Jorv::System::Exception(QCoreApplication::translate("Stelvane", "The %1 is not available in this build yet.")
-                                      .arg(QCoreApplication::translate("Stelvane", Window)));
+    throw Jorv::System::EAssertionFailed(QStringLiteral("No %1 was registered at start").arg(QLatin1StringView(Window)));
 }
 
 } // namespace Stelvane

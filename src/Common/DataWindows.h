@@ -67,7 +67,7 @@ struct TDataWindows
 
 TDataWindows &DataWindows();
 
-// Throws the message that the named window ("hex editor") is not in this build.
+// Raised when the slot of the named window ("hex editor") was never filled.
 [[noreturn]] void DataWindowMissing(const char *Window);
 
 } // namespace Stelvane

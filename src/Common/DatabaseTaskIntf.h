@@ -2,8 +2,7 @@
 
 // What the database page asks of the maintenance windows: the task window that runs one
 // long statement with a Stop button, the check window, and the backup, repair and
-// recover windows. The stand-ins below serve until those windows exist: the task runs
-// its statement on the main thread, the check shows SQLite's own integrity report.
+// recover windows. The windows themselves are the view's (View/DbMaintenanceWindows.h).
 
 #include "System/Platform/Method.h"
 
@@ -71,9 +70,5 @@ public:
                          const Jorv::System::TNotifyEvent &after) = 0;
 };
 
-// The stand-ins of the program until the windows themselves exist.
-std::unique_ptr<IDatabaseTaskWindow> NewDatabaseTaskWindow();
-std::unique_ptr<IDatabaseCheckWindow> NewDatabaseCheckWindow();
-std::unique_ptr<IDatabaseRepairWindows> NewDatabaseRepairWindows();
 
 } // namespace Stelvane

@@ -323,19 +323,23 @@ public:
     virtual IDatabaseRepairWindows &RepairWindows() = 0;
 };
 
-// The program's dialogs and windows.
+// The program's dialogs, with the windows the view gives it. A page made without them
+// (no view) has none: asking for one is a programming error.
 class TDbMaintenanceDialogs : public IDbMaintenanceDialogs
 {
 public:
     TDbMaintenanceDialogs();
+    TDbMaintenanceDialogs(std::unique_ptr<IDatabaseTaskWindow> taskWindow,
+                          std::unique_ptr<IDatabaseCheckWindow> checkWindow,
+                          std::unique_ptr<IDatabaseRepairWindows> repairWindows);
     ~TDbMaintenanceDialogs() override;
     bool ChooseVacuumTarget(const QString &initialDir, QString &fileName) override;
     void ShowInformation(const QString &message) override;
     void ShowWarning(const QString &message) override;
     void ShowError(const QString &message) override;
-    IDatabaseTaskWindow &TaskWindow() override { return *FTaskWindow; }
-    IDatabaseCheckWindow &CheckWindow() override { return *FCheckWindow; }
-    IDatabaseRepairWindows &RepairWindows() override { return *FRepairWindows; }
+    IDatabaseTaskWindow &TaskWindow() override;
+    IDatabaseCheckWindow &CheckWindow() override;
+    IDatabaseRepairWindows &RepairWindows() override;
 
 private:
     std::unique_ptr<IDatabaseTaskWindow> FTaskWindow;

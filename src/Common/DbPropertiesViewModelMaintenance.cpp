@@ -41,14 +41,45 @@ qint64 dbMaintenanceFreePages(TDLSQLiteDatabase &connection, const QString &sql)
 
 namespace DbPropertiesPage {
 
-TDbMaintenanceDialogs::TDbMaintenanceDialogs()
-    : FTaskWindow(NewDatabaseTaskWindow())
-    , FCheckWindow(NewDatabaseCheckWindow())
-    , FRepairWindows(NewDatabaseRepairWindows())
+TDbMaintenanceDialogs::TDbMaintenanceDialogs() = default;
+
+TDbMaintenanceDialogs::TDbMaintenanceDialogs(std::unique_ptr<IDatabaseTaskWindow> taskWindow,
+                                             std::unique_ptr<IDatabaseCheckWindow> checkWindow,
+                                             std::unique_ptr<IDatabaseRepairWindows> repairWindows)
+    : FTaskWindow(std::move(taskWindow))
+    , FCheckWindow(std::move(checkWindow))
+    , FRepairWindows(std::move(repairWindows))
 {
 }
 
 TDbMaintenanceDialogs::~TDbMaintenanceDialogs() = default;
+
+namespace {
+
+template <class TWindow>
+TWindow &maintenanceWindow(const std::unique_ptr<TWindow> &window)
+{
+    if (!window)
+        throw Jorv::System::EAssertionFailed(QStringLiteral("The page's maintenance windows were not given"));
+    return *window;
+}
+
+} // namespace
+
+IDatabaseTaskWindow &TDbMaintenanceDialogs::TaskWindow()
+{
+    return maintenanceWindow(FTaskWindow);
+}
+
+IDatabaseCheckWindow &TDbMaintenanceDialogs::CheckWindow()
+{
+    return maintenanceWindow(FCheckWindow);
+}
+
+IDatabaseRepairWindows &TDbMaintenanceDialogs::RepairWindows()
+{
+    return maintenanceWindow(FRepairWindows);
+}
 
 bool TDbMaintenanceDialogs::ChooseVacuumTarget(const QString &initialDir, QString &fileName)
 {

@@ -48,27 +48,9 @@ public:
 } // namespace
 
 TDbMaintenanceWindows::TDbMaintenanceWindows()
-    : FTaskWindow(std::make_unique<TTaskWindow>())
-    , FCheckWindow(std::make_unique<TCheckWindow>())
-    , FRepairWindows(std::make_unique<TRepairWindows>())
+    : TDbMaintenanceDialogs(std::make_unique<TTaskWindow>(), std::make_unique<TCheckWindow>(),
+                            std::make_unique<TRepairWindows>())
 {
-}
-
-TDbMaintenanceWindows::~TDbMaintenanceWindows() = default;
-
-IDatabaseTaskWindow &TDbMaintenanceWindows::TaskWindow()
-{
-    return FTaskWindow ? *FTaskWindow : TDbMaintenanceDialogs::TaskWindow();
-}
-
-IDatabaseCheckWindow &TDbMaintenanceWindows::CheckWindow()
-{
-    return FCheckWindow ? *FCheckWindow : TDbMaintenanceDialogs::CheckWindow();
-}
-
-IDatabaseRepairWindows &TDbMaintenanceWindows::RepairWindows()
-{
-    return *FRepairWindows;
 }
 
 } // namespace Stelvane

@@ -19,11 +19,6 @@ QString recoverText(const char *source)
     return QCoreApplication::translate("Stelvane", source);
 }
 
-bool recoverStartsWithNoCase(const QString &name, const QString &prefix)
-{
-    return name.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
-}
-
 QString oneLine(QString sql)
 {
     return sql.replace(u'\r', u' ').replace(u'\n', u' ');
@@ -113,7 +108,7 @@ void TSQLiteRecover::CountRows(TDLSQLiteDatabase &Source)
     try {
         const auto tables = Source.GetRecordSet(QStringLiteral("select name from sqlite_master where type = 'table'"));
         for (int i = 0; i < tables->RecordCount(); ++i) {
-            if (!recoverStartsWithNoCase(tables->GetValue(i, 0), QStringLiteral("sqlite_")))
+            if (!tables->GetValue(i, 0).startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive))
                 names << tables->GetValue(i, 0);
         }
     } catch (const std::exception &) {

@@ -24,11 +24,6 @@ QString repairText(const char *source)
     return QCoreApplication::translate("Stelvane", source);
 }
 
-bool repairStartsWithNoCase(const QString &name, const QString &prefix)
-{
-    return name.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
-}
-
 QString mainName(const QString &raw)
 {
     return Data::QuoteRawQualifiedName(QStringLiteral("main"), raw);
@@ -213,8 +208,9 @@ void TSQLiteRepair::CopyObjects(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &De
     for (int i = 0; i < schema->RecordCount(); ++i) {
         const QString name = schema->GetValueByName(i, QStringLiteral("name"));
         if (schema->GetValueByName(i, QStringLiteral("type")).compare(QStringLiteral("table"), Qt::CaseInsensitive) == 0
-            && repairStartsWithNoCase(schema->GetValueByName(i, QStringLiteral("sql")).trimmed(),
-                                QStringLiteral("CREATE VIRTUAL TABLE"))) {
+            && schema->GetValueByName(i, QStringLiteral("sql"))
+                   .trimmed()
+                   .startsWith(QStringLiteral("CREATE VIRTUAL TABLE"), Qt::CaseInsensitive)) {
             FVirtualTables << name;
             FShadowPrefixes << name + u'_';
         }
@@ -236,7 +232,7 @@ void TSQLiteRepair::CopyObjects(TDLSQLiteDatabase &Source, TDLSQLiteDatabase &De
         const QString table = schema->GetValueByName(i, QStringLiteral("tbl_name"));
         const QString sql = schema->GetValueByName(i, QStringLiteral("sql"));
         try {
-            if (repairStartsWithNoCase(table, QStringLiteral("sqlite_")) || IsShadowTable(Source, name))
+            if (table.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive) || IsShadowTable(Source, name))
                 continue;
             if (!sql.isEmpty()) {
                 if (FExistingObjects.contains(name, Qt::CaseInsensitive))
@@ -261,7 +257,7 @@ void TSQLiteRepair::CountRecords(TDLSQLiteDatabase &Source)
         const auto tables = Source.GetRecordSet(QStringLiteral("select name from sqlite_master where type = 'table'"));
         for (int i = 0; i < tables->RecordCount(); ++i) {
             const QString name = tables->GetValue(i, 0);
-            if (!repairStartsWithNoCase(name, QStringLiteral("sqlite_")) && !IsShadowTable(Source, name))
+            if (!name.startsWith(QStringLiteral("sqlite_"), Qt::CaseInsensitive) && !IsShadowTable(Source, name))
                 names << name;
         }
     } catch (const std::exception &) {
