@@ -16,19 +16,22 @@ program is started) to the moment a 3 ms poll of the screen through XShm first s
 the picture that then stays (nothing in the watched part changes for the quiet time).
 
   start -> tree    the tree's part of the screen reaches its final picture
-  start -> idle    the first second in which the program used under 30 ms of CPU
+  start -> idle    when the program stopped working: from then on it used under 2.5 ms
+                   of CPU in the next 50 ms and under 30 ms in the next second (its CPU
+                   time is sampled every 10 ms from the start on)
   click -> rows    a click on table big (Data tab shown): the grid's final picture
   Ctrl+End         from the grid's first row: the grid's final picture (widths fitted)
   second click     a click on table big2
   idle             CPU ms and wake-ups (context switches) per second, over 5 s
 
 On schema5k the click goes to table t10 and "click -> idle" is the time until the
-program's CPU use falls under 30 ms per second again. Beside them, in the same run, the
+program stopped working again, found as for the start. Beside them, in the same run, the
 sqlite3 shell's "select * from big limit 512" and "... order by id desc limit 512".
 The program and the shell run on CPUs 2 and 3 (taskset). Medians of N repetitions (5).
 """
 
 import argparse
+import bisect
 import ctypes
 import ctypes.util
 import os
@@ -37,6 +40,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import threading
 import time
 import zlib
 
@@ -202,20 +206,48 @@ def cpu_ms(pid):
     return total / 1e6, switches
 
 
-def wait_idle(pid, since, limit_ms=30.0, timeout_ms=120000):
-    """ms after since at which a second began in which the program used under
-    limit_ms of CPU (sampled every 100 ms)."""
-    samples = []
-    while now_ms() - since < timeout_ms:
-        samples.append((now_ms(), cpu_ms(pid)[0]))
-        # The latest sample at least a second old opens the window.
-        older = [s for s in samples if s[0] <= samples[-1][0] - 1000]
-        if older:
-            t, used = older[-1]
-            if (samples[-1][1] - used) * 1000.0 / (samples[-1][0] - t) < limit_ms:
-                return t - since
-        time.sleep(0.1)
-    return None
+class CpuLog(threading.Thread):
+    """The program's CPU time, sampled every 10 ms from its start on, so that an idle
+    stretch is found where it began even while the screen was still being watched."""
+
+    def __init__(self, pid):
+        super().__init__(daemon=True)
+        self.pid = pid
+        self.times = []
+        self.used = []
+        self.stopped = threading.Event()
+        self.start()
+
+    def run(self):
+        while not self.stopped.is_set():
+            used = cpu_ms(self.pid)[0]
+            self.times.append(now_ms())
+            self.used.append(used)
+            time.sleep(0.01)
+
+    def stop(self):
+        self.stopped.set()
+        self.join()
+
+    def idle_from(self, since, limit_ms=30.0, near_ms=50.0, near_limit_ms=2.5,
+                  timeout_ms=120000):
+        """ms after since at which the program stopped working: from that sample on,
+        the next near_ms used under near_limit_ms of CPU and the next second under
+        limit_ms."""
+        checked = bisect.bisect_left(self.times, since)
+        while now_ms() - since < timeout_ms:
+            times, used = self.times[:], self.used[:]
+            for i in range(checked, len(times)):
+                near = bisect.bisect_left(times, times[i] + near_ms)
+                far = bisect.bisect_left(times, times[i] + 1000.0)
+                if far >= len(times):
+                    break
+                checked = i + 1
+                if (used[near] - used[i] < near_limit_ms * (times[near] - times[i]) / near_ms
+                        and used[far] - used[i] < limit_ms * (times[far] - times[i]) / 1000.0):
+                    return times[i] - since
+            time.sleep(0.1)
+        return None
 
 
 def idle_load(pid, seconds=5.0):
@@ -356,32 +388,34 @@ def one_run(stelvane, db, out, display, where, nodes, schema5k):
     start = now_ms()
     proc = subprocess.Popen(["taskset", "-c", CPUS, stelvane, db], env=env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    cpu = CpuLog(proc.pid)
     try:
         _, result["start -> tree"] = screen.settle(tree_box, start, quiet_ms=1500, timeout_ms=90000)
-        result["start -> idle"] = wait_idle(proc.pid, start)
+        result["start -> idle"] = cpu.idle_from(start)
         # The Data tab first (the database's node is current), then the table.
         sent = screen.click(*where["tab"])
         screen.settle(grid_box, sent, timeout_ms=3000)
-        wait_idle(proc.pid, now_ms())
+        cpu.idle_from(now_ms())
         sent = screen.click(*where["node " + nodes[0]])
         _, result["click -> rows"] = screen.settle(grid_box, sent)
         if schema5k:
-            result["click -> idle"] = wait_idle(proc.pid, sent)
+            result["click -> idle"] = cpu.idle_from(sent)
         else:
-            wait_idle(proc.pid, now_ms())
+            cpu.idle_from(now_ms())
             sent = screen.click(gx0 + 60, grid_y - 190)
             screen.settle(grid_box, sent, timeout_ms=3000)
             sent = screen.keys(0xFFE3, 0xFF57)  # Control_L, End
             _, result["Ctrl+End"] = screen.settle(grid_box, sent)
-            wait_idle(proc.pid, now_ms())
+            cpu.idle_from(now_ms())
             sent = screen.click(*where["node " + nodes[1]])
             _, result["second click"] = screen.settle(grid_box, sent)
-        wait_idle(proc.pid, now_ms())
+        cpu.idle_from(now_ms())
         time.sleep(1)
         result["idle CPU ms/s"], result["idle wake-ups/s"] = idle_load(proc.pid)
         subprocess.run(["import", "-window", "root", os.path.join(out, "last.png")], env=env,
                        stderr=subprocess.DEVNULL)
     finally:
+        cpu.stop()
         proc.terminate()
         try:
             proc.wait(10)
