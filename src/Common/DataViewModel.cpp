@@ -37,7 +37,6 @@ using Jorv::SQLite3::TDLSQLiteDatabase;
 
 namespace {
 
-constexpr quint32 DataViewCheckIntervalMs{100};
 constexpr quint32 DataViewRetryDelayMs = 50;
 // A reload looks for the row that was current among this many rows.
 constexpr int DataViewLocateLimit = 5000;
@@ -95,16 +94,12 @@ TStelvaneDataViewModel::TStelvaneDataViewModel()
     FDataSet->SetDefaultIndex(false);
     FDataSet->SetCacheBlobs(false);
     SetTitle(tr("Data"));
-    FAsync->DoEvery(
-        [this] {
-            try {
-                CheckForChanges();
-            } catch (...) {
-                // A check that cannot read the counters now tries again next time.
-            }
-            return true;
-        },
-        DataViewCheckIntervalMs, nullptr);
+    // A change held back by an edit, a cell editor, another active window or the
+    // setting is looked at again when one of those ends, so nothing polls while idle.
+    FDataSet->SetAfterPost(Jorv::System::TDataSetNotifyEvent(this, &TStelvaneDataViewModel::EditEnded));
+    FDataSet->SetAfterCancel(Jorv::System::TDataSetNotifyEvent(this, &TStelvaneDataViewModel::EditEnded));
+    if (auto *application = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        connect(application, &QApplication::focusChanged, this, [this] { LookAgainIfHeldBack(); });
 }
 
 TStelvaneDataViewModel::~TStelvaneDataViewModel()
@@ -185,6 +180,7 @@ void TStelvaneDataViewModel::SetCurrentObject(QObject *value)
 void TStelvaneDataViewModel::TakeSnapshots()
 {
     TDLSQLiteDatabase *db = FDataSet->Database();
+    FollowConnection(db);
     FLastSchemaVersion = db->SchemaVersion();
     FLastDataVersion = db->DataVersion();
     FLastChanges = db->TotalChanges();
@@ -373,16 +369,46 @@ void TStelvaneDataViewModel::ScheduleRefreshRetry()
 
 void TStelvaneDataViewModel::CheckForChanges()
 {
-    if (!MainWindowActive() || !DataViewAutoRefresh() || FRefreshPending || !DataSetBrowsing())
+    // A pending pass takes its snapshots when it runs; a closed page reads afresh when
+    // it opens.
+    if (FRefreshPending || !FDataSet->Active())
         return;
     TDLSQLiteDatabase *db = FDataSet->Database();
     if (!db)
         return;
     const bool moved = db->SchemaVersion() != FLastSchemaVersion || db->DataVersion() != FLastDataVersion
                        || db->TotalChanges() != FLastChanges;
-    if (!moved || Jorv::Controls::IsGridCellEditorActive())
+    FChangeHeldBack = moved
+                      && (!MainWindowActive() || !DataViewAutoRefresh() || !DataSetBrowsing()
+                          || Jorv::Controls::IsGridCellEditorActive());
+    if (moved && !FChangeHeldBack)
+        ScheduleRefresh();
+}
+
+void TStelvaneDataViewModel::FollowConnection(TDLSQLiteDatabase *db)
+{
+    if (db == FFollowedConnection)
         return;
-    ScheduleRefresh();
+    disconnect(FChangesNotedConnection);
+    FFollowedConnection = db;
+    // Queued: the change is noted inside the statement that made it, which must end
+    // before the page reads again.
+    if (db)
+        FChangesNotedConnection = connect(db, &TDLSQLiteDatabase::ChangesNoted, this,
+                                          &TStelvaneDataViewModel::CheckForChanges, Qt::QueuedConnection);
+}
+
+void TStelvaneDataViewModel::EditEnded(Jorv::System::TDataSet *)
+{
+    LookAgainIfHeldBack();
+}
+
+void TStelvaneDataViewModel::LookAgainIfHeldBack()
+{
+    if (!FChangeHeldBack)
+        return;
+    FChangeHeldBack = false;
+    QMetaObject::invokeMethod(this, &TStelvaneDataViewModel::CheckForChanges, Qt::QueuedConnection);
 }
 
 // ---- the refresh pass
@@ -401,6 +427,7 @@ void TStelvaneDataViewModel::DoRefresh()
     TDLSQLiteDatabase *db = FDataSet->Database();
     if (!db)
         return;
+    FollowConnection(db);
     if (FDataSet->Reading() || FRefreshing) {
         ScheduleRefreshRetry();
         return;

@@ -102,6 +102,10 @@ private:
     void ScheduleRefresh();
     void ScheduleRefreshRetry();
     void CheckForChanges();
+    // The page's checks follow the connection it shows rows of.
+    void FollowConnection(Jorv::SQLite3::TDLSQLiteDatabase *db);
+    void EditEnded(Jorv::System::TDataSet *dataSet);
+    void LookAgainIfHeldBack();
     void DoRefresh();
     void ApplyPendingLocate();
     void ReportOpenFailure(const QString &message);
@@ -129,6 +133,10 @@ private:
     QString FLastSchemaVersion;
     QString FLastDataVersion;
     qint64 FLastChanges = 0;
+    // The counters moved while something held the pass back.
+    bool FChangeHeldBack = false;
+    QPointer<Jorv::SQLite3::TDLSQLiteDatabase> FFollowedConnection;
+    QMetaObject::Connection FChangesNotedConnection;
     int FMaxBlobSize = 0;
     int FNumTimeType = 0;
     QString FBooleanValues;

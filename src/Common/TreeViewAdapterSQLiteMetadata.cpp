@@ -129,8 +129,6 @@ TTreeViewAdapterSQLiteMetadata::TTreeViewAdapterSQLiteMetadata()
 {
     FRecordCounter.SetOnRecordCount(
         TRecordCountEvent(this, &TTreeViewAdapterSQLiteMetadata::RecordCount));
-    FAsync->DoEvery(System::TThreadBoolMethod(this, &TTreeViewAdapterSQLiteMetadata::BusyTick),
-                    BusyCheckIntervalMs, nullptr);
     TDLSQLiteDatabase::SetHoldBeginHook(
         SQLite3::THoldBeginEvent(this, &TTreeViewAdapterSQLiteMetadata::HoldBegins));
 }
@@ -502,28 +500,53 @@ void TTreeViewAdapterSQLiteMetadata::FireTextChange(QObject *item)
     }
 }
 
+// Every connection becomes busy through a hold, which starts the checks; they go on
+// only while a connection stays busy (or the window is minimised and cannot tell), so
+// an idle program is not woken for them.
+void TTreeViewAdapterSQLiteMetadata::ArmBusyChecks()
+{
+    if (FBusyChecksArmed || !FAsync)
+        return;
+    FBusyChecksArmed = true;
+    FAsync->DoEvery(System::TThreadBoolMethod(this, &TTreeViewAdapterSQLiteMetadata::BusyTick),
+                    BusyCheckIntervalMs, nullptr);
+}
+
 bool TTreeViewAdapterSQLiteMetadata::BusyTick()
 {
     CheckBusy();
-    return true;
+    if (FAnyBusy || FIsMinimized())
+        return true;
+    FBusyChecksArmed = false;
+    return false;
 }
 
 void TTreeViewAdapterSQLiteMetadata::CheckBusy()
 {
-    if (!FMetadataList || FIsMinimized())
+    if (!FMetadataList)
         return;
+    if (FIsMinimized()) {
+        // Looked at once the window is back.
+        ArmBusyChecks();
+        return;
+    }
+    bool anyBusy = false;
     for (qsizetype i = 0; i < FMetadataList->Count(); ++i) {
         TDLSQLiteMetadata *metadata = FMetadataList->Items(i);
         const TDLSQLiteDatabase *database = metadata->Database();
         if (!database)
             continue;
         const bool busy = database->Busy();
+        anyBusy = anyBusy || busy;
         const auto it = FBusy.constFind(metadata);
         if (it != FBusy.constEnd() && *it == busy)
             continue;
         FBusy.insert(metadata, busy);
         FireTextChange(metadata);
     }
+    FAnyBusy = anyBusy;
+    if (anyBusy)
+        ArmBusyChecks();
 }
 
 // The main thread is about to be blocked: the busy icon is painted now, since the

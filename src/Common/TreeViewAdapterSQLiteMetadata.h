@@ -83,6 +83,7 @@ private:
                      Jorv::System::TJorvCollectionNotification Action);
     void Prune(QObject *Leaving);
     void HoldBegins(Jorv::SQLite3::TDLSQLiteDatabase *Database);
+    void ArmBusyChecks();
     bool BusyTick();
     void FireTextChange(QObject *item);
     void SetOption(bool &Field, bool Value, const char *Name);
@@ -97,6 +98,8 @@ private:
     TRecordCounter FRecordCounter;
     QHash<QString, qint64> FCounts;
     QHash<const Jorv::SQLite3::TDLSQLiteMetadata *, bool> FBusy;
+    bool FBusyChecksArmed = false;
+    bool FAnyBusy = false;
     std::shared_ptr<Jorv::System::IAsync> FAsync;
     std::function<bool()> FIsMinimized;
 };

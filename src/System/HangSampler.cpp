@@ -5,10 +5,12 @@
 #include "System/DiagnosticsWriter.h"
 #include "System/Platform/ThreadSampler.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QRegularExpression>
@@ -30,6 +32,12 @@ namespace Jorv::System {
 // main thread's stack through a sampling signal (its stack pointer gives the stack in
 // use), its processor time through its CPU clock, and the process's memory, open
 // descriptors and threads from /proc.
+//
+// A main thread blocked in its event loop, waiting for work, cannot hang: the sampler
+// then waits too, until the loop delivers its next event (or the next heartbeat of the
+// first minute is due), so that an idle program is not woken four times a second. The
+// loop says when it is about to block; every piece of work it then does comes in as an
+// event, which an application-wide event filter sees.
 //
 // The sampler's state lives on the heap and is never freed: StopHangSampler does not
 // wait, and the thread may still finish its pass while the process exits.
@@ -60,6 +68,12 @@ struct TSamplerUnit
     std::atomic<bool> stopping{false};
     TThreadStackText threadStack;
     TProcessReportText processReport;
+
+    // Whether the main thread's event loop is running work rather than waiting for it.
+    std::atomic<bool> mainAwake{true};
+    std::atomic<bool> samplerWaiting{false};
+    std::mutex waitLock;
+    std::condition_variable mainWoke;
 };
 
 TSamplerUnit &Unit()
@@ -80,6 +94,52 @@ bool WriteSamplerLine(const QString &text)
         return false;
     WriteDiagnostics(DiagnosticsTimestamp() + text + QStringLiteral("\r\n"));
     return true;
+}
+
+// On the main thread, for every event it delivers: cheap unless the sampler waits.
+void MainLoopAwake()
+{
+    TSamplerUnit &unit = Unit();
+    if (unit.mainAwake.load())
+        return;
+    unit.mainAwake.store(true);
+    if (unit.samplerWaiting.load()) {
+        std::lock_guard guard(unit.waitLock);
+        unit.mainWoke.notify_all();
+    }
+}
+
+// Also the ping's target.
+class TMainLoopWatch : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        MainLoopAwake();
+        return false;
+    }
+};
+
+void WakeWaitingSampler()
+{
+    TSamplerUnit &unit = Unit();
+    std::lock_guard guard(unit.waitLock);
+    unit.mainWoke.notify_all();
+}
+
+// Waits while the main thread's loop waits for work, at most until untilMs (0: no
+// limit).
+void WaitWhileMainLoopWaits(qint64 untilMs)
+{
+    TSamplerUnit &unit = Unit();
+    std::unique_lock guard(unit.waitLock);
+    unit.samplerWaiting.store(true);
+    const auto ready = [&unit] { return unit.mainAwake.load() || unit.stopping.load(); };
+    if (untilMs == 0)
+        unit.mainWoke.wait(guard, ready);
+    else
+        unit.mainWoke.wait_until(guard, TClock::time_point(std::chrono::milliseconds(untilMs)), ready);
+    unit.samplerWaiting.store(false);
 }
 
 QString Seconds(qint64 ms)
@@ -294,6 +354,7 @@ void THangSamplerThread::Run()
                     FNextBeat = now + beatEveryMs;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                WaitWhileMainLoopWaits(now - FStartedAt < beatsForMs ? FNextBeat : 0);
                 continue;
             }
             if (ping == TPing::Gone)
@@ -364,8 +425,15 @@ void ArmHangSampler()
         }
         // The ping target: a plain object of the main thread, never freed, since the
         // sampler may still reach for it while the process ends.
-        auto *pingTarget = new QObject;
+        auto *pingTarget = new TMainLoopWatch;
         pingTarget->setObjectName(QStringLiteral("JorvHangSamplerPing"));
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        if (dispatcher && QCoreApplication::instance()) {
+            QCoreApplication::instance()->installEventFilter(pingTarget);
+            QObject::connect(
+                dispatcher, &QAbstractEventDispatcher::aboutToBlock, pingTarget,
+                [] { Unit().mainAwake.store(false); }, Qt::DirectConnection);
+        }
 
         std::uintptr_t stackTop = 0;
         qint64 stackBytes = 0;
@@ -391,6 +459,7 @@ void ArmHangSampler()
 void StopHangSampler()
 {
     Unit().stopping = true;
+    WakeWaitingSampler();
 }
 
 } // namespace Jorv::System

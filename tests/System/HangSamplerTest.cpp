@@ -76,4 +76,20 @@ TEST(HangSampler, BlockedMainThreadIsSampledAboutEverySecondUntilItAnswers)
         EXPECT_GE(answered.captured(1).toInt(), HangSeconds - 1);
 }
 
+// A main thread that waits in its event loop cannot hang: the sampler waits with it and
+// pings only for the heartbeat, rather than four times a second.
+TEST(HangSampler, AnIdleMainThreadIsPingedOnlyForTheHeartbeat)
+{
+#ifdef STELVANE_SANITIZED
+    GTEST_SKIP() << "the hang sampler is off in sanitizer builds";
+#endif
+    const ProbeTest::ProbeResult result = ProbeTest::RunProbe({QStringLiteral("idle"), QStringLiteral("6000")});
+    ASSERT_FALSE(result.crashed) << result.log.toStdString();
+    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    static const QRegularExpression beat(QStringLiteral(R"(running: .*, slowest ping \d+ ms of (\d+))"));
+    const QRegularExpressionMatch match = beat.match(result.log);
+    ASSERT_TRUE(match.hasMatch()) << result.log.toStdString();
+    EXPECT_LE(match.captured(1).toInt(), 2) << result.log.toStdString();
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <dlfcn.h>
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace Jorv::SQLite3 {
 
@@ -628,7 +629,10 @@ void TDLSQLiteDatabase::EnableChangeNotifications()
 
 void TDLSQLiteDatabase::DoChange()
 {
+    const QPointer<TDLSQLiteDatabase> self(this);
     FOnChange(this);
+    if (self)
+        emit ChangesNoted();
 }
 
 // --- Statement hooks -------------------------------------------------------------------

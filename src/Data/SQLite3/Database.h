@@ -1188,6 +1188,9 @@ signals:
     // The connection is being destroyed and is still whole: objects that refer to it
     // let go of it now.
     void Destroying();
+    // The connection noted a new schema version, data version or change count (its
+    // OnChange has run): whatever compares those looks again.
+    void ChangesNoted();
 
 protected:
     void DoConnect() override;

@@ -125,6 +125,11 @@ int main(int argc, char *argv[])
         ArmHangSampler();
         app.exec();
         StopHangSampler();
+    } else if (action == QStringLiteral("idle")) {
+        QTimer::singleShot(count, &app, &QCoreApplication::quit);
+        ArmHangSampler();
+        app.exec();
+        StopHangSampler();
     } else if (action == QStringLiteral("heap-odd-words")) {
         ReleaseBlocksWithOddFirstWords();
     } else if (action == QStringLiteral("sent-segv")) {
