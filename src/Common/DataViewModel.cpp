@@ -354,9 +354,23 @@ void TStelvaneDataViewModel::OpenWithColumns()
 void TStelvaneDataViewModel::ScheduleRefresh()
 {
     FRefreshPending = true;
-    if (FAsync)
-        FAsync->DoLater(Jorv::System::TThreadMethod(this, &TStelvaneDataViewModel::DoRefresh),
-                        Jorv::System::toIfNotQueued, nullptr);
+    // Queued on this thread itself rather than through the scheduler's thread: the pass
+    // then runs before the repaint that the click on a table asked for, and the rows
+    // come in the click's first frame, not in a second one after an empty grid.
+    if (FPassQueued)
+        return;
+    FPassQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FPassQueued = false;
+            try {
+                DoRefresh();
+            } catch (...) {
+                // As a scheduled task's: the pass reports what it can itself.
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TStelvaneDataViewModel::ScheduleRefreshRetry()

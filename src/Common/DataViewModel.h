@@ -126,6 +126,7 @@ private:
     bool FShownItemGone = false;
     bool FShowImages = false;
     bool FRefreshPending = false;
+    bool FPassQueued = false;
     bool FRefreshing = false;
     Jorv::System::TNotifyEvent FOnBeforeRefresh;
     Jorv::System::TNotifyEvent FOnAfterRefresh;

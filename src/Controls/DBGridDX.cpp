@@ -572,6 +572,15 @@ QAbstractItemDelegate *TJorvGridDBTableView::itemDelegateForIndex(const QModelIn
     return FGrid->FDelegates[size_t(CellPainterFor(TJorvCellEditorKind(kind.toInt())))].get();
 }
 
+int TJorvGridDBTableView::CellHeightHint(const QModelIndex &Index) const
+{
+    if (!Index.isValid())
+        return 0;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    return Jorv::Controls::CellHeightHint(itemDelegateForIndex(Index), option, Index);
+}
+
 void TJorvGridDBTableView::keyPressEvent(QKeyEvent *Event)
 {
     TDataSet *dataSet = FGrid->ActiveDataSet();
@@ -1062,13 +1071,17 @@ void TJorvDBGridDX::UpdateRowHeights()
 {
     if (!FCellAutoHeight || FColumns.empty())
         return;
+    if (FRowHeightsHeld > 0) {
+        FRowHeightsWanted = true;
+        return;
+    }
     // Only the rows shown are measured: the others are not read.
     const int top = FView->TopViewRow();
     const int end = std::min(FController->rowCount(), top + FView->VisibleRows());
     for (int row = top; row < end; ++row) {
         int height = FView->verticalHeader()->defaultSectionSize();
         for (int column = 0; column < int(FColumns.size()); ++column)
-            height = std::max(height, FView->sizeHintForIndex(FController->index(row, column)).height());
+            height = std::max(height, FView->CellHeightHint(FController->index(row, column)));
         if (FView->rowHeight(row) != height)
             FView->setRowHeight(row, height);
     }

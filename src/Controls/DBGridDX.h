@@ -296,6 +296,8 @@ public:
     // The record bar takes the view's own bar's range, page and (with Place) place.
     void UpdateRecordBar(bool Place = true);
     QAbstractItemDelegate *itemDelegateForIndex(const QModelIndex &Index) const override;
+    // What sizeHintForIndex gives for the height.
+    int CellHeightHint(const QModelIndex &Index) const;
     // Brings the window and the dataset in step with what the view shows.
     void SyncWithDataSet();
     // Puts the focus on the dataset's current record without moving the dataset.
@@ -667,6 +669,9 @@ private:
     bool FRecordEditorOnDblClick = false;
     bool FCellSelect = false;
     bool FCellAutoHeight = false;
+    // While the columns are built, the row heights are measured once, at the end.
+    int FRowHeightsHeld = 0;
+    bool FRowHeightsWanted = false;
     bool FWrapHeaders = false;
     int FMaxDisplayTextLength = -1;
     int FMaxCellLines = -1;

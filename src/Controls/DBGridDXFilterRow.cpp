@@ -68,6 +68,28 @@ QVector<int> TJorvGridFilterRow::EditorShapes() const
 
 void TJorvGridFilterRow::RebuildEditors()
 {
+    // A click on another table closes the dataset before it opens the next one: the
+    // editors wait, hidden, for the columns that come next.
+    if (FGrid->ShowFilter() && FGrid->Columns().empty() && !FEditors.empty()) {
+        DropEditors(FSpareEditors);
+        for (QComboBox *editor : FEditors)
+            editor->hide();
+        FSpareEditors = std::move(FEditors);
+        FSpareShapes = std::move(FEditorShapes);
+        FEditors.clear();
+        FEditorShapes.clear();
+        return;
+    }
+    if (!FSpareEditors.empty()) {
+        if (FGrid->ShowFilter() && FEditors.empty() && EditorShapes() == FSpareShapes) {
+            FEditors = std::move(FSpareEditors);
+            FEditorShapes = std::move(FSpareShapes);
+        } else {
+            DropEditors(FSpareEditors);
+        }
+        FSpareEditors.clear();
+        FSpareShapes.clear();
+    }
     // Opening another table of the same column kinds needs no new combo boxes, only
     // empty ones: making and laying out one per column is a good part of a click.
     if (FGrid->ShowFilter() && !FEditors.empty()) {
@@ -83,14 +105,7 @@ void TJorvGridFilterRow::RebuildEditors()
             return;
         }
     }
-    // An editor may be the one whose signal is being handled.
-    for (QComboBox *editor : FEditors) {
-        editor->hide();
-        editor->disconnect(this);
-        if (editor->lineEdit())
-            editor->lineEdit()->disconnect(this);
-        editor->deleteLater();
-    }
+    DropEditors(FEditors);
     FEditors.clear();
     FEditorShapes.clear();
     // A hidden row needs no editors: the grid builds them again when it shows the row,
@@ -134,6 +149,18 @@ void TJorvGridFilterRow::RebuildEditors()
     FEditorShapes = EditorShapes();
     ShowCriteria();
     LayoutEditors();
+}
+
+void TJorvGridFilterRow::DropEditors(const std::vector<QComboBox *> &Editors)
+{
+    // An editor may be the one whose signal is being handled.
+    for (QComboBox *editor : Editors) {
+        editor->hide();
+        editor->disconnect(this);
+        if (editor->lineEdit())
+            editor->lineEdit()->disconnect(this);
+        editor->deleteLater();
+    }
 }
 
 void TJorvGridFilterRow::LayoutEditors()

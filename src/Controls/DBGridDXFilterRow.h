@@ -39,10 +39,14 @@ private:
     void EntryPicked(int Column, int Index);
     void TextEntered(int Column);
     QVector<int> EditorShapes() const;
+    void DropEditors(const std::vector<QComboBox *> &Editors);
 
     TJorvDBGridDX *FGrid;
     std::vector<QComboBox *> FEditors; // Owned, as children.
     QVector<int> FEditorShapes;        // Of the columns the editors were made for.
+    // Hidden editors of the columns a closed dataset had, for the next columns.
+    std::vector<QComboBox *> FSpareEditors;
+    QVector<int> FSpareShapes;
     bool FShowing = false;
     mutable int FRowHeight = 0;
 };

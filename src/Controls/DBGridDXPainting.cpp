@@ -85,16 +85,16 @@ public:
     {
         const QString text = Index.data(Qt::DisplayRole).toString();
         const QFontMetrics metrics(Option.font);
-        const int lines = int(text.count(u'\n')) + 1;
-        const int lineHeight = metrics.height();
-        const int oneLine = lineHeight + 6;
-        int height = lines * lineHeight + 6;
-        if (FGrid->CellAutoHeight())
-            height = CapCellHeight(height, lineHeight, FGrid->EffectiveMaxCellLines(), oneLine);
         int width = 0;
         for (const QString &line : text.split(u'\n'))
             width = std::max(width, metrics.horizontalAdvance(line));
-        return {width + 8, std::max(oneLine, height)};
+        return {width + 8, TextHeight(metrics, text)};
+    }
+
+    // The height alone: the row heights need no measured widths.
+    int HeightHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const
+    {
+        return TextHeight(QFontMetrics(Option.font), Index.data(Qt::DisplayRole).toString());
     }
 
     QWidget *createEditor(QWidget *Parent, const QStyleOptionViewItem &Option, const QModelIndex &Index) const override
@@ -109,6 +109,17 @@ public:
     }
 
 protected:
+    int TextHeight(const QFontMetrics &Metrics, const QString &Text) const
+    {
+        const int lines = int(Text.count(u'\n')) + 1;
+        const int lineHeight = Metrics.height();
+        const int oneLine = lineHeight + 6;
+        int height = lines * lineHeight + 6;
+        if (FGrid->CellAutoHeight())
+            height = CapCellHeight(height, lineHeight, FGrid->EffectiveMaxCellLines(), oneLine);
+        return std::max(oneLine, height);
+    }
+
     void PaintText(QPainter &Painter, const QFont &Font, const QRect &Rect, const QString &Text,
                    const QColor &Color, Qt::Alignment Alignment) const
     {
@@ -498,6 +509,14 @@ public:
 };
 
 } // namespace
+
+int CellHeightHint(const QAbstractItemDelegate *Painter, const QStyleOptionViewItem &Option,
+                   const QModelIndex &Index)
+{
+    if (const auto *text = dynamic_cast<const TTextCellPainter *>(Painter))
+        return text->HeightHint(Option, Index);
+    return Painter ? Painter->sizeHint(Option, Index).height() : 0;
+}
 
 TJorvCellPainterKind CellPainterFor(TJorvCellEditorKind Kind)
 {

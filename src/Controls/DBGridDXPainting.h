@@ -18,6 +18,10 @@ enum TJorvCellPainterKind : quint8 { cpText, cpLabel, cpPicture, cpCheck, cpLink
 
 TJorvCellPainterKind CellPainterFor(TJorvCellEditorKind Kind);
 std::unique_ptr<QStyledItemDelegate> NewCellPainter(TJorvCellPainterKind Kind, TJorvDBGridDX *Grid);
+// The height a cell's painter asks for, as its size hint gives it; text cells spare
+// measuring their width.
+int CellHeightHint(const QAbstractItemDelegate *Painter, const QStyleOptionViewItem &Option,
+                   const QModelIndex &Index);
 
 // The row indicator column. Its size hint measures up to two hundred rows, and every
 // row but the current one has the same empty caption: that size is measured once.
