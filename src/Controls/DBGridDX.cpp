@@ -1071,10 +1071,6 @@ void TJorvDBGridDX::UpdateRowHeights()
 {
     if (!FCellAutoHeight || FColumns.empty())
         return;
-    if (FRowHeightsHeld > 0) {
-        FRowHeightsWanted = true;
-        return;
-    }
     // Only the rows shown are measured: the others are not read.
     const int top = FView->TopViewRow();
     const int end = std::min(FController->rowCount(), top + FView->VisibleRows());

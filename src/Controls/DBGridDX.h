@@ -669,9 +669,6 @@ private:
     bool FRecordEditorOnDblClick = false;
     bool FCellSelect = false;
     bool FCellAutoHeight = false;
-    // While the columns are built, the row heights are measured once, at the end.
-    int FRowHeightsHeld = 0;
-    bool FRowHeightsWanted = false;
     bool FWrapHeaders = false;
     int FMaxDisplayTextLength = -1;
     int FMaxCellLines = -1;

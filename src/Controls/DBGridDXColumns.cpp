@@ -14,7 +14,6 @@
 #include <QStyleOptionHeader>
 
 #include <algorithm>
-#include <utility>
 #include <climits>
 
 namespace Jorv::Controls {
@@ -96,16 +95,6 @@ void TJorvDBGridDX::BuildColumns()
     FAdjustingColumns = true;
     ++FColumnBuilds;
     auto done = qScopeGuard([this] { FAdjustingColumns = false; });
-    ++FRowHeightsHeld;
-    auto heights = qScopeGuard([this] {
-        if (--FRowHeightsHeld == 0 && std::exchange(FRowHeightsWanted, false)) {
-            try {
-                UpdateRowHeights();
-            } catch (...) {
-                // Heights measured from rows that cannot be read now come at the next sync.
-            }
-        }
-    });
     // The model's reset below and the scan of the first rows would leave the view and
     // the dataset on the top row: the place is kept by record number and top row.
     // A view without columns (the dataset was closed under it) has no top row to keep.
