@@ -20,7 +20,9 @@ the picture that then stays (nothing in the watched part changes for the quiet t
                    of CPU in the next 50 ms and under 30 ms in the next second (its CPU
                    time is sampled every 10 ms from the start on)
   click -> rows    a click on table big (Data tab shown): the grid's final picture
-  Ctrl+End         from the grid's first row: the grid's final picture (widths fitted)
+  Ctrl+End         from the grid's first row: the grid's final picture (widths fitted);
+                   a lone Control key goes first, so that XTest's change of keyboard map
+                   is not timed
   second click     a click on table big2
   idle             CPU ms and wake-ups (context switches) per second, over 5 s
 
@@ -404,6 +406,11 @@ def one_run(stelvane, db, out, display, where, nodes, schema5k):
             cpu.idle_from(now_ms())
             sent = screen.click(gx0 + 60, grid_y - 190)
             screen.settle(grid_box, sent, timeout_ms=3000)
+            # The first key XTest sends makes the server hand the program a new keyboard
+            # map, which it then reads back (about 8 ms); a real keyboard does not do that
+            # per key, so a lone Control goes first.
+            screen.keys(0xFFE3)
+            cpu.idle_from(now_ms())
             sent = screen.keys(0xFFE3, 0xFF57)  # Control_L, End
             _, result["Ctrl+End"] = screen.settle(grid_box, sent)
             cpu.idle_from(now_ms())
