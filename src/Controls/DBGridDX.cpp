@@ -379,6 +379,10 @@ void TJorvGridDBTableView::SyncWithDataSet()
         FFollowing = false;
     }
     FGrid->UpdateRowHeights();
+    // The rows just brought in were measured as their heights were: their widths go on
+    // before the frame that shows them, not in a second frame after it.
+    if (!viewport()->paintingActive())
+        FGrid->ProcessMessageLoop();
 }
 
 void TJorvGridDBTableView::FollowDataSet()
