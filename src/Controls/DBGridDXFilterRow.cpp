@@ -8,18 +8,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QToolButton>
 
 namespace Jorv::Controls {
 
 using System::TField;
-
-namespace {
-constexpr size_t FreshEditorCount = 8;
-// Late enough to come after the frame that shows the row.
-constexpr int FreshEditorsDelayMs = 50;
-} // namespace
 
 // ---- the filter row
 
@@ -121,19 +114,16 @@ void TJorvGridFilterRow::RebuildEditors()
     if (!FGrid->ShowFilter())
         return;
     const auto &columns = FGrid->Columns();
-    const bool tookFresh = !FFreshEditors.empty();
     for (int column = 0; column < int(columns.size()); ++column) {
-        QComboBox *editor = TakeFreshEditor();
+        auto *editor = new QComboBox(this);
         editor->setObjectName(QStringLiteral("FilterEditor%1").arg(column));
         FEditors.push_back(editor);
         TField *field = columns[size_t(column)].Field;
         const bool filtering = columns[size_t(column)].Filtering && field
                                && field->FieldKind() == System::fkData;
         editor->setEnabled(filtering);
-        if (!field) {
-            editor->setEditable(false); // a made-ahead one is
+        if (!field)
             continue;
-        }
         const System::TFieldType type = field->DataType();
         // A BLOB column is tested only for blank values; a text column also for the
         // empty string, which is not NULL.
@@ -159,38 +149,6 @@ void TJorvGridFilterRow::RebuildEditors()
     FEditorShapes = EditorShapes();
     ShowCriteria();
     LayoutEditors();
-    if (tookFresh)
-        QTimer::singleShot(FreshEditorsDelayMs, this, &TJorvGridFilterRow::PrepareFreshEditors);
-}
-
-// An editable combo box is the dearest part of a first table's click (its line edit,
-// completer and popup view): a few are made ahead, after the row is first shown.
-void TJorvGridFilterRow::PrepareFreshEditors()
-{
-    if (!FGrid->ShowFilter())
-        return;
-    while (FFreshEditors.size() < FreshEditorCount) {
-        auto *editor = new QComboBox(this);
-        editor->hide();
-        editor->setEditable(true);
-        FFreshEditors.push_back(editor);
-    }
-}
-
-QComboBox *TJorvGridFilterRow::TakeFreshEditor()
-{
-    if (FFreshEditors.empty())
-        return new QComboBox(this);
-    QComboBox *editor = FFreshEditors.back();
-    FFreshEditors.pop_back();
-    return editor;
-}
-
-void TJorvGridFilterRow::showEvent(QShowEvent *Event)
-{
-    QWidget::showEvent(Event);
-    if (FFreshEditors.size() < FreshEditorCount)
-        QTimer::singleShot(FreshEditorsDelayMs, this, &TJorvGridFilterRow::PrepareFreshEditors);
 }
 
 void TJorvGridFilterRow::DropEditors(const std::vector<QComboBox *> &Editors)

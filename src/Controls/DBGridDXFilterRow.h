@@ -40,13 +40,6 @@ private:
     void TextEntered(int Column);
     QVector<int> EditorShapes() const;
     void DropEditors(const std::vector<QComboBox *> &Editors);
-    void PrepareFreshEditors();
-    QComboBox *TakeFreshEditor();
-
-protected:
-    void showEvent(QShowEvent *Event) override;
-
-private:
 
     TJorvDBGridDX *FGrid;
     std::vector<QComboBox *> FEditors; // Owned, as children.
@@ -54,8 +47,6 @@ private:
     // Hidden editors of the columns a closed dataset had, for the next columns.
     std::vector<QComboBox *> FSpareEditors;
     QVector<int> FSpareShapes;
-    // Made ahead, hidden and editable, for the next columns that need new editors.
-    std::vector<QComboBox *> FFreshEditors;
     bool FShowing = false;
     mutable int FRowHeight = 0;
 };
