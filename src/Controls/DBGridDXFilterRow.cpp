@@ -80,8 +80,10 @@ void TJorvGridFilterRow::RebuildEditors()
         FEditorShapes.clear();
         return;
     }
+    // The waiting editors come back as the current ones; the shape check below keeps
+    // them only if they fit the new columns.
     if (!FSpareEditors.empty()) {
-        if (FGrid->ShowFilter() && FEditors.empty() && EditorShapes() == FSpareShapes) {
+        if (FGrid->ShowFilter() && FEditors.empty()) {
             FEditors = std::move(FSpareEditors);
             FEditorShapes = std::move(FSpareShapes);
         } else {

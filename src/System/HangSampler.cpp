@@ -8,9 +8,9 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QLocale>
-#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QRegularExpression>
