@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 using namespace Jorv::System;
 using namespace Jorv::System::Tests;
@@ -134,6 +136,10 @@ const FileChangeCase fileChangeCases[] = {
      [](const QString &f) {
          for (int i = 0; i < 5; ++i)
              WriteWatchedFile(f + QStringLiteral("/notes.txt"), "more\n", QIODevice::Append);
+         // A burst is one report when its messages are queued before the loop runs.
+         // On a loaded machine the watcher thread may wake only after the loop has
+         // begun, and then reports the last writes apart; let it post first.
+         std::this_thread::sleep_for(std::chrono::milliseconds(300));
      },
      1},
     {"WatchedFileDeleted", "notes.txt", MakeText,
