@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QImage>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -141,6 +142,61 @@ void DrawArrow(QPainter *painter, const QRect &rect, Qt::ArrowType direction, co
     painter->restore();
 }
 
+// Fusion draws a page frame's inner highlight with a semi-transparent pen. The raster
+// engine blends a tall line of it span by span, hands long runs of spans to a thread pool
+// and waits for it: some 8 ms on every repaint of a page. The frame is a fill inside
+// bands of one colour per row or column, so it is drawn small by the base style and then
+// laid out band by band: opaque bands are plain fills, which go straight into memory.
+class TStretchedFrame
+{
+public:
+    static constexpr int Band = 4;
+    static constexpr int SampleSize = 2 * Band + 2;
+
+    // Only where one logical pixel is one device pixel and the frame can hold the bands.
+    static bool Fits(const QPainter *painter, const QRect &rect)
+    {
+        return rect.width() >= SampleSize && rect.height() >= SampleSize
+               && painter->transform().type() <= QTransform::TxTranslate && painter->device()
+               && painter->device()->devicePixelRatio() == 1.0;
+    }
+
+    template <typename DrawSample>
+    static void Draw(QPainter *painter, const QRect &rect, DrawSample drawSample)
+    {
+        QImage sample(SampleSize, SampleSize, QImage::Format_ARGB32_Premultiplied);
+        sample.fill(Qt::transparent);
+        {
+            QPainter samplePainter(&sample);
+            drawSample(&samplePainter, QRect(0, 0, SampleSize, SampleSize));
+        }
+        const int far = SampleSize - Band;
+        const int innerWidth = rect.width() - 2 * Band;
+        const int innerHeight = rect.height() - 2 * Band;
+        const QPoint farCorner(rect.right() - Band + 1, rect.bottom() - Band + 1);
+        painter->drawImage(rect.topLeft(), sample, QRect(0, 0, Band, Band));
+        painter->drawImage(QPoint(farCorner.x(), rect.top()), sample, QRect(far, 0, Band, Band));
+        painter->drawImage(QPoint(rect.left(), farCorner.y()), sample, QRect(0, far, Band, Band));
+        painter->drawImage(farCorner, sample, QRect(far, far, Band, Band));
+        for (int i = 0; i < Band; ++i) {
+            Fill(painter, QRect(rect.left() + Band, rect.top() + i, innerWidth, 1), sample.pixelColor(Band, i));
+            Fill(painter, QRect(rect.left() + Band, farCorner.y() + i, innerWidth, 1),
+                 sample.pixelColor(Band, far + i));
+            Fill(painter, QRect(rect.left() + i, rect.top() + Band, 1, innerHeight), sample.pixelColor(i, Band));
+            Fill(painter, QRect(farCorner.x() + i, rect.top() + Band, 1, innerHeight),
+                 sample.pixelColor(far + i, Band));
+        }
+        Fill(painter, rect.adjusted(Band, Band, -Band, -Band), sample.pixelColor(Band, Band));
+    }
+
+private:
+    static void Fill(QPainter *painter, const QRect &rect, const QColor &color)
+    {
+        if (color.alpha() != 0)
+            painter->fillRect(rect, color);
+    }
+};
+
 // The style of one of our skins, over Fusion.
 class TOurSkinStyle : public QProxyStyle
 {
@@ -178,6 +234,22 @@ public:
                 painter->setBrush(Qt::NoBrush);
                 painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
                 painter->restore();
+                return;
+            }
+            break;
+        case PE_FrameTabWidget:
+            if (TStretchedFrame::Fits(painter, option->rect)) {
+                TStretchedFrame::Draw(painter, option->rect, [&](QPainter *samplePainter, const QRect &sampleRect) {
+                    if (const auto *frame = qstyleoption_cast<const QStyleOptionTabWidgetFrame *>(option)) {
+                        QStyleOptionTabWidgetFrame sampleOption(*frame);
+                        sampleOption.rect = sampleRect;
+                        QProxyStyle::drawPrimitive(element, &sampleOption, samplePainter, widget);
+                    } else {
+                        QStyleOption sampleOption(*option);
+                        sampleOption.rect = sampleRect;
+                        QProxyStyle::drawPrimitive(element, &sampleOption, samplePainter, widget);
+                    }
+                });
                 return;
             }
             break;

@@ -7,6 +7,7 @@
 #include "System/Platform/Exception.h"
 #include "System/Services.h"
 #include "UI/Actions.h"
+#include "UI/ImageTools.h"
 #include "UI/Menus.h"
 #include "UI/ProgramGlyphs.h"
 #include "UI/Scaling.h"
@@ -125,41 +126,68 @@ QImage BarGlyphVariant(IImageTools &tools, const QString &resource, const QImage
     return variant;
 }
 
-// One icon of every state at both sizes, so that menus (small) and toolbars (small or
-// large, as the settings choose) each find theirs.
-QIcon BarItemIcon(const TBarImageLists &lists, int index)
+QString GlyphResourceName(const QString &imageName, int size)
 {
-    QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(lists.Normal.at(index)), QIcon::Normal);
-    icon.addPixmap(QPixmap::fromImage(lists.Disabled.at(index)), QIcon::Disabled);
-    icon.addPixmap(QPixmap::fromImage(lists.Hot.at(index)), QIcon::Active);
-    icon.addPixmap(QPixmap::fromImage(lists.Large.at(index)), QIcon::Normal);
-    icon.addPixmap(QPixmap::fromImage(lists.DisabledLarge.at(index)), QIcon::Disabled);
-    return SkinAwareIcon(icon);
+    return imageName + u'_' + QString::number(size);
 }
 
-// A missing plain glyph at either size fails as the image tools fail (EResNotFound):
-// the program ships every size of every glyph it names.
+// Fails as the image tools fail (EResNotFound) for a resource that is not shipped.
+void RequireGlyphResource(const QString &resourceName)
+{
+    if (!TImageTools::HasResource(resourceName)) {
+        QImage missing;
+        ImageTools()->LoadBitmapFromRCData(missing, resourceName);
+    }
+}
+
+// The five forms of a bar glyph, in the order of the image lists.
+struct TBarGlyphs
+{
+    QImage Normal;
+    QImage Disabled;
+    QImage Hot;
+    QImage Large;
+    QImage DisabledLarge;
+};
+
+TBarGlyphs MakeBarGlyphs(const QString &imageName, int smallSize, int largeSize)
+{
+    const std::shared_ptr<IImageTools> tools = ImageTools();
+    const QString small = GlyphResourceName(imageName, smallSize);
+    const QString large = GlyphResourceName(imageName, largeSize);
+    TBarGlyphs glyphs;
+    tools->LoadBitmapFromRCData(glyphs.Normal, small);
+    tools->LoadBitmapFromRCData(glyphs.Large, large);
+    glyphs.Disabled = BarGlyphVariant(*tools, small + QStringLiteral("_d"), glyphs.Normal, true);
+    glyphs.Hot = BarGlyphVariant(*tools, small + QStringLiteral("_h"), glyphs.Normal, false);
+    glyphs.DisabledLarge = BarGlyphVariant(*tools, large + QStringLiteral("_d"), glyphs.Large, true);
+    return glyphs;
+}
+
+// One icon of every state at both sizes, so that menus (small) and toolbars (small or
+// large, as the settings choose) each find theirs.
+QIcon BarItemIcon(const TBarGlyphs &glyphs)
+{
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(glyphs.Normal), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(glyphs.Disabled), QIcon::Disabled);
+    icon.addPixmap(QPixmap::fromImage(glyphs.Hot), QIcon::Active);
+    icon.addPixmap(QPixmap::fromImage(glyphs.Large), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(glyphs.DisabledLarge), QIcon::Disabled);
+    return icon;
+}
+
+// A missing plain glyph at either size fails at once, as the image tools fail
+// (EResNotFound): the program ships every size of every glyph it names.
 void LoadBarItemGlyphs(TJorvBarManager *manager, TJorvBarItem *item, const QString &imageName)
 {
     if (imageName.isEmpty())
         return;
-    TBarImageLists &lists = manager->Images();
-    const std::shared_ptr<IImageTools> tools = ImageTools();
-    const QString small = imageName + u'_' + QString::number(lists.SmallSize);
-    const QString large = imageName + u'_' + QString::number(lists.LargeSize);
-    QImage normal;
-    QImage largeImage;
-    tools->LoadBitmapFromRCData(normal, small);
-    tools->LoadBitmapFromRCData(largeImage, large);
-    lists.Normal << normal;
-    lists.Disabled << BarGlyphVariant(*tools, small + QStringLiteral("_d"), normal, true);
-    lists.Hot << BarGlyphVariant(*tools, small + QStringLiteral("_h"), normal, false);
-    lists.Large << largeImage;
-    lists.DisabledLarge << BarGlyphVariant(*tools, large + QStringLiteral("_d"), largeImage, true);
-    const int index = int(lists.Normal.size()) - 1;
-    item->SetImageIndex(index);
-    item->setIcon(BarItemIcon(lists, index));
+    item->SetImageIndex(manager->ReserveGlyph(imageName));
+    const TBarImageLists &lists = manager->Images();
+    item->setIcon(SkinAwareIcon(DeferredIcon([imageName, small = lists.SmallSize, large = lists.LargeSize] {
+        return BarItemIcon(MakeBarGlyphs(imageName, small, large));
+    })));
 }
 
 QString ItemImageName(TJorvActionList *actions, const TJorvMenuItem *entry, const TJorvBarItem *item)
@@ -241,13 +269,13 @@ void MirrorActions(TJorvActionList *actions, TJorvMainActionList *actionList)
         action->setObjectName(source->Name());
         action->SetImageIndex(-1);
         if (!source->ImageName().isEmpty()) {
-            TBarImageLists &images = actionList->Images();
-            QImage glyph;
-            ImageTools()->LoadBitmapFromRCData(
-                glyph, source->ImageName() + u'_' + QString::number(images.SmallSize));
-            images.Normal << glyph;
-            action->SetImageIndex(int(images.Normal.size()) - 1);
-            action->setIcon(SkinAwareIcon(QIcon(QPixmap::fromImage(glyph))));
+            const QString resource = GlyphResourceName(source->ImageName(), SmallIconSize());
+            action->SetImageIndex(actionList->ReserveGlyph(resource));
+            action->setIcon(SkinAwareIcon(DeferredIcon([resource] {
+                QImage glyph;
+                ImageTools()->LoadBitmapFromRCData(glyph, resource);
+                return QIcon(QPixmap::fromImage(glyph));
+            })));
         }
         action->OnExecute = source->OnExecute();
         actionList->Append(action);
@@ -391,7 +419,25 @@ void TJorvMainActionList::Clear()
     const QList<TJorvBarAction *> actions = std::exchange(FActions, {});
     qDeleteAll(actions);
     FImages.Clear();
+    FReservedGlyphs.clear();
     UpdateDispatchers();
+}
+
+TBarImageLists &TJorvMainActionList::Images()
+{
+    const std::shared_ptr<IImageTools> tools = FReservedGlyphs.isEmpty() ? nullptr : ImageTools();
+    for (const TReservedGlyph &reserved : std::exchange(FReservedGlyphs, {}))
+        tools->LoadBitmapFromRCData(FImages.Normal[reserved.Index], reserved.Name);
+    return FImages;
+}
+
+int TJorvMainActionList::ReserveGlyph(const QString &resourceName)
+{
+    RequireGlyphResource(resourceName);
+    FImages.Normal << QImage();
+    const int index = int(FImages.Normal.size()) - 1;
+    FReservedGlyphs << TReservedGlyph{index, resourceName};
+    return index;
 }
 
 void TJorvMainActionList::Append(TJorvBarAction *action)
@@ -629,6 +675,31 @@ void TJorvBarManager::SetLargeIcons(bool value)
         bar->setIconSize(QSize(size, size));
     if (changed)
         FOnLargeIconsChange(this);
+}
+
+TBarImageLists &TJorvBarManager::Images()
+{
+    for (const TReservedGlyph &reserved : std::exchange(FReservedGlyphs, {})) {
+        TBarGlyphs glyphs = MakeBarGlyphs(reserved.Name, FImages.SmallSize, FImages.LargeSize);
+        FImages.Normal[reserved.Index] = std::move(glyphs.Normal);
+        FImages.Disabled[reserved.Index] = std::move(glyphs.Disabled);
+        FImages.Hot[reserved.Index] = std::move(glyphs.Hot);
+        FImages.Large[reserved.Index] = std::move(glyphs.Large);
+        FImages.DisabledLarge[reserved.Index] = std::move(glyphs.DisabledLarge);
+    }
+    return FImages;
+}
+
+int TJorvBarManager::ReserveGlyph(const QString &imageName)
+{
+    RequireGlyphResource(GlyphResourceName(imageName, FImages.SmallSize));
+    RequireGlyphResource(GlyphResourceName(imageName, FImages.LargeSize));
+    for (QList<QImage> *list : {&FImages.Normal, &FImages.Disabled, &FImages.Hot, &FImages.Large,
+                                &FImages.DisabledLarge})
+        *list << QImage();
+    const int index = int(FImages.Normal.size()) - 1;
+    FReservedGlyphs << TReservedGlyph{index, imageName};
+    return index;
 }
 
 void TJorvBarManager::SetFont(const QFont &value)

@@ -80,6 +80,13 @@ struct TBarImageLists
     QIcon Icon(int index, bool large) const;
 };
 
+// A place kept in image lists for a glyph whose pixels are made on first asking.
+struct TReservedGlyph
+{
+    int Index = -1;
+    QString Name;
+};
+
 // The form's platform actions ("MainActions"), owned by the form. Qt runs none of two
 // enabled actions that share a key, so the actions of the list hold no key of their
 // own: one dispatcher per key runs the first enabled, visible action carrying it, in
@@ -101,7 +108,11 @@ public:
     void Clear();
     // Takes the action into the list; its shortcut then works on the form.
     void Append(TJorvBarAction *action);
-    TBarImageLists &Images() { return FImages; }
+    // The actions' glyphs (Normal alone, at the small size), made on first asking.
+    TBarImageLists &Images();
+    // The next index of the glyph resource in Images; EResNotFound, as the image tools
+    // raise it, for a resource that is not shipped.
+    int ReserveGlyph(const QString &resourceName);
     // The action a press of Key runs now; null when none would run.
     TJorvBarAction *ShortcutTarget(const QKeySequence &key) const;
     // The dispatcher of Key; null when no action ever carried it.
@@ -120,6 +131,7 @@ private:
     QList<TJorvBarAction *> FActions; // Owned by the form, as its children.
     QList<QAction *> FDispatchers;    // Owned by the form, as its children.
     TBarImageLists FImages;
+    QList<TReservedGlyph> FReservedGlyphs;
 };
 
 // One menu entry or toolbar button. It follows its platform action (caption, hint,
@@ -208,7 +220,14 @@ public:
     bool LargeIcons() const { return FLargeIcons; }
     // Resizes the toolbars' glyphs and, when the flag changed, raises OnLargeIconsChange.
     void SetLargeIcons(bool value);
-    TBarImageLists &Images() { return FImages; }
+    // The items' glyphs in all five forms. A form's bars name many glyphs that only an
+    // opened menu shows, so binding keeps each one's place (ReserveGlyph) and the
+    // pixels are made here on first asking; an item's icon makes its own when first
+    // drawn.
+    TBarImageLists &Images();
+    // The next index of the glyphs of ImageName at both sizes; EResNotFound, as the
+    // image tools raise it, when a size is not shipped.
+    int ReserveGlyph(const QString &imageName);
     // The font of the menu bar and the toolbars, those added later too.
     QFont Font() const { return FFont; }
     void SetFont(const QFont &value);
@@ -224,6 +243,7 @@ private:
     QList<TJorvToolBar *> FToolBars;   // Owned by the form.
     bool FLargeIcons = false;
     TBarImageLists FImages;
+    QList<TReservedGlyph> FReservedGlyphs;
     QFont FFont;
     bool FFontSet = false;
     System::TNotifyEvent FOnLargeIconsChange;

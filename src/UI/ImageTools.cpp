@@ -783,6 +783,11 @@ TLoadedResources &LoadedResources()
 
 } // namespace
 
+bool TImageTools::HasResource(const QString &ResourceName)
+{
+    return ImageToolsHasResource(ResourceName);
+}
+
 void TImageTools::LoadBitmapFromRCData(QImage &Bitmap, const QString &ResourceName)
 {
     TLoadedResources &loaded = LoadedResources();

@@ -68,6 +68,8 @@ public:
                             TImageType ImageType) override;
 
     // --- further operations
+    // Whether LoadBitmapFromRCData finds that resource; nothing is loaded or drawn.
+    static bool HasResource(const QString &ResourceName);
     // Missing (null) or without pixels.
     static bool IsEmpty(const QImage &Bitmap);
     // Fuchsia for an empty bitmap or one whose top-left or bottom-left pixel is fuchsia,

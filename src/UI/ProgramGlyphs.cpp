@@ -10,6 +10,8 @@
 #include <QPixmapCache>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace Jorv::UI {
 
@@ -223,7 +225,58 @@ private:
     QIcon FIcon;
 };
 
+class TDeferredIconEngine : public QIconEngine
+{
+public:
+    explicit TDeferredIconEngine(std::function<QIcon()> make) : FMake(std::move(make)) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Made().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Made().pixmap(size, mode, state);
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Made().actualSize(size, mode, state);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Made().availableSizes(mode, state);
+    }
+
+    void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        Made().addPixmap(pixmap, mode, state);
+    }
+
+    bool isNull() override { return FIcon ? FIcon->isNull() : false; }
+    QString key() const override { return QStringLiteral("TDeferredIconEngine"); }
+    QIconEngine *clone() const override { return new TDeferredIconEngine(*this); }
+
+private:
+    QIcon &Made()
+    {
+        if (!FIcon)
+            FIcon = FMake();
+        return *FIcon;
+    }
+
+    std::function<QIcon()> FMake;
+    std::optional<QIcon> FIcon;
+};
+
 } // namespace
+
+QIcon DeferredIcon(std::function<QIcon()> make)
+{
+    return QIcon(new TDeferredIconEngine(std::move(make)));
+}
 
 QImage GlyphForDarkBackground(const QImage &glyph)
 {

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 namespace Jorv::UI {
 
 // The program's glyphs are icons of the desktop's icon theme: each image name the
@@ -36,5 +38,8 @@ bool GlyphsDrawnForDarkBackground();
 // a light window and through GlyphForDarkBackground on a dark one. A change of skin
 // needs no new icons; the widgets repaint with the new palette.
 QIcon SkinAwareIcon(const QIcon &icon);
+// An icon made by Make when it is first drawn or measured: a window's bars name many
+// glyphs that only an opened menu shows. It counts as not null before it is made.
+QIcon DeferredIcon(std::function<QIcon()> make);
 
 } // namespace Jorv::UI

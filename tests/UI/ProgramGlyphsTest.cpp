@@ -153,4 +153,24 @@ TEST(ProgramGlyphsTest, AGlyphIconIsDrawnForTheWindowColourOfTheMoment)
     QApplication::setPalette(saved);
 }
 
+// A deferred icon is made once, on its first use, and its copies share what was made;
+// before that it is not null, so that bars and menus take it as an icon.
+TEST(ProgramGlyphsTest, ADeferredIconIsMadeOnceWhenFirstDrawn)
+{
+    QImage glyph;
+    ImageTools()->LoadBitmapFromRCData(glyph, QStringLiteral("pngNavNext_16"));
+    int made = 0;
+    const QIcon icon = SkinAwareIcon(DeferredIcon([&] {
+        ++made;
+        return QIcon(QPixmap::fromImage(glyph));
+    }));
+    const QIcon copy = icon;
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(copy.pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32), glyph);
+    EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(16, 16)});
+    EXPECT_EQ(icon.pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32), glyph);
+    EXPECT_EQ(made, 1);
+}
+
 } // namespace
