@@ -184,8 +184,8 @@ void LoadBarItemGlyphs(TJorvBarManager *manager, TJorvBarItem *item, const QStri
     if (imageName.isEmpty())
         return;
     item->SetImageIndex(manager->ReserveGlyph(imageName));
-    const TBarImageLists &lists = manager->Images();
-    item->setIcon(SkinAwareIcon(DeferredIcon([imageName, small = lists.SmallSize, large = lists.LargeSize] {
+    item->setIcon(SkinAwareIcon(DeferredIcon([imageName, small = manager->SmallGlyphSize(),
+                                              large = manager->LargeGlyphSize()] {
         return BarItemIcon(MakeBarGlyphs(imageName, small, large));
     })));
 }

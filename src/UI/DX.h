@@ -228,6 +228,9 @@ public:
     // The next index of the glyphs of ImageName at both sizes; EResNotFound, as the
     // image tools raise it, when a size is not shipped.
     int ReserveGlyph(const QString &imageName);
+    // The sizes of the small and the large glyphs; nothing is made.
+    int SmallGlyphSize() const { return FImages.SmallSize; }
+    int LargeGlyphSize() const { return FImages.LargeSize; }
     // The font of the menu bar and the toolbars, those added later too.
     QFont Font() const { return FFont; }
     void SetFont(const QFont &value);

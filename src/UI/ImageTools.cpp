@@ -811,7 +811,16 @@ void TImageTools::LoadBitmapFromRCData(QImage &Bitmap, const QString &ResourceNa
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         const bool png = ResourceName.left(3).compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
-        const QImage decoded = QImage::fromData(file.readAll(), png ? "PNG" : "BMP");
+        // Qt's own decoder first, named outright: left to find one, the reader loads
+        // every image format plugin to ask whether it reads the format, some 8 ms at
+        // start, where the splash's picture is the first resource read. A file that
+        // decoder does not read goes the searching way.
+        const char *format = png ? "PNG" : "BMP";
+        QImageReader reader(&file, format);
+        reader.setAutoDetectImageFormat(false);
+        QImage decoded = reader.read();
+        if (decoded.isNull() && file.seek(0))
+            decoded = QImage::fromData(file.readAll(), format);
         image = png ? decoded.convertToFormat(QImage::Format_ARGB32) : ImageToolsAsBitmap(decoded);
     }
     {
