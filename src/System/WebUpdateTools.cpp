@@ -1,6 +1,7 @@
 #include "System/WebUpdateTools.h"
 
 #include "System/Platform/Exception.h"
+#include "System/WebUpdateToolsCurl.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -8,11 +9,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
 namespace Jorv::System {
 
@@ -41,12 +39,6 @@ QString CurrentCAFile()
     return caFile();
 }
 
-void InitCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // What the body callback needs of one transfer.
 struct THttpTransfer
 {
@@ -69,13 +61,13 @@ bool TakeHeaders(THttpTransfer &t)
         return !t.Refused;
     t.HeaderSeen = true;
     long status = 0;
-    curl_easy_getinfo(t.Curl, CURLINFO_RESPONSE_CODE, &status);
+    LibCurl().EasyGetinfo(t.Curl, CURLINFO_RESPONSE_CODE, &status);
     if (status != 0 && (status < 200 || status > 299)) {
         t.Refused = true;
         return false;
     }
     curl_off_t length = -1;
-    curl_easy_getinfo(t.Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    LibCurl().EasyGetinfo(t.Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     t.LengthKnown = length >= 0;
     t.Counts->ContentLength = t.LengthKnown ? qint64(length) : 0;
     t.Counts->Transferred = 0;
@@ -129,7 +121,7 @@ int TransferInfo(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 struct TCurlDeleter
 {
-    void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
+    void operator()(CURL *curl) const { LibCurl().EasyCleanup(curl); }
 };
 
 } // namespace
@@ -176,8 +168,8 @@ bool HttpGetToStream(const QString &Url, bool RequireLength, QIODevice &Stream, 
                      const TDownloadWaitEvent &OnWait)
 {
     Abort = false;
-    InitCurlOnce();
-    std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
+    const TLibCurl &lib = LibCurl();
+    std::unique_ptr<CURL, TCurlDeleter> curl(lib.EasyInit());
     if (!curl)
         return false;
     const bool https = IsHttpsUrl(Url);
@@ -194,41 +186,41 @@ bool HttpGetToStream(const QString &Url, bool RequireLength, QIODevice &Stream, 
     t.RequireLength = RequireLength;
 
     CURL *c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    lib.EasySetopt(c, CURLOPT_URL, url.constData());
     // Only the web: no file, FTP or other handler a URL or a redirect could name, and
     // an HTTPS request never continues in the clear.
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, https ? "https" : "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    lib.EasySetopt(c, CURLOPT_PROTOCOLS_STR, https ? "https" : "http,https");
+    lib.EasySetopt(c, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http,https");
+    lib.EasySetopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    lib.EasySetopt(c, CURLOPT_MAXREDIRS, 5L);
     if (!https && Port > 0 && Port != 80) {
         // A port written in the URL wins over the one given.
         QString host;
         QString path;
         SplitUrl(Url.trimmed(), host, path);
         if (!host.contains(u':'))
-            curl_easy_setopt(c, CURLOPT_PORT, long(Port));
+            lib.EasySetopt(c, CURLOPT_PORT, long(Port));
     }
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "Mozilla/5.0");
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib.EasySetopt(c, CURLOPT_USERAGENT, "Mozilla/5.0");
+    lib.EasySetopt(c, CURLOPT_HTTPGET, 1L);
+    lib.EasySetopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib.EasySetopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caBundle.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_CAINFO, caBundle.constData());
-        curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+        lib.EasySetopt(c, CURLOPT_CAINFO, caBundle.constData());
+        lib.EasySetopt(c, CURLOPT_CAPATH, nullptr);
     }
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    lib.EasySetopt(c, CURLOPT_NOSIGNAL, 1L);
+    lib.EasySetopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
     // A server that stops sending for a minute has gone.
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &TransferInfo);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    lib.EasySetopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib.EasySetopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    lib.EasySetopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
+    lib.EasySetopt(c, CURLOPT_WRITEDATA, &t);
+    lib.EasySetopt(c, CURLOPT_NOPROGRESS, 0L);
+    lib.EasySetopt(c, CURLOPT_XFERINFOFUNCTION, &TransferInfo);
+    lib.EasySetopt(c, CURLOPT_XFERINFODATA, &t);
 
-    const CURLcode result = curl_easy_perform(c);
+    const CURLcode result = lib.EasyPerform(c);
     if (result != CURLE_OK || t.Refused)
         return false;
     // An empty body never reaches the callback.

@@ -12,6 +12,10 @@
 // HTTPS peers are verified against the system's certificate store, or against the one
 // CA file set by SetDownloadCAFile (the program's tests point it at their own server's
 // certificate). Only http and https are spoken, also across redirects.
+//
+// Its parts:
+//   WebUpdateTools.cpp      the transfers and the local copies;
+//   WebUpdateToolsCurl.h    libcurl, loaded when the first transfer starts.
 
 #include <QString>
 

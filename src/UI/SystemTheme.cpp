@@ -5,6 +5,7 @@
 #include <QDBusVariant>
 #include <QProcess>
 
+#include <future>
 #include <optional>
 
 namespace Jorv::UI {
@@ -72,6 +73,14 @@ std::optional<int> &CachedSystemAppsTheme()
     return cached;
 }
 
+// The answer being read since PrefetchSystemAppsTheme. Both are used on the main
+// thread only; the reading runs on its own.
+std::future<int> &PrefetchedSystemAppsTheme()
+{
+    static std::future<int> prefetched;
+    return prefetched;
+}
+
 const char *const ThemeModeNames[] = {"Light", "Dark", "System"};
 
 } // namespace
@@ -108,14 +117,30 @@ int EffectiveThemeMode(int mode)
     if (mode != tmSystem)
         return mode == tmDark ? tmDark : tmLight;
     std::optional<int> &cached = CachedSystemAppsTheme();
-    if (!cached)
-        cached = GetSystemAppsTheme();
+    if (!cached) {
+        std::future<int> &prefetched = PrefetchedSystemAppsTheme();
+        cached = prefetched.valid() ? prefetched.get() : GetSystemAppsTheme();
+    }
     return *cached == satDark ? tmDark : tmLight;
 }
 
 void ResetSystemThemeCache()
 {
     CachedSystemAppsTheme().reset();
+    // An answer still being read is one from before the reset; it is waited for and
+    // dropped.
+    PrefetchedSystemAppsTheme() = {};
+}
+
+void PrefetchSystemAppsTheme()
+{
+    std::future<int> &prefetched = PrefetchedSystemAppsTheme();
+    if (CachedSystemAppsTheme() || prefetched.valid())
+        return;
+    // With its own copy of the reader, which a test may replace meanwhile.
+    prefetched = std::async(std::launch::async, [reader = SystemAppsThemeReader()] {
+        return reader ? reader() : DesktopAppsTheme();
+    });
 }
 
 } // namespace Jorv::UI

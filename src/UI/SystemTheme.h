@@ -27,5 +27,9 @@ int ThemeModeFromName(const QString &name, int defaultMode);
 // The desktop is asked once and the answer kept until ResetSystemThemeCache.
 int EffectiveThemeMode(int mode);
 void ResetSystemThemeCache();
+// Starts asking the desktop on a thread of its own, for the next EffectiveThemeMode to
+// take: the question can take a child process, and the start has other work meanwhile.
+// Nothing happens while an answer is kept or already being read.
+void PrefetchSystemAppsTheme();
 
 } // namespace Jorv::UI

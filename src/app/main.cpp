@@ -20,6 +20,7 @@
 #include "System/StelvaneWatchdog.h"
 #include "UI/EditorThemesDX.h"
 #include "UI/Localization.h"
+#include "UI/SystemTheme.h"
 
 #include "TestHooks.h"
 #include "View/EditTargetVcl.h"
@@ -106,6 +107,10 @@ int main(int argc, char *argv[])
     // Exceptions that escape an event handler reach the crash report, not the end.
     Jorv::UI::TJorvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stelvane"));
+    // The skin of the "System" theme mode follows the desktop's light or dark choice.
+    // Asking can take a child process, so it is asked now and taken when the settings
+    // apply their theme.
+    Jorv::UI::PrefetchSystemAppsTheme();
     // Every user text is looked up from here on, so before the first window exists.
     Jorv::UI::TLocalization localization;
     // The program's own skins and the settings' way to them, once the application's

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace Jorv::UI;
 
 namespace {
@@ -69,6 +72,37 @@ TEST_F(SystemThemeWatcherTest, OnlyThePortalsColourSchemeCounts)
     watcher.PortalSettingChanged(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"), value);
     QCoreApplication::processEvents();
     EXPECT_EQ(rechecks, 1);
+}
+
+// The start asks the desktop ahead, on another thread; the mode then takes that answer
+// without asking again, and a reset before it is taken drops it for a fresh one.
+TEST(SystemThemePrefetchTest, TheModeTakesTheAnswerAskedAheadOnAnotherThread)
+{
+    std::atomic<int> asked = 0;
+    std::atomic<int> answer = satDark;
+    std::atomic<bool> askedOnMainThread = false;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    SetSystemAppsThemeReader([&] {
+        ++asked;
+        askedOnMainThread = askedOnMainThread || std::this_thread::get_id() == mainThread;
+        return answer.load();
+    });
+    PrefetchSystemAppsTheme();
+    PrefetchSystemAppsTheme();
+    EXPECT_EQ(EffectiveThemeMode(tmSystem), tmDark);
+    EXPECT_EQ(EffectiveThemeMode(tmSystem), tmDark);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(askedOnMainThread);
+
+    PrefetchSystemAppsTheme(); // an answer is kept: nothing to do
+    EXPECT_EQ(asked, 1);
+    ResetSystemThemeCache();
+    PrefetchSystemAppsTheme();
+    answer = satLight;
+    ResetSystemThemeCache();
+    EXPECT_EQ(EffectiveThemeMode(tmSystem), tmLight);
+    EXPECT_EQ(asked, 3);
+    SetSystemAppsThemeReader({});
 }
 
 } // namespace
