@@ -1,13 +1,19 @@
 #include "Controls/DBNavigator.h"
 
 #include "Controls/MessageDlg.h"
+#include "UI/ImageTools.h"
 #include "UI/ProgramGlyphs.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace Jorv::Controls {
 
@@ -45,15 +51,78 @@ constexpr TNavigatorButtonInfo navigatorButtonInfo[NavigatorButtonKinds] = {
     {"pngNavFilter", QT_TRANSLATE_NOOP("TJorvDBNavigator", "Filter data")},
 };
 
+// A navigator glyph at 16, 24 and 32 pixels, each size drawn when a button first asks
+// for it: most navigators are made on hidden pages, and a shown one needs one size. It
+// answers as an icon of those three pixmaps would: the smallest size that covers the
+// request, else the largest, and the states derived from it.
+class TNavigatorGlyphEngine : public QIconEngine
+{
+public:
+    explicit TNavigatorGlyphEngine(const QString &imageName) : FImageName(imageName)
+    {
+        for (const int size : {16, 24, 32})
+            if (UI::TImageTools::HasResource(ResourceName(size)))
+                FSizes << size;
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        At(rect.size() * ratio).paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return At(size).pixmap(size, mode, state);
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return At(size).actualSize(size, mode, state);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        QList<QSize> sizes;
+        if (mode == QIcon::Normal && state == QIcon::Off)
+            for (const int size : std::as_const(FSizes))
+                sizes << QSize(size, size);
+        return sizes;
+    }
+
+    bool isNull() override { return FSizes.isEmpty(); }
+    QString key() const override { return QStringLiteral("TNavigatorGlyphEngine"); }
+    QIconEngine *clone() const override { return new TNavigatorGlyphEngine(*this); }
+
+private:
+    QString ResourceName(int size) const { return FImageName + u'_' + QString::number(size); }
+
+    QIcon &At(const QSize &requested)
+    {
+        static QIcon none;
+        if (FSizes.isEmpty())
+            return none;
+        const int wanted = std::max(requested.width(), requested.height());
+        const auto covering = std::find_if(FSizes.cbegin(), FSizes.cend(), [wanted](int size) { return size >= wanted; });
+        const int size = covering != FSizes.cend() ? *covering : FSizes.last();
+        auto made = FMade.find(size);
+        if (made == FMade.end()) {
+            // Through the image tools, which keep each glyph for the other navigators.
+            QImage image;
+            UI::ImageTools()->LoadBitmapFromRCData(image, ResourceName(size));
+            made = FMade.insert(size, QIcon(QPixmap::fromImage(image)));
+        }
+        return *made;
+    }
+
+    QString FImageName;
+    QList<int> FSizes;
+    QHash<int, QIcon> FMade;
+};
+
 QIcon navigatorGlyph(const char *imageName)
 {
-    QIcon icon;
-    for (const int size : {16, 24, 32}) {
-        QImage image;
-        if (UI::RenderProgramGlyph(QStringLiteral("%1_%2").arg(QLatin1String(imageName)).arg(size), image))
-            icon.addPixmap(QPixmap::fromImage(image));
-    }
-    return UI::SkinAwareIcon(icon);
+    return UI::SkinAwareIcon(QIcon(new TNavigatorGlyphEngine(QLatin1String(imageName))));
 }
 
 } // namespace
