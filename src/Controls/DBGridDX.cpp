@@ -576,13 +576,18 @@ QAbstractItemDelegate *TJorvGridDBTableView::itemDelegateForIndex(const QModelIn
     return FGrid->FDelegates[size_t(CellPainterFor(TJorvCellEditorKind(kind.toInt())))].get();
 }
 
-int TJorvGridDBTableView::CellHeightHint(const QModelIndex &Index) const
+QStyleOptionViewItem TJorvGridDBTableView::CellOption() const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    return option;
+}
+
+int TJorvGridDBTableView::CellHeightHint(const QModelIndex &Index, const QStyleOptionViewItem &Option) const
 {
     if (!Index.isValid())
         return 0;
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    return Jorv::Controls::CellHeightHint(itemDelegateForIndex(Index), option, Index);
+    return Jorv::Controls::CellHeightHint(itemDelegateForIndex(Index), Option, Index);
 }
 
 void TJorvGridDBTableView::keyPressEvent(QKeyEvent *Event)
@@ -1078,10 +1083,12 @@ void TJorvDBGridDX::UpdateRowHeights()
     // Only the rows shown are measured: the others are not read.
     const int top = FView->TopViewRow();
     const int end = std::min(FController->rowCount(), top + FView->VisibleRows());
+    const QStyleOptionViewItem option = FView->CellOption();
+    const int defaultHeight = FView->verticalHeader()->defaultSectionSize();
     for (int row = top; row < end; ++row) {
-        int height = FView->verticalHeader()->defaultSectionSize();
+        int height = defaultHeight;
         for (int column = 0; column < int(FColumns.size()); ++column)
-            height = std::max(height, FView->CellHeightHint(FController->index(row, column)));
+            height = std::max(height, FView->CellHeightHint(FController->index(row, column), option));
         if (FView->rowHeight(row) != height)
             FView->setRowHeight(row, height);
     }

@@ -296,8 +296,11 @@ public:
     // The record bar takes the view's own bar's range, page and (with Place) place.
     void UpdateRecordBar(bool Place = true);
     QAbstractItemDelegate *itemDelegateForIndex(const QModelIndex &Index) const override;
-    // What sizeHintForIndex gives for the height.
-    int CellHeightHint(const QModelIndex &Index) const;
+    // The option a cell is measured with. It holds only the view's font, palette and
+    // state, so that one serves every cell of a measuring pass.
+    QStyleOptionViewItem CellOption() const;
+    // What sizeHintForIndex gives for the height, measured with Option.
+    int CellHeightHint(const QModelIndex &Index, const QStyleOptionViewItem &Option) const;
     // Brings the window and the dataset in step with what the view shows.
     void SyncWithDataSet();
     // Puts the focus on the dataset's current record without moving the dataset.
