@@ -402,8 +402,12 @@ public:
     {
         const QFontMetrics metrics(Option.font);
         const TJorvCellProperties *properties = FGrid->EditorProperties(EditorKindOf(Index));
-        return {metrics.horizontalAdvance(properties->Text) + 8, metrics.height() + 6};
+        return {metrics.horizontalAdvance(properties->Text) + 8, HeightHint(Option)};
     }
+
+    // A label is one line whatever it says, so its height needs neither its text nor
+    // a measure of its width.
+    static int HeightHint(const QStyleOptionViewItem &Option) { return QFontMetrics(Option.font).height() + 6; }
 
 private:
     TJorvDBGridDX *FGrid;
@@ -515,6 +519,8 @@ int CellHeightHint(const QAbstractItemDelegate *Painter, const QStyleOptionViewI
 {
     if (const auto *text = dynamic_cast<const TTextCellPainter *>(Painter))
         return text->HeightHint(Option, Index);
+    if (dynamic_cast<const TLabelCellPainter *>(Painter))
+        return TLabelCellPainter::HeightHint(Option);
     return Painter ? Painter->sizeHint(Option, Index).height() : 0;
 }
 
