@@ -328,10 +328,13 @@ void TJorvDBGridDX::MeasureColumn(int Column, const QString &Text, bool FinalTex
     const bool stretch = Column == FStretchColumn;
     const int current = FView->columnWidth(Column);
     // Most columns are wide enough already; a guess from the length spares measuring.
+    // The width the column has reached in this build counts as well: while the first
+    // rows are scanned, the view's columns keep their old widths.
     if (FWidestCharWidth > 0) {
         const int estimate = int(std::max(longest.size(), field->DisplayName().size())) * FWidestCharWidth
                              + std::max(CellAllowance(), HeaderAllowance());
-        if (current >= estimate) {
+        const int reached = stretch ? current : std::max(current, FColWidths.GetWidthsByName(field->FieldName()));
+        if (reached >= estimate) {
             if (!stretch)
                 FColWidths.UpdateWidth(field->FieldName(), current);
             return;
