@@ -5,7 +5,11 @@
 
 #include "Controls/DBNavigator.h"
 #include "Data/FieldClasses.h"
+#include "UI/ImageToolsIntf.h"
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QToolButton>
 
 using namespace DBGridTestSupport;
@@ -102,6 +106,32 @@ TEST_F(DBNavigatorTest, TheButtonsFollowTheStateAndTheOrderIsTheToolkits)
     EXPECT_EQ(dataSet.State(), Jorv::System::dsBrowse);
     EXPECT_EQ(handler.Pressed, (QList<int>{nbLast, nbAppend, nbCancel}));
     EXPECT_EQ(Shell(file, QStringLiteral("select count(*) from t")), QStringLiteral("2"));
+}
+
+// A button's glyph comes at the size asked for, as an icon of the three shipped sizes
+// would give it: the smallest of 16, 24 and 32 pixels that covers the request, else 32.
+TEST_F(DBNavigatorTest, AButtonsGlyphComesFromTheSmallestSizeThatCoversTheRequest)
+{
+    const QIcon icon = navigator.Buttons()->Button(Jorv::Controls::nbNext)->Control()->icon();
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{16, 16}, {24, 24}, {32, 32}}));
+    struct
+    {
+        int asked;
+        int drawn; // the shipped size the pixmap comes from
+        int given;
+    } const cases[] = {{16, 16, 16}, {20, 24, 20}, {24, 24, 24}, {32, 32, 32}, {48, 32, 32}};
+    for (const auto &c : cases) {
+        const QImage given = icon.pixmap(c.asked).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(given.size(), QSize(c.given, c.given)) << c.asked;
+        // Pixel for pixel where no scaling was asked for.
+        if (c.asked != c.drawn)
+            continue;
+        QImage glyph;
+        Jorv::UI::ImageTools()->LoadBitmapFromRCData(glyph, QStringLiteral("pngNavNext_%1").arg(c.drawn));
+        // As a pixmap holds it: premultiplied, which rounds some half-transparent pixels.
+        const QImage asPixmap = QPixmap::fromImage(glyph).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(given, asPixmap) << c.asked;
+    }
 }
 
 } // namespace
