@@ -179,7 +179,7 @@ QIcon BarItemIcon(const TBarGlyphs &glyphs)
 
 // A missing plain glyph at either size fails at once, as the image tools fail
 // (EResNotFound): the program ships every size of every glyph it names.
-void LoadBarItemGlyphs(TJorvBarManager *manager, TJorvBarItem *item, const QString &imageName)
+void AttachBarItemGlyphs(TJorvBarManager *manager, TJorvBarItem *item, const QString &imageName)
 {
     if (imageName.isEmpty())
         return;
@@ -254,7 +254,7 @@ void BuildMenuLinks(TJorvActionList *actions, TJorvMainActionList *actionList, T
         if (!item->LinkedAction())
             Binding::PropertyBinding().Add(entry, QStringLiteral("Caption"), item, QStringLiteral("Caption"));
         AddLink(container, item);
-        LoadBarItemGlyphs(manager, item, ItemImageName(actions, entry, item));
+        AttachBarItemGlyphs(manager, item, ItemImageName(actions, entry, item));
     }
 }
 
@@ -269,7 +269,7 @@ void MirrorActions(TJorvActionList *actions, TJorvMainActionList *actionList)
         action->setObjectName(source->Name());
         action->SetImageIndex(-1);
         if (!source->ImageName().isEmpty()) {
-            const QString resource = GlyphResourceName(source->ImageName(), SmallIconSize());
+            const QString resource = GlyphResourceName(source->ImageName(), actionList->SmallGlyphSize());
             action->SetImageIndex(actionList->ReserveGlyph(resource));
             action->setIcon(SkinAwareIcon(DeferredIcon([resource] {
                 QImage glyph;
@@ -322,7 +322,7 @@ void BuildToolbars(TJorvActionList *actions, TJorvMainActionList *actionList, TJ
             Binding::PropertyBinding().Add(entry, QStringLiteral("Caption"), item.get(), QStringLiteral("Hint"));
         TJorvBarItem *button = item.release();
         bar->addAction(button);
-        LoadBarItemGlyphs(manager, button, ItemImageName(actions, entry, button));
+        AttachBarItemGlyphs(manager, button, ItemImageName(actions, entry, button));
     }
 }
 
@@ -425,9 +425,8 @@ void TJorvMainActionList::Clear()
 
 TBarImageLists &TJorvMainActionList::Images()
 {
-    const std::shared_ptr<IImageTools> tools = FReservedGlyphs.isEmpty() ? nullptr : ImageTools();
     for (const TReservedGlyph &reserved : std::exchange(FReservedGlyphs, {}))
-        tools->LoadBitmapFromRCData(FImages.Normal[reserved.Index], reserved.Name);
+        ImageTools()->LoadBitmapFromRCData(FImages.Normal[reserved.Index], reserved.Name);
     return FImages;
 }
 

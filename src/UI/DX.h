@@ -113,6 +113,8 @@ public:
     // The next index of the glyph resource in Images; EResNotFound, as the image tools
     // raise it, for a resource that is not shipped.
     int ReserveGlyph(const QString &resourceName);
+    // The size of the actions' glyphs; nothing is made.
+    int SmallGlyphSize() const { return FImages.SmallSize; }
     // The action a press of Key runs now; null when none would run.
     TJorvBarAction *ShortcutTarget(const QKeySequence &key) const;
     // The dispatcher of Key; null when no action ever carried it.
